@@ -1,0 +1,90 @@
+// Locale-free formatting and number reading for every text the core writes or reads.
+#include "kern/text.hpp"
+
+#include <charconv>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+
+namespace ferolith {
+
+namespace {
+
+// The "C" locale, made once; uselocale switches only the calling thread, so formatting never
+// races with another thread that changes the process locale.
+locale_t cLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+class CLocaleImThread {
+ public:
+  CLocaleImThread() : alt_(uselocale(cLocale())) {}
+  ~CLocaleImThread() { uselocale(alt_); }
+  CLocaleImThread(const CLocaleImThread&) = delete;
+  CLocaleImThread& operator=(const CLocaleImThread&) = delete;
+
+ private:
+  locale_t alt_;
+};
+
+std::string_view ohneRaender(std::string_view text) {
+  const auto leer = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
+  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string formatiert(const char* format, ...) {
+  const CLocaleImThread c;
+  va_list args;
+  va_start(args, format);
+  va_list kopie;
+  va_copy(kopie, args);
+  const int laenge = std::vsnprintf(nullptr, 0, format, kopie);
+  va_end(kopie);
+  std::string ergebnis;
+  if (laenge > 0) {
+    ergebnis.resize(static_cast<std::size_t>(laenge) + 1);
+    std::vsnprintf(ergebnis.data(), ergebnis.size(), format, args);
+    ergebnis.resize(static_cast<std::size_t>(laenge));
+  }
+  va_end(args);
+  return ergebnis;
+}
+
+std::optional<double> zahlLesen(std::string_view text) {
+  text = ohneRaender(text);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  double wert = 0;
+  const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+  // Out of range still reads as the nearest value (±inf or 0), as strtod would give it.
+  if (fehler == std::errc::result_out_of_range && ende == text.data() + text.size()) {
+    const CLocaleImThread c;
+    return std::strtod(std::string(text).c_str(), nullptr);
+  }
+  if (fehler != std::errc() || ende != text.data() + text.size()) return std::nullopt;
+  return wert;
+}
+
+std::optional<long long> ganzzahlLesen(std::string_view text) {
+  text = ohneRaender(text);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  long long wert = 0;
+  const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+  if (fehler != std::errc() || ende != text.data() + text.size()) return std::nullopt;
+  return wert;
+}
+
+}  // namespace ferolith
