@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -82,10 +83,18 @@ std::optional<double> stueckLesen(std::string_view stueck) {
       erstes != 'I' && erstes != 'n' && erstes != 'N') {
     return std::nullopt;
   }
+  // The common case, a plain number that from_chars takes whole, needs nothing more; every
+  // other piece goes the long way.
+  double wert = 0;
+  const char* const ende = stueck.data() + stueck.size();
+  if (const auto [bis, fehler] = std::from_chars(stueck.data(), ende, wert);
+      fehler == std::errc() && bis == ende) {
+    return wert;
+  }
   for (const char c : stueck) {
     if (c == '\t' || c == '\v' || c == '\f' || c == '\n' || c == '\r') return std::nullopt;
   }
-  if (const auto wert = zahlLesen(stueck)) return wert;
+  if (const auto gelesen = zahlLesen(stueck)) return gelesen;
   return hexZahl(stueck);
 }
 
@@ -250,10 +259,11 @@ class Leser {
     return text_.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
   }
 
-  std::size_t naechsteZeile(std::size_t pos) const {
-    const std::size_t ende = text_.find('\n', pos);
-    return ende == std::string_view::npos ? text_.size() : ende + 1;
+  // The line after `zeile`, which starts at `pos`.
+  std::size_t naechsteZeile(std::size_t pos, std::string_view zeile) const {
+    return std::min(text_.size(), pos + zeile.size() + 1);
   }
+  std::size_t naechsteZeile(std::size_t pos) const { return naechsteZeile(pos, zeileAb(pos)); }
 
   // The end of the comment echo that starts at `pos`, or `pos` itself outside one.
   std::size_t kommentarEnde(std::size_t pos) const {
@@ -286,8 +296,8 @@ class Leser {
           pos, 9, 9, [this, elektrisch](const Zeilenzahlen& z) { nahfeldzeile(z, elektrisch); });
     }
     if (enthaelt(zeile, "ANTENNA ENVIRONMENT")) {
-      umgebungLesen(naechsteZeile(pos));
-      return naechsteZeile(pos);
+      umgebungLesen(naechsteZeile(pos, zeile));
+      return naechsteZeile(pos, zeile);
     }
     if (offen_) {
       if (enthaelt(zeile, "INPUT POWER")) offen_->leistungEingang = wertDerZeile(zeile);
@@ -300,7 +310,7 @@ class Leser {
     if (enthaelt(zeile, "ERROR") || enthaelt(zeile, "WARNING")) {
       ergebnis_.warnungen.emplace_back(ohneRaender(zeile));
     }
-    return naechsteZeile(pos);
+    return naechsteZeile(pos, zeile);
   }
 
   // Reads the table whose heading is the line at `kopf`: rows start at the first line after it
@@ -314,8 +324,10 @@ class Leser {
     std::size_t pos = naechsteZeile(kopf);
     while (pos < text_.size()) {
       pos = kommentarEnde(pos);
-      if (pos >= text_.size() || beginntMitZahl(zeileAb(pos))) break;
-      pos = naechsteZeile(pos);
+      if (pos >= text_.size()) break;
+      const std::string_view zeile = zeileAb(pos);
+      if (beginntMitZahl(zeile)) break;
+      pos = naechsteZeile(pos, zeile);
     }
     while (pos < text_.size()) {
       const std::string_view zeile = zeileAb(pos);
@@ -323,7 +335,7 @@ class Leser {
       const Zeilenzahlen z = zahlenBis(zeile, grenze);
       if (z.anzahl < mindestens) break;
       zeileVerarbeiten(z);
-      pos = naechsteZeile(pos);
+      pos = naechsteZeile(pos, zeile);
     }
     return pos;
   }
@@ -344,7 +356,7 @@ class Leser {
       const std::string_view zeile = zeileAb(pos);
       if (ohneRaender(zeile).empty()) break;
       if (enthaelt(zeile, "GROUND")) boden = true;
-      pos = naechsteZeile(pos);
+      pos = naechsteZeile(pos, zeile);
     }
     boden_ = boden;
     if (offen_) offen_->mitBoden = boden;
