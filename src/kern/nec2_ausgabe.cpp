@@ -10,7 +10,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -68,8 +67,7 @@ std::optional<double> hexZahl(std::string_view stueck) {
   double wert = 0;
   const auto [ende, fehler] =
       std::from_chars(stueck.data(), stueck.data() + stueck.size(), wert, std::chars_format::hex);
-  if (ende != stueck.data() + stueck.size()) return std::nullopt;
-  if (fehler != std::errc() && fehler != std::errc::result_out_of_range) return std::nullopt;
+  if (fehler != std::errc() || ende != stueck.data() + stueck.size()) return std::nullopt;
   return negativ ? -wert : wert;
 }
 
