@@ -188,40 +188,34 @@ std::string zeilenendenVereinheitlicht(std::string_view text) {
   return ergebnis;
 }
 
-// The value after the last "=" of a power or efficiency line, or the first number of the line
-// when it has no "=".
-std::optional<double> wertDerZeile(std::string_view zeile) {
-  std::string_view letztes = zeile;
+// The last non-empty piece of the line split at any of `trenner`; empty when there is none.
+std::string_view letzterTeil(std::string_view zeile, std::string_view trenner) {
   std::size_t ende = zeile.size();
   while (ende > 0) {
-    const std::size_t gleich = zeile.rfind('=', ende - 1);
-    const std::size_t anfang = gleich == std::string_view::npos ? 0 : gleich + 1;
-    if (anfang < ende) {
-      letztes = zeile.substr(anfang, ende - anfang);
-      break;
-    }
-    if (gleich == std::string_view::npos) break;
-    ende = gleich;
+    const std::size_t t = zeile.find_last_of(trenner, ende - 1);
+    const std::size_t anfang = t == std::string_view::npos ? 0 : t + 1;
+    if (anfang < ende) return zeile.substr(anfang, ende - anfang);
+    if (t == std::string_view::npos) break;
+    ende = t;
   }
-  const Zeilenzahlen z = zahlenBis(letztes, 1);
+  return {};
+}
+
+std::optional<double> ersteZahl(std::string_view text) {
+  const Zeilenzahlen z = zahlenBis(text, 1);
   if (z.anzahl == 0) return std::nullopt;
   return z.wert[0];
 }
 
+// The value after the last "=" of a power or efficiency line ("INPUT POWER   =  4.4436E-03
+// Watts"), or the first number of a line without "=".
+std::optional<double> wertDerZeile(std::string_view zeile) {
+  return ersteZahl(letzterTeil(zeile, "="));
+}
+
 // The frequency in MHz after the last ":" or "=" of a frequency line; 0 without a number.
 double frequenzDerZeile(std::string_view zeile) {
-  std::size_t ende = zeile.size();
-  while (ende > 0) {
-    const std::size_t trenner = zeile.find_last_of(":=", ende - 1);
-    const std::size_t anfang = trenner == std::string_view::npos ? 0 : trenner + 1;
-    if (anfang < ende) {
-      const Zeilenzahlen z = zahlenBis(zeile.substr(anfang, ende - anfang), 1);
-      return z.anzahl == 0 ? 0 : z.wert[0];
-    }
-    if (trenner == std::string_view::npos) break;
-    ende = trenner;
-  }
-  return 0;
+  return ersteZahl(letzterTeil(zeile, ":=")).value_or(0);
 }
 
 std::string_view ohneRaender(std::string_view zeile) {
