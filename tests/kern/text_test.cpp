@@ -51,10 +51,10 @@ TEST(Text, ZahlLesen) {
     std::optional<double> wert;
   };
   const Fall faelle[] = {
-      {"1.5", 1.5},          {"-2", -2.0},           {"+3", 3.0},           {" 4.25 ", 4.25},
-      {"1.0E-05", 1e-5},     {"7.89400E+01", 78.94}, {".5", 0.5},           {"5.", 5.0},
-      {"", std::nullopt},    {"  ", std::nullopt},   {"1,5", std::nullopt}, {"1.5x", std::nullopt},
-      {"+-1", std::nullopt}, {"--1", std::nullopt},  {"abc", std::nullopt}, {"1e400", HUGE_VAL},
+      {"1.5", 1.5},      {"-2", -2.0},      {"+3", 3.0},        {" 4.25 ", 4.25},
+      {"1.0E-05", 1e-5}, {"7.89400E+01", 78.94}, {".5", 0.5},   {"5.", 5.0},
+      {"", std::nullopt}, {"  ", std::nullopt}, {"1,5", std::nullopt}, {"1.5x", std::nullopt},
+      {"+-1", std::nullopt}, {"--1", std::nullopt}, {"abc", std::nullopt}, {"1e400", HUGE_VAL},
   };
   for (const auto& f : faelle) EXPECT_EQ(zahlLesen(f.text), f.wert) << f.text;
   EXPECT_TRUE(std::isnan(*zahlLesen("nan")));
