@@ -112,6 +112,9 @@ pid_t starten(const std::filesystem::path& programm, const std::vector<std::stri
           "/dev/null");
   pruefen(posix_spawn_file_actions_adddup2(aktionen.get(), fehlerSchreibEnde, STDERR_FILENO),
           "dup2");
+  // Our own descriptors are close-on-exec, but other code of the process (and whoever started
+  // it) may hold some that are not; the kernel gets only its three standard channels.
+  pruefen(posix_spawn_file_actions_addclosefrom_np(aktionen.get(), STDERR_FILENO + 1), "closefrom");
 
   // Own process group, so the time limit reaches a wrapper script's children too; signals as a
   // fresh program expects them, whatever the calling thread blocks or ignores.
