@@ -224,3 +224,11 @@ def test_arguments_by_keyword_and_none_optional(accel, gauss, ground):
     with pytest.raises(TypeError):
         accel.halbraum_six_batch(ground[0], ground[1], [1.0], [1.0], [-1.0], RTOL, LAM_MULT,
                                  DEPTH, DETOUR, gx)
+
+
+def test_out_of_memory_inside_the_thread_loop_is_a_memory_error(inner):
+    assert inner.rows_with_failure(200, -1) == 200
+    with pytest.raises(MemoryError):
+        inner.rows_with_failure(200, 37)
+    # the process and its thread pool stay usable
+    assert inner.rows_with_failure(50, -1) == 50
