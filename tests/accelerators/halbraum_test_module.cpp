@@ -171,6 +171,14 @@ PYBIND11_MODULE(_halbraum_test, m) {
       },
       py::arg("n"), py::arg("fail_at"));
   m.def(
+      "head_breakpoints",
+      [](double X, double k_p, cplx k_m) {
+        double out[kv_contour::kMaxHeadBreakpoints];
+        const int count = kv_contour::head_breakpoints(X, k_p, k_m, out);
+        return std::vector<double>(out, out + count);
+      },
+      py::arg("X"), py::arg("k_p"), py::arg("k_m"));
+  m.def(
       "range_rule",
       [](double k_p, cplx k_m, double dz, double lam_mult) {
         const auto [X, P] = kv899::range_rule(k_p, k_m, dz, lam_mult);
