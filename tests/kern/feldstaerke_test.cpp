@@ -5,19 +5,15 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "textzeilen.hpp"
 
 namespace ferolith {
 namespace {
 
-std::vector<std::string> zeilen(const std::string& text) {
-  std::vector<std::string> ergebnis;
-  std::istringstream strom(text);
-  for (std::string zeile; std::getline(strom, zeile);) ergebnis.push_back(zeile);
-  return ergebnis;
-}
+using test::zeilen;
 
 std::vector<std::string> letzte(const std::vector<std::string>& alle, std::size_t anzahl) {
   return {alle.end() - static_cast<std::ptrdiff_t>(anzahl), alle.end()};

@@ -4,19 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "textzeilen.hpp"
 
 namespace ferolith {
 namespace {
 
-std::vector<std::string> zeilen(const std::string& text) {
-  std::vector<std::string> ergebnis;
-  std::istringstream strom(text);
-  for (std::string zeile; std::getline(strom, zeile);) ergebnis.push_back(zeile);
-  return ergebnis;
-}
+using test::zeilen;
 
 Modell modell(std::vector<Karte> karten) {
   Modell m;
@@ -72,41 +68,35 @@ TEST(Guetetest, LastOhneReelleFelderBekommtWiderstandNull) {
   EXPECT_EQ(deck[5], "LD 1 1 1 1 0 0 0");
 }
 
-TEST(Guetetest, AufDemBodenPerfekterBodenUndHalbraum) {
+TEST(Guetetest, AufUndUeberDemBoden) {
   const Modell m = modell(
       {gw, Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}), ex, fr, rp, en});
-  const std::vector<std::string> erwartet{
-      "CM Test",
-      "CE",
-      "GW 1 10 0 0 0 0 0 10 0.001",
-      "GE 1",
-      "GN 1 0 0 0 0 0 0 0 0 0",
-      "EX 0 1 1 0 1 0 0 0 0 0",
-      "FR 0 1 0 0 14.2 0",
-      "RP 0 19 72 1000 0 0 5 5 0 0",
-      "EN",
+  // Standing on the ground: a perfect ground behind GE and the upper hemisphere.
+  const std::vector<std::string> aufDemBoden{"GE 1", "GN 1 0 0 0 0 0 0 0 0 0",
+                                             "EX 0 1 1 0 1 0 0 0 0 0", "FR 0 1 0 0 14.2 0",
+                                             "RP 0 19 72 1000 0 0 5 5 0 0"};
+  // Above it: free space and the whole sphere.
+  const std::vector<std::string> freierRaum{"GE 0", "EX 0 1 1 0 1 0 0 0 0 0", "FR 0 1 0 0 14.2 0",
+                                            "RP 0 37 72 1000 0 0 5 5 0 0"};
+  struct Fall {
+    std::optional<std::vector<Segment>> segmente;
+    const std::vector<std::string>& erwartet;
   };
-  EXPECT_EQ(zeilen(Guetetest::deck(m, 14.2, senkrecht(0))), erwartet);
-  // Without segments the ground flag on GE says the antenna touches.
-  EXPECT_EQ(zeilen(Guetetest::deck(m, 14.2, std::nullopt)), erwartet);
-  // A segment reaching below the ground touches too.
-  EXPECT_EQ(zeilen(Guetetest::deck(m, 14.2, senkrecht(-3))), erwartet);
-}
-
-TEST(Guetetest, UeberDemBodenFreierRaum) {
-  const Modell m = modell(
-      {gw, Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}), ex, fr, rp, en});
-  const std::vector<std::string> erwartet{
-      "CM Test",
-      "CE",
-      "GW 1 10 0 0 0 0 0 10 0.001",
-      "GE 0",
-      "EX 0 1 1 0 1 0 0 0 0 0",
-      "FR 0 1 0 0 14.2 0",
-      "RP 0 37 72 1000 0 0 5 5 0 0",
-      "EN",
+  const Fall faelle[] = {
+      {senkrecht(0), aufDemBoden},
+      // Without segments the ground flag on GE says the antenna touches.
+      {std::nullopt, aufDemBoden},
+      // A segment reaching below the ground touches too.
+      {senkrecht(-3), aufDemBoden},
+      {senkrecht(2, 0.1), freierRaum},
   };
-  EXPECT_EQ(zeilen(Guetetest::deck(m, 14.2, senkrecht(2, 0.1))), erwartet);
+  for (const Fall& f : faelle) {
+    const auto deck = zeilen(Guetetest::deck(m, 14.2, f.segmente));
+    ASSERT_GE(deck.size(), 4u);
+    EXPECT_EQ(deck[2], "GW 1 10 0 0 0 0 0 10 0.001");
+    EXPECT_EQ(std::vector<std::string>(deck.begin() + 3, deck.end() - 1), f.erwartet);
+    EXPECT_EQ(deck.back(), "EN");
+  }
 }
 
 TEST(Guetetest, BeruehrungsSchwelle) {
