@@ -50,17 +50,10 @@ TEST(Vorpruefung, GueltigesModellHatKeinenEinwand) {
 }
 
 TEST(Vorpruefung, VariablenZuerst) {
-  const Modell m = modell({}, {Variable("a", "1"), Variable("b", "c+1")});
-  const auto meldung = Modellpruefung::vorpruefen(m);
-  ASSERT_TRUE(meldung);
-  std::string erwartet = "Variable: ";
-  try {
-    m.variablenWerte({});
-  } catch (const Ausdruck::Fehler& fehler) {
-    erwartet += fehler.what();
-  }
-  EXPECT_EQ(*meldung, erwartet);
-  EXPECT_GT(erwartet.size(), std::string("Variable: ").size());
+  // The variables are checked before anything else, even in a model without cards.
+  EXPECT_EQ(Modellpruefung::vorpruefen(modell({}, {Variable("a", "1"), Variable("b", "C+1")})),
+            "Variable: Variable 'c' unbekannt");
+  EXPECT_EQ(Modellpruefung::vorpruefen(modell({}, {Variable("a", "(1")})), "Variable: ')' fehlt");
 }
 
 TEST(Vorpruefung, FehlendeKartenInIhrerReihenfolge) {
