@@ -163,6 +163,10 @@ TEST(Vorpruefung, DrahtMitRadiusNullUndKonusKarte) {
   EXPECT_EQ(Modellpruefung::vorpruefen(
                 modell({ohneRadius, gw("2", "11"), gc, ge(), ex("0", "1", "6"), fr()})),
             "Draht (Tag 1) braucht einen Radius grösser als 0.");
+  // A negative radius stays wrong.
+  const Karte negativ = gw("1", "11", {"0", "0", "0", "0", "0", "1", "-1mm"});
+  EXPECT_EQ(Modellpruefung::vorpruefen(modell({negativ, gc, ge(), ex("0", "1", "6"), fr()})),
+            "Draht (Tag 1) braucht einen Radius grösser als 0.");
 }
 
 TEST(Vorpruefung, Speisung) {
