@@ -1,6 +1,7 @@
 // The checks, the quality test and the field-strength deck against real nec2c runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -8,11 +9,13 @@
 #include <vector>
 
 #include "befund_druck.hpp"
+#include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/feldstaerke.hpp"
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 namespace {
@@ -53,6 +56,29 @@ double guete(const Modell& m, double mhz) {
   const auto mittel = Guetetest::mittlererGewinn(test.frequenzen.at(0).diagramm);
   EXPECT_TRUE(mittel);
   return mittel.value_or(NAN);
+}
+
+// The figure after "Gütetest " in an example's note, in dB ("+0,27 dB" gives 0.27).
+std::optional<double> gueteImHinweis(const std::string& beispiel) {
+  for (const std::string& zeile : Beispiele::hinweise().at(beispiel)) {
+    const auto stelle = zeile.find("Gütetest ");
+    if (stelle == std::string::npos) continue;
+    std::string zahl = zeile.substr(stelle + std::string("Gütetest ").size());
+    zahl = zahl.substr(0, zahl.find(' '));
+    std::replace(zahl.begin(), zahl.end(), ',', '.');
+    return zahlLesen(zahl);
+  }
+  return std::nullopt;
+}
+
+TEST(PruefungMitNec2c, GuetetestDerGroundplane) {
+  // Five wires meet at the feed point; the example's own note states the figure.
+  const Modell groundplane = Beispiele::groundplane();
+  const auto erwartet = gueteImHinweis(groundplane.name);
+  ASSERT_TRUE(erwartet);
+  EXPECT_DOUBLE_EQ(*erwartet, 0.27);
+  const double mhz = groundplane.frequenzen().start;
+  EXPECT_NEAR(10 * std::log10(guete(groundplane, mhz)), *erwartet, 0.005);
 }
 
 TEST(PruefungMitNec2c, VerlustfreierDipolHatMittlerenGewinnEins) {

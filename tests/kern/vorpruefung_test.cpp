@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/beispiele.hpp"
 #include "kern/modellpruefung.hpp"
 
 namespace ferolith {
@@ -47,6 +48,11 @@ const std::string frequenz = "Frequenz muss grösser als 0 MHz sein.";
 
 TEST(Vorpruefung, GueltigesModellHatKeinenEinwand) {
   EXPECT_EQ(Modellpruefung::vorpruefen(dipol()), std::nullopt);
+}
+
+TEST(Vorpruefung, AlleBeispieleSindRechenbar) {
+  for (const auto& beispiel : Beispiele::alle())
+    EXPECT_EQ(Modellpruefung::vorpruefen(beispiel.modell()), std::nullopt) << beispiel.name;
 }
 
 TEST(Vorpruefung, VariablenZuerst) {
