@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,8 @@ struct Vorlage {
   std::string geometrie;
   std::string rest;  // cards after GE, without FR and EN
 };
+
+void PrintTo(const Vorlage& v, std::ostream* aus) { *aus << v.name; }
 
 std::string vollesDeck(const Vorlage& v) {
   return "CM " + std::string(v.name) + "\nCE\n" + v.geometrie + "\nGE 0\n" + v.rest +
