@@ -288,7 +288,10 @@ bool spiegeln(std::vector<Draht>& liste, const Karteninhalt& k) {
   if (!liste.empty() && !platzFuer(liste, (1LL << achsen.size()) - 1, liste.size())) return false;
   std::vector<Draht> ergebnis = liste;
   long long zuwachs = k.ganz[0];
-  for (const int achse : achsen) {
+  for (std::size_t n = 0; n < achsen.size(); ++n) {
+    // Each reflection after the first doubles the increment.
+    if (n > 0 && __builtin_mul_overflow(zuwachs, 2, &zuwachs)) return false;
+    const int achse = achsen[n];
     const auto spiegel = [achse](Punkt p) {
       p[achse] = -p[achse];
       return p;
@@ -299,7 +302,6 @@ bool spiegeln(std::vector<Draht>& liste, const Karteninhalt& k) {
       if (!b) return false;
       ergebnis.push_back(*b);
     }
-    if (__builtin_mul_overflow(zuwachs, 2, &zuwachs)) return false;
   }
   liste = std::move(ergebnis);
   return true;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -305,6 +306,18 @@ TEST(GeometrieAbflachen, UnbrauchbareKartenGehenUnveraendertDurch) {
     const std::string aus = abflachen(deck(draht + "\n" + karte));
     EXPECT_EQ(aus, "CM test\nCE\n" + karte + "\n" + draht + "\nGE 0\nEN\n") << karte;
   }
+}
+
+TEST(GeometrieAbflachen, GrosseTagzuwaechse) {
+  // The increment doubles only between reflections: one reflection with the largest increment
+  // that still fits is made; two would overflow and leave the card to the kernel.
+  const auto d = draehte(abflachen(deck("GW 1 1 1 2 3 2 3 4 0.01\nGX 4611686018427387904 1")));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[1].tag, 4611686018427387905);
+  const auto m =
+      draehte(abflachen(deck("GW -5 1 1 2 3 2 3 4 0.01\nGM -9223372036854775803 1 0 0 0 0 0 1")));
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1].tag, std::numeric_limits<long long>::min());
 }
 
 TEST(GeometrieAbflachen, Zahlen) {
