@@ -393,6 +393,8 @@ TEST(GeometrieEindeutigeTags, VerweiseZeigenAufDieselbenSegmente) {
       {"LD 4 7 1 1 10 0 0", "LD 4 13 1 1 10 0 0"},
       {"LD 4 40 1 1 10 0 0", "LD 4 40 1 1 10 0 0"},
       {"LD 5 0 0 0 5.8e7", "LD 5 0 0 0 5.8e7"},
+      {"LD 5  0 0 0   5.8e7", "LD 5  0 0 0   5.8e7"},
+      {"LD 4 3  5 2 10", "LD 4 3  5 2 10"},
       {"LD 4 0 3 5 10 0 0", "LD 4 0 3 5 10 0 0"},
   };
   for (const Fall& f : faelle) {
