@@ -20,17 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> woerter(const std::string& zeile) {
+  std::istringstream strom(zeile);
   std::vector<std::string> teile;
-  std::size_t i = 0;
-  while (i < zeile.size()) {
-    if (zeile[i] == ' ') {
-      ++i;
-      continue;
-    }
-    const std::size_t ende = std::min(zeile.find(' ', i), zeile.size());
-    teile.push_back(zeile.substr(i, ende - i));
-    i = ende;
-  }
+  for (std::string wort; strom >> wort;) teile.push_back(wort);
   return teile;
 }
 
@@ -54,46 +46,21 @@ std::vector<std::string> zeilenVon(const std::string& text) {
   return zeilen;
 }
 
-// Index of the first line after the first line containing `kopf` and then `unterkopf`.
-std::optional<std::size_t> tabellenAnfang(const std::vector<std::string>& zeilen,
-                                          const std::string& kopf, const std::string& unterkopf) {
+// The rows of a table: the lines after the first line containing `kopf` and then `unterkopf`,
+// as long as they start with `anzahl` numbers.
+std::vector<std::vector<double>> tabelle(const std::vector<std::string>& zeilen,
+                                         const std::string& kopf, const std::string& unterkopf,
+                                         std::size_t anzahl) {
   std::size_t i = 0;
   while (i < zeilen.size() && zeilen[i].find(kopf) == std::string::npos) ++i;
   while (i < zeilen.size() && zeilen[i].find(unterkopf) == std::string::npos) ++i;
-  if (i >= zeilen.size()) return std::nullopt;
-  return i + 1;
-}
-
-void segmenteLesen(const std::vector<std::string>& zeilen, Nec2cLauf& lauf) {
-  auto i = tabellenAnfang(zeilen, "SEGMENTATION DATA", "No:");
-  if (!i) return;
-  for (; *i < zeilen.size(); ++*i) {
-    const auto w = zahlenAmAnfang(zeilen[*i], 12);
-    if (!w) break;
-    const auto& v = *w;
-    lauf.segmente.push_back(
-        {v[1], v[2], v[3], v[4], v[5], v[6], v[7], static_cast<long long>(v[11])});
+  std::vector<std::vector<double>> zeilenwerte;
+  for (++i; i < zeilen.size(); ++i) {
+    auto werte = zahlenAmAnfang(zeilen[i], anzahl);
+    if (!werte) break;
+    zeilenwerte.push_back(std::move(*werte));
   }
-}
-
-void impedanzenLesen(const std::vector<std::string>& zeilen, Nec2cLauf& lauf) {
-  auto i = tabellenAnfang(zeilen, "ANTENNA INPUT PARAMETERS", "No:");
-  if (!i) return;
-  for (; *i < zeilen.size(); ++*i) {
-    const auto w = zahlenAmAnfang(zeilen[*i], 8);
-    if (!w) break;
-    lauf.impedanzen.emplace_back((*w)[6], (*w)[7]);
-  }
-}
-
-void diagrammLesen(const std::vector<std::string>& zeilen, Nec2cLauf& lauf) {
-  auto i = tabellenAnfang(zeilen, "RADIATION PATTERNS", "DEGREES");
-  if (!i) return;
-  for (; *i < zeilen.size(); ++*i) {
-    const auto w = zahlenAmAnfang(zeilen[*i], 5);
-    if (!w) break;
-    lauf.diagramm.push_back({(*w)[0], (*w)[1], (*w)[4]});
-  }
+  return zeilenwerte;
 }
 
 std::array<double, 3> richtung(const Segmentzeile& s) {
@@ -120,9 +87,13 @@ Nec2cLauf rechnen(const std::string& deck) {
   lauf.ausgabe = text.str();
   fs::remove_all(ordner);
   const auto zeilen = zeilenVon(lauf.ausgabe);
-  segmenteLesen(zeilen, lauf);
-  impedanzenLesen(zeilen, lauf);
-  diagrammLesen(zeilen, lauf);
+  for (const auto& v : tabelle(zeilen, "SEGMENTATION DATA", "No:", 12))
+    lauf.segmente.push_back(
+        {v[1], v[2], v[3], v[4], v[5], v[6], v[7], static_cast<long long>(v[11])});
+  for (const auto& v : tabelle(zeilen, "ANTENNA INPUT PARAMETERS", "No:", 8))
+    lauf.impedanzen.emplace_back(v[6], v[7]);
+  for (const auto& v : tabelle(zeilen, "RADIATION PATTERNS", "DEGREES", 5))
+    lauf.diagramm.push_back({v[0], v[1], v[4]});
   return lauf;
 }
 
