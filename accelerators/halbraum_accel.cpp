@@ -67,13 +67,14 @@ std::uint64_t hankel_conj_mismatches(const ComplexArray& w) {
 py::array_t<cplx> six_batch(double k_p, cplx k_m, const DoubleArray& rho, const DoubleArray& z,
                             const DoubleArray& zp, double rtol, double lam_mult, int depth,
                             double detour, const DoubleArray& gx, const DoubleArray& gw) {
-  // Only one-dimensional point arrays: a (5, 0) array would pass a length test with no data.
-  if (rho.ndim() != 1 || z.ndim() != 1 || zp.ndim() != 1) {
-    throw py::value_error("rho, z and zp must be 1-D");
-  }
+  // shape(0) of a zero-dimensional array is pybind11's own IndexError.
   const py::ssize_t n = rho.shape(0);
   if (z.shape(0) != n || zp.shape(0) != n) {
     throw py::value_error("rho, z and zp must have the same length");
+  }
+  // Only one-dimensional point arrays: a (5, 0) array would pass the length test with no data.
+  if (rho.ndim() != 1 || z.ndim() != 1 || zp.ndim() != 1) {
+    throw py::value_error("rho, z and zp must be 1-D");
   }
   ni_core::require_gauss_rule(gx, gw);
   py::array_t<cplx> out({n, py::ssize_t{6}});

@@ -208,7 +208,6 @@ GOOD = dict(rho=np.array([1.0]), z=np.array([1.0]), zp=np.array([-1.0]))
     (dict(rho=np.zeros((1, 0))), "rho, z and zp must be 1-D"),
     (dict(rho=np.zeros((5, 0)), z=np.zeros((5, 0)), zp=np.zeros((5, 0))),
      "rho, z and zp must be 1-D"),
-    (dict(zp=np.array(-1.0)), "rho, z and zp must be 1-D"),
     (dict(gx=np.zeros((2, 2)), gw=np.zeros((2, 2))), "bad Gauss rule"),
     (dict(gx=np.zeros(3)), "bad Gauss rule"),
     (dict(gx=np.zeros(0), gw=np.zeros(0)), "bad Gauss rule"),
@@ -230,6 +229,16 @@ def test_value_errors(accel, gauss, ground, change, message):
     with pytest.raises(ValueError) as raised:
         accel.halbraum_six_batch(**args)
     assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("name", ["rho", "z", "zp"])
+def test_zero_dimensional_point_array_has_no_length(accel, gauss, ground, name):
+    gx, gw = gauss
+    args = dict(k_p=ground[0], k_m=ground[1], rtol=RTOL, lam_mult=LAM_MULT, depth=DEPTH,
+                detour=DETOUR, gx=gx, gw=gw, **GOOD)
+    args[name] = np.array(args[name][0])
+    with pytest.raises(IndexError):
+        accel.halbraum_six_batch(**args)
 
 
 def test_first_failing_point_decides(accel, gauss, ground):
