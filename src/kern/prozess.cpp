@@ -222,11 +222,21 @@ std::string alsUtf8MitErsatz(const std::string& bytes) {
 }
 
 // The text of a file as UTF-8: taken as it is when it is valid UTF-8, else read as ISO Latin 1
-// (every byte one character), so a stray byte of 128 or more never loses the text.
+// (every byte one character), so a stray byte of 128 or more never loses the text. Only a
+// regular file counts: a program that leaves a folder or a pipe named "a.out" left no output
+// (opening a pipe would wait for a writer for ever).
 std::optional<std::string> textLesen(const std::filesystem::path& pfad) {
+  std::error_code art;
+  if (!std::filesystem::is_regular_file(pfad, art)) return std::nullopt;
   std::ifstream datei(pfad, std::ios::binary);
   if (!datei) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The stream buffer reports a failed read (EIO, EISDIR) by throwing.
+    return std::nullopt;
+  }
   if (datei.bad()) return std::nullopt;
 
   UErrorCode status = U_ZERO_ERROR;

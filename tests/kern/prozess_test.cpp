@@ -268,9 +268,12 @@ TEST_F(ProzessTest, DeckLaufSchreibtAsciiDeckUndLiestDieAusgabeNachsichtig) {
 }
 
 TEST_F(ProzessTest, DeckLaufOhneAusgabeDatei) {
-  const auto l = Prozess::deckRechnen(skript("stumm", "exit 4\n"), {}, "EN\n", 30);
-  EXPECT_EQ(l.lauf.status, 4);
-  EXPECT_EQ(l.ausgabe, std::nullopt);
+  // A folder or a pipe in the place of "a.out" is no output either, and never stalls the run.
+  for (const char* rumpf : {"exit 4\n", "mkdir a.out\nexit 4\n", "mkfifo a.out\nexit 4\n"}) {
+    const auto l = Prozess::deckRechnen(skript("stumm", rumpf), {}, "EN\n", 30);
+    EXPECT_EQ(l.lauf.status, 4) << rumpf;
+    EXPECT_EQ(l.ausgabe, std::nullopt) << rumpf;
+  }
   EXPECT_THAT(reste(), IsEmpty());
 }
 
