@@ -26,6 +26,7 @@
 #include "kern/rechenkern.hpp"
 #include "kern/text.hpp"
 #include "kern/uuid.hpp"
+#include "kern/zeichen.hpp"
 
 extern char** environ;
 
@@ -283,18 +284,11 @@ void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& t
                                           std::error_code(fehler, std::generic_category()));
 }
 
-std::string_view ohneRaender(std::string_view text) {
-  constexpr std::string_view leer = " \t\r\n\v\f";
-  const auto anfang = text.find_first_not_of(leer);
-  if (anfang == std::string_view::npos) return {};
-  return text.substr(anfang, text.find_last_not_of(leer) - anfang + 1);
-}
-
 std::string letzteZeile(std::string_view text) {
   while (!text.empty()) {
     const auto umbruch = text.find_last_of("\r\n");
-    const auto zeile =
-        ohneRaender(umbruch == std::string_view::npos ? text : text.substr(umbruch + 1));
+    const auto zeile = Zeichen::ohneRandUndUmbruch(
+        umbruch == std::string_view::npos ? text : text.substr(umbruch + 1));
     if (!zeile.empty()) return std::string(zeile);
     if (umbruch == std::string_view::npos) break;
     text = text.substr(0, umbruch);
@@ -408,7 +402,7 @@ DeckLauf deckRechnen(const std::filesystem::path& programm,
 }
 
 std::string meldung(const DeckLauf& lauf) {
-  const std::string fehler(ohneRaender(lauf.lauf.fehlerText));
+  const std::string fehler(Zeichen::ohneRandUndUmbruch(lauf.lauf.fehlerText));
   if (lauf.lauf.zeitlimit) {
     const std::string grenze = formatiert("Zeitlimit %g s überschritten", *lauf.lauf.zeitlimit);
     return fehler.empty() ? grenze : grenze + "; " + fehler;

@@ -242,6 +242,9 @@ TEST_F(ProzessTest, MeldungEinesFehlgeschlagenenLaufs) {
       {{255, " \n", {}}, "EINE\r\nZWEI\r\n", "ZWEI"},
       {{255, "", {}}, std::nullopt, ""},
       {{255, "", {}}, " \n\t\n", ""},
+      // White space and line ends of every kind, not only ASCII.
+      {{1, "\u00a0\u2003Platte voll\u3000\u2028\u0085\v\n", {}}, "Ausgabe\n", "Platte voll"},
+      {{255, "", {}}, "KOPF\n \u00a0ZU WENIG SPEICHER\u00a0\f\n", "ZU WENIG SPEICHER"},
       {{15, "", 300.0}, "TEIL\n", "Zeitlimit 300 s überschritten"},
       {{9, "stur\n", 0.5}, "TEIL\n", "Zeitlimit 0.5 s überschritten; stur"},
   };
