@@ -14,11 +14,11 @@ std::optional<std::filesystem::path> Nec2cKern::finden() {
   std::error_code fehler;
   const auto selbst = std::filesystem::read_symlink("/proc/self/exe", fehler);
   if (fehler) return std::nullopt;
-  return finden(selbst.parent_path());
+  return finden(selbst.parent_path(), FEROLITH_QUELLBAUM);
 }
 
-std::optional<std::filesystem::path> Nec2cKern::finden(
-    const std::filesystem::path& programmOrdner) {
+std::optional<std::filesystem::path> Nec2cKern::finden(const std::filesystem::path& programmOrdner,
+                                                       const std::filesystem::path& quellbaum) {
   std::error_code fehler;
   // The resources folder counts as soon as it lists the file, as a bundle resource would.
   const auto ressource = programmOrdner.parent_path() / "share" / "ferolith" / "nec2c";
@@ -27,6 +27,8 @@ std::optional<std::filesystem::path> Nec2cKern::finden(
   }
   const auto daneben = programmOrdner / "nec2c";
   if (Prozess::ausfuehrbar(daneben)) return daneben;
+  const auto entwicklung = quellbaum / "Kerne" / "bin" / "nec2c";
+  if (Prozess::ausfuehrbar(entwicklung)) return entwicklung;
   return std::nullopt;
 }
 

@@ -21,10 +21,12 @@ class Nec2cKern final : public Rechenkern {
 
   // The location of nec2c, first hit wins: "share/ferolith/nec2c" beside the "bin" folder of the
   // running executable (taken as soon as it is listed there, executable or not); "nec2c" beside
-  // the executable (only when executable); otherwise none.
+  // the executable (only when executable); "Kerne/bin/nec2c" in the source tree the program was
+  // built from (only when executable); otherwise none.
   static std::optional<std::filesystem::path> finden();
-  // The same search for an executable in `programmOrdner`.
-  static std::optional<std::filesystem::path> finden(const std::filesystem::path& programmOrdner);
+  // The same search for an executable in `programmOrdner` built from the source tree `quellbaum`.
+  static std::optional<std::filesystem::path> finden(const std::filesystem::path& programmOrdner,
+                                                     const std::filesystem::path& quellbaum);
 
   std::string kennung() const override { return "nec2c"; }
   std::string name() const override { return "NEC-2 (nec2c)"; }

@@ -26,6 +26,7 @@
 #include "kern/rechenkern.hpp"
 #include "kern/text.hpp"
 #include "kern/uuid.hpp"
+#include "kern/zeichen.hpp"
 
 extern char** environ;
 
@@ -222,11 +223,21 @@ std::string alsUtf8MitErsatz(const std::string& bytes) {
 }
 
 // The text of a file as UTF-8: taken as it is when it is valid UTF-8, else read as ISO Latin 1
-// (every byte one character), so a stray byte of 128 or more never loses the text.
+// (every byte one character), so a stray byte of 128 or more never loses the text. Only a
+// regular file counts: a program that leaves a folder or a pipe named "a.out" left no output
+// (opening a pipe would wait for a writer for ever).
 std::optional<std::string> textLesen(const std::filesystem::path& pfad) {
+  std::error_code art;
+  if (!std::filesystem::is_regular_file(pfad, art)) return std::nullopt;
   std::ifstream datei(pfad, std::ios::binary);
   if (!datei) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The stream buffer reports a failed read (EIO, EISDIR) by throwing.
+    return std::nullopt;
+  }
   if (datei.bad()) return std::nullopt;
 
   UErrorCode status = U_ZERO_ERROR;
@@ -273,18 +284,11 @@ void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& t
                                           std::error_code(fehler, std::generic_category()));
 }
 
-std::string_view ohneRaender(std::string_view text) {
-  constexpr std::string_view leer = " \t\r\n\v\f";
-  const auto anfang = text.find_first_not_of(leer);
-  if (anfang == std::string_view::npos) return {};
-  return text.substr(anfang, text.find_last_not_of(leer) - anfang + 1);
-}
-
 std::string letzteZeile(std::string_view text) {
   while (!text.empty()) {
     const auto umbruch = text.find_last_of("\r\n");
-    const auto zeile =
-        ohneRaender(umbruch == std::string_view::npos ? text : text.substr(umbruch + 1));
+    const auto zeile = Zeichen::ohneRandUndUmbruch(
+        umbruch == std::string_view::npos ? text : text.substr(umbruch + 1));
     if (!zeile.empty()) return std::string(zeile);
     if (umbruch == std::string_view::npos) break;
     text = text.substr(0, umbruch);
@@ -398,7 +402,7 @@ DeckLauf deckRechnen(const std::filesystem::path& programm,
 }
 
 std::string meldung(const DeckLauf& lauf) {
-  const std::string fehler(ohneRaender(lauf.lauf.fehlerText));
+  const std::string fehler(Zeichen::ohneRandUndUmbruch(lauf.lauf.fehlerText));
   if (lauf.lauf.zeitlimit) {
     const std::string grenze = formatiert("Zeitlimit %g s überschritten", *lauf.lauf.zeitlimit);
     return fehler.empty() ? grenze : grenze + "; " + fehler;

@@ -65,6 +65,26 @@ bool istUmbruch(UChar32 c) {
 // Blanks, tabs and the other space separators (general category Zs).
 bool istLeerraum(UChar32 c) { return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR); }
 
+// The text without the code points at either end for which `weg` holds.
+template <typename Weg>
+std::string_view beschnitten(std::string_view text, Weg weg) {
+  std::size_t anfang = 0;
+  while (anfang < text.size()) {
+    std::size_t i = anfang;
+    if (!weg(naechster(text, i))) break;
+    anfang = i;
+  }
+  std::size_t ende = text.size();
+  while (ende > anfang) {
+    auto pos = static_cast<std::int32_t>(ende);
+    UChar32 c = 0;
+    U8_PREV(text.data(), static_cast<std::int32_t>(anfang), pos, c);
+    if (!weg(c)) break;
+    ende = static_cast<std::size_t>(pos);
+  }
+  return text.substr(anfang, ende - anfang);
+}
+
 // One character break iterator per thread: making one is far dearer than using it.
 icu::BreakIterator& zeichenIterator() {
   thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -145,22 +165,10 @@ std::vector<std::string_view> zeilen(std::string_view text, bool crlfEinmal) {
   return ergebnis;
 }
 
-std::string_view ohneRand(std::string_view text) {
-  std::size_t anfang = 0;
-  while (anfang < text.size()) {
-    std::size_t i = anfang;
-    if (!istLeerraum(naechster(text, i))) break;
-    anfang = i;
-  }
-  std::size_t ende = text.size();
-  while (ende > anfang) {
-    auto pos = static_cast<std::int32_t>(ende);
-    UChar32 c = 0;
-    U8_PREV(text.data(), static_cast<std::int32_t>(anfang), pos, c);
-    if (!istLeerraum(c)) break;
-    ende = static_cast<std::size_t>(pos);
-  }
-  return text.substr(anfang, ende - anfang);
+std::string_view ohneRand(std::string_view text) { return beschnitten(text, istLeerraum); }
+
+std::string_view ohneRandUndUmbruch(std::string_view text) {
+  return beschnitten(text, [](UChar32 c) { return istLeerraum(c) || istUmbruch(c); });
 }
 
 }  // namespace ferolith::Zeichen

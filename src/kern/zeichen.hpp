@@ -36,4 +36,7 @@ std::vector<std::string_view> zeilen(std::string_view text, bool crlfEinmal);
 // space separators).
 std::string_view ohneRand(std::string_view text);
 
+// The text without leading and trailing white space and line-break characters of any kind.
+std::string_view ohneRandUndUmbruch(std::string_view text);
+
 }  // namespace ferolith::Zeichen

@@ -286,6 +286,7 @@ TEST_F(ExternerKernTest, OhneAusgabeIstEinKernFehler) {
   } faelle[] = {
       {"printf ' Speicher \\n' >&2\nexit 3\n", 30, "Testkern: keine Ausgabe (3)  Speicher \n"},
       {"exit 0\n", 30, "Testkern: keine Ausgabe (0) "},
+      {"mkdir a.out\necho kaputt >&2\nexit 3\n", 30, "Testkern: keine Ausgabe (3) kaputt\n"},
       {"echo gestartet >&2\nexec sleep 60\n", 1.5,
        "Testkern: keine Ausgabe (15) Zeitlimit 1.5 s überschritten; gestartet"},
   };

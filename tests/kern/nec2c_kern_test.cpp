@@ -83,23 +83,31 @@ TEST_F(Nec2cKernTest, SuchregelnDerReiheNach) {
   const auto wurzel = tmp() / "programm";
   const auto bin = wurzel / "bin";
   const auto ressourcen = wurzel / "share" / "ferolith";
-  std::filesystem::create_directories(bin);
-  std::filesystem::create_directories(ressourcen);
+  const auto quellbaum = tmp() / "quellen";
+  const auto entwicklung = quellbaum / "Kerne" / "bin";
+  for (const auto& ordner : {bin, ressourcen, entwicklung})
+    std::filesystem::create_directories(ordner);
   const auto schreiben = [](const std::filesystem::path& p, bool ausfuehrbar) {
     std::ofstream(p) << "#!/bin/sh\n";
     std::filesystem::permissions(
         p, ausfuehrbar ? std::filesystem::perms::owner_all
                        : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   };
+  const auto finden = [&] { return Nec2cKern::finden(bin, quellbaum); };
 
-  EXPECT_EQ(Nec2cKern::finden(bin), std::nullopt);
+  EXPECT_EQ(finden(), std::nullopt);
+  // Each later rule counts only for an executable file; each earlier one wins over it.
+  schreiben(entwicklung / "nec2c", false);
+  EXPECT_EQ(finden(), std::nullopt);
+  schreiben(entwicklung / "nec2c", true);
+  EXPECT_EQ(finden(), entwicklung / "nec2c");
   schreiben(bin / "nec2c", false);
-  EXPECT_EQ(Nec2cKern::finden(bin), std::nullopt);
+  EXPECT_EQ(finden(), entwicklung / "nec2c");
   schreiben(bin / "nec2c", true);
-  EXPECT_EQ(Nec2cKern::finden(bin), bin / "nec2c");
+  EXPECT_EQ(finden(), bin / "nec2c");
   // The resource wins even when it is not executable; the kernel is then not available.
   schreiben(ressourcen / "nec2c", false);
-  EXPECT_EQ(Nec2cKern::finden(bin), ressourcen / "nec2c");
+  EXPECT_EQ(finden(), ressourcen / "nec2c");
   EXPECT_FALSE(Nec2cKern(ressourcen / "nec2c").verfuegbar());
   EXPECT_TRUE(Nec2cKern(bin / "nec2c").verfuegbar());
 }

@@ -242,6 +242,9 @@ TEST_F(ProzessTest, MeldungEinesFehlgeschlagenenLaufs) {
       {{255, " \n", {}}, "EINE\r\nZWEI\r\n", "ZWEI"},
       {{255, "", {}}, std::nullopt, ""},
       {{255, "", {}}, " \n\t\n", ""},
+      // White space and line ends of every kind, not only ASCII.
+      {{1, "\u00a0\u2003Platte voll\u3000\u2028\u0085\v\n", {}}, "Ausgabe\n", "Platte voll"},
+      {{255, "", {}}, "KOPF\n \u00a0ZU WENIG SPEICHER\u00a0\f\n", "ZU WENIG SPEICHER"},
       {{15, "", 300.0}, "TEIL\n", "Zeitlimit 300 s überschritten"},
       {{9, "stur\n", 0.5}, "TEIL\n", "Zeitlimit 0.5 s überschritten; stur"},
   };
@@ -268,9 +271,12 @@ TEST_F(ProzessTest, DeckLaufSchreibtAsciiDeckUndLiestDieAusgabeNachsichtig) {
 }
 
 TEST_F(ProzessTest, DeckLaufOhneAusgabeDatei) {
-  const auto l = Prozess::deckRechnen(skript("stumm", "exit 4\n"), {}, "EN\n", 30);
-  EXPECT_EQ(l.lauf.status, 4);
-  EXPECT_EQ(l.ausgabe, std::nullopt);
+  // A folder or a pipe in the place of "a.out" is no output either, and never stalls the run.
+  for (const char* rumpf : {"exit 4\n", "mkdir a.out\nexit 4\n", "mkfifo a.out\nexit 4\n"}) {
+    const auto l = Prozess::deckRechnen(skript("stumm", rumpf), {}, "EN\n", 30);
+    EXPECT_EQ(l.lauf.status, 4) << rumpf;
+    EXPECT_EQ(l.ausgabe, std::nullopt) << rumpf;
+  }
   EXPECT_THAT(reste(), IsEmpty());
 }
 

@@ -81,6 +81,12 @@ TEST(Zeichen, ZeilenUndRaender) {
   EXPECT_EQ(Zeichen::ohneRand("\u200ba\u200b"), "\u200ba\u200b");
   EXPECT_EQ(Zeichen::ohneRand(" \t "), "");
   EXPECT_EQ(Zeichen::ohneRand("\xff "), "\xff");
+  EXPECT_EQ(Zeichen::ohneRand("\na\r"), "\na\r");
+
+  EXPECT_EQ(Zeichen::ohneRandUndUmbruch(" \t\n\r\v\f\u0085\u2028\u2029\u00a0a\nb\u3000\r\n"),
+            "a\nb");
+  EXPECT_EQ(Zeichen::ohneRandUndUmbruch("\u200ba\u200b"), "\u200ba\u200b");
+  EXPECT_EQ(Zeichen::ohneRandUndUmbruch(" \n\t"), "");
 
   EXPECT_EQ(Zeichen::gueltig("a\xff\xc3"), "a\uFFFD\uFFFD");
   EXPECT_EQ(Zeichen::gueltig("äb"), "äb");
