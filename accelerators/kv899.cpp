@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "bessel.hpp"
+#include "complex_rules.hpp"
+#include "hankel.hpp"
 #include "kv_branch.hpp"
-#include "kv_contour.hpp"
 
 namespace kv899 {
 
@@ -22,7 +24,14 @@ constexpr double kS45 = 0.7071067811865475;
 constexpr double kExpFloor = -746.0;
 constexpr std::size_t kBlock = 64;
 
-cplx bessel_j0(cplx arg) { return kv_contour::bessel_j0_j1x(arg).j0; }
+using kv680::cdiv;
+using kv680::cmul;
+
+cplx bessel_j0(cplx arg) {
+  cplx j0, j1x;
+  kv_contour::bessel_j0_j1x(arg, j0, j1x);
+  return j0;
+}
 
 double detour_height(double detour, double rho, double X) {
   double h = detour / std::max(rho, 1e-12);
@@ -59,7 +68,7 @@ void head_nodes(double rho, double X, double h, Scratch& s) {
     const cplx lam(t, h * sn);
     const cplx arg(t * rho, h * sn * rho);
     s.lam.push_back(lam);
-    s.wj.push_back(cplx(w, slope * co * w) * bessel_j0(arg));
+    s.wj.push_back(cmul(cplx(w, slope * co * w), bessel_j0(arg)));
   }
 }
 
@@ -67,7 +76,7 @@ void middle_nodes(double rho, Scratch& s) {
   for (std::size_t i = 0; i < s.nodes.size(); ++i) {
     const double t = s.nodes[i];
     s.lam.push_back(cplx(t, 0.0));
-    s.wj.push_back(s.weights[i] * bessel_j0(cplx(t * rho, 0.0)));
+    s.wj.push_back(kv680::scaled(bessel_j0(cplx(t * rho, 0.0)), s.weights[i]));
   }
 }
 
@@ -105,7 +114,7 @@ std::shared_ptr<HeadMid> build_head_mid(double rho, cplx k_p_c, cplx k_m, double
   }
   table->f_re.resize(6 * count);
   table->f_im.resize(6 * count);
-  factor_range(k_p_c, k_m, k_p_c * k_p_c, k_m * k_m, s.lam.data(), s.wj.data(), count,
+  factor_range(k_p_c, k_m, cmul(k_p_c, k_p_c), cmul(k_m, k_m), s.lam.data(), s.wj.data(), count,
                table->f_re.data(), table->f_im.data(), count, table->gp_re.data(),
                table->gp_im.data(), table->gm_re.data(), table->gm_im.data());
   return table;
@@ -234,15 +243,15 @@ void column_tail(double rho, double dz, double P, int p, const double* gx, const
   for (std::size_t i = 0; i < m; ++i) {
     const double t = s.nodes[i], w = s.weights[i];
     const cplx lam(P + t * kC45, t * kS45);
-    const cplx H = kv_contour::hankel1_0(cplx(lam.real() * rho, lam.imag() * rho));
+    const cplx H = kv680::hankel1_0(cplx(lam.real() * rho, lam.imag() * rho));
     s.hankel[i] = H;
     s.lam.push_back(lam);
-    s.wj.push_back(cplx(kC45 * w * 0.5, kS45 * w * 0.5) * H);
+    s.wj.push_back(cmul(cplx(kC45 * w * 0.5, kS45 * w * 0.5), H));
   }
   for (std::size_t i = 0; i < m; ++i) {
     const double t = s.nodes[i], w = s.weights[i];
     s.lam.push_back(cplx(P + t * kC45, -(t * kS45)));
-    s.wj.push_back(cplx(kC45 * w * 0.5, -(kS45 * w * 0.5)) * std::conj(s.hankel[i]));
+    s.wj.push_back(cmul(cplx(kC45 * w * 0.5, -(kS45 * w * 0.5)), std::conj(s.hankel[i])));
   }
 }
 
@@ -254,13 +263,13 @@ void factor_range(cplx k_p, cplx k_m, cplx k_p2, cplx k_m2, const cplx* lam, con
     const cplx W = wj[j];
     const cplx gp = kv_branch::gamma_cut(l, k_p);
     const cplx gm = kv_branch::gamma_cut(l, k_m);
-    const cplx two_l = 2.0 * l;
-    const cplx A = two_l / (gp + gm);
-    const cplx J = two_l / (k_m2 * gp + k_p2 * gm);
-    const cplx D = (gp - gm) * J;
-    const cplx values[6] = {A, J, D, -gp * D, -gp * gm * J, gm * D};
+    const cplx two_l = kv680::scaled(l, 2.0);
+    const cplx A = cdiv(two_l, gp + gm);
+    const cplx J = cdiv(two_l, cmul(k_m2, gp) + cmul(k_p2, gm));
+    const cplx D = cmul(gp - gm, J);
+    const cplx values[6] = {A, J, D, cmul(-gp, D), cmul(cmul(-gp, gm), J), cmul(gm, D)};
     for (std::size_t k = 0; k < 6; ++k) {
-      const cplx v = values[k] * W;
+      const cplx v = cmul(values[k], W);
       f_re[k * stride + j] = v.real();
       f_im[k * stride + j] = v.imag();
     }
@@ -283,8 +292,9 @@ std::uint64_t column_build(double rho, double k_p, cplx k_p_c, cplx k_m, double 
     column_tail(rho, dz, r.P, p, gx, gw, n, s);
     const std::size_t N = s.lam.size();
     size_tables(s, N);
-    factor_range(k_p_c, k_m, k_p_c * k_p_c, k_m * k_m, s.lam.data(), s.wj.data(), N, s.f_re.data(),
-                 s.f_im.data(), N, s.gp_re.data(), s.gp_im.data(), s.gm_re.data(), s.gm_im.data());
+    factor_range(k_p_c, k_m, cmul(k_p_c, k_p_c), cmul(k_m, k_m), s.lam.data(), s.wj.data(), N,
+                 s.f_re.data(), s.f_im.data(), N, s.gp_re.data(), s.gp_im.data(), s.gm_re.data(),
+                 s.gm_im.data());
     return N;
   }
 
@@ -300,7 +310,7 @@ std::uint64_t column_build(double rho, double k_p, cplx k_p_c, cplx k_m, double 
   const std::size_t N = head + tail;
   size_tables(s, N);
   copy_head_mid(*cached, N, s);
-  factor_range(k_p_c, k_m, k_p_c * k_p_c, k_m * k_m, s.lam.data(), s.wj.data(), tail,
+  factor_range(k_p_c, k_m, cmul(k_p_c, k_p_c), cmul(k_m, k_m), s.lam.data(), s.wj.data(), tail,
                s.f_re.data() + head, s.f_im.data() + head, N, s.gp_re.data() + head,
                s.gp_im.data() + head, s.gm_re.data() + head, s.gm_im.data() + head);
   return N;
