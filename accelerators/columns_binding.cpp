@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "binding_checks.hpp"
 #include "column_cache.hpp"
 #include "six_columns.hpp"
 
@@ -19,7 +20,7 @@ namespace ni_core {
 namespace {
 
 using cplx = std::complex<double>;
-using F64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using F64 = DoubleArray;
 using I64 = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
 
 constexpr const char* kSixColumnsDoc =
@@ -44,8 +45,7 @@ py::array_t<cplx> halbraum_six_columns(double k_p, cplx k_m, const F64& rho, con
           "rho, offsets, z and zp must be 1-D");
   require(length(offsets) == length(rho) + 1, "offsets must have len(rho) + 1 entries");
   require(length(z) == length(zp), "z and zp must have the same length");
-  require(gx.ndim() == 1 && gw.ndim() == 1 && length(gx) == length(gw) && length(gx) > 0,
-          "bad Gauss rule");
+  require_gauss_rule(gx, gw);
   require(0 <= p && p <= 20, "column p out of range");
   // The flag is read through this address while the call runs: it must at least be a place
   // where an int32 can live.

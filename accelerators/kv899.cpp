@@ -158,16 +158,6 @@ cplx block_sum(const double* e_re, const double* e_im, const double* f_re, const
 
 }  // namespace
 
-Range range_rule(double k_p, cplx k_m, double dz, double lam_mult) {
-  const double M = std::max(k_p, std::hypot(k_m.real(), k_m.imag()));
-  Range r{1.1 * M, lam_mult * M};
-  if (dz > 0 && r.P > 60 / dz) {
-    r.X = std::max(2.2 * k_p, std::min(60 / dz, r.X));
-    r.P = std::max(1.5 * r.X, 60 / dz);
-  }
-  return r;
-}
-
 void sub_seed(const std::vector<double>& breaks, double rho, std::vector<double>& panels) {
   const double cap = rho > 0 ? kTwoPi / rho : std::numeric_limits<double>::infinity();
   panels.clear();
@@ -179,7 +169,8 @@ void sub_seed(const std::vector<double>& breaks, double rho, std::vector<double>
       const double b = panels.back();
       const double r = std::min(cap, v - b);
       const double step = (0 < b && b < r) ? b : r;
-      if (!(b + step < v)) break;
+      // Without progress (a cap of 0 from an infinite rho) the panel runs straight to v.
+      if (!(b + step < v) || !(b + step > b)) break;
       panels.push_back(b + step);
     }
     panels.push_back(v);
@@ -285,7 +276,7 @@ std::uint64_t column_build(double rho, double k_p, cplx k_p_c, cplx k_m, double 
                            bool use_cache, double X, double P, const HeadMid* cached,
                            HeadMidRef* out, Scratch& s) {
   if (!use_cache) {
-    const Range r = range_rule(k_p, k_m, dz, lam_mult);
+    const LambdaRange r = range_rule(k_p, k_m, dz, lam_mult);
     s.lam.clear();
     s.wj.clear();
     column_head_mid(rho, k_p, k_m, r.X, r.P, p, detour, gx, gw, n, s);

@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "range_rule.hpp"
+
 namespace kv899 {
 
 using cplx = std::complex<double>;
@@ -65,16 +67,6 @@ struct HeadMid {
 };
 
 using HeadMidRef = std::shared_ptr<const HeadMid>;
-
-// Head end X and lambda end P of a column.
-struct Range {
-  double X;
-  double P;
-};
-
-// X and P for a column whose smallest z - zp is dz. Beyond 60/dz every member's vertical factor
-// has fallen below e^-60, so a deep column gets a short path.
-Range range_rule(double k_p, cplx k_m, double dz, double lam_mult);
 
 // Refines sorted breakpoints into panel ends: panels double away from the origin, capped at one
 // period 2*pi/rho of J0(lambda*rho) and at the next breakpoint.

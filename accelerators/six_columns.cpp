@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <vector>
 
 #include "kv899.hpp"
@@ -36,31 +34,11 @@ class CancelFlag {
   const std::int32_t* flag_;
 };
 
-// Carries the first exception thrown inside a parallel region (out of memory, above all) out of
-// it: an exception must not leave an OpenMP region, and the others stop taking up work.
-class RegionFailure {
- public:
-  bool failed() const { return failed_.load(std::memory_order_relaxed); }
-  void capture() noexcept {
-    std::lock_guard guard(lock_);
-    if (!error_) error_ = std::current_exception();
-    failed_.store(true, std::memory_order_relaxed);
-  }
-  void rethrow() const {
-    if (error_) std::rethrow_exception(error_);
-  }
-
- private:
-  std::atomic<bool> failed_{false};
-  std::mutex lock_;
-  std::exception_ptr error_;
-};
-
 struct Column {
   std::size_t index;
-  std::size_t begin, end;  // member range
-  double dz;               // smallest z - zp of its members
-  kv899::Range range;      // X and P, the cache key with rho
+  std::size_t begin, end;    // member range
+  double dz;                 // smallest z - zp of its members
+  kv899::LambdaRange range;  // X and P, the cache key with rho
 };
 
 // The call's constants and per-column state, shared read-only by the threads (apart from each
@@ -104,8 +82,9 @@ void check_members(const double* rho, const std::int64_t* offsets, std::size_t C
                    const double* zp) {
   for (std::size_t c = 0; c < C; ++c) {
     for (auto j = offsets[c]; j < offsets[c + 1]; ++j) {
-      require(z[j] >= 0 && zp[j] <= 0, "need z >= 0 >= zp");
-      require(!(rho[c] < 0 || z[j] - zp[j] + rho[c] <= 0), "need R > 0");
+      if (const char* problem = point_problem(rho[c], z[j], zp[j])) {
+        throw std::invalid_argument(problem);
+      }
     }
   }
 }
@@ -152,9 +131,10 @@ void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* of
   check_offsets(offsets, C, n);
   require(ng >= 1, "bad Gauss rule");
   require(static_cast<unsigned>(p) <= 20, "column p out of range");
-  // A lambda end P <= 0 would make the tail's doubling panels never reach their end.
-  const double M = std::max(k_p, std::hypot(k_m.real(), k_m.imag()));
-  require(lam_mult * M > 0 && std::isfinite(lam_mult * M), kLambdaEndMessage);
+  require_lambda_end(k_p, k_m, lam_mult);
+  // An infinite lambda end would refine the middle into ever more panels.
+  require(std::isfinite(lam_mult * std::max(k_p, std::hypot(k_m.real(), k_m.imag()))),
+          "lam_mult * max(k_p, |k_m|) must be finite");
   check_members(rho, offsets, C, z, zp);
 
   const int T = thread_count(n_threads);
@@ -210,7 +190,7 @@ void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* of
     kv899::Scratch scratch;
 #pragma omp for schedule(nonmonotonic : dynamic, 1)
     for (std::ptrdiff_t i = 0; i < unit_count; ++i) {
-      if (failure.failed() || stop_here()) continue;
+      if (stop_here()) continue;
       try {
         const Column& c = units[i];
         const std::uint64_t N = call.build(c, scratch);
@@ -220,7 +200,7 @@ void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* of
       }
     }
   }
-  failure.rethrow();
+  failure.rethrow_if_any();
 
   for (const Column& c : bigs) {
     if (stop_here()) throw Aborted();

@@ -6,16 +6,11 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 
 #include "column_cache.hpp"
+#include "ni_core.hpp"
 
 namespace ni_core {
-
-// Raised when the caller's cancel flag is found set; Python sees AcceleratorAborted.
-struct Aborted : std::runtime_error {
-  Aborted() : std::runtime_error("accelerator solve aborted") {}
-};
 
 // T = OpenMP's maximum thread count, lowered to n_threads when 1 <= n_threads <= T; at least 1.
 int thread_count(int n_threads);

@@ -43,7 +43,7 @@ py::tuple fixed_gauss(const std::vector<double>& panels, int p, const F64& gx, c
 py::dict column(double rho, double k_p, cplx k_m, double dz, double lam_mult, int p, double detour,
                 const F64& gx, const F64& gw, bool cached) {
   const auto n = static_cast<std::size_t>(gx.size());
-  const kv899::Range r = kv899::range_rule(k_p, k_m, dz, lam_mult);
+  const kv899::LambdaRange r = kv899::range_rule(k_p, k_m, dz, lam_mult);
   kv899::Scratch s;
   std::uint64_t N = 0;
   if (cached) {
@@ -83,7 +83,7 @@ py::tuple head_mid(double rho, double k_p, cplx k_m, double X, double P, int p, 
 PYBIND11_MODULE(_columns_probe, m) {
   kv680::load_hankel();
   m.def("range_rule", [](double k_p, cplx k_m, double dz, double lam_mult) {
-    const kv899::Range r = kv899::range_rule(k_p, k_m, dz, lam_mult);
+    const kv899::LambdaRange r = kv899::range_rule(k_p, k_m, dz, lam_mult);
     return py::make_tuple(r.X, r.P);
   });
   m.def("sub_seed", &sub_seed);
