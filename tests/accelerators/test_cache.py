@@ -8,10 +8,10 @@ import numpy as np
 import pytest
 
 import _halbraum_accel as accel
-from columns_support import gauss, ground
+from conftest import wavenumbers
 
-K_P, K_M = ground()
-GX, GW = gauss()
+K_P, K_M = wavenumbers()
+GX, GW = np.polynomial.legendre.leggauss(8)
 
 
 def call(cache, rho, z=0.5, zp=-0.5, lam_mult=20.0, detour=0.3, gx=GX, gw=GW, cancel_flag=0):
@@ -109,9 +109,12 @@ def test_keys_and_lookups():
     assert cache.hits == 1
 
 
+GX6, GW6 = np.polynomial.legendre.leggauss(6)
+
+
 @pytest.mark.parametrize(
     "change", [dict(detour=0.5), dict(gx=GX[::-1].copy(), gw=GW[::-1].copy()),
-               dict(gx=gauss(6)[0], gw=gauss(6)[1])],
+               dict(gx=GX6, gw=GW6)],
 )
 def test_other_signature_flushes(change, table_bytes):
     cache = accel.ColumnCache(1 << 30)

@@ -15,10 +15,11 @@ import numpy as np
 import pytest
 
 import _halbraum_accel as accel
-from columns_support import gauss, ground, six_reference
+from columns_reference import six_reference
+from conftest import wavenumbers
 
-K_P, K_M = ground()
-GX, GW = gauss()
+K_P, K_M = wavenumbers()
+GX, GW = np.polynomial.legendre.leggauss(8)
 
 
 def fill(columns=40, seed=7, big=(3, 400)):
@@ -267,9 +268,9 @@ OUT_OF_MEMORY = textwrap.dedent(
     import resource, sys
     import numpy as np
     import _halbraum_accel as accel
-    from columns_support import gauss, ground
-    k_p, k_m = ground()
-    gx, gw = gauss()
+    from conftest import wavenumbers
+    k_p, k_m = wavenumbers()
+    gx, gw = np.polynomial.legendre.leggauss(8)
     with open("/proc/self/statm") as f:
         pages = int(f.read().split()[0])
     limit = pages * resource.getpagesize() + (256 << 20)

@@ -6,30 +6,11 @@ import numpy as np
 import pytest
 
 import _columns_probe as probe
-from columns_support import gauss, ground
+import _halbraum_test as inner
+from conftest import wavenumbers
 
-K_P, K_M = ground()
-GX, GW = gauss()
-
-
-@pytest.mark.parametrize(
-    "k_p, k_m, dz, lam_mult, expected",
-    [
-        # no dead range at dz = 0
-        (1.0, 3 + 0j, 0.0, 20.0, (1.1 * 3, 20.0 * 3)),
-        # lam_mult * M <= 60/dz: unchanged
-        (1.0, 3 + 0j, 1.0, 20.0, (1.1 * 3, 60.0)),
-        # 60/dz below X: X = max(2.2 k_p, 60/dz), P = max(1.5 X, 60/dz)
-        (1.0, 3 + 0j, 30.0, 20.0, (2.2, 1.5 * 2.2)),
-        (1.0, 3 + 0j, 25.0, 20.0, (60 / 25.0, 1.5 * (60 / 25.0))),
-        # between X and P: X stays, P = 60/dz
-        (1.0, 3 + 0j, 2.0, 20.0, (1.1 * 3, 30.0)),
-        # M = k_p
-        (2.0, 1 - 0.5j, 0.0, 10.0, (1.1 * 2, 20.0)),
-    ],
-)
-def test_range_rule(k_p, k_m, dz, lam_mult, expected):
-    assert probe.range_rule(k_p, k_m, dz, lam_mult) == expected
+K_P, K_M = wavenumbers()
+GX, GW = np.polynomial.legendre.leggauss(8)
 
 
 @pytest.mark.parametrize(
@@ -98,7 +79,7 @@ def test_nodes_and_weights_integrate_sommerfeld_identity(rho, dz):
 def test_identity_converges_with_p():
     # A shallow member (d = 0.01) with a coarse 4-point rule: every step of p halves the parts,
     # so an 8th-order rule gains a factor near 2^8.
-    gx, gw = gauss(4)
+    gx, gw = np.polynomial.legendre.leggauss(4)
     d, rho = 0.01, 3.0
     exact = d / np.hypot(rho, d) ** 3
     errors = []
@@ -110,7 +91,7 @@ def test_identity_converges_with_p():
 
 
 def tail_of(col):
-    head = probe.head_mid(1.5, K_P, K_M, *probe.range_rule(K_P, K_M, 1.0, 20.0), 1, 0.3, GX, GW)
+    head = probe.head_mid(1.5, K_P, K_M, *inner.range_rule(K_P, K_M, 1.0, 20.0), 1, 0.3, GX, GW)
     return col["lam"][len(head[0]) :], col["wj"][len(head[0]) :]
 
 
@@ -119,7 +100,7 @@ def test_tail_rays():
     lam, wj = tail_of(col)
     m = len(lam) // 2
     assert len(lam) == 2 * m > 0
-    _, P = probe.range_rule(K_P, K_M, 1.0, 20.0)
+    _, P = inner.range_rule(K_P, K_M, 1.0, 20.0)
     up, down = lam[:m], lam[m:]
     np.testing.assert_array_equal(down, np.conj(up))
     # up-ray leaves P at +45 degrees, the down-ray at -45 degrees
@@ -129,7 +110,7 @@ def test_tail_rays():
 
     # rho = 0: one ray, weights (c45 + i s45) w with no Hankel factor
     col0 = probe.column(0.0, K_P, K_M, 1.0, 20.0, 0, 0.3, GX, GW)
-    head0 = probe.head_mid(0.0, K_P, K_M, *probe.range_rule(K_P, K_M, 1.0, 20.0), 0, 0.3, GX, GW)
+    head0 = probe.head_mid(0.0, K_P, K_M, *inner.range_rule(K_P, K_M, 1.0, 20.0), 0, 0.3, GX, GW)
     tail_lam, tail_w = col0["lam"][len(head0[0]) :], col0["wj"][len(head0[0]) :]
     assert np.all(tail_lam.imag >= 0)
     np.testing.assert_allclose(np.angle(tail_w), np.pi / 4, rtol=1e-12)
@@ -138,7 +119,7 @@ def test_tail_rays():
 def test_middle_runs_backwards_when_p_below_x():
     # lam_mult below 1.1 and no dead range: P < X, so the middle nodes lie in [P, X] and carry
     # negative weights; head, middle and tail still integrate over [0, inf).
-    X, P = probe.range_rule(K_P, K_M, 0.0, 1.05)
+    X, P = inner.range_rule(K_P, K_M, 0.0, 1.05)
     assert P < X
     lam, wj = probe.head_mid(2.0, K_P, K_M, X, P, 1, 0.3, GX, GW)
     middle = np.abs(lam.imag) == 0

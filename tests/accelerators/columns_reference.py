@@ -1,5 +1,4 @@
-"""Shared pieces of the column tests: the lossy ground at 14 MHz, a Gauss rule, and mpmath
-references for the six ground-interaction integrals on a path of their own.
+"""mpmath references for the six ground-interaction integrals, on a path of their own.
 
 The integral over lambda from 0 to infinity is taken along 0 -> i*a -> Q + i*a with the full
 Bessel factor J0, and from Q + i*a onwards split as J0 = (H1 + H2)/2: H1 straight up to
@@ -9,21 +8,6 @@ column rule's contour, panels or Gauss rule.
 """
 
 import mpmath as mp
-import numpy as np
-
-C0 = 299792458.0
-EPS0 = 8.8541878128e-12
-
-
-def ground(f=14e6, eps_r=13.0, sigma=0.005):
-    """(k_p, k_m) of free space over a lossy ground; Im k_m < 0 (time factor e^{+jwt})."""
-    w = 2 * np.pi * f
-    k_p = w / C0
-    return k_p, k_p * np.sqrt(eps_r - 1j * sigma / (w * EPS0))
-
-
-def gauss(n=8):
-    return np.polynomial.legendre.leggauss(n)
 
 
 def gamma_cut(lam, k):
