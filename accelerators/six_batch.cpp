@@ -16,27 +16,6 @@ namespace {
 using kv680::cplx;
 using kv680::Six;
 
-// Head breakpoints: 0, X, six sevenths of X, and k_p and |Re k_m| with their 0.6, 0.85, 1.15 and
-// 1.4 multiples that fall inside (0, X), where the integrand has its branch points and pole.
-int head_breakpoints(double X, double k_p, double re_k_m, double* out) {
-  int count = 0;
-  out[count++] = 0.0;
-  out[count++] = X;
-  out[count++] = X / 7;
-  out[count++] = (X + X) / 7;
-  for (int j = 3; j <= 6; ++j) out[count++] = (j * X) / 7;
-  const auto near = [&](double b) {
-    if (b > 0 && b < X) out[count++] = b;
-    for (const double f : {0.85, 1.15, 0.6, 1.4}) {
-      if (f * b > 0 && f * b < X) out[count++] = f * b;
-    }
-  };
-  near(k_p);
-  if (re_k_m != 0 && !std::isnan(re_k_m)) near(std::fabs(re_k_m));
-  std::sort(out, out + count);
-  return static_cast<int>(std::unique(out, out + count) - out);
-}
-
 struct PointRule {
   double k_p;
   cplx k_m;
@@ -60,8 +39,8 @@ bool one_point(const PointRule& rule, double rho, double z, double zp, Six& resu
   h = std::min(h, 0.35 * X);
   h = std::max(h, 1e-6 * X);
 
-  double breaks[18];
-  const int nb = head_breakpoints(X, rule.k_p, rule.k_m.real(), breaks);
+  double breaks[kv_contour::kMaxHeadBreakpoints];
+  const int nb = kv_contour::head_breakpoints(X, rule.k_p, rule.k_m, breaks);
   const kv_contour::HeadWrap head{j0core, X, h};
   Six head_sum{};
   for (int j = 0; j + 1 < nb; ++j) {
