@@ -21,15 +21,11 @@ import time
 import numpy as np
 from scipy import special
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-MODULES = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "accelerators")
-sys.path.insert(0, os.path.abspath(MODULES))
-import _halbraum_accel  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The batch benchmark finds the module (argument 1 or the build tree) and sets up the ground:
+# 14 MHz over average ground (eps_r 13, sigma 5 mS/m), time factor exp(+j omega t).
+from accel_six_batch import K_M, K_P, _halbraum_accel  # noqa: E402
 
-# 14 MHz over average ground (eps_r 13, sigma 5 mS/m), time factor exp(+j omega t)
-F = 14e6
-K_P = 2 * math.pi * F / 299792458.0
-K_M = K_P * np.sqrt(complex(13.0, -0.005 / (2 * math.pi * F * 8.8541878128e-12)))
 LAM_MULT, P_RULE, DETOUR = 20.0, 2, 0.3
 GX, GW = np.polynomial.legendre.leggauss(8)
 C45, S45 = 0.7071067811865476, 0.7071067811865475
