@@ -65,6 +65,12 @@ Six difference(const Six& x, const Six& y) {
 
 }  // namespace
 
+double detour_height(double detour, double rho, double X) {
+  double h = detour / std::max(rho, 1e-12);
+  h = std::min(h, 0.35 * X);
+  return std::max(h, 1e-6 * X);
+}
+
 int head_breakpoints(double X, double k_p, cplx k_m, double* out) {
   int count = 0;
   out[count++] = 0.0;

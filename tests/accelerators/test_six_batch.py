@@ -133,6 +133,12 @@ def test_zero_weights_give_zero_rows(accel, ground):
     assert np.all(out == 0)
 
 
+def test_nan_in_a_point_ends_in_its_row_unreported(accel, gauss, ground):
+    out = batch(accel, gauss, *ground, [math.nan, 5.0], [3.0, 3.0], [-1.0, -1.0])
+    assert np.all(np.isnan(out[0]))
+    assert np.all(np.isfinite(out[1]))
+
+
 def test_result_does_not_depend_on_the_thread_count(gauss, ground):
     script = (
         "import sys, numpy as np, _halbraum_accel as m\n"
