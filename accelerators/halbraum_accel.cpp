@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "binding_checks.hpp"
+#include "columns_binding.hpp"
 #include "hankel.hpp"
 #include "ni_core.hpp"
 #include "six_batch.hpp"
@@ -97,18 +98,20 @@ void define_module(py::module_& m) {
   register_aborted(m);
   m.doc() = kModuleDoc;
   m.attr("halbraum_680") = true;
-  // halbraum_columns_899 comes with the column driver.
+  m.attr("halbraum_columns_899") = true;
   m.def("halbraum_hankel_conj_mismatches", &hankel_conj_mismatches, py::arg("w"),
         "How many w break H2_0(conj w) == conj(H1_0(w)) as uint64 -- the identity the column "
         "tail's down-ray rests on (TEST-ONLY).");
-  // ColumnCache comes here.
+  ni_core::register_column_cache(m);
   m.def("halbraum_six_batch", &six_batch, py::arg("k_p"), py::arg("k_m"), py::arg("rho"),
         py::arg("z"), py::arg("zp"), py::arg("rtol"), py::arg("lam_mult"), py::arg("depth"),
         py::arg("detour"), py::arg("gx"), py::arg("gw"),
         "six_point over parallel (rho, z, zp) arrays -> (n, 6) complex. k_p/k_m arrive derived "
         "(k_medium keeps the branch choice); the U1 memo layer in Python hands this UNIQUE "
         "triples only.");
-  // halbraum_six_columns and six_columns_lanes_1441 come here, then the grid-sheet flags
+  ni_core::register_six_columns(m);
+  m.attr("six_columns_lanes_1441") = true;
+  // The grid-sheet flags come here:
   // grid_sheet_1173, grid_sheet_width_1221, grid_sheet_fixed_1290 and halbraum_grid_sheet.
 }
 
