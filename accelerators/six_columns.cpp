@@ -1,0 +1,228 @@
+// The six-column driver: checks, unit and big columns, cancellation and the cache's part.
+#include "six_columns.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "kv899.hpp"
+
+namespace ni_core {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr const char* kLambdaEndMessage =
+    "lam_mult and the wavenumbers must give a positive lambda end";
+
+void require(bool ok, const char* message) {
+  if (!ok) throw std::invalid_argument(message);
+}
+
+// The caller may set its flag from any thread while we run; relaxed loads see it soon enough.
+class CancelFlag {
+ public:
+  explicit CancelFlag(std::uintptr_t address)
+      : flag_(reinterpret_cast<const std::int32_t*>(address)) {}
+  bool raised() const { return flag_ != nullptr && __atomic_load_n(flag_, __ATOMIC_RELAXED) != 0; }
+
+ private:
+  const std::int32_t* flag_;
+};
+
+struct Column {
+  std::size_t index;
+  std::size_t begin, end;    // member range
+  double dz;                 // smallest z - zp of its members
+  kv899::LambdaRange range;  // X and P, the cache key with rho
+};
+
+// The call's constants and per-column state, shared read-only by the threads (apart from each
+// column's fresh-table slot, written only by the thread that builds that column).
+struct Call {
+  double k_p;
+  cplx k_p_c, k_m;
+  const double* rho;
+  const double* z;
+  const double* zp;
+  double lam_mult;
+  int p;
+  double detour;
+  const double* gx;
+  const double* gw;
+  std::size_t ng;
+  bool use_cache;
+  std::vector<kv899::HeadMidRef> found;  // per column index: the cached table, or null
+  std::vector<kv899::HeadMidRef> fresh;  // per column index: a table built by this call
+  cplx* out;
+
+  std::uint64_t build(const Column& c, kv899::Scratch& scratch) {
+    return kv899::column_build(rho[c.index], k_p, k_p_c, k_m, c.dz, lam_mult, p, detour, gx, gw, ng,
+                               use_cache, c.range.X, c.range.P, found[c.index].get(),
+                               use_cache ? &fresh[c.index] : nullptr, scratch);
+  }
+  void member(const kv899::Scratch& scratch, std::uint64_t N, std::size_t j) const {
+    kv899::column_member(scratch, N, z[j], zp[j], out + 6 * j);
+  }
+};
+
+void check_offsets(const std::int64_t* offsets, std::size_t C, std::size_t n) {
+  require(offsets[0] == 0 && offsets[C] == static_cast<std::int64_t>(n),
+          "offsets must span 0 .. len(z)");
+  for (std::size_t c = 0; c < C; ++c) {
+    require(offsets[c] <= offsets[c + 1], "offsets must be non-decreasing");
+  }
+}
+
+void check_members(const double* rho, const std::int64_t* offsets, std::size_t C, const double* z,
+                   const double* zp) {
+  for (std::size_t c = 0; c < C; ++c) {
+    for (auto j = offsets[c]; j < offsets[c + 1]; ++j) {
+      if (const char* problem = point_problem(rho[c], z[j], zp[j])) {
+        throw std::invalid_argument(problem);
+      }
+    }
+  }
+}
+
+std::vector<Column> non_empty_columns(const std::int64_t* offsets, std::size_t C, const double* z,
+                                      const double* zp, double k_p, cplx k_m, double lam_mult) {
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < C; ++c) {
+    const auto begin = static_cast<std::size_t>(offsets[c]);
+    const auto end = static_cast<std::size_t>(offsets[c + 1]);
+    if (begin == end) continue;
+    double dz = z[begin] - zp[begin];
+    for (std::size_t j = begin + 1; j < end; ++j) dz = std::min(dz, z[j] - zp[j]);
+    columns.push_back({c, begin, end, dz, kv899::range_rule(k_p, k_m, dz, lam_mult)});
+  }
+  return columns;
+}
+
+// The parameters a cached table depends on besides its key; lam_mult is not among them
+// because P is in the key.
+std::vector<double> signature(double k_p, cplx k_m, int p, double detour, const double* gx,
+                              const double* gw, std::size_t ng) {
+  std::vector<double> s{
+      k_p, k_m.real(), k_m.imag(), static_cast<double>(p), detour, static_cast<double>(ng)};
+  s.insert(s.end(), gx, gx + ng);
+  s.insert(s.end(), gw, gw + ng);
+  return s;
+}
+
+}  // namespace
+
+int thread_count(int n_threads) {
+  int T = omp_get_max_threads();
+  if (1 <= n_threads && n_threads <= T) T = n_threads;
+  return std::max(T, 1);
+}
+
+void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* offsets,
+                 std::size_t C, const double* z, const double* zp, std::size_t n, double lam_mult,
+                 int p, double detour, int n_threads, const double* gx, const double* gw,
+                 std::size_t ng, std::uintptr_t cancel_flag, ColumnCache* cache, cplx* out,
+                 bool lanes) {
+  (void)lanes;  // kept for the solver's capability test; the result never depends on it
+  check_offsets(offsets, C, n);
+  require(ng >= 1, "bad Gauss rule");
+  require(static_cast<unsigned>(p) <= 20, "column p out of range");
+  require_lambda_end(k_p, k_m, lam_mult);
+  // An infinite lambda end would refine the middle into ever more panels.
+  require(std::isfinite(lam_mult * std::max(k_p, std::hypot(k_m.real(), k_m.imag()))),
+          "lam_mult * max(k_p, |k_m|) must be finite");
+  check_members(rho, offsets, C, z, zp);
+
+  const int T = thread_count(n_threads);
+  const auto threads = static_cast<std::size_t>(T);
+  const std::size_t unit_limit = (n + threads - 1) / threads;
+  const std::vector<Column> columns = non_empty_columns(offsets, C, z, zp, k_p, k_m, lam_mult);
+  std::vector<Column> units, bigs;
+  for (const Column& c : columns) (c.end - c.begin <= unit_limit ? units : bigs).push_back(c);
+
+  Call call{k_p,
+            cplx(k_p, 0.0),
+            k_m,
+            rho,
+            z,
+            zp,
+            lam_mult,
+            p,
+            detour,
+            gx,
+            gw,
+            ng,
+            cache != nullptr,
+            std::vector<kv899::HeadMidRef>(C),
+            {},
+            out};
+  const std::vector<double> sig = signature(k_p, k_m, p, detour, gx, gw, ng);
+  if (cache != nullptr) {
+    std::vector<ColumnCacheImpl::Key> keys;
+    for (const Column& c : columns) {
+      keys.push_back(ColumnCacheImpl::make_key(rho[c.index], c.range.X, c.range.P));
+    }
+    std::vector<kv899::HeadMidRef> found;
+    cache->sync_and_lookup(sig, keys, found);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      call.found[columns[i].index] = std::move(found[i]);
+    }
+    call.fresh.resize(C);
+  }
+
+  const CancelFlag cancel(cancel_flag);
+  std::atomic<bool> aborted{false};
+  const auto stop_here = [&] {
+    if (aborted.load(std::memory_order_relaxed)) return true;
+    if (!cancel.raised()) return false;
+    aborted.store(true, std::memory_order_relaxed);
+    return true;
+  };
+
+  RegionFailure failure;
+  const auto unit_count = static_cast<std::ptrdiff_t>(units.size());
+#pragma omp parallel num_threads(T)
+  {
+    kv899::Scratch scratch;
+#pragma omp for schedule(nonmonotonic : dynamic, 1)
+    for (std::ptrdiff_t i = 0; i < unit_count; ++i) {
+      if (stop_here()) continue;
+      try {
+        const Column& c = units[i];
+        const std::uint64_t N = call.build(c, scratch);
+        for (std::size_t j = c.begin; j < c.end; ++j) call.member(scratch, N, j);
+      } catch (...) {
+        failure.capture();
+      }
+    }
+  }
+  failure.rethrow_if_any();
+
+  for (const Column& c : bigs) {
+    if (stop_here()) throw Aborted();
+    kv899::Scratch scratch;
+    const std::uint64_t N = call.build(c, scratch);
+    const auto begin = static_cast<std::ptrdiff_t>(c.begin);
+    const auto end = static_cast<std::ptrdiff_t>(c.end);
+#pragma omp parallel for num_threads(T) schedule(nonmonotonic : dynamic, 32)
+    for (std::ptrdiff_t j = begin; j < end; ++j) {
+      if (stop_here()) continue;
+      std::fill_n(out + 6 * j, 6, cplx(0.0, 0.0));
+      call.member(scratch, N, static_cast<std::size_t>(j));
+    }
+  }
+
+  if (stop_here()) throw Aborted();
+  if (cache == nullptr) return;
+  for (const Column& c : columns) {
+    if (!call.fresh[c.index]) continue;
+    cache->insert(sig, ColumnCacheImpl::make_key(rho[c.index], c.range.X, c.range.P),
+                  std::move(call.fresh[c.index]));
+  }
+}
+
+}  // namespace ni_core
