@@ -13,32 +13,45 @@ namespace kv680 {
 
 using cplx = std::complex<double>;
 
+namespace detail {
+
+// An infinite part turns the pair into its direction: signed 1 where infinite, signed 0 elsewhere.
+inline bool to_direction(double& a, double& b) {
+  if (!std::isinf(a) && !std::isinf(b)) return false;
+  a = std::copysign(std::isinf(a) ? 1.0 : 0.0, a);
+  b = std::copysign(std::isinf(b) ? 1.0 : 0.0, b);
+  return true;
+}
+
+inline void nan_to_zero(double& a) {
+  if (std::isnan(a)) a = std::copysign(0.0, a);
+}
+
+}  // namespace detail
+
 inline cplx cmul(cplx z, cplx w) {
+  using detail::nan_to_zero;
   double a = z.real(), b = z.imag(), c = w.real(), d = w.imag();
   const double ac = a * c, bd = b * d, ad = a * d, bc = b * c;
   double x = ac - bd;
   double y = ad + bc;
   if (std::isnan(x) && std::isnan(y)) {
     bool recompute = false;
-    if (std::isinf(a) || std::isinf(b)) {
-      a = std::copysign(std::isinf(a) ? 1.0 : 0.0, a);
-      b = std::copysign(std::isinf(b) ? 1.0 : 0.0, b);
-      if (std::isnan(c)) c = std::copysign(0.0, c);
-      if (std::isnan(d)) d = std::copysign(0.0, d);
+    if (detail::to_direction(a, b)) {
+      nan_to_zero(c);
+      nan_to_zero(d);
       recompute = true;
     }
-    if (std::isinf(c) || std::isinf(d)) {
-      c = std::copysign(std::isinf(c) ? 1.0 : 0.0, c);
-      d = std::copysign(std::isinf(d) ? 1.0 : 0.0, d);
-      if (std::isnan(a)) a = std::copysign(0.0, a);
-      if (std::isnan(b)) b = std::copysign(0.0, b);
+    if (detail::to_direction(c, d)) {
+      nan_to_zero(a);
+      nan_to_zero(b);
       recompute = true;
     }
     if (!recompute && (std::isinf(ac) || std::isinf(bd) || std::isinf(ad) || std::isinf(bc))) {
-      if (std::isnan(a)) a = std::copysign(0.0, a);
-      if (std::isnan(b)) b = std::copysign(0.0, b);
-      if (std::isnan(c)) c = std::copysign(0.0, c);
-      if (std::isnan(d)) d = std::copysign(0.0, d);
+      nan_to_zero(a);
+      nan_to_zero(b);
+      nan_to_zero(c);
+      nan_to_zero(d);
       recompute = true;
     }
     if (recompute) {
@@ -67,14 +80,11 @@ inline cplx cdiv(cplx z, cplx w) {
     if (denom == 0.0 && (!std::isnan(a) || !std::isnan(b))) {
       x = std::copysign(inf, c) * a;
       y = std::copysign(inf, c) * b;
-    } else if ((std::isinf(a) || std::isinf(b)) && std::isfinite(c) && std::isfinite(d)) {
-      a = std::copysign(std::isinf(a) ? 1.0 : 0.0, a);
-      b = std::copysign(std::isinf(b) ? 1.0 : 0.0, b);
+    } else if (std::isfinite(c) && std::isfinite(d) && detail::to_direction(a, b)) {
       x = inf * (a * c + b * d);
       y = inf * (b * c - a * d);
-    } else if (std::isinf(logbw) && std::isfinite(a) && std::isfinite(b)) {
-      c = std::copysign(std::isinf(c) ? 1.0 : 0.0, c);
-      d = std::copysign(std::isinf(d) ? 1.0 : 0.0, d);
+    } else if (std::isinf(logbw) && std::isfinite(a) && std::isfinite(b) &&
+               detail::to_direction(c, d)) {
       x = 0.0 * (a * c + b * d);
       y = 0.0 * (b * c - a * d);
     }

@@ -9,6 +9,7 @@
 #include "complex_rules.hpp"
 #include "hankel.hpp"
 #include "kv_branch.hpp"
+#include "kv_contour.hpp"
 
 namespace kv899 {
 
@@ -41,20 +42,8 @@ double detour_height(double detour, double rho, double X) {
 }
 
 void head_breaks(double k_p, cplx k_m, double X, std::vector<double>& breaks) {
-  breaks.clear();
-  breaks.push_back(0.0);
-  breaks.push_back(X);
-  breaks.push_back(X / 7);
-  breaks.push_back((X + X) / 7);
-  for (int m = 3; m <= 6; ++m) breaks.push_back((m * X) / 7);
-  // Breakpoints around the branch points of both media keep panels from straddling them.
-  for (const double b : {k_p, std::abs(k_m.real())}) {
-    for (const double v : {b, 0.85 * b, 1.15 * b, 0.6 * b, 1.4 * b}) {
-      if (v > 0 && v < X) breaks.push_back(v);
-    }
-  }
-  std::sort(breaks.begin(), breaks.end());
-  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  double points[kv_contour::kMaxHeadBreakpoints];
+  breaks.assign(points, points + kv_contour::head_breakpoints(X, k_p, k_m, points));
 }
 
 void head_nodes(double rho, double X, double h, Scratch& s) {

@@ -1,6 +1,7 @@
 // Contour quadrature of the ground-interaction kernels.
 #include "kv_contour.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv_contour {
@@ -63,6 +64,30 @@ Six difference(const Six& x, const Six& y) {
 }
 
 }  // namespace
+
+double detour_height(double detour, double rho, double X) {
+  double h = detour / std::max(rho, 1e-12);
+  h = std::min(h, 0.35 * X);
+  return std::max(h, 1e-6 * X);
+}
+
+int head_breakpoints(double X, double k_p, cplx k_m, double* out) {
+  int count = 0;
+  out[count++] = 0.0;
+  out[count++] = X;
+  out[count++] = X / 7;
+  out[count++] = (X + X) / 7;
+  for (int j = 3; j <= 6; ++j) out[count++] = (j * X) / 7;
+  const auto near = [&](double b) {
+    for (const double v : {b, 0.85 * b, 1.15 * b, 0.6 * b, 1.4 * b}) {
+      if (v > 0 && v < X) out[count++] = v;
+    }
+  };
+  near(k_p);
+  if (k_m.real() != 0 && !std::isnan(k_m.real())) near(std::fabs(k_m.real()));
+  std::sort(out, out + count);
+  return static_cast<int>(std::unique(out, out + count) - out);
+}
 
 Six gauss_segment(const HeadWrap& head, double a, double b, const double* gx, const double* gw,
                   long ng) {

@@ -23,6 +23,17 @@ struct TailWrap {
   const kv680::J0Core& core;
 };
 
+// Height of the head detour for the path end X: detour/rho (the Bessel argument then leaves the
+// real axis by at most `detour`), no higher than 0.35 X and no lower than 1e-6 X.
+double detour_height(double detour, double rho, double X);
+
+// Breakpoints of the head [0, X], ascending without repeats: 0, X and the sevenths of X, then
+// k_p and |Re k_m| with their 0.85, 1.15, 0.6 and 1.4 multiples where they fall inside (0, X):
+// the branch points and the pole sit there. Writes at most kMaxHeadBreakpoints into out and
+// returns the count (8 to 18 for X > 0).
+constexpr int kMaxHeadBreakpoints = 18;
+int head_breakpoints(double X, double k_p, kv680::cplx k_m, double* out);
+
 // The fixed rule (nodes gx on [-1, 1], weights gw, ng of them) mapped onto [a, b] of the head
 // path, path derivative included.
 Six gauss_segment(const HeadWrap& head, double a, double b, const double* gx, const double* gw,

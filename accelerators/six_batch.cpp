@@ -16,27 +16,6 @@ namespace {
 using kv680::cplx;
 using kv680::Six;
 
-// Head breakpoints: 0, X, six sevenths of X, and k_p and |Re k_m| with their 0.6, 0.85, 1.15 and
-// 1.4 multiples that fall inside (0, X), where the integrand has its branch points and pole.
-int head_breakpoints(double X, double k_p, double re_k_m, double* out) {
-  int count = 0;
-  out[count++] = 0.0;
-  out[count++] = X;
-  out[count++] = X / 7;
-  out[count++] = (X + X) / 7;
-  for (int j = 3; j <= 6; ++j) out[count++] = (j * X) / 7;
-  const auto near = [&](double b) {
-    if (b > 0 && b < X) out[count++] = b;
-    for (const double f : {0.85, 1.15, 0.6, 1.4}) {
-      if (f * b > 0 && f * b < X) out[count++] = f * b;
-    }
-  };
-  near(k_p);
-  if (re_k_m != 0 && !std::isnan(re_k_m)) near(std::fabs(re_k_m));
-  std::sort(out, out + count);
-  return static_cast<int>(std::unique(out, out + count) - out);
-}
-
 struct PointRule {
   double k_p;
   cplx k_m;
@@ -49,53 +28,59 @@ struct PointRule {
   long ng;
 };
 
+// Head over [0, X] on the detour, segment by segment between the breakpoints.
+Six head_integral(const PointRule& rule, const kv680::J0Core& j0core, double rho, double X) {
+  double breaks[kv_contour::kMaxHeadBreakpoints];
+  const int count = kv_contour::head_breakpoints(X, rule.k_p, rule.k_m, breaks);
+  const kv_contour::HeadWrap head{j0core, X, kv_contour::detour_height(rule.detour, rho, X)};
+  Six sum{};
+  for (int j = 0; j + 1 < count; ++j) {
+    const Six part =
+        kv_contour::adaptive_segment(head, breaks[j], breaks[j + 1], rule.rtol, rule.depth, rule.gx,
+                                     rule.gw, rule.ng, std::nullopt, 0.0);
+    for (int k = 0; k < 6; ++k) sum[k] = j == 0 ? part[k] : sum[k] + part[k];
+  }
+  return sum;
+}
+
+bool ray(const PointRule& rule, const kv680::RayIntegrand& integrand, double P, double s0,
+         Six& total) {
+  return kv680::ray_integral(integrand, P, s0, rule.rtol, rule.depth, rule.gx, rule.gw, rule.ng,
+                             total);
+}
+
+// Tail beyond P on the rays at +-45 degrees: with rho != 0 the up-ray carries H1/2 and the
+// down-ray H2/2, each decaying on its own; on the axis one ray without Hankel factor. False when
+// a ray did not go quiet.
+bool tail_integral(const kv680::CoreSix& core, const PointRule& rule, double rho, double dz,
+                   double P, Six& tail) {
+  // cos(pi/4) and sin(pi/4) as rounded separately: they differ in the last bit.
+  const cplx up{0.7071067811865476, 0.7071067811865475};
+  const cplx start{P, 0.0};
+  const double s0 = 1.4142135623730951 / (rho + dz);
+  if (rho == 0) return ray(rule, kv680::RayIntegrand{core, start, up, rho, 0}, P, s0, tail);
+  Six up_tail, down_tail;
+  if (!ray(rule, kv680::RayIntegrand{core, start, up, rho, 1}, P, s0, up_tail)) return false;
+  if (!ray(rule, kv680::RayIntegrand{core, start, std::conj(up), rho, 2}, P, s0, down_tail)) {
+    return false;
+  }
+  for (int k = 0; k < 6; ++k) tail[k] = down_tail[k] + up_tail[k];
+  return true;
+}
+
 // The six integrals of one point; false when a tail ray did not go quiet.
 bool one_point(const PointRule& rule, double rho, double z, double zp, Six& result) {
   const double dz = z - zp;
   const auto [X, P] = kv899::range_rule(rule.k_p, rule.k_m, dz, rule.lam_mult);
   const kv680::CoreSix core = kv680::core_six(z, zp, rule.k_p, rule.k_m);
   const kv680::J0Core j0core{core, rho};
-
-  double h = rule.detour / std::max(rho, 1e-12);
-  h = std::min(h, 0.35 * X);
-  h = std::max(h, 1e-6 * X);
-
-  double breaks[18];
-  const int nb = head_breakpoints(X, rule.k_p, rule.k_m.real(), breaks);
-  const kv_contour::HeadWrap head{j0core, X, h};
-  Six head_sum{};
-  for (int j = 0; j + 1 < nb; ++j) {
-    const Six part =
-        kv_contour::adaptive_segment(head, breaks[j], breaks[j + 1], rule.rtol, rule.depth, rule.gx,
-                                     rule.gw, rule.ng, std::nullopt, 0.0);
-    for (int k = 0; k < 6; ++k) head_sum[k] = j == 0 ? part[k] : head_sum[k] + part[k];
-  }
-
+  const Six head = head_integral(rule, j0core, rho, X);
   const Six middle =
       kv_contour::adaptive_segment(kv_contour::TailWrap{j0core}, X, P, rule.rtol, rule.depth,
                                    rule.gx, rule.gw, rule.ng, std::nullopt, 0.0);
-
-  // cos(pi/4) and sin(pi/4) as rounded separately: they differ in the last bit.
-  const cplx up{0.7071067811865476, 0.7071067811865475};
-  const cplx start{P, 0.0};
-  const double s0 = 1.4142135623730951 / (rho + dz);
   Six tail;
-  if (rho != 0) {
-    Six up_tail, down_tail;
-    if (!kv680::ray_integral(kv680::RayIntegrand{core, start, up, rho, 1}, P, s0, rule.rtol,
-                             rule.depth, rule.gx, rule.gw, rule.ng, up_tail)) {
-      return false;
-    }
-    if (!kv680::ray_integral(kv680::RayIntegrand{core, start, std::conj(up), rho, 2}, P, s0,
-                             rule.rtol, rule.depth, rule.gx, rule.gw, rule.ng, down_tail)) {
-      return false;
-    }
-    for (int k = 0; k < 6; ++k) tail[k] = down_tail[k] + up_tail[k];
-  } else if (!kv680::ray_integral(kv680::RayIntegrand{core, start, up, rho, 0}, P, s0, rule.rtol,
-                                  rule.depth, rule.gx, rule.gw, rule.ng, tail)) {
-    return false;
-  }
-  for (int k = 0; k < 6; ++k) result[k] = tail[k] + (head_sum[k] + middle[k]);
+  if (!tail_integral(core, rule, rho, dz, P, tail)) return false;
+  for (int k = 0; k < 6; ++k) result[k] = tail[k] + (head[k] + middle[k]);
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Test-only module _columns_probe: opens the column rule's internals (range rule, panel
-// refinement, Gauss placement, node lists and tables) to the column tests. Never shipped.
+// Test-only module _columns_probe: opens the column rule's internals (panel refinement, Gauss
+// placement, node lists and tables) to the column tests. Never shipped.
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -82,10 +82,6 @@ py::tuple head_mid(double rho, double k_p, cplx k_m, double X, double P, int p, 
 
 PYBIND11_MODULE(_columns_probe, m) {
   kv680::load_hankel();
-  m.def("range_rule", [](double k_p, cplx k_m, double dz, double lam_mult) {
-    const kv899::LambdaRange r = kv899::range_rule(k_p, k_m, dz, lam_mult);
-    return py::make_tuple(r.X, r.P);
-  });
   m.def("sub_seed", &sub_seed);
   m.def("fixed_gauss", &fixed_gauss);
   m.def("column", &column, py::arg("rho"), py::arg("k_p"), py::arg("k_m"), py::arg("dz"),

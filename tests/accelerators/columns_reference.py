@@ -1,4 +1,4 @@
-"""mpmath references for the six ground-interaction integrals, on a path of its own.
+"""mpmath references for the six ground-interaction integrals, on a path of their own.
 
 The integral over lambda from 0 to infinity is taken along 0 -> i*a -> Q + i*a with the full
 Bessel factor J0, and from Q + i*a onwards split as J0 = (H1 + H2)/2: H1 straight up to

@@ -1,6 +1,7 @@
 """Shared set-up of the accelerator tests: the modules from the build tree, a Gauss rule and
 the two media of a 14 MHz station over average lossy ground."""
 
+import importlib.util
 import os
 import sys
 
@@ -9,7 +10,7 @@ import pytest
 
 # CTest puts the module folder on PYTHONPATH; by hand the default build tree is used.
 _BUILD = os.path.join(os.path.dirname(__file__), "..", "..", "build", "accelerators")
-if not any(p.rstrip("/").endswith("accelerators") for p in sys.path):
+if importlib.util.find_spec("_halbraum_accel") is None:
     sys.path.insert(0, os.path.abspath(_BUILD))
 
 C0 = 299792458.0

@@ -5,7 +5,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "bessel.hpp"
 #include "binding_checks.hpp"
@@ -13,6 +15,7 @@
 #include "kv680.hpp"
 #include "kv_branch.hpp"
 #include "kv_contour.hpp"
+#include "ni_core.hpp"
 #include "range_rule.hpp"
 
 namespace py = pybind11;
@@ -58,6 +61,13 @@ std::pair<py::array_t<cplx>, py::array_t<cplx>> bessel(const ComplexArray& z) {
   return {j0, j1x};
 }
 
+template <typename F>
+py::array_t<cplx> pairwise(const ComplexArray& a, const ComplexArray& b, F f) {
+  if (a.size() != b.size()) throw py::value_error("need arrays of one size");
+  py::ssize_t i = 0;
+  return each(a, [&](cplx x) { return f(x, b.data()[i++]); });
+}
+
 Six as_six(const ComplexArray& values) {
   if (values.size() != 6) throw py::value_error("need six values");
   Six six;
@@ -82,20 +92,10 @@ PYBIND11_MODULE(_halbraum_test, m) {
         return each(lam, [k](cplx l) { return kv_branch::gamma_cut(l, k); });
       },
       py::arg("lam"), py::arg("k"));
-  m.def(
-      "cmul",
-      [](const ComplexArray& a, const ComplexArray& b) {
-        py::ssize_t i = 0;
-        return each(a, [&](cplx x) { return kv680::cmul(x, b.data()[i++]); });
-      },
-      py::arg("a"), py::arg("b"));
-  m.def(
-      "cdiv",
-      [](const ComplexArray& a, const ComplexArray& b) {
-        py::ssize_t i = 0;
-        return each(a, [&](cplx x) { return kv680::cdiv(x, b.data()[i++]); });
-      },
-      py::arg("a"), py::arg("b"));
+  m.def("cmul",
+        [](const ComplexArray& a, const ComplexArray& b) { return pairwise(a, b, kv680::cmul); });
+  m.def("cdiv",
+        [](const ComplexArray& a, const ComplexArray& b) { return pairwise(a, b, kv680::cdiv); });
   m.def("hankel1_0", [](const ComplexArray& a) { return each(a, kv680::hankel1_0); });
   m.def("hankel2_0", [](const ComplexArray& a) { return each(a, kv680::hankel2_0); });
   m.def("hankel1_1", [](const ComplexArray& a) { return each(a, kv680::hankel1_1); });
@@ -145,6 +145,39 @@ PYBIND11_MODULE(_halbraum_test, m) {
     return from_six(kv_contour::adaptive_segment(kv_contour::TailWrap{j0core}, a, b, rtol, depth,
                                                  gx.data(), gw.data(), gx.size(), estimate, 0.0));
   });
+  // An OpenMP loop whose row fail_at runs out of memory: the failure must leave the region and
+  // reach Python as MemoryError, the other rows done.
+  m.def(
+      "rows_with_failure",
+      [](long n, long fail_at) {
+        std::vector<int> done(n, 0);
+        ni_core::RegionFailure failure;
+        {
+          py::gil_scoped_release unlocked;
+#pragma omp parallel for schedule(nonmonotonic : dynamic, 1)
+          for (long i = 0; i < n; ++i) {
+            try {
+              if (i == fail_at) throw std::bad_alloc();
+              done[i] = 1;
+            } catch (...) {
+              failure.capture();
+            }
+          }
+        }
+        failure.rethrow_if_any();
+        long count = 0;
+        for (const int d : done) count += d;
+        return count;
+      },
+      py::arg("n"), py::arg("fail_at"));
+  m.def(
+      "head_breakpoints",
+      [](double X, double k_p, cplx k_m) {
+        double out[kv_contour::kMaxHeadBreakpoints];
+        const int count = kv_contour::head_breakpoints(X, k_p, k_m, out);
+        return std::vector<double>(out, out + count);
+      },
+      py::arg("X"), py::arg("k_p"), py::arg("k_m"));
   m.def(
       "range_rule",
       [](double k_p, cplx k_m, double dz, double lam_mult) {

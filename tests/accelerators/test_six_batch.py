@@ -133,6 +133,12 @@ def test_zero_weights_give_zero_rows(accel, ground):
     assert np.all(out == 0)
 
 
+def test_nan_in_a_point_ends_in_its_row_unreported(accel, gauss, ground):
+    out = batch(accel, gauss, *ground, [math.nan, 5.0], [3.0, 3.0], [-1.0, -1.0])
+    assert np.all(np.isnan(out[0]))
+    assert np.all(np.isfinite(out[1]))
+
+
 def test_result_does_not_depend_on_the_thread_count(gauss, ground):
     script = (
         "import sys, numpy as np, _halbraum_accel as m\n"
@@ -164,6 +170,31 @@ def test_result_does_not_depend_on_the_thread_count(gauss, ground):
 def test_range_rule(inner, k_p, k_m, dz, lam_mult, X, P):
     got = inner.range_rule(k_p, k_m, dz, lam_mult)
     assert got == pytest.approx((X, P), rel=1e-15)
+
+
+def sevenths(X):
+    return [X / 7, (X + X) / 7] + [(j * X) / 7 for j in range(3, 7)]
+
+
+@pytest.mark.parametrize("X, k_p, k_m, near", [
+    # both wavenumbers inside: 3.45 and 4.2 (1.15 and 1.4 times 3) fall beyond X
+    (3.3, 1.0, 3 - 1j, [0.6, 0.85, 1.0, 1.15, 1.4, 1.8, 2.55, 3.0]),
+    # X = 1.1 k_p: 1.15 k_p and 1.4 k_p are left out
+    (1.1, 1.0, 0.5 - 0.2j, [0.3, 0.425, 0.5, 0.575, 0.6, 0.7, 0.85, 1.0]),
+    # Re k_m = 0 adds nothing; a negative real part counts by its magnitude
+    (2.0, 1.0, -0.3j, [0.6, 0.85, 1.0, 1.15, 1.4]),
+    (2.0, 0.0, -1.0 - 0.1j, [0.6, 0.85, 1.0, 1.15, 1.4]),
+])
+def test_head_breakpoints(inner, X, k_p, k_m, near):
+    got = inner.head_breakpoints(X, k_p, k_m)
+    assert got == pytest.approx(sorted(set([0.0, X] + sevenths(X) + near)), rel=1e-15)
+    assert 8 <= len(got) <= 18 and got == sorted(got)
+
+
+def test_repeated_head_breakpoint_is_kept_once(inner):
+    X = 7.0
+    got = inner.head_breakpoints(X, 1.0, 2.0 / 0.6 + 0j)   # 0.6 |Re k_m| = 2 = 2 X / 7
+    assert got.count(2.0) == 1
 
 
 # -- argument checks -------------------------------------------------------------------------
@@ -224,3 +255,11 @@ def test_arguments_by_keyword_and_none_optional(accel, gauss, ground):
     with pytest.raises(TypeError):
         accel.halbraum_six_batch(ground[0], ground[1], [1.0], [1.0], [-1.0], RTOL, LAM_MULT,
                                  DEPTH, DETOUR, gx)
+
+
+def test_out_of_memory_inside_the_thread_loop_is_a_memory_error(inner):
+    assert inner.rows_with_failure(200, -1) == 200
+    with pytest.raises(MemoryError):
+        inner.rows_with_failure(200, 37)
+    # the process and its thread pool stay usable
+    assert inner.rows_with_failure(50, -1) == 50
