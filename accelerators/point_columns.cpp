@@ -14,6 +14,7 @@
 #include "complex_rules.hpp"
 #include "hankel.hpp"
 #include "kv_branch.hpp"
+#include "kv_contour.hpp"
 #include "ni_core.hpp"
 #include "range_rule.hpp"
 
@@ -59,23 +60,9 @@ class J1Pass {
   std::vector<cplx>& j1_;
 };
 
-double detour_height(double detour, double rho, double X) {
-  double h = detour / std::max(rho, 1e-12);
-  if (h > 0.35 * X) h = 0.35 * X;
-  if (h < 1e-6 * X) h = 1e-6 * X;
-  return h;
-}
-
 void head_breaks(double k_p, cplx k_m, double X, std::vector<double>& breaks) {
-  breaks = {0.0, X, X / 7, (X + X) / 7};
-  for (int m = 3; m <= 6; ++m) breaks.push_back((m * X) / 7);
-  for (const double b : {k_p, std::abs(k_m.real())}) {
-    for (const double v : {b, 0.85 * b, 1.15 * b, 0.6 * b, 1.4 * b}) {
-      if (v > 0 && v < X) breaks.push_back(v);
-    }
-  }
-  std::sort(breaks.begin(), breaks.end());
-  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  double points[kv_contour::kMaxHeadBreakpoints];
+  breaks.assign(points, points + kv_contour::head_breakpoints(X, k_p, k_m, points));
 }
 
 void tail_breaks(double rho, double dz, double P, std::vector<double>& breaks) {
@@ -193,7 +180,7 @@ bool column_rule_j1(double rho, double k_p, cplx k_m, double dz, double lam_mult
 
   // Second pass: the same path again, J1 weights only where every node agrees.
   const kv899::LambdaRange r = kv899::range_rule(k_p, k_m, dz, lam_mult);
-  const double h = detour_height(detour, rho, r.X);
+  const double h = kv_contour::detour_height(detour, rho, r.X);
   J1Pass pass(scratch.lam, j1);
   Placement g;
   head_breaks(k_p, k_m, r.X, g.breaks);

@@ -22,6 +22,25 @@ py::array_t<T> array(const std::vector<T>& v) {
   return py::array_t<T>(static_cast<py::ssize_t>(v.size()), v.data());
 }
 
+py::object complex_parts(const std::vector<double>& re, const std::vector<double>& im) {
+  return array(re) + py::cast(cplx(0, 1)) * array(im);
+}
+
+// The same column through the uncached six-kernel build, for comparison: its nodes, J0 weights
+// and exponent tables.
+py::dict six_kernel_column(double rho, double k_p, cplx k_m, double dz, double lam_mult, int p,
+                           double detour, const F64& gx, const F64& gw) {
+  kv899::Scratch s;
+  kv899::column_build(rho, k_p, cplx(k_p, 0), k_m, dz, lam_mult, p, detour, gx.data(), gw.data(),
+                      static_cast<std::size_t>(gx.size()), false, 0, 0, nullptr, nullptr, s);
+  py::dict d;
+  d["lam"] = array(s.lam);
+  d["wj"] = array(s.wj);
+  d["gp"] = complex_parts(s.gp_re, s.gp_im);
+  d["gm"] = complex_parts(s.gm_re, s.gm_im);
+  return d;
+}
+
 // One column through the point-key rule into a fresh Scratch; the tables only when it succeeds.
 py::dict rule(double rho, double k_p, cplx k_m, double dz, double lam_mult, int p, double detour,
               const F64& gx, const F64& gw) {
@@ -36,9 +55,9 @@ py::dict rule(double rho, double k_p, cplx k_m, double dz, double lam_mult, int 
   d["j1"] = array(j1);
   if (ok) {
     kv1224::point_factors(cplx(k_p, 0.0), k_m, j1, s);
-    d["gp"] = array(s.gp_re) + py::cast(cplx(0, 1)) * array(s.gp_im);
-    d["gm"] = array(s.gm_re) + py::cast(cplx(0, 1)) * array(s.gm_im);
-    d["f"] = array(s.f_re) + py::cast(cplx(0, 1)) * array(s.f_im);
+    d["gp"] = complex_parts(s.gp_re, s.gp_im);
+    d["gm"] = complex_parts(s.gm_re, s.gm_im);
+    d["f"] = complex_parts(s.f_re, s.f_im);
   }
   return d;
 }
@@ -47,6 +66,12 @@ py::dict rule(double rho, double k_p, cplx k_m, double dz, double lam_mult, int 
 
 PYBIND11_MODULE(_point_probe, m) {
   kv680::load_hankel();
+  m.def("lambda_end", [](double k_p, cplx k_m, double dz, double lam_mult) {
+    return kv899::range_rule(k_p, k_m, dz, lam_mult).P;
+  });
+  m.def("six_kernel_column", &six_kernel_column, py::arg("rho"), py::arg("k_p"), py::arg("k_m"),
+        py::arg("dz"), py::arg("lam_mult"), py::arg("p"), py::arg("detour"), py::arg("gx"),
+        py::arg("gw"));
   m.def("rule", &rule, py::arg("rho"), py::arg("k_p"), py::arg("k_m"), py::arg("dz"),
         py::arg("lam_mult"), py::arg("p"), py::arg("detour"), py::arg("gx"), py::arg("gw"));
 }

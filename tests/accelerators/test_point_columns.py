@@ -29,13 +29,6 @@ def probe():
     return _point_probe
 
 
-@pytest.fixture(scope="module")
-def columns():
-    import _columns_probe
-
-    return _columns_probe
-
-
 def keys_of(point, gauss, k_p, k_m, rho, offsets, z, zp, p=3, n_threads=0, lam_mult=30.0,
             detour=0.1):
     gx, gw = gauss
@@ -165,25 +158,22 @@ def bits(a):
 
 
 @pytest.mark.parametrize("rho, dz, lam_mult, p, detour", RULE_CASES)
-def test_rule_takes_the_six_kernel_nodes_and_weights(probe, columns, gauss, ground, rho, dz,
-                                                     lam_mult, p, detour):
+def test_rule_takes_the_six_kernel_nodes_and_weights(probe, gauss, ground, rho, dz, lam_mult, p,
+                                                     detour):
     k_p, k_m = ground
     gx, gw = gauss
     rule = probe.rule(rho, k_p, k_m, dz, lam_mult, p, detour, gx, gw)
-    six = columns.column(rho, k_p, k_m, dz, lam_mult, p, detour, gx, gw)
+    six = probe.six_kernel_column(rho, k_p, k_m, dz, lam_mult, p, detour, gx, gw)
     assert rule["ok"]
-    assert np.array_equal(bits(rule["lam"]), bits(six["lam"]))
-    assert np.array_equal(bits(rule["wj"]), bits(six["wj"]))
-    assert len(rule["j1"]) == len(rule["lam"]) == six["N"]
-    # the exponent tables are the six-kernel column's
-    assert np.array_equal(bits(rule["gp"].real), bits(six["gp_re"]))
-    assert np.array_equal(bits(rule["gm"].imag), bits(six["gm_im"]))
+    for name in ("lam", "wj", "gp", "gm"):
+        assert np.array_equal(bits(rule[name]), bits(six[name])), name
+    assert len(rule["j1"]) == len(rule["lam"])
 
 
-def tail_count(columns, gauss, k_p, k_m, rho, dz, lam_mult, p):
+def tail_count(probe, gauss, k_p, k_m, rho, dz, lam_mult, p):
     """Nodes on one tail ray: the ray's panels 0, f, 3f, 7f, ... up to 60 s0, 2^p parts of the
     Gauss rule each."""
-    P = columns.range_rule(k_p, k_m, dz, lam_mult)[1]
+    P = probe.lambda_end(k_p, k_m, dz, lam_mult)
     s0 = np.sqrt(2) / (rho + dz)
     breaks, f = [0.0], min(P, 0.25 * s0)
     while 60 * s0 > breaks[-1]:
@@ -193,14 +183,14 @@ def tail_count(columns, gauss, k_p, k_m, rho, dz, lam_mult, p):
 
 
 @pytest.mark.parametrize("rho, dz, lam_mult, p, detour", RULE_CASES)
-def test_j1_weights_and_key_factors(probe, columns, gauss, ground, rho, dz, lam_mult, p, detour):
+def test_j1_weights_and_key_factors(probe, gauss, ground, rho, dz, lam_mult, p, detour):
     from scipy.special import hankel1, hankel2, jv
 
     k_p, k_m = ground
     rule = probe.rule(rho, k_p, k_m, dz, lam_mult, p, detour, *gauss)
     lam, wj, j1 = rule["lam"], rule["wj"], rule["j1"]
     N = len(lam)
-    m = tail_count(columns, gauss, k_p, k_m, rho, dz, lam_mult, p)
+    m = tail_count(probe, gauss, k_p, k_m, rho, dz, lam_mult, p)
     path = np.arange(N - (2 * m if rho else m))
     # head and middle: the J1 weight is the J0 weight with J1 in place of J0
     arg = lam[path] * rho
