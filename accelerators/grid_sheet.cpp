@@ -142,9 +142,9 @@ bool grid_sheet_fixed() { return false; }
 
 void grid_sheet(const double* sub, std::size_t m, const std::int64_t* idx, std::size_t n_idx,
                 double fixed, bool height, const double* rho_edges, std::size_t a,
-                const double* s_edges, std::size_t b, const std::int64_t* cell_off,
-                const double* x, const double* bw, std::size_t n, const cplx* vals, cplx* out,
-                int n_threads, const std::int64_t* rpow, std::size_t K, bool generic) {
+                const double* s_edges, std::size_t b, const std::int64_t* cell_off, const double* x,
+                const double* bw, std::size_t n, const cplx* vals, cplx* out, int n_threads,
+                const std::int64_t* rpow, std::size_t K, bool generic) {
   (void)m;
   (void)generic;  // only the width-generic cell sum exists
   for (std::size_t k = 0; k < K; ++k) require(0 <= rpow[k] && rpow[k] <= 4, text::kRpowEntries);

@@ -39,9 +39,9 @@ bool grid_sheet_fixed();
 // threads and each depends on its own row only, so the answer never depends on n_threads.
 void grid_sheet(const double* sub, std::size_t m, const std::int64_t* idx, std::size_t n_idx,
                 double fixed, bool height, const double* rho_edges, std::size_t a,
-                const double* s_edges, std::size_t b, const std::int64_t* cell_off,
-                const double* x, const double* bw, std::size_t n,
-                const std::complex<double>* vals, std::complex<double>* out, int n_threads,
-                const std::int64_t* rpow, std::size_t K, bool generic);
+                const double* s_edges, std::size_t b, const std::int64_t* cell_off, const double* x,
+                const double* bw, std::size_t n, const std::complex<double>* vals,
+                std::complex<double>* out, int n_threads, const std::int64_t* rpow, std::size_t K,
+                bool generic);
 
 }  // namespace ni_core

@@ -102,9 +102,9 @@ void halbraum_grid_sheet(const DoubleArray& sub, const I64& idx, double fixed, b
   // One-dimensional nodes only: an (n, 0) array would pass a look at its first dimension with
   // no values behind it.
   const py::ssize_t n = x.ndim() == 1 ? x.shape(0) : 0;
-  require(1 <= n && n <= static_cast<py::ssize_t>(kMaxSheetNodes) && bw.ndim() == 1 &&
-              bw.shape(0) == n,
-          text::kNodes);
+  require(
+      1 <= n && n <= static_cast<py::ssize_t>(kMaxSheetNodes) && bw.ndim() == 1 && bw.shape(0) == n,
+      text::kNodes);
   require(vals.ndim() == 2 && vals.shape(1) == K, "vals must be (nodes, len(rpow))");
   const double* rho_e = rho_edges.data();
   const double* s_e = s_edges.data();
@@ -124,9 +124,8 @@ void halbraum_grid_sheet(const DoubleArray& sub, const I64& idx, double fixed, b
   cplx* out_p = out.mutable_data();
   const auto size = [](py::ssize_t v) { return static_cast<std::size_t>(v); };
   py::gil_scoped_release unlocked;
-  grid_sheet(sub_p, size(m), idx_p, size(idx.shape(0)), fixed, height, rho_e, size(a), s_e,
-             size(b), off_p, x_p, bw_p, size(n), vals_p, out_p, n_threads, rpow_p, size(K),
-             generic);
+  grid_sheet(sub_p, size(m), idx_p, size(idx.shape(0)), fixed, height, rho_e, size(a), s_e, size(b),
+             off_p, x_p, bw_p, size(n), vals_p, out_p, n_threads, rpow_p, size(K), generic);
 }
 
 }  // namespace
@@ -135,10 +134,10 @@ void register_grid_sheet(py::module_& m) {
   m.attr("grid_sheet_1173") = true;
   m.attr("grid_sheet_width_1221") = true;
   m.attr("grid_sheet_fixed_1290") = grid_sheet_fixed();
-  m.def("halbraum_grid_sheet", &halbraum_grid_sheet, kGridSheetDoc, py::arg("sub"),
-        py::arg("idx"), py::arg("fixed"), py::arg("height"), py::arg("rho_edges"),
-        py::arg("s_edges"), py::arg("cell_off"), py::arg("x"), py::arg("bw"), py::arg("vals"),
-        py::arg("out"), py::arg("n_threads"), py::arg("rpow"), py::arg("generic") = false);
+  m.def("halbraum_grid_sheet", &halbraum_grid_sheet, kGridSheetDoc, py::arg("sub"), py::arg("idx"),
+        py::arg("fixed"), py::arg("height"), py::arg("rho_edges"), py::arg("s_edges"),
+        py::arg("cell_off"), py::arg("x"), py::arg("bw"), py::arg("vals"), py::arg("out"),
+        py::arg("n_threads"), py::arg("rpow"), py::arg("generic") = false);
 }
 
 }  // namespace ni_core

@@ -340,9 +340,9 @@ void check_column_members(const double* rho, const std::int64_t* offsets, std::s
 }
 
 void point_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* offsets,
-                   std::size_t C, const double* z, const double* zp, std::size_t n,
-                   double lam_mult, int p, double detour, int n_threads, const double* gx,
-                   const double* gw, std::size_t ng, cplx* out) {
+                   std::size_t C, const double* z, const double* zp, std::size_t n, double lam_mult,
+                   int p, double detour, int n_threads, const double* gx, const double* gw,
+                   std::size_t ng, cplx* out) {
   const int T = thread_total(n_threads);
   const auto threads = static_cast<std::size_t>(T);
   const std::size_t unit_limit = (n + threads - 1) / threads;

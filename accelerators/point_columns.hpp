@@ -56,7 +56,6 @@ void check_column_members(const double* rho, const std::int64_t* offsets, std::s
 void point_columns(double k_p, std::complex<double> k_m, const double* rho,
                    const std::int64_t* offsets, std::size_t C, const double* z, const double* zp,
                    std::size_t n, double lam_mult, int p, double detour, int n_threads,
-                   const double* gx, const double* gw, std::size_t ng,
-                   std::complex<double>* out);
+                   const double* gx, const double* gw, std::size_t ng, std::complex<double>* out);
 
 }  // namespace ni_core
