@@ -34,13 +34,6 @@ cplx bessel_j0(cplx arg) {
   return j0;
 }
 
-double detour_height(double detour, double rho, double X) {
-  double h = detour / std::max(rho, 1e-12);
-  if (h > 0.35 * X) h = 0.35 * X;
-  if (h < 1e-6 * X) h = 1e-6 * X;
-  return h;
-}
-
 void head_breaks(double k_p, cplx k_m, double X, std::vector<double>& breaks) {
   double points[kv_contour::kMaxHeadBreakpoints];
   breaks.assign(points, points + kv_contour::head_breakpoints(X, k_p, k_m, points));
@@ -191,7 +184,7 @@ void fixed_gauss(const std::vector<double>& panels, int p, const double* gx, con
 
 void column_head_mid(double rho, double k_p, cplx k_m, double X, double P, int p, double detour,
                      const double* gx, const double* gw, std::size_t n, Scratch& s) {
-  const double h = detour_height(detour, rho, X);
+  const double h = kv_contour::detour_height(detour, rho, X);
   head_breaks(k_p, k_m, X, s.breaks);
   sub_seed(s.breaks, rho, s.panels);
   fixed_gauss(s.panels, p, gx, gw, n, s.nodes, s.weights);

@@ -16,22 +16,27 @@ namespace {
 
 using cplx = std::complex<double>;
 
-constexpr const char* kLambdaEndMessage =
-    "lam_mult and the wavenumbers must give a positive lambda end";
-
 void require(bool ok, const char* message) {
   if (!ok) throw std::invalid_argument(message);
 }
 
-// The caller may set its flag from any thread while we run; relaxed loads see it soon enough.
-class CancelFlag {
+// The call's aborted mark and the caller's cancel flag. The caller may set its flag from any
+// thread while we run: relaxed atomic loads see it soon enough. Once seen, the mark stays set and
+// every thread stops taking up new columns or members.
+class Stop {
  public:
-  explicit CancelFlag(std::uintptr_t address)
-      : flag_(reinterpret_cast<const std::int32_t*>(address)) {}
-  bool raised() const { return flag_ != nullptr && __atomic_load_n(flag_, __ATOMIC_RELAXED) != 0; }
+  explicit Stop(std::uintptr_t cancel_flag)
+      : flag_(reinterpret_cast<const std::int32_t*>(cancel_flag)) {}
+  bool now() {
+    if (aborted_.load(std::memory_order_relaxed)) return true;
+    if (flag_ == nullptr || __atomic_load_n(flag_, __ATOMIC_RELAXED) == 0) return false;
+    aborted_.store(true, std::memory_order_relaxed);
+    return true;
+  }
 
  private:
   const std::int32_t* flag_;
+  std::atomic<bool> aborted_{false};
 };
 
 struct Column {
@@ -67,6 +72,66 @@ struct Call {
   }
   void member(const kv899::Scratch& scratch, std::uint64_t N, std::size_t j) const {
     kv899::column_member(scratch, N, z[j], zp[j], out + 6 * j);
+  }
+
+  // Flush on another signature and every lookup in one locked step, so that a concurrent call
+  // with another signature cannot refill the cache in between.
+  void look_up(ColumnCache& cache, const std::vector<double>& sig,
+               const std::vector<Column>& columns) {
+    std::vector<ColumnCacheImpl::Key> keys;
+    for (const Column& c : columns) keys.push_back(key(c));
+    std::vector<kv899::HeadMidRef> tables;
+    cache.sync_and_lookup(sig, keys, tables);
+    for (std::size_t i = 0; i < columns.size(); ++i) found[columns[i].index] = tables[i];
+  }
+
+  // Small columns, each whole on one thread, with one warm Scratch per thread.
+  void run_units(const std::vector<Column>& units, int T, Stop& stop) {
+    RegionFailure failure;
+    const auto count = static_cast<std::ptrdiff_t>(units.size());
+#pragma omp parallel num_threads(T)
+    {
+      kv899::Scratch scratch;
+#pragma omp for schedule(nonmonotonic : dynamic, 1)
+      for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (stop.now()) continue;
+        try {
+          const Column& c = units[i];
+          const std::uint64_t N = build(c, scratch);
+          for (std::size_t j = c.begin; j < c.end; ++j) member(scratch, N, j);
+        } catch (...) {
+          failure.capture();  // out of memory, above all
+        }
+      }
+    }
+    failure.rethrow_if_any();
+  }
+
+  // A column bigger than one thread's share: built once here, its members shared by all.
+  void run_big(const Column& c, int T, Stop& stop) {
+    kv899::Scratch scratch;
+    const std::uint64_t N = build(c, scratch);
+    const auto begin = static_cast<std::ptrdiff_t>(c.begin);
+    const auto end = static_cast<std::ptrdiff_t>(c.end);
+#pragma omp parallel for num_threads(T) schedule(nonmonotonic : dynamic, 32)
+    for (std::ptrdiff_t j = begin; j < end; ++j) {
+      if (stop.now()) continue;
+      std::fill_n(out + 6 * j, 6, cplx(0.0, 0.0));
+      member(scratch, N, static_cast<std::size_t>(j));
+    }
+  }
+
+  // Each insertion checks the signature again: a table built under this call's signature must
+  // not land in a cache that another call has meanwhile moved to its own.
+  void insert_fresh(ColumnCache& cache, const std::vector<double>& sig,
+                    const std::vector<Column>& columns) {
+    for (const Column& c : columns) {
+      if (fresh[c.index]) cache.insert(sig, key(c), std::move(fresh[c.index]));
+    }
+  }
+
+  ColumnCacheImpl::Key key(const Column& c) const {
+    return ColumnCacheImpl::make_key(rho[c.index], c.range.X, c.range.P);
   }
 };
 
@@ -138,91 +203,39 @@ void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* of
   check_members(rho, offsets, C, z, zp);
 
   const int T = thread_count(n_threads);
-  const auto threads = static_cast<std::size_t>(T);
-  const std::size_t unit_limit = (n + threads - 1) / threads;
+  const std::size_t unit_limit =
+      (n + static_cast<std::size_t>(T) - 1) / static_cast<std::size_t>(T);
   const std::vector<Column> columns = non_empty_columns(offsets, C, z, zp, k_p, k_m, lam_mult);
   std::vector<Column> units, bigs;
   for (const Column& c : columns) (c.end - c.begin <= unit_limit ? units : bigs).push_back(c);
 
-  Call call{k_p,
-            cplx(k_p, 0.0),
-            k_m,
-            rho,
-            z,
-            zp,
-            lam_mult,
-            p,
-            detour,
-            gx,
-            gw,
-            ng,
-            cache != nullptr,
-            std::vector<kv899::HeadMidRef>(C),
-            {},
-            out};
+  Call call{.k_p = k_p,
+            .k_p_c = cplx(k_p, 0.0),
+            .k_m = k_m,
+            .rho = rho,
+            .z = z,
+            .zp = zp,
+            .lam_mult = lam_mult,
+            .p = p,
+            .detour = detour,
+            .gx = gx,
+            .gw = gw,
+            .ng = ng,
+            .use_cache = cache != nullptr,
+            .found = std::vector<kv899::HeadMidRef>(C),
+            .fresh = std::vector<kv899::HeadMidRef>(C),
+            .out = out};
   const std::vector<double> sig = signature(k_p, k_m, p, detour, gx, gw, ng);
-  if (cache != nullptr) {
-    std::vector<ColumnCacheImpl::Key> keys;
-    for (const Column& c : columns) {
-      keys.push_back(ColumnCacheImpl::make_key(rho[c.index], c.range.X, c.range.P));
-    }
-    std::vector<kv899::HeadMidRef> found;
-    cache->sync_and_lookup(sig, keys, found);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      call.found[columns[i].index] = std::move(found[i]);
-    }
-    call.fresh.resize(C);
-  }
+  if (cache != nullptr) call.look_up(*cache, sig, columns);
 
-  const CancelFlag cancel(cancel_flag);
-  std::atomic<bool> aborted{false};
-  const auto stop_here = [&] {
-    if (aborted.load(std::memory_order_relaxed)) return true;
-    if (!cancel.raised()) return false;
-    aborted.store(true, std::memory_order_relaxed);
-    return true;
-  };
-
-  RegionFailure failure;
-  const auto unit_count = static_cast<std::ptrdiff_t>(units.size());
-#pragma omp parallel num_threads(T)
-  {
-    kv899::Scratch scratch;
-#pragma omp for schedule(nonmonotonic : dynamic, 1)
-    for (std::ptrdiff_t i = 0; i < unit_count; ++i) {
-      if (stop_here()) continue;
-      try {
-        const Column& c = units[i];
-        const std::uint64_t N = call.build(c, scratch);
-        for (std::size_t j = c.begin; j < c.end; ++j) call.member(scratch, N, j);
-      } catch (...) {
-        failure.capture();
-      }
-    }
-  }
-  failure.rethrow_if_any();
-
+  Stop stop(cancel_flag);
+  call.run_units(units, T, stop);
   for (const Column& c : bigs) {
-    if (stop_here()) throw Aborted();
-    kv899::Scratch scratch;
-    const std::uint64_t N = call.build(c, scratch);
-    const auto begin = static_cast<std::ptrdiff_t>(c.begin);
-    const auto end = static_cast<std::ptrdiff_t>(c.end);
-#pragma omp parallel for num_threads(T) schedule(nonmonotonic : dynamic, 32)
-    for (std::ptrdiff_t j = begin; j < end; ++j) {
-      if (stop_here()) continue;
-      std::fill_n(out + 6 * j, 6, cplx(0.0, 0.0));
-      call.member(scratch, N, static_cast<std::size_t>(j));
-    }
+    if (stop.now()) throw Aborted();
+    call.run_big(c, T, stop);
   }
-
-  if (stop_here()) throw Aborted();
-  if (cache == nullptr) return;
-  for (const Column& c : columns) {
-    if (!call.fresh[c.index]) continue;
-    cache->insert(sig, ColumnCacheImpl::make_key(rho[c.index], c.range.X, c.range.P),
-                  std::move(call.fresh[c.index]));
-  }
+  if (stop.now()) throw Aborted();
+  if (cache != nullptr) call.insert_fresh(*cache, sig, columns);
 }
 
 }  // namespace ni_core

@@ -1,5 +1,5 @@
 // Test-only module _columns_probe: opens the column rule's internals (panel refinement, Gauss
-// placement, node lists and tables) to the column tests. Never shipped.
+// placement, node lists and tables, the thread-count rule) to the column tests. Never shipped.
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -11,6 +11,7 @@
 
 #include "hankel.hpp"
 #include "kv899.hpp"
+#include "six_columns.hpp"
 
 namespace py = pybind11;
 
@@ -88,4 +89,5 @@ PYBIND11_MODULE(_columns_probe, m) {
         py::arg("lam_mult"), py::arg("p"), py::arg("detour"), py::arg("gx"), py::arg("gw"),
         py::arg("cached") = false);
   m.def("head_mid", &head_mid);
+  m.def("thread_count", &ni_core::thread_count);
 }

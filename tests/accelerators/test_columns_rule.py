@@ -2,6 +2,10 @@
 placement, node lists and weights (checked on transforms with closed forms) and the tables of
 the cached and uncached builds."""
 
+import os
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
@@ -147,3 +151,15 @@ def test_equal_media_zero_components():
     for k in (2, 3, 5):
         assert not np.any(col["f_re"][k * N : (k + 1) * N])
         assert not np.any(col["f_im"][k * N : (k + 1) * N])
+
+
+def test_thread_count_rule():
+    # OpenMP's maximum, lowered to n_threads only when 1 <= n_threads <= maximum
+    script = (
+        "import _columns_probe as p; "
+        "print([p.thread_count(t) for t in (0, -1, 1, 2, 3, 4, 1000)])"
+    )
+    env = {**os.environ, "OMP_NUM_THREADS": "3"}
+    result = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True,
+                            text=True, check=True)
+    assert result.stdout.strip() == "[3, 3, 1, 2, 3, 3, 3]"
