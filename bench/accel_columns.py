@@ -156,14 +156,13 @@ def measure(rho, offsets, z, zp, threads):
     assert one.tobytes() == every.tobytes()
     difference = np.max(np.abs(every - ref) / np.abs(ref).max(axis=1, keepdims=True))
 
-    cold, warm = [], []
+    cold = []
     for _ in range(3):
         cache = _halbraum_accel.ColumnCache(1 << 32)
         cold.append(best_of(1, lambda: compiled(rho, offsets, z, zp, cache=cache))[0])
-        t, again = best_of(1, lambda: compiled(rho, offsets, z, zp, cache=cache))
-        warm.append(t)
-        assert again.tobytes() == every.tobytes()
-    t_cold, t_warm = min(cold), min(warm)
+    t_cold = min(cold)
+    t_warm, again = best_of(3, lambda: compiled(rho, offsets, z, zp, cache=cache))
+    assert again.tobytes() == every.tobytes()
 
     rows = [
         ("NumPy/SciPy, same fixed rule", t_numpy, "BLAS"),
