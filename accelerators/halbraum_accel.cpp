@@ -11,6 +11,7 @@
 
 #include "binding_checks.hpp"
 #include "columns_binding.hpp"
+#include "grid_sheet_binding.hpp"
 #include "hankel.hpp"
 #include "ni_core.hpp"
 #include "six_batch.hpp"
@@ -111,8 +112,7 @@ void define_module(py::module_& m) {
         "triples only.");
   ni_core::register_six_columns(m);
   m.attr("six_columns_lanes_1441") = true;
-  // The grid-sheet flags come here:
-  // grid_sheet_1173, grid_sheet_width_1221, grid_sheet_fixed_1290 and halbraum_grid_sheet.
+  ni_core::register_grid_sheet(m);
 }
 
 // The module definition of multi-phase initialisation. A Python error while registering becomes
