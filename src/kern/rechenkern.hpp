@@ -1,0 +1,69 @@
+// What every calculation kernel offers: a kernel is an outside program that reads a NEC-2 deck
+// and writes a NEC-2 output; the analyses and the application drive any kernel through
+// `Rechenkern` and know nothing of the program behind it.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace ferolith {
+
+struct NECErgebnis;  // kern/ergebnis.hpp
+
+// The error with which kernels (and the optimiser) fail. what() is the German message, shown to
+// the user unchanged. Its texts:
+//   "nec2c nicht gefunden"                                no usable nec2c program
+//   "nec2c: " + message                                   nec2c failed and wrote no output
+//   name + ": keine Ausgabe (" + status + ") " + message  an outside kernel left no output
+//   "Keine Variable zum Optimieren markiert"              the optimiser has nothing to vary
+// The platform's own errors (working folder, deck file, launch) are not wrapped: they arrive as
+// std::system_error / std::filesystem::filesystem_error.
+class KernFehler : public std::runtime_error {
+ public:
+  explicit KernFehler(const std::string& beschreibung) : std::runtime_error(beschreibung) {}
+};
+
+// A calculation kernel. Kernels keep no state between calls: one kernel may compute several
+// decks at once from several threads, each run in its own working folder.
+//
+// Kernels are passed around as values of this interface type: hold them as RechenkernZeiger
+// (a shared, immutable handle, copied freely between the kernel list and the jobs) and call
+// through it; `std::make_shared<const Nec2cKern>()` makes one.
+//
+// `rechnen` blocks the calling thread until the program has ended and takes no stop token on
+// purpose: a kernel run is never cancelled from outside. A job that is superseded lets its run
+// end (at the latest at the time limit) and then drops the result.
+class Rechenkern {
+ public:
+  virtual ~Rechenkern() = default;
+
+  // Stable identifier ("nec2c" for the built-in kernel); jobs and the command line select by it.
+  virtual std::string kennung() const = 0;
+  // Display name; becomes `NECErgebnis::kern` of every result.
+  virtual std::string name() const = 0;
+  // One-line description for the kernel list.
+  virtual std::string beschreibung() const = 0;
+  // The kernel's program exists and is executable now; tested on every call, never cached.
+  virtual bool verfuegbar() const = 0;
+
+  // Computes a deck text (the numeric deck, or a fixed reference deck). Throws KernFehler when
+  // the program fails without output, or the platform's error when the working folder, the deck
+  // file or the launch fails. A program that fails after writing output gives the result of that
+  // output with a warning at the end of `warnungen`.
+  virtual NECErgebnis rechnen(const std::string& deck) const = 0;
+
+ protected:
+  Rechenkern() = default;
+  Rechenkern(const Rechenkern&) = default;
+  Rechenkern& operator=(const Rechenkern&) = default;
+};
+
+using RechenkernZeiger = std::shared_ptr<const Rechenkern>;
+
+// The ASCII form of a deck for programs that read plain ASCII: "λ" becomes "lambda", other
+// scripts are transliterated to Latin, diacritics are removed ("ä" -> "a", "é" -> "e"), and what
+// is still not ASCII is dropped (emoji, "ß"). Tabs and line ends stay.
+std::string ascii(const std::string& text);
+
+}  // namespace ferolith
