@@ -1,0 +1,134 @@
+// Result records of one kernel calculation: what the output reader fills in and every analysis,
+// job and view reads. Plain values with memberwise equality; the derived values below are
+// computed on every access so that all consumers agree on them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ferolith {
+
+// A complex number: impedances in ohms (re = R, im = X), currents in amperes, voltages in volts.
+struct Komplex {
+  double re = 0;
+  double im = 0;
+
+  // Overflow-safe magnitude.
+  double betrag() const;
+  // Phase in degrees, −180 to 180; 0 for 0 + 0j.
+  double phaseGrad() const;
+
+  bool operator==(const Komplex&) const = default;
+};
+
+// A point or direction in space, metres.
+using Punkt3 = std::array<double, 3>;
+
+// One wire segment, in the order of the kernel's current table.
+struct Segment {
+  int nummer = 0;  // segment number as the kernel prints it
+  int tag = 0;     // tag of the wire the segment belongs to
+  double x = 0;    // centre, metres
+  double y = 0;
+  double z = 0;
+  double laenge = 0;  // metres
+  double alpha = 0;   // elevation of the axis above the x-y plane, degrees
+  double beta = 0;    // azimuth of the axis from x towards y, degrees
+  double radius = 0;  // wire radius, metres; 0 when the kernel printed no segmentation table
+  Komplex strom{};    // current at the centre, amperes
+  std::optional<int> vorher;   // connection printed for the first end
+  std::optional<int> nachher;  // connection printed for the second end
+
+  // First and second end point: centre ∓ laenge/2 along the axis.
+  std::pair<Punkt3, Punkt3> enden() const;
+
+  bool operator==(const Segment&) const = default;
+};
+
+// One direction of the radiation pattern. A kernel prints −999.99 where a gain has no value;
+// consumers that draw or sum gains count `gesamt` only above −900.
+struct Richtung {
+  double theta = 0;       // zenith angle, degrees (0 = straight up, 90 = horizon)
+  double phi = 0;         // azimuth, degrees
+  double vertikal = 0;    // gain of the vertical polarisation, dB
+  double horizontal = 0;  // gain of the horizontal polarisation, dB
+  double gesamt = 0;      // total gain, dBi
+
+  bool operator==(const Richtung&) const = default;
+};
+
+// One row of the kernel's input-parameter table (one voltage source).
+struct Quelle {
+  int tag = 0;
+  int segment = 0;     // fed segment as the kernel prints it
+  Komplex spannung{};  // volts
+  Komplex strom{};     // amperes
+  Komplex impedanz{};  // ohms
+
+  bool operator==(const Quelle&) const = default;
+};
+
+// One point of a near-field table. Magnitudes are peak values: V/m for the electric field,
+// A/m for the magnetic field.
+struct Nahfeldpunkt {
+  double x = 0;  // metres
+  double y = 0;
+  double z = 0;
+  std::vector<double> betrag;  // magnitudes of the x, y and z components
+  std::vector<double> phase;   // their phases, degrees
+
+  // Root of the sum of squares of all magnitudes; 0 for none.
+  double gesamt() const;
+  // `gesamt` as an RMS value (peak / √2).
+  double effektiv() const;
+
+  bool operator==(const Nahfeldpunkt&) const = default;
+};
+
+// The results at one frequency.
+struct FrequenzErgebnis {
+  double mhz = 0;
+  std::optional<Komplex> impedanz;  // feed impedance: that of the first source row, ohms
+  std::vector<Quelle> quellen;
+  std::vector<Segment> segmente;
+  bool stroemeGeliefert = false;  // the kernel delivered a current table
+  std::vector<Richtung> diagramm;
+  std::optional<double> leistungEingang;      // watts
+  std::optional<double> leistungAbgestrahlt;  // watts
+  std::optional<double> wirkungsgrad;         // percent
+  std::vector<Nahfeldpunkt> nahfeldE;
+  std::vector<Nahfeldpunkt> nahfeldH;
+  // Feed segment within a segment geometry lent by another kernel run; never set by the reader.
+  std::optional<int> speiseSegmentGeometrie;
+  bool mitBoden = false;  // the calculation included a ground
+
+  // The first source, if any.
+  std::optional<Quelle> speisung() const;
+  // `speiseSegmentGeometrie` when set, else the segment of the first source.
+  std::optional<int> speiseSegment() const;
+  // SWR of `impedanz` against the real reference resistance r0 (ohms); +∞ when Γ ≥ 1.
+  std::optional<double> swr(double r0) const;
+  // The direction of largest total gain, the first of equal maxima; over ground only directions
+  // with theta ≤ 90.0001 take part.
+  std::optional<Richtung> maxGewinn() const;
+  // Front-to-back ratio in dB: maximum gain minus the gain at the same theta nearest to the
+  // opposite azimuth.
+  std::optional<double> vorRueck() const;
+
+  bool operator==(const FrequenzErgebnis&) const = default;
+};
+
+// One calculation.
+struct NECErgebnis {
+  std::vector<FrequenzErgebnis> frequenzen;  // in output order
+  std::vector<std::string> warnungen;        // kernel lines reporting an error or a warning
+  std::string kern;                          // display name of the kernel; set by the kernel
+  double dauer = 0;                          // run time in seconds; set by the kernel
+
+  bool operator==(const NECErgebnis&) const = default;
+};
+
+}  // namespace ferolith

@@ -1,0 +1,471 @@
+// Reads NEC-2 text output into result records. nec2c prints fixed headings ("ANTENNA INPUT
+// PARAMETERS", "RADIATION PATTERNS", ...) followed by column titles and rows of numbers; other
+// kernels imitate that layout, so the reader relies on keywords and on counting numbers only.
+#include "kern/nec2_ausgabe.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "kern/text.hpp"
+
+namespace ferolith::NEC2Ausgabe {
+
+namespace {
+
+// Speed of light in megametres per second: the wavelength in metres is c0 / f with f in MHz.
+constexpr double c0 = 299.792458;
+
+// The widest row any table needs: the segmentation table's twelve numbers, and the twelfth
+// number that tells the two layouts of the input-parameter table apart.
+constexpr std::size_t maxSpalten = 12;
+
+// Numbers of one table row, read no further than the table needs.
+struct Zeilenzahlen {
+  std::array<double, maxSpalten> wert{};
+  std::size_t anzahl = 0;
+};
+
+bool enthaelt(std::string_view zeile, std::string_view wort) {
+  return zeile.find(wort) != std::string_view::npos;
+}
+
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text at the start of `rest` begins with a Unicode number character (digits of
+// any script, fractions, superscripts), decoding one UTF-8 code point.
+bool beginntMitZahlzeichen(std::string_view rest) {
+  if (rest.empty()) return false;
+  if (static_cast<unsigned char>(rest.front()) < 0x80) return istZiffer(rest.front());
+  UChar32 zeichen = 0;
+  int32_t i = 0;
+  const auto laenge = static_cast<int32_t>(std::min<std::size_t>(rest.size(), 8));
+  U8_NEXT(reinterpret_cast<const uint8_t*>(rest.data()), i, laenge, zeichen);
+  if (zeichen < 0) return false;
+  const auto art = u_charType(zeichen);
+  return art == U_DECIMAL_DIGIT_NUMBER || art == U_LETTER_NUMBER || art == U_OTHER_NUMBER;
+}
+
+// C-style hexadecimal floating text ("0x1.8p3", "-0X10"), which strtod reads too.
+std::optional<double> hexZahl(std::string_view stueck) {
+  bool negativ = false;
+  if (!stueck.empty() && (stueck.front() == '-' || stueck.front() == '+')) {
+    negativ = stueck.front() == '-';
+    stueck.remove_prefix(1);
+  }
+  if (stueck.size() < 3 || stueck[0] != '0' || (stueck[1] != 'x' && stueck[1] != 'X')) {
+    return std::nullopt;
+  }
+  stueck.remove_prefix(2);
+  if (stueck.front() == '-' || stueck.front() == '+') return std::nullopt;
+  double wert = 0;
+  const auto [ende, fehler] =
+      std::from_chars(stueck.data(), stueck.data() + stueck.size(), wert, std::chars_format::hex);
+  if (ende != stueck.data() + stueck.size()) return std::nullopt;
+  if (fehler != std::errc() && fehler != std::errc::result_out_of_range) return std::nullopt;
+  return negativ ? -wert : wert;
+}
+
+// One blank-free piece of a line read as a number, or none. Pieces holding any white space
+// (a tab, a form feed) are words, whatever the rest of them looks like.
+std::optional<double> stueckLesen(std::string_view stueck) {
+  const char erstes = stueck.front();
+  // Most pieces that are words start with a letter; only the words for infinity and
+  // not-a-number can be numbers then.
+  if (!istZiffer(erstes) && erstes != '-' && erstes != '+' && erstes != '.' && erstes != 'i' &&
+      erstes != 'I' && erstes != 'n' && erstes != 'N') {
+    return std::nullopt;
+  }
+  for (const char c : stueck) {
+    if (c == '\t' || c == '\v' || c == '\f' || c == '\n' || c == '\r') return std::nullopt;
+  }
+  if (const auto wert = zahlLesen(stueck)) return wert;
+  return hexZahl(stueck);
+}
+
+// Reads numbers of a line until `grenze` of them are found. Calls `nimm` for each.
+template <typename Nimm>
+void zahlenDurchgehen(std::string_view zeile, std::size_t grenze, Nimm&& nimm) {
+  std::size_t gefunden = 0;
+  std::size_t i = 0;
+  const std::size_t n = zeile.size();
+  while (i < n && gefunden < grenze) {
+    while (i < n && zeile[i] == ' ') ++i;
+    const std::size_t anfang = i;
+    while (i < n && zeile[i] != ' ') ++i;
+    if (i == anfang) break;
+    if (const auto wert = stueckLesen(zeile.substr(anfang, i - anfang))) {
+      nimm(*wert);
+      ++gefunden;
+    }
+  }
+}
+
+Zeilenzahlen zahlenBis(std::string_view zeile, std::size_t grenze) {
+  Zeilenzahlen z;
+  zahlenDurchgehen(zeile, grenze, [&z](double wert) { z.wert[z.anzahl++] = wert; });
+  return z;
+}
+
+// An integer column: the printed value truncated toward zero. Garbage that is no finite
+// integer of sensible size (a kernel printing "nan" or "1e300" as a segment number) makes the
+// row unusable.
+std::optional<int> ganzzahl(double wert) {
+  if (!std::isfinite(wert)) return std::nullopt;
+  const double t = std::trunc(wert);
+  if (t < -2147483648.0 || t > 2147483647.0) return std::nullopt;
+  return static_cast<int>(t);
+}
+
+// A region of the text that echoes the deck's comment cards: nec2c prints them under its
+// "COMMENTS" heading, one per line, up to the first empty line. A comment may say anything
+// ("FREQUENCY : 7", "WARNING"), so none of it is result text.
+struct Bereich {
+  std::size_t anfang = 0;
+  std::size_t ende = 0;
+};
+
+std::vector<Bereich> kommentarBereiche(std::string_view text) {
+  constexpr std::string_view kopf = "- COMMENTS -";
+  std::vector<Bereich> bereiche;
+  std::size_t suche = 0;
+  while (true) {
+    const std::size_t treffer = text.find(kopf, suche);
+    if (treffer == std::string_view::npos) break;
+    const std::size_t zeilenanfang = text.rfind('\n', treffer);
+    const std::size_t anfang = zeilenanfang == std::string_view::npos ? 0 : zeilenanfang + 1;
+    const std::size_t leer = text.find("\n\n", treffer);
+    const std::size_t ende = leer == std::string_view::npos ? text.size() : leer + 1;
+    bereiche.push_back({anfang, ende});
+    suche = ende;
+  }
+  return bereiche;
+}
+
+bool enthaeltAusserhalb(std::string_view text, std::string_view wort,
+                        const std::vector<Bereich>& bereiche) {
+  std::size_t suche = 0;
+  while (true) {
+    const std::size_t treffer = text.find(wort, suche);
+    if (treffer == std::string_view::npos) return false;
+    bool imBereich = false;
+    for (const Bereich& b : bereiche) {
+      if (treffer >= b.anfang && treffer < b.ende) {
+        imBereich = true;
+        suche = b.ende;
+        break;
+      }
+    }
+    if (!imBereich) return true;
+  }
+}
+
+// Line feeds only: CR LF and lone CR become LF.
+std::string zeilenendenVereinheitlicht(std::string_view text) {
+  std::string ergebnis;
+  ergebnis.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      ergebnis.push_back(text[i]);
+      continue;
+    }
+    ergebnis.push_back('\n');
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return ergebnis;
+}
+
+// The value after the last "=" of a power or efficiency line, or the first number of the line
+// when it has no "=".
+std::optional<double> wertDerZeile(std::string_view zeile) {
+  std::string_view letztes = zeile;
+  std::size_t ende = zeile.size();
+  while (ende > 0) {
+    const std::size_t gleich = zeile.rfind('=', ende - 1);
+    const std::size_t anfang = gleich == std::string_view::npos ? 0 : gleich + 1;
+    if (anfang < ende) {
+      letztes = zeile.substr(anfang, ende - anfang);
+      break;
+    }
+    if (gleich == std::string_view::npos) break;
+    ende = gleich;
+  }
+  const Zeilenzahlen z = zahlenBis(letztes, 1);
+  if (z.anzahl == 0) return std::nullopt;
+  return z.wert[0];
+}
+
+// The frequency in MHz after the last ":" or "=" of a frequency line; 0 without a number.
+double frequenzDerZeile(std::string_view zeile) {
+  std::size_t ende = zeile.size();
+  while (ende > 0) {
+    const std::size_t trenner = zeile.find_last_of(":=", ende - 1);
+    const std::size_t anfang = trenner == std::string_view::npos ? 0 : trenner + 1;
+    if (anfang < ende) {
+      const Zeilenzahlen z = zahlenBis(zeile.substr(anfang, ende - anfang), 1);
+      return z.anzahl == 0 ? 0 : z.wert[0];
+    }
+    if (trenner == std::string_view::npos) break;
+    ende = trenner;
+  }
+  return 0;
+}
+
+std::string_view ohneRaender(std::string_view zeile) {
+  const auto anfang = zeile.find_first_not_of(" \t");
+  if (anfang == std::string_view::npos) return {};
+  const auto ende = zeile.find_last_not_of(" \t");
+  return zeile.substr(anfang, ende - anfang + 1);
+}
+
+class Leser {
+ public:
+  explicit Leser(std::string_view text) : text_(text), kommentare_(kommentarBereiche(text)) {
+    // nec2c reports the environment it really computed in ("FREE SPACE", "PERFECT GROUND",
+    // "FINITE GROUND - ...") for every frequency. Its "GROUND PLANE SPECIFIED." only echoes the
+    // GE card: "GE 1" without a GN card is still computed in free space. Only for kernels that
+    // print no environment is the mention of a ground anywhere the best evidence.
+    umgebungGemeldet_ = enthaeltAusserhalb(text, "ANTENNA ENVIRONMENT", kommentare_);
+    boden_ =
+        !umgebungGemeldet_ && (enthaeltAusserhalb(text, "GROUND PLANE SPECIFIED", kommentare_) ||
+                               enthaeltAusserhalb(text, "FINITE GROUND", kommentare_) ||
+                               enthaeltAusserhalb(text, "PERFECT GROUND", kommentare_));
+  }
+
+  NECErgebnis lesen() {
+    std::size_t pos = 0;
+    while (pos < text_.size()) pos = zeileLesen(pos);
+    if (offen_) ergebnis_.frequenzen.push_back(std::move(*offen_));
+    offen_.reset();
+    return std::move(ergebnis_);
+  }
+
+ private:
+  std::string_view zeileAb(std::size_t pos) const {
+    const std::size_t ende = text_.find('\n', pos);
+    return text_.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
+  }
+
+  std::size_t naechsteZeile(std::size_t pos) const {
+    const std::size_t ende = text_.find('\n', pos);
+    return ende == std::string_view::npos ? text_.size() : ende + 1;
+  }
+
+  // The end of the comment echo that starts at `pos`, or `pos` itself outside one.
+  std::size_t kommentarEnde(std::size_t pos) const {
+    for (const Bereich& b : kommentare_) {
+      if (pos >= b.anfang && pos < b.ende) return b.ende;
+    }
+    return pos;
+  }
+
+  // Examines the line at `pos` and gives the position of the next line to examine.
+  std::size_t zeileLesen(std::size_t pos) {
+    if (const std::size_t ende = kommentarEnde(pos); ende != pos) return ende;
+    const std::string_view zeile = zeileAb(pos);
+    if (enthaelt(zeile, "SEGMENTATION DATA")) {
+      return tabelleLesen(pos, 12, 12, [this](const Zeilenzahlen& z) { segmentationszeile(z); });
+    }
+    if (enthaelt(zeile, "FREQUENCY :") || enthaelt(zeile, "FREQUENCY:") ||
+        enthaelt(zeile, "FREQUENCY=")) {
+      frequenzOeffnen(frequenzDerZeile(zeile));
+    }
+    if (enthaelt(zeile, "ANTENNA INPUT PARAMETERS")) {
+      return tabelleLesen(pos, 9, 12, [this](const Zeilenzahlen& z) { quellenzeile(z); });
+    }
+    if (enthaelt(zeile, "CURRENTS AND LOCATION")) {
+      return tabelleLesen(pos, 10, 10, [this](const Zeilenzahlen& z) { stromzeile(z); });
+    }
+    if (enthaelt(zeile, "NEAR ELECTRIC FIELDS") || enthaelt(zeile, "NEAR MAGNETIC FIELDS")) {
+      const bool elektrisch = enthaelt(zeile, "ELECTRIC");
+      return tabelleLesen(
+          pos, 9, 9, [this, elektrisch](const Zeilenzahlen& z) { nahfeldzeile(z, elektrisch); });
+    }
+    if (enthaelt(zeile, "ANTENNA ENVIRONMENT")) {
+      umgebungLesen(naechsteZeile(pos));
+      return naechsteZeile(pos);
+    }
+    if (offen_) {
+      if (enthaelt(zeile, "INPUT POWER")) offen_->leistungEingang = wertDerZeile(zeile);
+      if (enthaelt(zeile, "RADIATED POWER")) offen_->leistungAbgestrahlt = wertDerZeile(zeile);
+      if (enthaelt(zeile, "EFFICIENCY")) offen_->wirkungsgrad = wertDerZeile(zeile);
+    }
+    if (enthaelt(zeile, "RADIATION PATTERNS")) {
+      return tabelleLesen(pos, 5, 5, [this](const Zeilenzahlen& z) { diagrammzeile(z); });
+    }
+    if (enthaelt(zeile, "ERROR") || enthaelt(zeile, "WARNING")) {
+      ergebnis_.warnungen.emplace_back(ohneRaender(zeile));
+    }
+    return naechsteZeile(pos);
+  }
+
+  // Reads the table whose heading is the line at `kopf`: rows start at the first line after it
+  // that begins with a number and go on while a line begins with a number and holds at least
+  // `mindestens` numbers. Gives the position of the line that ended the table. A row must begin
+  // with a number: nec2c echoes the next data card ("DATA CARD No: 4 EN 0 0 0 0 0.00000E+00
+  // ...") right after a table, and that echo holds as many numbers as a row.
+  template <typename Zeile>
+  std::size_t tabelleLesen(std::size_t kopf, std::size_t mindestens, std::size_t grenze,
+                           Zeile&& zeileVerarbeiten) {
+    std::size_t pos = naechsteZeile(kopf);
+    while (pos < text_.size()) {
+      pos = kommentarEnde(pos);
+      if (pos >= text_.size() || beginntMitZahl(zeileAb(pos))) break;
+      pos = naechsteZeile(pos);
+    }
+    while (pos < text_.size()) {
+      const std::string_view zeile = zeileAb(pos);
+      if (!beginntMitZahl(zeile)) break;
+      const Zeilenzahlen z = zahlenBis(zeile, grenze);
+      if (z.anzahl < mindestens) break;
+      zeileVerarbeiten(z);
+      pos = naechsteZeile(pos);
+    }
+    return pos;
+  }
+
+  void frequenzOeffnen(double mhz) {
+    if (offen_) ergebnis_.frequenzen.push_back(std::move(*offen_));
+    offen_.emplace();
+    offen_->mhz = mhz;
+    offen_->mitBoden = boden_;
+  }
+
+  // The lines under an "ANTENNA ENVIRONMENT" heading, up to the next blank line, name either
+  // free space or a kind of ground.
+  void umgebungLesen(std::size_t pos) {
+    bool boden = false;
+    while (pos < text_.size()) {
+      const std::string_view zeile = zeileAb(pos);
+      if (ohneRaender(zeile).empty()) break;
+      if (enthaelt(zeile, "GROUND")) boden = true;
+      pos = naechsteZeile(pos);
+    }
+    boden_ = boden;
+    if (offen_) offen_->mitBoden = boden;
+  }
+
+  void segmentationszeile(const Zeilenzahlen& z) {
+    const auto nummer = ganzzahl(z.wert[0]);
+    const auto vorher = ganzzahl(z.wert[8]);
+    const auto nachher = ganzzahl(z.wert[10]);
+    const auto tag = ganzzahl(z.wert[11]);
+    if (!nummer || !vorher || !nachher || !tag) return;
+    Segment s;
+    s.nummer = *nummer;
+    s.tag = *tag;
+    s.x = z.wert[1];
+    s.y = z.wert[2];
+    s.z = z.wert[3];
+    s.laenge = z.wert[4];
+    s.alpha = z.wert[5];
+    s.beta = z.wert[6];
+    s.radius = z.wert[7];
+    s.vorher = vorher;
+    s.nachher = nachher;
+    segmenttabelle_[*nummer] = s;
+  }
+
+  // Input-parameter rows come in two layouts: nec2c prints tag, segment, voltage, current,
+  // impedance, admittance and power (11 numbers); some kernels put a further column after the
+  // segment number (12 or more).
+  void quellenzeile(const Zeilenzahlen& z) {
+    if (!offen_) return;
+    const auto tag = ganzzahl(z.wert[0]);
+    const auto segment = ganzzahl(z.wert[1]);
+    if (!tag || !segment) return;
+    const std::size_t a = z.anzahl >= 12 ? 3 : 2;
+    Quelle q;
+    q.tag = *tag;
+    q.segment = *segment;
+    q.spannung = {z.wert[a], z.wert[a + 1]};
+    q.strom = {z.wert[a + 2], z.wert[a + 3]};
+    q.impedanz = {z.wert[a + 4], z.wert[a + 5]};
+    if (!offen_->impedanz) offen_->impedanz = q.impedanz;
+    offen_->quellen.push_back(q);
+  }
+
+  // A current row gives positions in wavelengths; the segmentation table, when there was one,
+  // gives the same segment in metres with its angles, radius and connections.
+  void stromzeile(const Zeilenzahlen& z) {
+    const auto nummer = ganzzahl(z.wert[0]);
+    const auto tag = ganzzahl(z.wert[1]);
+    if (!nummer || !tag) return;
+    Segment s;
+    if (const auto bekannt = segmenttabelle_.find(*nummer); bekannt != segmenttabelle_.end()) {
+      s = bekannt->second;
+    } else {
+      const double lambda = offen_ && offen_->mhz > 0 ? c0 / offen_->mhz : 1;
+      s.nummer = *nummer;
+      s.tag = *tag;
+      s.x = lambda * z.wert[2];
+      s.y = lambda * z.wert[3];
+      s.z = lambda * z.wert[4];
+      s.laenge = lambda * z.wert[5];
+    }
+    s.strom = {z.wert[6], z.wert[7]};
+    if (!offen_) return;
+    offen_->segmente.push_back(s);
+    offen_->stroemeGeliefert = true;
+  }
+
+  void nahfeldzeile(const Zeilenzahlen& z, bool elektrisch) {
+    if (!offen_) return;
+    Nahfeldpunkt p;
+    p.x = z.wert[0];
+    p.y = z.wert[1];
+    p.z = z.wert[2];
+    p.betrag = {z.wert[3], z.wert[5], z.wert[7]};
+    p.phase = {z.wert[4], z.wert[6], z.wert[8]};
+    (elektrisch ? offen_->nahfeldE : offen_->nahfeldH).push_back(std::move(p));
+  }
+
+  // Pattern rows carry axial ratio, tilt, the polarisation sense as a word and the field
+  // components after the five angles and gains; only those five are kept.
+  void diagrammzeile(const Zeilenzahlen& z) {
+    if (!offen_) return;
+    offen_->diagramm.push_back({z.wert[0], z.wert[1], z.wert[2], z.wert[3], z.wert[4]});
+  }
+
+  std::string_view text_;
+  std::vector<Bereich> kommentare_;
+  bool umgebungGemeldet_ = false;
+  bool boden_ = false;
+  std::optional<FrequenzErgebnis> offen_;
+  std::unordered_map<int, Segment> segmenttabelle_;
+  NECErgebnis ergebnis_;
+};
+
+}  // namespace
+
+NECErgebnis lesen(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) return Leser(text).lesen();
+  const std::string einheitlich = zeilenendenVereinheitlicht(text);
+  return Leser(einheitlich).lesen();
+}
+
+std::vector<double> zahlen(std::string_view zeile) {
+  std::vector<double> ergebnis;
+  zahlenDurchgehen(zeile, std::string_view::npos,
+                   [&ergebnis](double wert) { ergebnis.push_back(wert); });
+  return ergebnis;
+}
+
+bool beginntMitZahl(std::string_view zeile) {
+  const std::size_t anfang = zeile.find_first_not_of(" \t");
+  if (anfang == std::string_view::npos) return false;
+  std::string_view rest = zeile.substr(anfang);
+  if (rest.front() == '-' || rest.front() == '+' || rest.front() == '.') {
+    rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
+  }
+  return beginntMitZahlzeichen(rest);
+}
+
+}  // namespace ferolith::NEC2Ausgabe
