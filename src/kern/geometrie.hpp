@@ -1,0 +1,34 @@
+// Geometry rewrites of a numeric kernel deck for kernels that understand less than NEC-2 does:
+// arcs, helices, scaling, moves, rotational copies and reflections become explicit straight GW
+// wires, and, for kernels that need it, every wire gets a tag of its own with the cards that
+// address segments renumbered to match. Both rewrites are pure text-to-text functions that
+// never fail: what they do not understand passes through for the kernel to report.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferolith::Geometrie {
+
+// The deck with every wire-building card (GW, GA, GH, GS, GM, GR, GX) before the first GE
+// replaced by one GW line per straight wire, written directly before that GE line. The wires
+// describe the same segments nec2c builds from the original cards, in the same order. Every
+// other line passes through unchanged (so it stands ahead of the GW block); a geometry card
+// with too few fields, or one that would create more wires than a kernel could ever use, too.
+// A deck without GE comes out without wires. Lines are separated by line feeds; empty lines
+// and a final line feed stay.
+std::string abflachen(std::string_view deck);
+
+// The numbers among field texts, in order: a field that does not read in full as a number
+// is skipped.
+std::vector<double> zahlen(const std::vector<std::string>& felder);
+
+// The flattened deck with every GW card renumbered 1, 2, 3 ... in deck order, and the
+// segment references of EX (voltage sources, types 0 and 5), TL, NT and LD rewritten to address
+// the same segments under the new tags. An LD card over a tag that now spans several wires
+// becomes one LD card per wire. A reference to a segment that does not exist stays one that
+// does not exist, so that the kernel reports it instead of moving a source or load silently.
+std::string eindeutigeTags(std::string_view deck);
+
+}  // namespace ferolith::Geometrie

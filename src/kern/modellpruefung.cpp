@@ -1,0 +1,427 @@
+// The pre-check of a document, the German reading of kernel messages and the segmentation checks.
+#include "kern/modellpruefung.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+#include "kern/ausdruck.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith {
+
+std::optional<Befund::Stufe> Befund::stufeAusRohwert(int rohwert) {
+  if (rohwert < 0 || rohwert > 2) return std::nullopt;
+  return static_cast<Stufe>(rohwert);
+}
+
+namespace Modellpruefung {
+
+namespace {
+
+using Tabelle = Variablentabelle;
+
+// Light speed in m/µs, so that c0 / f in MHz is the wavelength in metres.
+constexpr double c0 = 299.792458;
+
+// ---- pre-check -------------------------------------------------------------------------------
+
+// A field of a card as a real: a missing field counts as 0, an empty one as the formula "0". No
+// value when the formula cannot be evaluated.
+std::optional<double> feldWert(const std::vector<std::string>& felder, std::size_t index,
+                               const Tabelle& werte) {
+  if (index >= felder.size()) return 0.0;
+  const std::string& formel = felder[index].empty() ? std::string("0") : felder[index];
+  try {
+    return Ausdruck::auswerten(formel, werte);
+  } catch (const Ausdruck::Fehler&) {
+    return std::nullopt;
+  }
+}
+
+// Tags, segment counts and segment numbers are truncated toward zero. A value that is not finite
+// or lies outside the 64-bit range has no integer form (converting it would be undefined).
+std::optional<std::int64_t> ganzzahl(double wert) {
+  if (!(wert >= -0x1p63 && wert < 0x1p63)) return std::nullopt;
+  return static_cast<std::int64_t>(wert);
+}
+
+std::optional<std::int64_t> ganzesFeld(const Karte& karte, std::size_t index,
+                                       const Tabelle& werte) {
+  const auto wert = feldWert(karte.ganz, index, werte);
+  if (!wert) return std::nullopt;
+  return ganzzahl(*wert);
+}
+
+std::string dezimal(std::int64_t zahl) { return formatiert("%lld", static_cast<long long>(zahl)); }
+
+bool hatTyp(const Modell& modell, std::initializer_list<std::string_view> typen) {
+  return std::any_of(modell.karten.begin(), modell.karten.end(), [&](const Karte& karte) {
+    return std::find(typen.begin(), typen.end(), karte.typ) != typen.end();
+  });
+}
+
+// Tag to segment count. NEC-2 numbers the segments of a tag across all wires carrying it, so
+// the counts of several GW cards with one tag add up (saturating; nothing real gets near it).
+using Drahttabelle = std::map<std::int64_t, std::int64_t>;
+
+void segmenteZaehlen(Drahttabelle& tabelle, std::int64_t tag, std::int64_t segmente) {
+  std::int64_t& summe = tabelle[tag];
+  if (summe > std::numeric_limits<std::int64_t>::max() - segmente)
+    summe = std::numeric_limits<std::int64_t>::max();
+  else
+    summe += segmente;
+}
+
+// Cards that may follow GE: a second GE, the ground cards GN and GD (GD carries the extra
+// parameters of a second medium and belongs behind GE in NEC-2).
+bool nachGeErlaubt(const std::string& typ) {
+  return typ.empty() || typ.front() != 'G' || typ == "GE" || typ == "GN" || typ == "GD";
+}
+
+std::optional<std::string> geometrieReihenfolge(const Modell& modell) {
+  const auto ge = std::find_if(modell.karten.begin(), modell.karten.end(),
+                               [](const Karte& karte) { return karte.typ == "GE"; });
+  for (auto karte = ge; karte != modell.karten.end(); ++karte)
+    if (!nachGeErlaubt(karte->typ))
+      return "Eine Geometriekarte (G…) steht nach GE – Drähte gehören vor die Karte GE.";
+  return std::nullopt;
+}
+
+// A GW card with radius 0 takes its tapered radii from a GC card directly behind it.
+bool gcFolgt(const Modell& modell, std::size_t index) {
+  return index + 1 < modell.karten.size() && modell.karten[index + 1].typ == "GC";
+}
+
+std::optional<std::string> draehtePruefen(const Modell& modell, const Tabelle& werte,
+                                          Drahttabelle& tabelle) {
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    const Karte& karte = modell.karten[i];
+    if (karte.typ != "GW") continue;
+    const auto tag = ganzesFeld(karte, 0, werte);
+    const auto segmente = ganzesFeld(karte, 1, werte);
+    if (!tag || !segmente) return "Draht: Feld nicht lesbar (Formel prüfen).";
+    const std::string tagText = dezimal(*tag);
+    std::array<double, 7> r{};
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      const auto wert = feldWert(karte.reell, k, werte);
+      if (!wert) return "Draht (Tag " + tagText + "): Feld nicht lesbar (Formel prüfen).";
+      r[k] = *wert;
+    }
+    if (*segmente < 1) return "Draht (Tag " + tagText + ") braucht mindestens 1 Segment.";
+    const double dx = r[3] - r[0], dy = r[4] - r[1], dz = r[5] - r[2];
+    if (dx * dx + dy * dy + dz * dz == 0)
+      return "Draht (Tag " + tagText + ") hat die Länge 0 – Anfangs- und Endpunkt sind gleich.";
+    if (!(r[6] > 0) && !gcFolgt(modell, i))
+      return "Draht (Tag " + tagText + ") braucht einen Radius grösser als 0.";
+    segmenteZaehlen(tabelle, *tag, *segmente);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& werte,
+                                          const Drahttabelle& tabelle) {
+  // Cards that create or renumber wires leave tags the table does not know.
+  const bool tagsPruefen = !hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"});
+  for (const Karte& karte : modell.karten) {
+    if (karte.typ != "EX") continue;
+    const auto art = feldWert(karte.ganz, 0, werte);
+    // Only the voltage sources (kinds 0 and 5) name a wire and a segment.
+    if (!art || (*art != 0 && *art != 5)) continue;
+    const auto tag = ganzesFeld(karte, 1, werte);
+    const auto segment = ganzesFeld(karte, 2, werte);
+    // A formula error surfaces when the deck is written.
+    if (!tag || !segment) continue;
+    const auto draht = tabelle.find(*tag);
+    if (draht != tabelle.end()) {
+      if (*segment < 1 || *segment > draht->second)
+        return "Speisung: Draht " + dezimal(*tag) + " hat " + dezimal(draht->second) +
+               " Segmente, Segment " + dezimal(*segment) + " gibt es nicht.";
+    } else if (*tag > 0 && tagsPruefen) {
+      return "Speisung auf Draht " + dezimal(*tag) + " – einen Draht mit diesem Tag gibt es nicht.";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> frequenzenPruefen(const Modell& modell, const Tabelle& werte) {
+  for (const Karte& karte : modell.karten) {
+    if (karte.typ != "FR") continue;
+    const auto start =
+        karte.reell.empty() ? std::optional<double>(0.0) : feldWert(karte.reell, 0, werte);
+    // An unreadable field or not-a-number passes: the deck writer reports it.
+    if (start && *start <= 0) return "Frequenz muss grösser als 0 MHz sein.";
+  }
+  return std::nullopt;
+}
+
+// ---- kernel messages -------------------------------------------------------------------------
+
+struct Schlagwortzeile {
+  std::array<std::string_view, 2> schlagworte;
+  std::string_view ueberschrift;
+};
+
+constexpr std::array<Schlagwortzeile, 6> schlagwortTabelle{{
+    {{"GEOMETRY", "SEGMENT"}, "Fehler in den Drähten (Lage, Verbindung, Segmente)"},
+    {{"EXCITATION", "SOURCE"}, "Fehler bei der Speisung (EX)"},
+    {{"LOAD", ""}, "Fehler bei einer Last (LD)"},
+    {{"TRANSMISSION", "NETWORK"}, "Fehler bei Leitung oder Netzwerk (TL/NT)"},
+    {{"GROUND", ""}, "Fehler beim Boden (GN)"},
+    {{"MEMORY", "ALLOCATION"}, "Das Modell ist ungültig oder zu gross"},
+}};
+
+constexpr std::string_view ohneTreffer = "NEC hat das Modell nicht gerechnet";
+
+// Full Unicode upper case, so that the match ignores the letter case of any kernel's text.
+std::string grossgeschrieben(std::string_view text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  u.toUpper(icu::Locale::getRoot());
+  std::string ergebnis;
+  u.toUTF8String(ergebnis);
+  return ergebnis;
+}
+
+std::string_view ohneLeerraender(std::string_view text) {
+  const auto leer = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
+  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// ---- segmentation checks ---------------------------------------------------------------------
+
+struct Vektor {
+  double x, y, z;
+  Vektor operator-(const Vektor& b) const { return {x - b.x, y - b.y, z - b.z}; }
+  Vektor operator+(const Vektor& b) const { return {x + b.x, y + b.y, z + b.z}; }
+  Vektor operator*(double s) const { return {x * s, y * s, z * s}; }
+  double punkt(const Vektor& b) const { return x * b.x + y * b.y + z * b.z; }
+  double betrag() const { return std::sqrt(punkt(*this)); }
+};
+
+struct Enden {
+  Vektor anfang, ende;
+};
+
+Enden endenVon(const Segment& s) {
+  const auto [a, e] = s.enden();
+  return {{a[0], a[1], a[2]}, {e[0], e[1], e[2]}};
+}
+
+// Lowest z of a segment's two ends.
+double tiefsterPunkt(const Segment& s) {
+  const double halb = s.laenge / 2 * std::sin(s.alpha * M_PI / 180);
+  return std::min(s.z + halb, s.z - halb);
+}
+
+std::optional<Befund> laengstesSegment(const std::vector<Segment>& segmente, double lambda) {
+  double laengste = segmente.front().laenge;
+  for (const Segment& s : segmente) laengste = std::max(laengste, s.laenge);
+  const double r = laengste / lambda;
+  if (r > 0.1)
+    return Befund{Befund::Stufe::fehler,
+                  formatiert("Segment bis %.3f λ lang – NEC verlangt unter 0,1 λ (besser unter "
+                             "0,05 λ). Mehr Segmente.",
+                             r)};
+  if (r > 0.05)
+    return Befund{
+        Befund::Stufe::warnung,
+        formatiert("Längstes Segment %.3f λ – für genaue Impedanzen unter 0,05 λ bleiben.", r)};
+  return std::nullopt;
+}
+
+std::optional<Befund> kuerzestesSegment(const std::vector<Segment>& segmente, double lambda) {
+  double kuerzeste = segmente.front().laenge;
+  for (const Segment& s : segmente) kuerzeste = std::min(kuerzeste, s.laenge);
+  const double r = kuerzeste / lambda;
+  if (r < 0.001)
+    return Befund{
+        Befund::Stufe::warnung,
+        formatiert("Kürzestes Segment %.5f λ – unter 0,001 λ wird NEC numerisch ungenau.", r)};
+  return std::nullopt;
+}
+
+std::optional<Befund> duenndraht(const std::vector<Segment>& segmente) {
+  std::optional<double> q;
+  for (const Segment& s : segmente)
+    if (s.radius > 0) q = std::min(q.value_or(s.laenge / s.radius), s.laenge / s.radius);
+  if (!q) return std::nullopt;
+  if (*q < 2)
+    return Befund{Befund::Stufe::fehler,
+                  formatiert("Segmentlänge nur %.1f × Radius – Dünndraht-Näherung ungültig "
+                             "(mindestens 2, besser über 8).",
+                             *q)};
+  if (*q < 8)
+    return Befund{Befund::Stufe::warnung,
+                  formatiert("Segmentlänge %.1f × Radius – unter 8 weicht die Impedanz ab.", *q)};
+  return std::nullopt;
+}
+
+std::optional<Befund> dickerDraht(const std::vector<Segment>& segmente, double lambda) {
+  double dickster = segmente.front().radius;
+  for (const Segment& s : segmente) dickster = std::max(dickster, s.radius);
+  const double r = dickster / lambda;
+  if (r > 0.01)
+    return Befund{Befund::Stufe::warnung,
+                  formatiert("Drahtradius %.4f λ – über 0,01 λ ist das Dünndrahtmodell grob.", r)};
+  if (r > 0.002)
+    return Befund{Befund::Stufe::hinweis,
+                  formatiert("Dicker Draht (%.4f λ): verschiedene Rechenkerne weichen beim "
+                             "Blindanteil um einige Ω ab – Ergebnis mit einem zweiten Kern "
+                             "vergleichen.",
+                             r)};
+  return std::nullopt;
+}
+
+bool verbunden(const Enden& a, const Enden& b, double toleranz) {
+  return (a.anfang - b.anfang).betrag() < toleranz || (a.ende - b.ende).betrag() < toleranz ||
+         (a.ende - b.anfang).betrag() < toleranz || (a.anfang - b.ende).betrag() < toleranz;
+}
+
+// The length ratio is symmetric, so every unordered pair is looked at once.
+std::optional<Befund> laengensprung(const std::vector<Segment>& segmente) {
+  std::vector<Enden> enden;
+  enden.reserve(segmente.size());
+  for (const Segment& s : segmente) enden.push_back(endenVon(s));
+  double m = 1;
+  for (std::size_t i = 0; i < segmente.size(); ++i)
+    for (std::size_t k = i + 1; k < segmente.size(); ++k) {
+      const Segment& a = segmente[i];
+      const Segment& b = segmente[k];
+      if (a.nummer == b.nummer) continue;
+      const double kurz = std::min(a.laenge, b.laenge);
+      if (!verbunden(enden[i], enden[k], 0.01 * kurz)) continue;
+      m = std::max(m, std::max(a.laenge, b.laenge) / kurz);
+    }
+  if (m > 5)
+    return Befund{Befund::Stufe::warnung,
+                  formatiert("An einer Verbindung sind Segmente %.1f-mal so lang wie ihr "
+                             "Nachbar – höchstens etwa 5, besser gleich lang.",
+                             m)};
+  return std::nullopt;
+}
+
+struct FreiesEnde {
+  Vektor punkt;
+  const Segment* segment;
+};
+
+std::vector<FreiesEnde> freieEnden(const std::vector<Segment>& segmente) {
+  std::vector<FreiesEnde> enden;
+  for (const Segment& s : segmente) {
+    const Enden e = endenVon(s);
+    if (s.vorher && *s.vorher == 0) enden.push_back({e.anfang, &s});
+    if (s.nachher && *s.nachher == 0) enden.push_back({e.ende, &s});
+  }
+  return enden;
+}
+
+// Distance from a point to the axis of a segment, the straight piece between its ends.
+double abstandZurAchse(const Vektor& p, const Enden& achse) {
+  const Vektor richtung = achse.ende - achse.anfang;
+  const double quadrat = richtung.punkt(richtung);
+  const double t =
+      quadrat > 0 ? std::clamp((p - achse.anfang).punkt(richtung) / quadrat, 0.0, 1.0) : 0.0;
+  return (p - (achse.anfang + richtung * t)).betrag();
+}
+
+}  // namespace
+
+std::optional<std::string> vorpruefen(const Modell& modell) {
+  Tabelle werte;
+  try {
+    werte = modell.variablenWerte({});
+  } catch (const Ausdruck::Fehler& fehler) {
+    return "Variable: " + std::string(fehler.what());
+  }
+  if (!hatTyp(modell, {"GW", "GA", "GH"})) return "Kein Draht: Füge eine Karte GW (Draht) hinzu.";
+  if (!hatTyp(modell, {"GE"}))
+    return "Karte GE (Geometrie-Ende) fehlt – sie schliesst die Drähte ab.";
+  if (auto meldung = geometrieReihenfolge(modell)) return meldung;
+  if (!hatTyp(modell, {"EX"}))
+    return "Keine Speisung: Karte EX fehlt – ohne Speisung gibt es keine Impedanz.";
+  if (!hatTyp(modell, {"FR"})) return "Karte FR (Frequenz) fehlt.";
+  Drahttabelle draehte;
+  if (auto meldung = draehtePruefen(modell, werte, draehte)) return meldung;
+  if (auto meldung = quellenPruefen(modell, werte, draehte)) return meldung;
+  return frequenzenPruefen(modell, werte);
+}
+
+std::string necMeldung(std::string_view meldung) {
+  const std::string gross = grossgeschrieben(meldung);
+  std::string_view ueberschrift = ohneTreffer;
+  for (const Schlagwortzeile& zeile : schlagwortTabelle) {
+    const bool trifft =
+        std::any_of(zeile.schlagworte.begin(), zeile.schlagworte.end(), [&](std::string_view wort) {
+          return !wort.empty() && gross.find(wort) != std::string::npos;
+        });
+    if (trifft) {
+      ueberschrift = zeile.ueberschrift;
+      break;
+    }
+  }
+  return std::string(ueberschrift) + ". NEC meldet: " + std::string(ohneLeerraender(meldung));
+}
+
+std::vector<Befund> pruefen(const std::vector<Segment>& segmente, double mhz) {
+  if (segmente.empty() || !(mhz > 0)) return {};
+  const double lambda = c0 / mhz;
+  std::vector<Befund> befunde;
+  for (auto befund : {laengstesSegment(segmente, lambda), kuerzestesSegment(segmente, lambda),
+                      duenndraht(segmente), dickerDraht(segmente, lambda), laengensprung(segmente)})
+    if (befund) befunde.push_back(std::move(*befund));
+  for (Befund& befund : verbindungenPruefen(segmente)) befunde.push_back(std::move(befund));
+  return befunde;
+}
+
+std::vector<Befund> verbindungenPruefen(const std::vector<Segment>& segmente) {
+  std::vector<Enden> achsen;
+  achsen.reserve(segmente.size());
+  for (const Segment& s : segmente) achsen.push_back(endenVon(s));
+  std::size_t treffer = 0;
+  std::optional<std::pair<long long, long long>> erster;
+  for (const FreiesEnde& frei : freieEnden(segmente)) {
+    const Segment& eigenes = *frei.segment;
+    for (std::size_t k = 0; k < segmente.size(); ++k) {
+      const Segment& w = segmente[k];
+      // Its own segment and the direct neighbours on its wire always touch the end.
+      if (w.tag == eigenes.tag &&
+          std::llabs(static_cast<long long>(w.nummer) - eigenes.nummer) <= 1)
+        continue;
+      if (w.laenge == 0) continue;
+      const double reichweite = std::max(eigenes.radius + w.radius, 0.0002);
+      if (!(abstandZurAchse(frei.punkt, achsen[k]) < reichweite)) continue;
+      ++treffer;
+      if (!erster) erster = {eigenes.tag, w.tag};
+      break;
+    }
+  }
+  if (!erster) return {};
+  return {Befund{Befund::Stufe::fehler,
+                 formatiert("Draht %lld endet auf Draht %lld, ist dort aber nicht verbunden (%zu "
+                            "Stelle(n)) – NEC verbindet nur an Segmentenden. Segmentzahl so "
+                            "wählen, dass am Anschlusspunkt ein Segmentende liegt.",
+                            erster->first, erster->second, treffer)}};
+}
+
+std::vector<Befund> bodenPruefen(const std::vector<Segment>& segmente, bool mitBoden) {
+  if (!mitBoden) return {};
+  const auto anzahl = std::count_if(segmente.begin(), segmente.end(),
+                                    [](const Segment& s) { return tiefsterPunkt(s) < -0.000001; });
+  if (anzahl == 0) return {};
+  return {Befund{Befund::Stufe::fehler,
+                 formatiert("%lld Segment(e) liegen unter der Erdoberfläche (z < 0) – über Boden "
+                            "nicht zulässig.",
+                            static_cast<long long>(anzahl))}};
+}
+
+}  // namespace Modellpruefung
+}  // namespace ferolith

@@ -1,0 +1,55 @@
+// Checks of an antenna model: the pre-check that decides whether a document is worth handing to
+// a kernel, the German reading of a kernel's error line, and the rules of thumb of the method of
+// moments applied to the segmentation a kernel actually used. Every operation is a pure function
+// and may run on several threads at once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kern/ergebnis.hpp"
+#include "kern/modell.hpp"
+
+namespace ferolith {
+
+// One finding of the model checks: a level and the German sentence shown to the user. A finding
+// is identified by its text.
+struct Befund {
+  enum class Stufe : int { hinweis = 0, warnung = 1, fehler = 2 };
+
+  // The level of a raw value 0...2; no value for anything else.
+  static std::optional<Stufe> stufeAusRohwert(int rohwert);
+
+  Stufe stufe = Stufe::hinweis;
+  std::string text;
+
+  const std::string& id() const { return text; }
+  friend bool operator==(const Befund&, const Befund&) = default;
+};
+
+namespace Modellpruefung {
+
+// No value when the model may go to a kernel, else one German sentence naming the first problem
+// found (variables, missing wires, GE, EX or FR, cards out of order, unusable wires, sources on
+// missing segments, frequencies not above 0). Never throws.
+std::optional<std::string> vorpruefen(const Modell& modell);
+
+// A kernel's error line as a German headline chosen by its keywords, followed by the kernel's
+// own words: "Fehler bei der Speisung (EX). NEC meldet: ...".
+std::string necMeldung(std::string_view meldung);
+
+// Segment length against wavelength, length against radius, radius against wavelength and length
+// jumps at junctions, followed by the free wire ends of verbindungenPruefen. Empty for an empty
+// list or a frequency (MHz) not above 0.
+std::vector<Befund> pruefen(const std::vector<Segment>& segmente, double mhz);
+
+// At most one finding: free wire ends that lie on another wire without being connected to it.
+std::vector<Befund> verbindungenPruefen(const std::vector<Segment>& segmente);
+
+// At most one finding: segments reaching below the ground plane, when the result has a ground.
+std::vector<Befund> bodenPruefen(const std::vector<Segment>& segmente, bool mitBoden);
+
+}  // namespace Modellpruefung
+}  // namespace ferolith
