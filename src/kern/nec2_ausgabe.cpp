@@ -228,14 +228,12 @@ class Leser {
  public:
   explicit Leser(std::string_view text) : text_(text), kommentare_(kommentarBereiche(text)) {
     // nec2c reports the environment it really computed in ("FREE SPACE", "PERFECT GROUND",
-    // "FINITE GROUND - ...") for every frequency. Its "GROUND PLANE SPECIFIED." only echoes the
-    // GE card: "GE 1" without a GN card is still computed in free space. Only for kernels that
-    // print no environment is the mention of a ground anywhere the best evidence.
-    umgebungGemeldet_ = enthaeltAusserhalb(text, "ANTENNA ENVIRONMENT", kommentare_);
-    boden_ =
-        !umgebungGemeldet_ && (enthaeltAusserhalb(text, "GROUND PLANE SPECIFIED", kommentare_) ||
-                               enthaeltAusserhalb(text, "FINITE GROUND", kommentare_) ||
-                               enthaeltAusserhalb(text, "PERFECT GROUND", kommentare_));
+    // "FINITE GROUND - ...") for every frequency, and that report decides (see umgebungLesen).
+    // Before it, or for kernels that print none, the mention of a ground anywhere is the best
+    // evidence.
+    boden_ = enthaeltAusserhalb(text, "GROUND PLANE SPECIFIED", kommentare_) ||
+             enthaeltAusserhalb(text, "FINITE GROUND", kommentare_) ||
+             enthaeltAusserhalb(text, "PERFECT GROUND", kommentare_);
   }
 
   NECErgebnis lesen() {
@@ -338,7 +336,8 @@ class Leser {
   }
 
   // The lines under an "ANTENNA ENVIRONMENT" heading, up to the next blank line, name either
-  // free space or a kind of ground.
+  // free space or a kind of ground. nec2c's "GROUND PLANE SPECIFIED." only echoes the GE card:
+  // "GE 1" without a GN card is still computed in free space.
   void umgebungLesen(std::size_t pos) {
     bool boden = false;
     while (pos < text_.size()) {
@@ -435,7 +434,6 @@ class Leser {
 
   std::string_view text_;
   std::vector<Bereich> kommentare_;
-  bool umgebungGemeldet_ = false;
   bool boden_ = false;
   std::optional<FrequenzErgebnis> offen_;
   std::unordered_map<int, Segment> segmenttabelle_;

@@ -36,6 +36,9 @@ class Arbeitsordner {
 // std::filesystem::filesystem_error when no folder can be created.
 Arbeitsordner arbeitsordner();
 
+// The file is a regular file (after links) that the user may execute.
+bool ausfuehrbar(const std::filesystem::path& programm);
+
 // How a program run ended.
 struct Lauf {
   int status = 0;          // exit code, or the signal number for a program ended by a signal

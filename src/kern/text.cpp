@@ -1,11 +1,12 @@
 // Locale-free formatting and number reading for every text the core writes or reads.
 #include "kern/text.hpp"
 
+#include <locale.h>
+
 #include <charconv>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 
 namespace ferolith {
 

@@ -31,7 +31,8 @@ Uuid::Uuid() {
   auto& gen = generator();
   for (std::size_t i = 0; i < bytes_.size(); i += 8) {
     const std::uint64_t zufall = gen();
-    for (std::size_t k = 0; k < 8; ++k) bytes_[i + k] = static_cast<std::uint8_t>(zufall >> (8 * k));
+    for (std::size_t k = 0; k < 8; ++k)
+      bytes_[i + k] = static_cast<std::uint8_t>(zufall >> (8 * k));
   }
   bytes_[6] = static_cast<std::uint8_t>((bytes_[6] & 0x0F) | 0x40);
   bytes_[8] = static_cast<std::uint8_t>((bytes_[8] & 0x3F) | 0x80);

@@ -1,0 +1,268 @@
+// Derived values of the result records: what every view, sweep and optimiser target reads.
+#include "kern/ergebnis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "kern/nec2_ausgabe.hpp"
+#include "nec2c_lauf.hpp"
+
+namespace ferolith {
+namespace {
+
+constexpr double unendlich = std::numeric_limits<double>::infinity();
+const double keineZahl = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Komplex, BetragUndPhase) {
+  struct Fall {
+    Komplex z;
+    double betrag;
+    double phaseGrad;
+  };
+  const Fall faelle[] = {
+      {{0, 0}, 0, 0},
+      {{-1, 0}, 1, 180},
+      {{3, 4}, 5, 53.13010235415598},
+      {{0, -2}, 2, -90},
+      {{-1, -1}, std::numbers::sqrt2, -135},
+      // hypot does not overflow where re² + im² would.
+      {{3e200, 4e200}, 5e200, 53.13010235415598},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.z.re << " " << f.z.im);
+    EXPECT_DOUBLE_EQ(f.z.betrag(), f.betrag);
+    EXPECT_DOUBLE_EQ(f.z.phaseGrad(), f.phaseGrad);
+  }
+}
+
+TEST(Segment, EndenLiegenAufDerAchse) {
+  struct Fall {
+    double alpha, beta;
+    Punkt3 anfang, ende;
+  };
+  const Fall faelle[] = {
+      {90, 0, {1, 2, 2}, {1, 2, 4}},  // vertical: straight below and above the centre
+      {0, 0, {0, 2, 3}, {2, 2, 3}},
+      {0, 90, {1, 1, 3}, {1, 3, 3}},
+      {-90, 45, {1, 2, 4}, {1, 2, 2}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.alpha << " " << f.beta);
+    Segment s;
+    s.x = 1;
+    s.y = 2;
+    s.z = 3;
+    s.laenge = 2;
+    s.alpha = f.alpha;
+    s.beta = f.beta;
+    const auto [a, e] = s.enden();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(a[i], f.anfang[i], 1e-15);
+      EXPECT_NEAR(e[i], f.ende[i], 1e-15);
+    }
+  }
+  Segment punkt;
+  EXPECT_EQ(punkt.enden().first, punkt.enden().second);
+}
+
+TEST(Nahfeldpunkt, GesamtUndEffektivwert) {
+  const Nahfeldpunkt p{0, 0, 0, {3, 4, 0}, {0, 0, 0}};
+  EXPECT_DOUBLE_EQ(p.gesamt(), 5);
+  EXPECT_DOUBLE_EQ(p.effektiv(), 5 / std::sqrt(2.0));
+  EXPECT_EQ(Nahfeldpunkt{}.gesamt(), 0);
+}
+
+FrequenzErgebnis mitImpedanz(std::optional<Komplex> z) {
+  FrequenzErgebnis f;
+  f.mhz = 14.2;
+  f.impedanz = z;
+  return f;
+}
+
+TEST(FrequenzErgebnis, Stehwellenverhaeltnis) {
+  struct Fall {
+    std::optional<Komplex> z;
+    double r0;
+    std::optional<double> swr;
+  };
+  const Fall faelle[] = {
+      {std::nullopt, 50, std::nullopt},
+      {Komplex{50, 0}, 50, 1},
+      {Komplex{100, 0}, 50, 2},
+      {Komplex{25, 0}, 50, 2},
+      {Komplex{300, 0}, 75, 4},
+      {Komplex{0, 0}, 50, unendlich},    // short: Γ = 1
+      {Komplex{0, 120}, 50, unendlich},  // purely reactive: Γ = 1
+      {Komplex{-50, 0}, 50, unendlich},  // |Z + r0| = 0 is replaced by 1e-12
+      {Komplex{-10, 0}, 50, unendlich},  // negative resistance: Γ > 1
+      {Komplex{50, 50}, 50, 2.618033988749895},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << (f.z ? f.z->re : -1) << " " << (f.z ? f.z->im : -1));
+    const auto swr = mitImpedanz(f.z).swr(f.r0);
+    ASSERT_EQ(swr.has_value(), f.swr.has_value());
+    if (swr) {
+      EXPECT_DOUBLE_EQ(*swr, *f.swr);
+    }
+  }
+  EXPECT_TRUE(std::isnan(*mitImpedanz(Komplex{keineZahl, 0}).swr(50)));
+}
+
+FrequenzErgebnis mitDiagramm(std::vector<Richtung> diagramm, bool mitBoden) {
+  FrequenzErgebnis f;
+  f.mhz = 14.2;
+  f.diagramm = std::move(diagramm);
+  f.mitBoden = mitBoden;
+  return f;
+}
+
+TEST(FrequenzErgebnis, MaximalerGewinn) {
+  struct Fall {
+    const char* name;
+    std::vector<Richtung> diagramm;
+    bool mitBoden;
+    std::optional<Richtung> maximum;
+  };
+  const Fall faelle[] = {
+      {"leer", {}, false, std::nullopt},
+      {"groesster gewinnt",
+       {{90, 0, 0, 0, 1}, {90, 90, 0, 0, 3}, {80, 0, 0, 0, 2}},
+       false,
+       Richtung{90, 90, 0, 0, 3}},
+      {"gleiche Maxima: der erste",
+       {{90, 0, 0, 0, 3}, {90, 90, 0, 0, 3}},
+       false,
+       Richtung{90, 0, 0, 0, 3}},
+      {"ohne Boden auch unter dem Horizont",
+       {{90, 0, 0, 0, 1}, {135, 0, 0, 0, 5}},
+       false,
+       Richtung{135, 0, 0, 0, 5}},
+      {"mit Boden nur darueber",
+       {{90.0001, 0, 0, 0, 1}, {135, 0, 0, 0, 5}, {keineZahl, 0, 0, 0, 9}},
+       true,
+       Richtung{90.0001, 0, 0, 0, 1}},
+      {"mit Boden nichts darueber", {{90.001, 0, 0, 0, 1}, {180, 0, 0, 0, 5}}, true, std::nullopt},
+      {"ohne Wert zaehlt mit", {{90, 0, 0, 0, -999.99}}, false, Richtung{90, 0, 0, 0, -999.99}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(mitDiagramm(f.diagramm, f.mitBoden).maxGewinn(), f.maximum);
+  }
+}
+
+TEST(FrequenzErgebnis, VorRueckVerhaeltnis) {
+  struct Fall {
+    const char* name;
+    std::vector<Richtung> diagramm;
+    bool mitBoden;
+    std::optional<double> vorRueck;
+  };
+  const Fall faelle[] = {
+      {"ohne Diagramm", {}, false, std::nullopt},
+      {"nur das Maximum in seinem Schnitt", {{90, 0, 0, 0, 7}, {80, 180, 0, 0, 1}}, false, 0},
+      {"Rueckrichtung genau gegenueber",
+       {{90, 0, 0, 0, 7}, {90, 90, 0, 0, 2}, {90, 180, 0, 0, -13}, {90, 270, 0, 0, 2}},
+       false,
+       20},
+      {"170 und 190: der zuerst gelistete",
+       {{90, 0, 0, 0, 7}, {90, 190, 0, 0, -3}, {90, 170, 0, 0, -1}},
+       false,
+       10},
+      {"ueber 360 gefaltet", {{90, 350, 0, 0, 7}, {90, 0, 0, 0, 1}, {90, 530, 0, 0, -2}}, false, 9},
+      {"negatives phi des Maximums",
+       {{60, -270, 0, 0, 6}, {60, 270, 0, 0, 0}, {60, 90, 0, 0, 5}},
+       false,
+       6},
+      {"Rueckwert ohne Wert geht unveraendert ein",
+       {{90, 0, 0, 0, 7}, {90, 180, 0, 0, -999.99}},
+       false,
+       1006.99},
+      {"ueber Boden im ganzen Schnitt gesucht",
+       {{45, 0, 0, 0, 8}, {45, 180, 0, 0, 2}, {135, 0, 0, 0, 20}},
+       true,
+       6},
+      {"ueber Boden nichts oberhalb", {{120, 0, 0, 0, 8}, {120, 180, 0, 0, 2}}, true, std::nullopt},
+      {"ohne Boden dasselbe Diagramm", {{120, 0, 0, 0, 8}, {120, 180, 0, 0, 2}}, false, 6},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const auto ergebnis = mitDiagramm(f.diagramm, f.mitBoden).vorRueck();
+    ASSERT_EQ(ergebnis.has_value(), f.vorRueck.has_value());
+    if (ergebnis) {
+      EXPECT_NEAR(*ergebnis, *f.vorRueck, 1e-12);
+    }
+  }
+}
+
+TEST(FrequenzErgebnis, SpeisungUndSpeisesegment) {
+  FrequenzErgebnis f;
+  EXPECT_FALSE(f.speisung());
+  EXPECT_FALSE(f.speiseSegment());
+  f.quellen = {Quelle{1, 11, {1, 0}, {0.01, 0}, {73, 0}}, Quelle{2, 30, {}, {}, {}}};
+  EXPECT_EQ(f.speisung(), f.quellen[0]);
+  EXPECT_EQ(f.speiseSegment(), 11);
+  f.speiseSegmentGeometrie = 4;
+  EXPECT_EQ(f.speiseSegment(), 4);
+  f.quellen.clear();
+  EXPECT_EQ(f.speiseSegment(), 4);
+}
+
+TEST(FrequenzErgebnis, GleichheitFeldWeise) {
+  FrequenzErgebnis a = mitImpedanz(Komplex{50, 0});
+  FrequenzErgebnis b = a;
+  EXPECT_EQ(a, b);
+  b.nahfeldH.push_back({});
+  EXPECT_NE(a, b);
+  b = a;
+  b.mitBoden = true;
+  EXPECT_NE(a, b);
+  // Not-a-number is unequal to itself, so a record holding one differs from its copy.
+  a.wirkungsgrad = keineZahl;
+  b = a;
+  EXPECT_NE(a, b);
+  NECErgebnis x;
+  NECErgebnis y;
+  y.kern = "NEC-2 (nec2c)";
+  EXPECT_NE(x, y);
+}
+
+// The derived values on a real Yagi computed by nec2c: a driven element, a reflector behind
+// and a director in front along +x, so the beam points along phi = 0.
+TEST(FrequenzErgebnis, AbgeleiteteWerteEinerEchtenYagi) {
+  const auto lauf = test::nec2cRechnen(
+      "CM Drei-Element-Yagi\nCE\n"
+      "GW 1 21 -2.7 -5.3 0 -2.7 5.3 0 0.006\n"
+      "GW 2 21 0 -5.1 0 0 5.1 0 0.006\n"
+      "GW 3 21 2.4 -4.8 0 2.4 4.8 0 0.006\n"
+      "GE 0\n"
+      "EX 0 2 11 0 1 0\n"
+      "FR 0 1 0 0 14.2 0\n"
+      "RP 0 1 73 1000 90 0 0 5\n"
+      "EN\n");
+  ASSERT_EQ(lauf.status, 0);
+  const NECErgebnis e = NEC2Ausgabe::lesen(lauf.text);
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = e.frequenzen[0];
+  ASSERT_EQ(f.diagramm.size(), 73u);
+  const auto maximum = f.maxGewinn();
+  ASSERT_TRUE(maximum);
+  EXPECT_DOUBLE_EQ(maximum->phi, 0);
+  EXPECT_GT(maximum->gesamt, 6);
+  // The back direction is the row at phi = 180, the 37th of the cut.
+  ASSERT_TRUE(f.vorRueck());
+  EXPECT_DOUBLE_EQ(*f.vorRueck(), maximum->gesamt - f.diagramm[36].gesamt);
+  EXPECT_GT(*f.vorRueck(), 10);
+  EXPECT_EQ(f.speiseSegment(), 32);
+  ASSERT_TRUE(f.swr(50));
+  const double gamma = std::abs(std::hypot(f.impedanz->re - 50, f.impedanz->im) /
+                                std::hypot(f.impedanz->re + 50, f.impedanz->im));
+  EXPECT_DOUBLE_EQ(*f.swr(50), (1 + gamma) / (1 - gamma));
+}
+
+}  // namespace
+}  // namespace ferolith

@@ -1,0 +1,121 @@
+// Test helpers for kernel runs: a private temporary folder for the working folders of one test
+// (so "nothing left behind" can be checked while other test processes run), fake kernel
+// programs written as small shell scripts, and a look into /proc for processes of a run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ferolith::test {
+
+class KernUmgebung : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string muster = (std::filesystem::temp_directory_path() / "ferolith-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(muster.data()), nullptr);
+    wurzel_ = muster;
+    tmp_ = wurzel_ / "tmp";
+    skripte_ = wurzel_ / "skripte";
+    std::filesystem::create_directories(tmp_);
+    std::filesystem::create_directories(skripte_);
+    if (const char* alt = std::getenv("TMPDIR")) altTmp_ = alt;
+    ::setenv("TMPDIR", tmp_.c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (altTmp_) {
+      ::setenv("TMPDIR", altTmp_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::error_code ignoriert;
+    std::filesystem::remove_all(wurzel_, ignoriert);
+  }
+
+  // The temporary folder the runs of this test see.
+  const std::filesystem::path& tmp() const { return tmp_; }
+
+  // What is left in the temporary folder (working folders that were not removed).
+  std::vector<std::string> reste() const {
+    std::vector<std::string> namen;
+    for (const auto& e : std::filesystem::directory_iterator(tmp_)) {
+      namen.push_back(e.path().filename().string());
+    }
+    return namen;
+  }
+
+  // An executable shell script with the given body.
+  std::filesystem::path skript(const std::string& name, const std::string& rumpf) const {
+    const auto pfad = skripte_ / name;
+    std::ofstream(pfad, std::ios::binary) << "#!/bin/sh\n" << rumpf;
+    std::filesystem::permissions(pfad, std::filesystem::perms::owner_all);
+    return pfad;
+  }
+
+  // A file beside the scripts (reference outputs the fake kernels copy).
+  std::filesystem::path datei(const std::string& name, const std::string& inhalt) const {
+    const auto pfad = skripte_ / name;
+    std::ofstream(pfad, std::ios::binary) << inhalt;
+    return pfad;
+  }
+
+  // Processes whose current directory lies in this test's temporary folder: the runs of the
+  // test and anything they left behind.
+  std::vector<int> prozesseImTmp() const {
+    std::vector<int> pids;
+    const std::string praefix = tmp_.string() + "/";
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code fehler;
+      const auto cwd = std::filesystem::read_symlink(e.path() / "cwd", fehler).string();
+      if (!fehler && cwd.rfind(praefix, 0) == 0) pids.push_back(std::stoi(name));
+    }
+    return pids;
+  }
+
+ private:
+  std::filesystem::path wurzel_;
+  std::filesystem::path tmp_;
+  std::filesystem::path skripte_;
+  std::optional<std::string> altTmp_;
+};
+
+// Whether a process still exists (a zombie counts as gone: it runs no more code).
+inline bool prozessLebt(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string zeile;
+  if (!std::getline(stat, zeile)) return false;
+  const auto klammer = zeile.rfind(')');
+  return klammer != std::string::npos && klammer + 2 < zeile.size() && zeile[klammer + 2] != 'Z';
+}
+
+// Waits a moment for a killed process to vanish (its reaping by init is not immediate).
+inline bool prozessVerschwindet(int pid) {
+  for (int i = 0; i < 200 && prozessLebt(pid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !prozessLebt(pid);
+}
+
+// Waits a moment for a process group to be gone, zombies included.
+inline bool gruppeVerschwindet(int gruppe) {
+  for (int i = 0; i < 300 && ::kill(-gruppe, 0) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ::kill(-gruppe, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace ferolith::test
