@@ -45,11 +45,8 @@ std::vector<Karte> abschnittKarten(const std::vector<Karte>& karten, const Karte
   std::vector<Karte> liste;
   for (const Karte& karte : karten)
     if (mitDiagramm || karte.typ != "RP") liste.push_back(karte);
-  const auto hatTyp = [](const char* typ) {
-    return [typ](const Karte& karte) { return karte.typ == typ; };
-  };
-  if (std::none_of(liste.begin(), liste.end(), hatTyp("FR")))
-    liste.insert(std::find_if(liste.begin(), liste.end(), hatTyp("EX")), fr);
+  if (std::none_of(liste.begin(), liste.end(), [](const Karte& k) { return k.typ == "FR"; }))
+    Analyse::frequenzkarteEinsetzen(liste, fr);
   return liste;
 }
 
@@ -85,6 +82,11 @@ void vollstaendigPruefen(const NECErgebnis& ergebnis, long long erwartet, double
 }
 
 }  // namespace
+
+void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr) {
+  karten.insert(
+      std::find_if(karten.begin(), karten.end(), [](const Karte& k) { return k.typ == "EX"; }), fr);
+}
 
 std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rechenkern& kern,
                                                  double von, double bis, long long punkte,

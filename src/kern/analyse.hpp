@@ -40,6 +40,10 @@ std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& 
                                         double bis, long long punkte, bool mitDiagramm,
                                         long long parallel);
 
+// Puts an FR card directly before the first EX card of a card list, or at its end when there
+// is none: where NEC-2 expects the frequency before the excitation that starts a computation.
+void frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr);
+
 }  // namespace Analyse
 
 }  // namespace ferolith
