@@ -223,7 +223,7 @@ double auswerten(std::string_view formel, const Variablentabelle& variablen) {
   Leser leser(vorbereitet(formel), variablen);
   const double wert = leser.summe();
   if (!leser.amEnde())
-    throw Fehler("Unerwartet: '" + leser.rest() + "' in '" + std::string(formel) + "'");
+    throw Fehler("Unerwartet: '" + leser.rest() + "' in '" + Zeichen::gueltig(formel) + "'");
   return wert;
 }
 

@@ -103,13 +103,13 @@ long long ganzzahl(double wert, const std::string& formel, bool abschneiden) {
   return static_cast<long long>(gerundet);
 }
 
-// One "SY" piece "name=formula" gives a variable; leading "=" are passed over, and a piece
-// without a dividing "=", or ending in it, gives nothing.
+// One "SY" piece "name=formula" gives a variable. The dividing "=" is the first one behind some
+// other character (leading "=" stay in the name part); a piece without one, or ending in it,
+// gives nothing.
 std::optional<Variable> symbol(std::string_view stueck) {
   const std::size_t anfang = stueck.find_first_not_of('=');
   if (anfang == std::string_view::npos) return std::nullopt;
-  stueck.remove_prefix(anfang);
-  const std::size_t gleich = stueck.find('=');
+  const std::size_t gleich = stueck.find('=', anfang);
   if (gleich == std::string_view::npos || gleich + 1 == stueck.size()) return std::nullopt;
   return Variable(std::string(Zeichen::ohneRand(stueck.substr(0, gleich))),
                   std::string(Zeichen::ohneRand(stueck.substr(gleich + 1))));

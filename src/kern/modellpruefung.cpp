@@ -216,69 +216,84 @@ Enden endenVon(const Segment& s) {
   return {{a[0], a[1], a[2]}, {e[0], e[1], e[2]}};
 }
 
+std::vector<Enden> allerEnden(const std::vector<Segment>& segmente) {
+  std::vector<Enden> enden;
+  enden.reserve(segmente.size());
+  for (const Segment& s : segmente) enden.push_back(endenVon(s));
+  return enden;
+}
+
 // Lowest z of a segment's two ends.
 double tiefsterPunkt(const Segment& s) {
   const double halb = s.laenge / 2 * std::sin(s.alpha * M_PI / 180);
   return std::min(s.z + halb, s.z - halb);
 }
 
-std::optional<Befund> laengstesSegment(const std::vector<Segment>& segmente, double lambda) {
-  double laengste = segmente.front().laenge;
-  for (const Segment& s : segmente) laengste = std::max(laengste, s.laenge);
-  const double r = laengste / lambda;
-  if (r > 0.1)
-    return Befund{Befund::Stufe::fehler,
-                  formatiert("Segment bis %.3f λ lang – NEC verlangt unter 0,1 λ (besser unter "
-                             "0,05 λ). Mehr Segmente.",
-                             r)};
-  if (r > 0.05)
-    return Befund{
-        Befund::Stufe::warnung,
-        formatiert("Längstes Segment %.3f λ – für genaue Impedanzen unter 0,05 λ bleiben.", r)};
+// One threshold of a rule: a value beyond it gives a finding of that level, its text formatted
+// with the value. The first threshold crossed wins.
+struct Schwelle {
+  enum Richtung { ueber, unter } richtung;
+  double grenze;
+  Befund::Stufe stufe;
+  const char* text;
+};
+
+std::optional<Befund> nachSchwellen(double wert, std::initializer_list<Schwelle> schwellen) {
+  for (const Schwelle& s : schwellen)
+    if (s.richtung == Schwelle::ueber ? wert > s.grenze : wert < s.grenze)
+      return Befund{s.stufe, formatiert(s.text, wert)};
   return std::nullopt;
+}
+
+double groesstes(const std::vector<Segment>& segmente, double Segment::*feld) {
+  double wert = segmente.front().*feld;
+  for (const Segment& s : segmente) wert = std::max(wert, s.*feld);
+  return wert;
+}
+
+double kleinstes(const std::vector<Segment>& segmente, double Segment::*feld) {
+  double wert = segmente.front().*feld;
+  for (const Segment& s : segmente) wert = std::min(wert, s.*feld);
+  return wert;
+}
+
+std::optional<Befund> laengstesSegment(const std::vector<Segment>& segmente, double lambda) {
+  return nachSchwellen(
+      groesstes(segmente, &Segment::laenge) / lambda,
+      {{Schwelle::ueber, 0.1, Befund::Stufe::fehler,
+        "Segment bis %.3f λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). Mehr "
+        "Segmente."},
+       {Schwelle::ueber, 0.05, Befund::Stufe::warnung,
+        "Längstes Segment %.3f λ – für genaue Impedanzen unter 0,05 λ bleiben."}});
 }
 
 std::optional<Befund> kuerzestesSegment(const std::vector<Segment>& segmente, double lambda) {
-  double kuerzeste = segmente.front().laenge;
-  for (const Segment& s : segmente) kuerzeste = std::min(kuerzeste, s.laenge);
-  const double r = kuerzeste / lambda;
-  if (r < 0.001)
-    return Befund{
-        Befund::Stufe::warnung,
-        formatiert("Kürzestes Segment %.5f λ – unter 0,001 λ wird NEC numerisch ungenau.", r)};
-  return std::nullopt;
+  return nachSchwellen(kleinstes(segmente, &Segment::laenge) / lambda,
+                       {{Schwelle::unter, 0.001, Befund::Stufe::warnung,
+                         "Kürzestes Segment %.5f λ – unter 0,001 λ wird NEC numerisch ungenau."}});
 }
 
+// Length over radius, over the segments that have a radius.
 std::optional<Befund> duenndraht(const std::vector<Segment>& segmente) {
   std::optional<double> q;
   for (const Segment& s : segmente)
     if (s.radius > 0) q = std::min(q.value_or(s.laenge / s.radius), s.laenge / s.radius);
   if (!q) return std::nullopt;
-  if (*q < 2)
-    return Befund{Befund::Stufe::fehler,
-                  formatiert("Segmentlänge nur %.1f × Radius – Dünndraht-Näherung ungültig "
-                             "(mindestens 2, besser über 8).",
-                             *q)};
-  if (*q < 8)
-    return Befund{Befund::Stufe::warnung,
-                  formatiert("Segmentlänge %.1f × Radius – unter 8 weicht die Impedanz ab.", *q)};
-  return std::nullopt;
+  return nachSchwellen(*q, {{Schwelle::unter, 2, Befund::Stufe::fehler,
+                             "Segmentlänge nur %.1f × Radius – Dünndraht-Näherung ungültig "
+                             "(mindestens 2, besser über 8)."},
+                            {Schwelle::unter, 8, Befund::Stufe::warnung,
+                             "Segmentlänge %.1f × Radius – unter 8 weicht die Impedanz ab."}});
 }
 
 std::optional<Befund> dickerDraht(const std::vector<Segment>& segmente, double lambda) {
-  double dickster = segmente.front().radius;
-  for (const Segment& s : segmente) dickster = std::max(dickster, s.radius);
-  const double r = dickster / lambda;
-  if (r > 0.01)
-    return Befund{Befund::Stufe::warnung,
-                  formatiert("Drahtradius %.4f λ – über 0,01 λ ist das Dünndrahtmodell grob.", r)};
-  if (r > 0.002)
-    return Befund{Befund::Stufe::hinweis,
-                  formatiert("Dicker Draht (%.4f λ): verschiedene Rechenkerne weichen beim "
-                             "Blindanteil um einige Ω ab – Ergebnis mit einem zweiten Kern "
-                             "vergleichen.",
-                             r)};
-  return std::nullopt;
+  return nachSchwellen(
+      groesstes(segmente, &Segment::radius) / lambda,
+      {{Schwelle::ueber, 0.01, Befund::Stufe::warnung,
+        "Drahtradius %.4f λ – über 0,01 λ ist das Dünndrahtmodell grob."},
+       {Schwelle::ueber, 0.002, Befund::Stufe::hinweis,
+        "Dicker Draht (%.4f λ): verschiedene Rechenkerne weichen beim Blindanteil um einige Ω "
+        "ab – Ergebnis mit einem zweiten Kern vergleichen."}});
 }
 
 bool verbunden(const Enden& a, const Enden& b, double toleranz) {
@@ -288,9 +303,7 @@ bool verbunden(const Enden& a, const Enden& b, double toleranz) {
 
 // The length ratio is symmetric, so every unordered pair is looked at once.
 std::optional<Befund> laengensprung(const std::vector<Segment>& segmente) {
-  std::vector<Enden> enden;
-  enden.reserve(segmente.size());
-  for (const Segment& s : segmente) enden.push_back(endenVon(s));
+  const std::vector<Enden> enden = allerEnden(segmente);
   double m = 1;
   for (std::size_t i = 0; i < segmente.size(); ++i)
     for (std::size_t k = i + 1; k < segmente.size(); ++k) {
@@ -301,12 +314,9 @@ std::optional<Befund> laengensprung(const std::vector<Segment>& segmente) {
       if (!verbunden(enden[i], enden[k], 0.01 * kurz)) continue;
       m = std::max(m, std::max(a.laenge, b.laenge) / kurz);
     }
-  if (m > 5)
-    return Befund{Befund::Stufe::warnung,
-                  formatiert("An einer Verbindung sind Segmente %.1f-mal so lang wie ihr "
-                             "Nachbar – höchstens etwa 5, besser gleich lang.",
-                             m)};
-  return std::nullopt;
+  return nachSchwellen(m, {{Schwelle::ueber, 5, Befund::Stufe::warnung,
+                            "An einer Verbindung sind Segmente %.1f-mal so lang wie ihr Nachbar "
+                            "– höchstens etwa 5, besser gleich lang."}});
 }
 
 struct FreiesEnde {
@@ -383,9 +393,7 @@ std::vector<Befund> pruefen(const std::vector<Segment>& segmente, double mhz) {
 }
 
 std::vector<Befund> verbindungenPruefen(const std::vector<Segment>& segmente) {
-  std::vector<Enden> achsen;
-  achsen.reserve(segmente.size());
-  for (const Segment& s : segmente) achsen.push_back(endenVon(s));
+  const std::vector<Enden> achsen = allerEnden(segmente);
   std::size_t treffer = 0;
   std::optional<std::pair<long long, long long>> erster;
   for (const FreiesEnde& frei : freieEnden(segmente)) {

@@ -64,6 +64,11 @@ struct DeckLauf {
   Lauf lauf;
   std::optional<std::string> ausgabe;  // "a.out" as UTF-8; none when missing or unreadable
   std::chrono::steady_clock::time_point beginn;  // just before the program was started
+
+  // Seconds from `beginn` until now: the program's run and whatever the kernel did after it.
+  double sekundenSeitBeginn() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
+  }
 };
 DeckLauf deckRechnen(const std::filesystem::path& programm,
                      const std::vector<std::string>& argumente, const std::string& deck,

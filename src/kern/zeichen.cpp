@@ -22,6 +22,14 @@ bool nurAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// ASCII letters from `von` to `von` + 25 moved to start at `nach`: the whole case mapping of ASCII.
+std::string asciiUmgesetzt(std::string_view text, char von, char nach) {
+  std::string ergebnis(text);
+  for (char& c : ergebnis)
+    if (c >= von && c <= von + 25) c = static_cast<char>(c - von + nach);
+  return ergebnis;
+}
+
 icu::UnicodeString alsUnicode(std::string_view text) {
   return icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
@@ -72,22 +80,12 @@ icu::BreakIterator& zeichenIterator() {
 }  // namespace
 
 std::string klein(std::string_view text) {
-  if (nurAscii(text)) {
-    std::string ergebnis(text);
-    for (char& c : ergebnis)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ergebnis;
-  }
+  if (nurAscii(text)) return asciiUmgesetzt(text, 'A', 'a');
   return alsUtf8(alsUnicode(text).toLower(icu::Locale::getRoot()));
 }
 
 std::string gross(std::string_view text) {
-  if (nurAscii(text)) {
-    std::string ergebnis(text);
-    for (char& c : ergebnis)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return ergebnis;
-  }
+  if (nurAscii(text)) return asciiUmgesetzt(text, 'a', 'A');
   return alsUtf8(alsUnicode(text).toUpper(icu::Locale::getRoot()));
 }
 
@@ -121,8 +119,6 @@ std::vector<std::size_t> grenzen(std::string_view text) {
   if (ergebnis.back() != text.size()) ergebnis.push_back(text.size());
   return ergebnis;
 }
-
-std::size_t anzahl(std::string_view text) { return grenzen(text).size() - 1; }
 
 bool istBuchstabe(std::string_view zeichen) {
   const UChar32 c = erster(zeichen);

@@ -22,9 +22,6 @@ std::string gueltig(std::string_view text);
 // is text.substr(grenzen[i], grenzen[i + 1] - grenzen[i]).
 std::vector<std::size_t> grenzen(std::string_view text);
 
-// Number of user-perceived characters.
-std::size_t anzahl(std::string_view text);
-
 // Classes of one user-perceived character, decided by its first code point: a letter is
 // alphabetic, a numeral has a numeric value (digits of any script, fractions, Roman numerals).
 bool istBuchstabe(std::string_view zeichen);

@@ -178,6 +178,8 @@ TEST(Ausdruck, ZeichenSindBenutzerzeichen) {
   // A combining mark joins the operator before it into another character.
   EXPECT_EQ(fehlerVon("2*\u03013"), "Unerwartet: '*\u03013' in '2*\u03013'");
   EXPECT_EQ(fehlerVon("\xff"), "Unerwartetes Zeichen '\uFFFD'");
+  // Messages stay well-formed text even for ill-formed input.
+  EXPECT_EQ(fehlerVon("2\xff"), "Unerwartet: '\uFFFD' in '2\uFFFD'");
 }
 
 TEST(Ausdruck, TiefeVerschachtelungIstEinFehler) {

@@ -105,6 +105,20 @@ Impedanz impedanzVon(const std::string& deck) {
   return z.value_or(Impedanz{});
 }
 
+// nec2c must give the deck written from a document the feed impedance of the same antenna
+// written by hand, within the range its physics expects.
+void pruefeSpeisung(const std::string& deck, const std::string& vonHand, Impedanz von,
+                    Impedanz bis) {
+  const Impedanz z = impedanzVon(deck);
+  const Impedanz erwartet = impedanzVon(vonHand);
+  EXPECT_EQ(z.r, erwartet.r);
+  EXPECT_EQ(z.x, erwartet.x);
+  EXPECT_GT(z.r, von.r);
+  EXPECT_LT(z.r, bis.r);
+  EXPECT_GT(z.x, von.x);
+  EXPECT_LT(z.x, bis.x);
+}
+
 }  // namespace
 
 TEST(DeckNec2c, DipolAusVariablenMitEinheitenUndFunktionen) {
@@ -122,17 +136,11 @@ TEST(DeckNec2c, DipolAusVariablenMitEinheitenUndFunktionen) {
             "CM Dipol aus Variablen\nCE\n"
             "GW 1 21 0 -5.01413442 9.144 0 5.01413442 9.144 0.001\n"
             "GE 0\nEX 0 1 11 0 1 0 0 0 0 0\nFR 0 1 0 0 14.2 0\nXQ 0\nEN\n");
-  const Impedanz z = impedanzVon(deck);
-  const Impedanz vonHand = impedanzVon(
-      "CM Dipol\nCE\nGW 1 21 0 -5.01413442 9.144 0 5.01413442 9.144 0.001\nGE 0\n"
-      "EX 0 1 11 0 1 0\nFR 0 1 0 0 14.2 0\nXQ\nEN\n");
-  EXPECT_EQ(z.r, vonHand.r);
-  EXPECT_EQ(z.x, vonHand.x);
   // A dipole a little shorter than resonance: near 70 ohms, slightly capacitive.
-  EXPECT_GT(z.r, 60);
-  EXPECT_LT(z.r, 75);
-  EXPECT_LT(z.x, 0);
-  EXPECT_GT(z.x, -50);
+  pruefeSpeisung(deck,
+                 "CM Dipol\nCE\nGW 1 21 0 -5.01413442 9.144 0 5.01413442 9.144 0.001\nGE 0\n"
+                 "EX 0 1 11 0 1 0\nFR 0 1 0 0 14.2 0\nXQ\nEN\n",
+                 {60, -50}, {75, 0});
 }
 
 TEST(DeckNec2c, DokumentAusDecktextMitSymbolen) {
@@ -154,18 +162,12 @@ TEST(DeckNec2c, DokumentAusDecktextMitSymbolen) {
             "CM Vertikal ueber Boden\nCE\n"
             "GW 1 15 0 0 0 0 0 10.5560725 0.002\n"
             "GE 1\nGN 1 0 0 0 0 0 0 0 0 0\nEX 0 1 1 0 1 0 0 0 0 0\nFR 0 1 0 0 7.1 0\nXQ 0\nEN\n");
-  const Impedanz z = impedanzVon(deck);
-  const Impedanz vonHand = impedanzVon(
-      "CM v\nCE\nGW 1 15 0 0 0 0 0 10.5560725 0.002\nGE 1\nGN 1\nEX 0 1 1 0 1 0\n"
-      "FR 0 1 0 0 7.1 0\nXQ\nEN\n");
-  EXPECT_EQ(z.r, vonHand.r);
-  EXPECT_EQ(z.x, vonHand.x);
   // A quarter-wave monopole over perfect ground: about half a dipole's resistance, and
   // inductive at the full quarter wave.
-  EXPECT_GT(z.r, 33);
-  EXPECT_LT(z.r, 45);
-  EXPECT_GT(z.x, 10);
-  EXPECT_LT(z.x, 35);
+  pruefeSpeisung(deck,
+                 "CM v\nCE\nGW 1 15 0 0 0 0 0 10.5560725 0.002\nGE 1\nGN 1\nEX 0 1 1 0 1 0\n"
+                 "FR 0 1 0 0 7.1 0\nXQ\nEN\n",
+                 {33, 10}, {45, 35});
 }
 
 TEST(DeckNec2c, KhUndGcWerdenAngenommen) {

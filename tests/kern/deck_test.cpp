@@ -20,7 +20,7 @@ using Texte = std::vector<std::string>;
 
 // The document with the variables and cards of `modell`, identifiers ignored.
 std::string inhalt(const Modell& modell) {
-  std::string text = modell.name + "|" + std::to_string(modell.z0) + "|";
+  std::string text = modell.name + "|" + Modell::zahl(modell.z0) + "|";
   for (const auto& k : modell.kommentar) text += "[" + k + "]";
   for (const Variable& v : modell.variablen) text += "{" + v.name + "=" + v.ausdruck + "}";
   for (const Karte& k : modell.karten) {
@@ -56,34 +56,33 @@ TEST(DeckText, ZeilenLesen) {
     const char* inhalt;
   };
   const Fall faelle[] = {
-      {"cm  Hallo  ", "Hallo|50.000000|[Hallo]"},
-      {"CM", "D|50.000000|[]"},
-      {"CM\nCM zwei", "D|50.000000|[][zwei]"},
-      {"CM 'a' b", "'a' b|50.000000|['a' b]"},
-      {"SY a=1, b = a*2 ' note", "D|50.000000|{a=1}{b=a*2}"},
-      {"SY a=", "D|50.000000|"},
-      {"SY =5", "D|50.000000|"},
-      {"SY ==a=5", "D|50.000000|{a=5}"},
-      {"SY a= ,b=1", "D|50.000000|{a=}{b=1}"},
-      {"SY a = ", "D|50.000000|"},
-      {"SY x=y=2", "D|50.000000|{x=y=2}"},
-      {"SY ,,a=1,,", "D|50.000000|{a=1}"},
-      {"sy\tL\t=\t10 cm", "D|50.000000|{L=10 cm}"},
-      {"gw 1,5 0 0 0 ,0 0 1 0.001 ' dipole",
-       "D|50.000000|<GW i:1 i:5 r:0 r:0 r:0 r:0 r:0 r:1 r:0.001>"},
-      {"GW 1 5 1 2 3 4 5 6 7 8 9 10",
-       "D|50.000000|<GW i:1 i:5 r:1 r:2 r:3 r:4 r:5 r:6 r:7 r:8 r:9 r:10>"},
-      {"GW 1", "D|50.000000|<GW i:1>"},
-      {"12 3 4", "D|50.000000|"},
-      {"G1 2 3", "D|50.000000|"},
-      {"' GW 1 2", "D|50.000000|"},
-      {"Hallo Welt", "D|50.000000|<HA i:llo i:Welt>"},
-      {"EN", "D|50.000000|<EN>"},
-      {"ce anything at all", "D|50.000000|"},
-      {"X", "D|50.000000|"},
-      {"  \t  ", "D|50.000000|"},
-      {"ex 0 1 3 0 1 0", "D|50.000000|<EX i:0 i:1 i:3 i:0 r:1 r:0>"},
-      {"äb 1", "D|50.000000|<ÄB i:1>"},
+      {"cm  Hallo  ", "Hallo|50|[Hallo]"},
+      {"CM", "D|50|[]"},
+      {"CM\nCM zwei", "D|50|[][zwei]"},
+      {"CM 'a' b", "'a' b|50|['a' b]"},
+      {"SY a=1, b = a*2 ' note", "D|50|{a=1}{b=a*2}"},
+      {"SY a=", "D|50|"},
+      {"SY =5", "D|50|"},
+      {"SY ==a=5", "D|50|{==a=5}"},
+      {"SY b=1, =a=1", "D|50|{b=1}{=a=1}"},
+      {"SY a= ,b=1", "D|50|{a=}{b=1}"},
+      {"SY a = ", "D|50|"},
+      {"SY x=y=2", "D|50|{x=y=2}"},
+      {"SY ,,a=1,,", "D|50|{a=1}"},
+      {"sy\tL\t=\t10 cm", "D|50|{L=10 cm}"},
+      {"gw 1,5 0 0 0 ,0 0 1 0.001 ' dipole", "D|50|<GW i:1 i:5 r:0 r:0 r:0 r:0 r:0 r:1 r:0.001>"},
+      {"GW 1 5 1 2 3 4 5 6 7 8 9 10", "D|50|<GW i:1 i:5 r:1 r:2 r:3 r:4 r:5 r:6 r:7 r:8 r:9 r:10>"},
+      {"GW 1", "D|50|<GW i:1>"},
+      {"12 3 4", "D|50|"},
+      {"G1 2 3", "D|50|"},
+      {"' GW 1 2", "D|50|"},
+      {"Hallo Welt", "D|50|<HA i:llo i:Welt>"},
+      {"EN", "D|50|<EN>"},
+      {"ce anything at all", "D|50|"},
+      {"X", "D|50|"},
+      {"  \t  ", "D|50|"},
+      {"ex 0 1 3 0 1 0", "D|50|<EX i:0 i:1 i:3 i:0 r:1 r:0>"},
+      {"äb 1", "D|50|<ÄB i:1>"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.text);
@@ -92,7 +91,7 @@ TEST(DeckText, ZeilenLesen) {
 }
 
 TEST(DeckText, ZeilenumbruecheUndRaender) {
-  const std::string erwartet = "eins|50.000000|[eins][zwei]<GW i:1 i:2><EN>";
+  const std::string erwartet = "eins|50|[eins][zwei]<GW i:1 i:2><EN>";
   for (const char* trenner : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
     SCOPED_TRACE(trenner);
     const std::string t(trenner);
@@ -103,8 +102,7 @@ TEST(DeckText, ZeilenumbruecheUndRaender) {
   EXPECT_EQ(inhalt(Modell::lesen("\u00a0\t CM eins\u3000\n  CM zwei\n\tGW 1 2\nEN", "D")),
             erwartet);
   // Ill-formed UTF-8 is read as replacement characters, never as broken text.
-  EXPECT_EQ(inhalt(Modell::lesen("CM a\xff\xfe b", "D")),
-            "a\uFFFD\uFFFD b|50.000000|[a\uFFFD\uFFFD b]");
+  EXPECT_EQ(inhalt(Modell::lesen("CM a\xff\xfe b", "D")), "a\uFFFD\uFFFD b|50|[a\uFFFD\uFFFD b]");
 }
 
 TEST(DeckText, NameAusErstemKommentar) {

@@ -1,0 +1,53 @@
+// The built-in nec2c kernel: one nec2c run per deck, its output read by the NEC-2 reader.
+#include "kern/nec2c_kern.hpp"
+
+#include "kern/ergebnis.hpp"
+#include "kern/nec2_ausgabe.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith {
+
+Nec2cKern::Nec2cKern(std::optional<std::filesystem::path> programm, double zeitlimit)
+    : programm_(programm ? std::move(programm) : finden()), zeitlimit_(zeitlimit) {}
+
+std::optional<std::filesystem::path> Nec2cKern::finden() {
+  std::error_code fehler;
+  const auto selbst = std::filesystem::read_symlink("/proc/self/exe", fehler);
+  if (fehler) return std::nullopt;
+  return finden(selbst.parent_path());
+}
+
+std::optional<std::filesystem::path> Nec2cKern::finden(
+    const std::filesystem::path& programmOrdner) {
+  std::error_code fehler;
+  // The resources folder counts as soon as it lists the file, as a bundle resource would.
+  const auto ressource = programmOrdner.parent_path() / "share" / "ferolith" / "nec2c";
+  if (std::filesystem::exists(std::filesystem::symlink_status(ressource, fehler))) {
+    return ressource;
+  }
+  const auto daneben = programmOrdner / "nec2c";
+  if (Prozess::ausfuehrbar(daneben)) return daneben;
+  return std::nullopt;
+}
+
+bool Nec2cKern::verfuegbar() const { return programm_ && Prozess::ausfuehrbar(*programm_); }
+
+NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
+  if (!verfuegbar()) throw KernFehler("nec2c nicht gefunden");
+  const auto lauf =
+      Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_);
+  const std::string ausgabe = lauf.ausgabe.value_or("");
+  // A run ended at the limit counts as failed even if the program chose to exit with 0.
+  const bool fehlgeschlagen = lauf.lauf.status != 0 || lauf.lauf.zeitlimit;
+  if (fehlgeschlagen && ausgabe.empty()) throw KernFehler("nec2c: " + Prozess::meldung(lauf));
+  NECErgebnis ergebnis = NEC2Ausgabe::lesen(ausgabe);
+  if (fehlgeschlagen) {
+    ergebnis.warnungen.push_back(formatiert("nec2c beendet mit %d: ", lauf.lauf.status) +
+                                 Prozess::meldung(lauf));
+  }
+  ergebnis.kern = name();
+  ergebnis.dauer = lauf.sekundenSeitBeginn();
+  return ergebnis;
+}
+
+}  // namespace ferolith
