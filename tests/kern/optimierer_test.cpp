@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "kern/ergebnis.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "testkern.hpp"
 
@@ -504,4 +506,62 @@ TEST(OptimiererSuche, AbbruchAusEinemAnderenThread) {
   ASSERT_GE(berichte.size(), 3u);
   EXPECT_LT(berichte.size(), 1000000u);
   EXPECT_EQ(ergebnis, berichte.back().werte);
+}
+
+// ---- with nec2c -----------------------------------------------------------------------------
+
+namespace {
+
+// A 20 m half-wave dipole of 1 mm wire in free space, its length l marked within 9.5 … 11 m.
+Modell dipol20m() {
+  Modell m;
+  m.name = "Halbwellendipol 20 m";
+  m.variablen = {Variable("f", "14.175"), Variable("l", "10.25"), Variable("h", "10"),
+                 Variable("rad", "1mm")};
+  m.variablen[1].optimieren = true;
+  m.variablen[1].minimum = 9.5;
+  m.variablen[1].maximum = 11;
+  m.karten = {Karte("GW", {"1", "21"}, {"0", "-l/2", "h", "0", "l/2", "h", "rad"}),
+              Karte("GE", {"0"}),
+              Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"f", "0"}),
+              Karte("RP", {"0", "37", "72", "1000"}, {"0", "0", "5", "5"}),
+              Karte("EN")};
+  return m;
+}
+
+}  // namespace
+
+TEST(OptimiererNec2c, DipolAufResonanz) {
+  const auto kern = std::make_shared<const Nec2cKern>(std::filesystem::path(FEROLITH_NEC2C));
+  Optimierer o(dipol20m(), kern, {Ziel(Ziel::Art::resonanz, 14.175, 0)});
+  Berichte berichte;
+  const auto ergebnis = o.starten(300, berichte.fortschritt());
+  const double l = ergebnis.at("l");
+  EXPECT_NEAR(l, 10.27, 0.02);
+
+  Modell modell = dipol20m();
+  const auto lauf = kern->rechnen(modell.deck({{"l", l}}));
+  ASSERT_EQ(lauf.frequenzen.size(), 1u);
+  ASSERT_TRUE(lauf.frequenzen[0].impedanz);
+  EXPECT_LT(std::abs(lauf.frequenzen[0].impedanz->im), 1.0);
+  ASSERT_FALSE(berichte.liste.empty());
+  EXPECT_LT(berichte.liste.size(), 300u);
+}
+
+TEST(OptimiererNec2c, AbbruchLiefertDieBestenWerte) {
+  const auto kern = std::make_shared<const Nec2cKern>(std::filesystem::path(FEROLITH_NEC2C));
+  Optimierer o(dipol20m(), kern, {Ziel(Ziel::Art::resonanz, 14.175, 0)});
+  std::vector<Optimierer::Stand> berichte;
+  // Aborted from within the first report: the iteration under way still ends, then no further
+  // report follows and the best point so far comes back.
+  const auto ergebnis = o.starten(300, [&](const Optimierer::Stand& s) {
+    berichte.push_back(s);
+    o.abbrechen();
+  });
+  ASSERT_EQ(berichte.size(), 1u);
+  const double l = ergebnis.at("l");
+  EXPECT_GE(l, 9.5);
+  EXPECT_LE(l, 11);
+  EXPECT_LE(o.kosten({{"l", l}}), berichte[0].kosten);
 }

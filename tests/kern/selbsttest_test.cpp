@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
+#include "kern/nec2c_kern.hpp"
 #include "testkern.hpp"
 
 using namespace ferolith;
@@ -183,4 +185,26 @@ TEST(Selbsttest, FremdeAusnahmenWerdenGeschluckt) {
   EXPECT_EQ(zeilen[2].bestanden, true);
   EXPECT_FALSE(zeilen[5].bestanden);
   EXPECT_EQ(zeilen[7].bestanden, true);
+}
+
+TEST(Selbsttest, Nec2cBestehtAlleZeilen) {
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const auto zeilen = Selbsttest::laufen(kern);
+  ASSERT_EQ(zeilen.size(), 8u);
+  for (const auto& z : zeilen) {
+    EXPECT_EQ(z.bestanden, true) << z.pruefung << ": soll " << z.soll << ", ist " << z.ist;
+    EXPECT_NE(z.ist, "–") << z.pruefung;
+  }
+}
+
+TEST(Selbsttest, KernDessenProgrammScheitert) {
+  // A program that fails every run: eight rows without values and without verdict.
+  const Nec2cKern kern(std::filesystem::path("/bin/false"));
+  const auto zeilen = Selbsttest::laufen(kern);
+  ASSERT_EQ(zeilen.size(), 8u);
+  for (const auto& z : zeilen) {
+    EXPECT_EQ(z.ist, "–") << z.pruefung;
+    EXPECT_FALSE(z.bestanden) << z.pruefung;
+  }
+  EXPECT_EQ(zeilen[7].quelle, "Kern liefert kein Nahfeld");
 }
