@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
+#include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "testkern.hpp"
 
@@ -229,5 +231,71 @@ TEST(Frequenzgang, UnvollstaendigerLaufIstEinFehler) {
     } catch (const KernFehler& e) {
       EXPECT_EQ(e.what(), f.meldung);
     }
+  }
+}
+
+// ---- with nec2c -----------------------------------------------------------------------------
+
+namespace {
+
+// The 3-element 20 m Yagi 15 m above real ground, pattern over the upper half space.
+Modell yagi() {
+  Modell m;
+  m.name = "3-Element-Yagi 20 m";
+  for (const auto& [name, formel] :
+       std::vector<std::pair<const char*, const char*>>{{"f", "14.15"},
+                                                        {"refl", "10.7"},
+                                                        {"dipl", "10.1"},
+                                                        {"dir", "9.55"},
+                                                        {"a1", "3.2"},
+                                                        {"a2", "3.0"},
+                                                        {"h", "15"},
+                                                        {"rad", "15mm"}})
+    m.variablen.push_back(Variable(name, formel));
+  m.karten = {Karte("GW", {"1", "21"}, {"-a1", "-refl/2", "h", "-a1", "refl/2", "h", "rad"}),
+              Karte("GW", {"2", "21"}, {"0", "-dipl/2", "h", "0", "dipl/2", "h", "rad"}),
+              Karte("GW", {"3", "21"}, {"a2", "-dir/2", "h", "a2", "dir/2", "h", "rad"}),
+              Karte("GE", {"1"}),
+              Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
+              Karte("EX", {"0", "2", "11", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"f", "0"}),
+              Karte("RP", {"0", "19", "73", "1000"}, {"0", "0", "5", "5"}),
+              Karte("EN")};
+  return m;
+}
+
+}  // namespace
+
+TEST(Frequenzgang, Nec2cGleicheKurveInEinemUndInVielenLaeufen) {
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const Modell modell = yagi();
+  const auto einer = Analyse::frequenzgang(modell, kern, 13.8, 14.6, 41, true, 1);
+  ASSERT_EQ(einer.size(), 41u);
+  for (long long parallel : {8, 41})
+    EXPECT_EQ(Analyse::frequenzgang(modell, kern, 13.8, 14.6, 41, true, parallel), einer)
+        << parallel << " Abschnitte";
+
+  // A sensible curve: every point has all four values, the Yagi beams forward.
+  for (const auto& p : einer) {
+    ASSERT_TRUE(p.impedanz && p.swr && p.gewinn && p.vorRueck) << p.mhz;
+    EXPECT_GT(*p.gewinn, 5) << p.mhz;
+  }
+  EXPECT_NEAR(einer.front().mhz, 13.8, 1e-4);
+  EXPECT_NEAR(einer.back().mhz, 14.6, 1e-4);
+}
+
+TEST(Frequenzgang, Nec2cVerwirftDasDeck) {
+  // A source on a wire that does not exist: nec2c stops before any frequency, and the sweep
+  // fails with its message instead of showing an empty curve.
+  Modell modell = yagi();
+  modell.karten[5].ganz[1] = "7";
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  try {
+    Analyse::frequenzgang(modell, kern, 14, 14.2, 5, false, 2);
+    FAIL() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("Frequenzgang: der Kern lieferte 0 von ", 0), 0u) << text;
+    EXPECT_NE(text.find("NO SEGMENT HAS AN ITAG OF 7"), std::string::npos) << text;
   }
 }
