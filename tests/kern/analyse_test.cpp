@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -178,10 +179,17 @@ TEST(Frequenzgang, SwrGegenZ0DesModells) {
 }
 
 TEST(Frequenzgang, ErsterFehlerErstNachdemJederAbschnittGeendetHat) {
-  // The chunk at 14.1 MHz fails at once; the others take their time. The error must come out
-  // unchanged, and only after every other chunk's run has ended.
-  const TestKern kern([](const std::string& deck) {
-    if (test::felder(deck, "FR")[4] == 14.1) throw KernFehler("nec2c: kaputt");
+  // The chunk at 14.1 MHz fails as soon as all four runs are under way; the others take their
+  // time. The error must come out unchanged, and only after every other chunk's run has ended.
+  std::atomic<int> gestartet{0};
+  const TestKern kern([&](const std::string& deck) {
+    ++gestartet;
+    if (test::felder(deck, "FR")[4] == 14.1) {
+      const auto ende = std::chrono::steady_clock::now() + 5s;
+      while (gestartet.load() < 4 && std::chrono::steady_clock::now() < ende)
+        std::this_thread::sleep_for(1ms);
+      throw KernFehler("nec2c: kaputt");
+    }
     std::this_thread::sleep_for(50ms);
     return nachDeck(deck);
   });

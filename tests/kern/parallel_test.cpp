@@ -86,21 +86,28 @@ TEST(Parallel, HoechstensSovieleGleichzeitigWieErlaubt) {
 }
 
 TEST(Parallel, ErsterFehlerErstNachdemAlleGestartetenGeendetHaben) {
-  // Piece 1 fails at once while pieces 0 and 2 are still busy and ignore the stop request;
-  // the error may come out only after both have ended.
+  // Piece 1 fails as soon as all three run, while pieces 0 and 2 are still busy and ignore the
+  // stop request; the error may come out only after both have ended.
+  std::atomic<int> gestartet{0};
   std::atomic<int> beendet{0};
+  const auto langsam = [&](int dauer) {
+    return [&, dauer](std::stop_token) {
+      ++gestartet;
+      std::this_thread::sleep_for(std::chrono::milliseconds(dauer));
+      ++beendet;
+      return 0;
+    };
+  };
   std::vector<Aufgabe> aufgaben{
-      [&](std::stop_token) {
-        std::this_thread::sleep_for(60ms);
-        ++beendet;
-        return 0;
+      langsam(60),
+      [&](std::stop_token) -> int {
+        ++gestartet;
+        const auto ende = std::chrono::steady_clock::now() + 5s;
+        while (gestartet.load() < 3 && std::chrono::steady_clock::now() < ende)
+          std::this_thread::sleep_for(1ms);
+        throw std::runtime_error("Stueck 1 kaputt");
       },
-      [](std::stop_token) -> int { throw std::runtime_error("Stueck 1 kaputt"); },
-      [&](std::stop_token) {
-        std::this_thread::sleep_for(80ms);
-        ++beendet;
-        return 2;
-      },
+      langsam(80),
   };
   try {
     parallelAusfuehren(aufgaben, 3);
