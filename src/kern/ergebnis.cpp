@@ -12,8 +12,8 @@ namespace {
 // Degrees to radians, multiplying first so that 90° gives exactly the value of π/2 in doubles.
 double bogenmass(double grad) { return grad * std::numbers::pi / 180; }
 
-// Reflection coefficient magnitudes below this are treated as a short to the reference: a
-// denominator |Z + r0| this small (or not a number) would otherwise divide by zero.
+// |Z + r0| is never taken smaller than this: Z = −r0 (or a value that is not a number) would
+// otherwise divide by zero.
 constexpr double kleinsterNenner = 1e-12;
 
 // Directions up to this zenith angle count as above ground; the margin absorbs the rounding of
@@ -86,8 +86,7 @@ std::optional<double> FrequenzErgebnis::vorRueck() const {
   const Richtung* hinten = nullptr;
   double hintenAbstand = 0;
   for (const Richtung& r : diagramm) {
-    // The back direction is sought in the whole cut, over ground too: the maximum is above the
-    // horizon, so its cut is as well.
+    // The back direction lies in the maximum's own conical cut (same theta).
     if (!(std::fabs(r.theta - vorn->theta) < gleicherWinkel)) continue;
     double d = std::fmod(r.phi - rueckPhi, 360);
     if (d > 180) d -= 360;

@@ -201,10 +201,9 @@ std::optional<Draht> kopie(const Draht& d, long long k, long long zuwachs, const
   return Draht{*tag, d.segmente, f(d.a), f(d.b), d.radius};
 }
 
-bool anhaengen(std::vector<Draht>& liste, std::vector<Draht> neu) {
+void anhaengen(std::vector<Draht>& liste, std::vector<Draht> neu) {
   liste.insert(liste.end(), std::make_move_iterator(neu.begin()),
                std::make_move_iterator(neu.end()));
-  return true;
 }
 
 // nec2c takes the start tag as the field's nearest whole number and moves everything from the
@@ -255,7 +254,8 @@ bool bewegen(std::vector<Draht>& liste, const Karteninhalt& k) {
     }
     neu.insert(neu.end(), gruppe.begin(), gruppe.end());
   }
-  return anhaengen(liste, std::move(neu));
+  anhaengen(liste, std::move(neu));
+  return true;
 }
 
 bool drehkopien(std::vector<Draht>& liste, const Karteninhalt& k) {
@@ -273,7 +273,8 @@ bool drehkopien(std::vector<Draht>& liste, const Karteninhalt& k) {
       neu.push_back(*b);
     }
   }
-  return anhaengen(liste, std::move(neu));
+  anhaengen(liste, std::move(neu));
+  return true;
 }
 
 bool spiegeln(std::vector<Draht>& liste, const Karteninhalt& k) {

@@ -95,8 +95,8 @@ std::optional<std::string> geometrieReihenfolge(const Modell& modell) {
 }
 
 // A GW card with radius 0 takes its tapered radii from a GC card directly behind it.
-bool gcFolgt(const Modell& modell, std::size_t index) {
-  return index + 1 < modell.karten.size() && modell.karten[index + 1].typ == "GC";
+bool konusFolgt(const Modell& modell, std::size_t index, double radius) {
+  return radius == 0 && index + 1 < modell.karten.size() && modell.karten[index + 1].typ == "GC";
 }
 
 std::optional<std::string> draehtePruefen(const Modell& modell, const Tabelle& werte,
@@ -118,7 +118,7 @@ std::optional<std::string> draehtePruefen(const Modell& modell, const Tabelle& w
     const double dx = r[3] - r[0], dy = r[4] - r[1], dz = r[5] - r[2];
     if (dx * dx + dy * dy + dz * dz == 0)
       return "Draht (Tag " + tagText + ") hat die Länge 0 – Anfangs- und Endpunkt sind gleich.";
-    if (!(r[6] > 0) && !gcFolgt(modell, i))
+    if (!(r[6] > 0) && !konusFolgt(modell, i, r[6]))
       return "Draht (Tag " + tagText + ") braucht einen Radius grösser als 0.";
     segmenteZaehlen(tabelle, *tag, *segmente);
   }

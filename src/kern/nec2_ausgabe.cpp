@@ -6,10 +6,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -67,8 +67,7 @@ std::optional<double> hexZahl(std::string_view stueck) {
   double wert = 0;
   const auto [ende, fehler] =
       std::from_chars(stueck.data(), stueck.data() + stueck.size(), wert, std::chars_format::hex);
-  if (ende != stueck.data() + stueck.size()) return std::nullopt;
-  if (fehler != std::errc() && fehler != std::errc::result_out_of_range) return std::nullopt;
+  if (fehler != std::errc() || ende != stueck.data() + stueck.size()) return std::nullopt;
   return negativ ? -wert : wert;
 }
 
@@ -82,10 +81,18 @@ std::optional<double> stueckLesen(std::string_view stueck) {
       erstes != 'I' && erstes != 'n' && erstes != 'N') {
     return std::nullopt;
   }
+  // The common case, a plain number that from_chars takes whole, needs nothing more; every
+  // other piece goes the long way.
+  double wert = 0;
+  const char* const ende = stueck.data() + stueck.size();
+  if (const auto [bis, fehler] = std::from_chars(stueck.data(), ende, wert);
+      fehler == std::errc() && bis == ende) {
+    return wert;
+  }
   for (const char c : stueck) {
     if (c == '\t' || c == '\v' || c == '\f' || c == '\n' || c == '\r') return std::nullopt;
   }
-  if (const auto wert = zahlLesen(stueck)) return wert;
+  if (const auto gelesen = zahlLesen(stueck)) return gelesen;
   return hexZahl(stueck);
 }
 
@@ -181,40 +188,34 @@ std::string zeilenendenVereinheitlicht(std::string_view text) {
   return ergebnis;
 }
 
-// The value after the last "=" of a power or efficiency line, or the first number of the line
-// when it has no "=".
-std::optional<double> wertDerZeile(std::string_view zeile) {
-  std::string_view letztes = zeile;
+// The last non-empty piece of the line split at any of `trenner`; empty when there is none.
+std::string_view letzterTeil(std::string_view zeile, std::string_view trenner) {
   std::size_t ende = zeile.size();
   while (ende > 0) {
-    const std::size_t gleich = zeile.rfind('=', ende - 1);
-    const std::size_t anfang = gleich == std::string_view::npos ? 0 : gleich + 1;
-    if (anfang < ende) {
-      letztes = zeile.substr(anfang, ende - anfang);
-      break;
-    }
-    if (gleich == std::string_view::npos) break;
-    ende = gleich;
+    const std::size_t t = zeile.find_last_of(trenner, ende - 1);
+    const std::size_t anfang = t == std::string_view::npos ? 0 : t + 1;
+    if (anfang < ende) return zeile.substr(anfang, ende - anfang);
+    if (t == std::string_view::npos) break;
+    ende = t;
   }
-  const Zeilenzahlen z = zahlenBis(letztes, 1);
+  return {};
+}
+
+std::optional<double> ersteZahl(std::string_view text) {
+  const Zeilenzahlen z = zahlenBis(text, 1);
   if (z.anzahl == 0) return std::nullopt;
   return z.wert[0];
 }
 
+// The value after the last "=" of a power or efficiency line ("INPUT POWER   =  4.4436E-03
+// Watts"), or the first number of a line without "=".
+std::optional<double> wertDerZeile(std::string_view zeile) {
+  return ersteZahl(letzterTeil(zeile, "="));
+}
+
 // The frequency in MHz after the last ":" or "=" of a frequency line; 0 without a number.
 double frequenzDerZeile(std::string_view zeile) {
-  std::size_t ende = zeile.size();
-  while (ende > 0) {
-    const std::size_t trenner = zeile.find_last_of(":=", ende - 1);
-    const std::size_t anfang = trenner == std::string_view::npos ? 0 : trenner + 1;
-    if (anfang < ende) {
-      const Zeilenzahlen z = zahlenBis(zeile.substr(anfang, ende - anfang), 1);
-      return z.anzahl == 0 ? 0 : z.wert[0];
-    }
-    if (trenner == std::string_view::npos) break;
-    ende = trenner;
-  }
-  return 0;
+  return ersteZahl(letzterTeil(zeile, ":=")).value_or(0);
 }
 
 std::string_view ohneRaender(std::string_view zeile) {
@@ -250,10 +251,11 @@ class Leser {
     return text_.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
   }
 
-  std::size_t naechsteZeile(std::size_t pos) const {
-    const std::size_t ende = text_.find('\n', pos);
-    return ende == std::string_view::npos ? text_.size() : ende + 1;
+  // The line after `zeile`, which starts at `pos`.
+  std::size_t naechsteZeile(std::size_t pos, std::string_view zeile) const {
+    return std::min(text_.size(), pos + zeile.size() + 1);
   }
+  std::size_t naechsteZeile(std::size_t pos) const { return naechsteZeile(pos, zeileAb(pos)); }
 
   // The end of the comment echo that starts at `pos`, or `pos` itself outside one.
   std::size_t kommentarEnde(std::size_t pos) const {
@@ -286,8 +288,8 @@ class Leser {
           pos, 9, 9, [this, elektrisch](const Zeilenzahlen& z) { nahfeldzeile(z, elektrisch); });
     }
     if (enthaelt(zeile, "ANTENNA ENVIRONMENT")) {
-      umgebungLesen(naechsteZeile(pos));
-      return naechsteZeile(pos);
+      umgebungLesen(naechsteZeile(pos, zeile));
+      return naechsteZeile(pos, zeile);
     }
     if (offen_) {
       if (enthaelt(zeile, "INPUT POWER")) offen_->leistungEingang = wertDerZeile(zeile);
@@ -300,7 +302,7 @@ class Leser {
     if (enthaelt(zeile, "ERROR") || enthaelt(zeile, "WARNING")) {
       ergebnis_.warnungen.emplace_back(ohneRaender(zeile));
     }
-    return naechsteZeile(pos);
+    return naechsteZeile(pos, zeile);
   }
 
   // Reads the table whose heading is the line at `kopf`: rows start at the first line after it
@@ -314,8 +316,10 @@ class Leser {
     std::size_t pos = naechsteZeile(kopf);
     while (pos < text_.size()) {
       pos = kommentarEnde(pos);
-      if (pos >= text_.size() || beginntMitZahl(zeileAb(pos))) break;
-      pos = naechsteZeile(pos);
+      if (pos >= text_.size()) break;
+      const std::string_view zeile = zeileAb(pos);
+      if (beginntMitZahl(zeile)) break;
+      pos = naechsteZeile(pos, zeile);
     }
     while (pos < text_.size()) {
       const std::string_view zeile = zeileAb(pos);
@@ -323,7 +327,7 @@ class Leser {
       const Zeilenzahlen z = zahlenBis(zeile, grenze);
       if (z.anzahl < mindestens) break;
       zeileVerarbeiten(z);
-      pos = naechsteZeile(pos);
+      pos = naechsteZeile(pos, zeile);
     }
     return pos;
   }
@@ -344,7 +348,7 @@ class Leser {
       const std::string_view zeile = zeileAb(pos);
       if (ohneRaender(zeile).empty()) break;
       if (enthaelt(zeile, "GROUND")) boden = true;
-      pos = naechsteZeile(pos);
+      pos = naechsteZeile(pos, zeile);
     }
     boden_ = boden;
     if (offen_) offen_->mitBoden = boden;

@@ -75,29 +75,23 @@ std::pair<Deskriptor, Deskriptor> rohr() {
   return {Deskriptor(enden[0]), Deskriptor(enden[1])};
 }
 
-class SpawnAktionen {
+// The spawn attribute and file-action objects, released on every way out.
+template <class T, int (*anlegen)(T*), int (*freigeben)(T*)>
+class SpawnObjekt {
  public:
-  SpawnAktionen() { posix_spawn_file_actions_init(&a_); }
-  ~SpawnAktionen() { posix_spawn_file_actions_destroy(&a_); }
-  SpawnAktionen(const SpawnAktionen&) = delete;
-  SpawnAktionen& operator=(const SpawnAktionen&) = delete;
-  posix_spawn_file_actions_t* get() { return &a_; }
+  SpawnObjekt() { anlegen(&objekt_); }
+  ~SpawnObjekt() { freigeben(&objekt_); }
+  SpawnObjekt(const SpawnObjekt&) = delete;
+  SpawnObjekt& operator=(const SpawnObjekt&) = delete;
+  T* get() { return &objekt_; }
 
  private:
-  posix_spawn_file_actions_t a_;
+  T objekt_;
 };
-
-class SpawnAttribute {
- public:
-  SpawnAttribute() { posix_spawnattr_init(&a_); }
-  ~SpawnAttribute() { posix_spawnattr_destroy(&a_); }
-  SpawnAttribute(const SpawnAttribute&) = delete;
-  SpawnAttribute& operator=(const SpawnAttribute&) = delete;
-  posix_spawnattr_t* get() { return &a_; }
-
- private:
-  posix_spawnattr_t a_;
-};
+using SpawnAktionen = SpawnObjekt<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
+                                  posix_spawn_file_actions_destroy>;
+using SpawnAttribute =
+    SpawnObjekt<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
 void pruefen(int ergebnis, const char* was) {
   if (ergebnis != 0) systemFehler(ergebnis, was);
@@ -112,6 +106,9 @@ pid_t starten(const std::filesystem::path& programm, const std::vector<std::stri
           "/dev/null");
   pruefen(posix_spawn_file_actions_adddup2(aktionen.get(), fehlerSchreibEnde, STDERR_FILENO),
           "dup2");
+  // Our own descriptors are close-on-exec, but other code of the process (and whoever started
+  // it) may hold some that are not; the kernel gets only its three standard channels.
+  pruefen(posix_spawn_file_actions_addclosefrom_np(aktionen.get(), STDERR_FILENO + 1), "closefrom");
 
   // Own process group, so the time limit reaches a wrapper script's children too; signals as a
   // fresh program expects them, whatever the calling thread blocks or ignores.

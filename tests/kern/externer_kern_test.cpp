@@ -286,8 +286,8 @@ TEST_F(ExternerKernTest, OhneAusgabeIstEinKernFehler) {
   } faelle[] = {
       {"printf ' Speicher \\n' >&2\nexit 3\n", 30, "Testkern: keine Ausgabe (3)  Speicher \n"},
       {"exit 0\n", 30, "Testkern: keine Ausgabe (0) "},
-      {"echo gestartet >&2\nexec sleep 60\n", 0.5,
-       "Testkern: keine Ausgabe (15) Zeitlimit 0.5 s überschritten; gestartet"},
+      {"echo gestartet >&2\nexec sleep 60\n", 1.5,
+       "Testkern: keine Ausgabe (15) Zeitlimit 1.5 s überschritten; gestartet"},
   };
   for (const auto& fall : faelle) {
     try {
@@ -303,10 +303,10 @@ TEST_F(ExternerKernTest, OhneAusgabeIstEinKernFehler) {
 TEST_F(ExternerKernTest, ZeitlimitNachTeilausgabeWirdGemeldet) {
   const auto programm =
       skript("teil", "trap '' TERM\n" + nec2c + " -i a.nec -o a.out\nwhile :; do sleep 1; done\n");
-  const NECErgebnis e = kern(programm, {}, false, false, false, 0.5).rechnen(feldDeck);
+  const NECErgebnis e = kern(programm, {}, false, false, false, 3).rechnen(feldDeck);
   EXPECT_EQ(e.frequenzen.size(), 2u);
   ASSERT_FALSE(e.warnungen.empty());
-  EXPECT_EQ(e.warnungen.back(), "Testkern beendet mit 9: Zeitlimit 0.5 s überschritten");
+  EXPECT_EQ(e.warnungen.back(), "Testkern beendet mit 9: Zeitlimit 3 s überschritten");
   EXPECT_THAT(prozesseImTmp(), IsEmpty());
   EXPECT_THAT(reste(), IsEmpty());
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "befund_druck.hpp"
+
 namespace ferolith {
 namespace {
 

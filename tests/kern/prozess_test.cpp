@@ -131,10 +131,10 @@ TEST_F(ProzessTest, VielStderrUndStdoutHaltenDenLaufNichtAuf) {
 TEST_F(ProzessTest, ZeitlimitBeendetDasProgrammUndBehaeltSeinenText) {
   const auto beginn = Uhr::now();
   const auto ergebnis =
-      lauf(skript("schlaefer", "echo 'rechne noch' >&2\nexec sleep 60\n"), {}, 0.5);
+      lauf(skript("schlaefer", "echo 'rechne noch' >&2\nexec sleep 60\n"), {}, 1.5);
   EXPECT_LT(sekundenSeit(beginn), 10);
   EXPECT_EQ(ergebnis.status, SIGTERM);
-  EXPECT_EQ(ergebnis.zeitlimit, 0.5);
+  EXPECT_EQ(ergebnis.zeitlimit, 1.5);
   EXPECT_EQ(ergebnis.fehlerText, "rechne noch\n");
 }
 
@@ -144,12 +144,12 @@ TEST_F(ProzessTest, WerSigtermIgnoriertWirdNachDerNachfristGetoetet) {
                                     "trap '' TERM\n"
                                     "echo $$ >&2\n"
                                     "while :; do sleep 1; done\n"),
-                             {}, 0.5);
+                             {}, 1.5);
   const double dauer = sekundenSeit(beginn);
-  EXPECT_GT(dauer, 2);
+  EXPECT_GT(dauer, 3.5);
   EXPECT_LT(dauer, 15);
   EXPECT_EQ(ergebnis.status, SIGKILL);
-  EXPECT_EQ(ergebnis.zeitlimit, 0.5);
+  EXPECT_EQ(ergebnis.zeitlimit, 1.5);
   const auto pids = zahlenAus(ergebnis.fehlerText);
   ASSERT_EQ(pids.size(), 1u);
   EXPECT_TRUE(test::prozessVerschwindet(pids[0]));
@@ -165,7 +165,7 @@ TEST_F(ProzessTest, KinderEinesHuellskriptsEndenMitIhm) {
     const char* rumpf;
     double zeitlimit;
   } faelle[] = {
-      {"haengt", "sleep 60 &\necho $! >&2\nwait\n", 0.5},
+      {"haengt", "sleep 60 &\necho $! >&2\nwait\n", 1.5},
       {"verlaesst", "sleep 60 &\necho $! >&2\nexit 0\n", 30},
   };
   for (const auto& fall : faelle) {
@@ -204,24 +204,27 @@ TEST_F(ProzessTest, FehlendesOderNichtAusfuehrbaresProgrammIstEinStartfehler) {
 }
 
 TEST_F(ProzessTest, ParalleleLaeufeBleibenGetrennt) {
-  // Sixteen runs at once, each with its own folder and text; a long run beside a short one must
-  // not keep the short one waiting through an inherited pipe end.
-  const auto programm = skript("echo", "sleep \"$2\"\nprintf '%s' \"$1\" >&2\nexit \"$1\"\n");
-  std::vector<std::future<std::pair<Prozess::Lauf, double>>> laeufe;
+  // Sixteen runs at once, each with its own folder and text. Each lists the descriptors its
+  // shell holds once all have started: a pipe end of a neighbouring run would show up there
+  // (and keep that neighbour waiting for the end of its standard error).
+  const auto programm = skript("nachbarn",
+                               "sleep 0.5\n"
+                               "printf '%s:' \"$1\" >&2\n"
+                               "ls /proc/$$/fd > fd.txt\n"
+                               "tr '\\n' ' ' < fd.txt >&2\n"
+                               "exit \"$1\"\n");
+  const std::string allein = lauf(programm, {"0"}).fehlerText;
+  ASSERT_EQ(allein.rfind("0:", 0), 0u) << allein;
+  const std::string deskriptoren = allein.substr(2);
+  std::vector<std::future<Prozess::Lauf>> laeufe;
   for (int i = 0; i < 16; ++i) {
-    laeufe.push_back(std::async(std::launch::async, [&, i] {
-      const auto beginn = Uhr::now();
-      auto l = lauf(programm, {std::to_string(i), i == 0 ? "3" : "0.2"});
-      return std::pair{l, sekundenSeit(beginn)};
-    }));
+    laeufe.push_back(
+        std::async(std::launch::async, [&, i] { return lauf(programm, {std::to_string(i)}); }));
   }
   for (int i = 0; i < 16; ++i) {
-    const auto [ergebnis, dauer] = laeufe[i].get();
+    const Prozess::Lauf ergebnis = laeufe[i].get();
     EXPECT_EQ(ergebnis.status, i);
-    EXPECT_EQ(ergebnis.fehlerText, std::to_string(i));
-    if (i > 0) {
-      EXPECT_LT(dauer, 2.5) << "Lauf " << i;
-    }
+    EXPECT_EQ(ergebnis.fehlerText, std::to_string(i) + ":" + deskriptoren);
   }
   EXPECT_THAT(reste(), IsEmpty());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/beispiele.hpp"
 #include "kern/modellpruefung.hpp"
 
 namespace ferolith {
@@ -47,6 +48,11 @@ const std::string frequenz = "Frequenz muss grösser als 0 MHz sein.";
 
 TEST(Vorpruefung, GueltigesModellHatKeinenEinwand) {
   EXPECT_EQ(Modellpruefung::vorpruefen(dipol()), std::nullopt);
+}
+
+TEST(Vorpruefung, AlleBeispieleSindRechenbar) {
+  for (const auto& beispiel : Beispiele::alle())
+    EXPECT_EQ(Modellpruefung::vorpruefen(beispiel.modell()), std::nullopt) << beispiel.name;
 }
 
 TEST(Vorpruefung, VariablenZuerst) {
@@ -162,6 +168,10 @@ TEST(Vorpruefung, DrahtMitRadiusNullUndKonusKarte) {
             std::nullopt);
   EXPECT_EQ(Modellpruefung::vorpruefen(
                 modell({ohneRadius, gw("2", "11"), gc, ge(), ex("0", "1", "6"), fr()})),
+            "Draht (Tag 1) braucht einen Radius grösser als 0.");
+  // A negative radius stays wrong.
+  const Karte negativ = gw("1", "11", {"0", "0", "0", "0", "0", "1", "-1mm"});
+  EXPECT_EQ(Modellpruefung::vorpruefen(modell({negativ, gc, ge(), ex("0", "1", "6"), fr()})),
             "Draht (Tag 1) braucht einen Radius grösser als 0.");
 }
 

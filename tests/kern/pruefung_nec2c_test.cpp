@@ -1,0 +1,208 @@
+// The checks, the quality test and the field-strength deck against real nec2c runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "befund_druck.hpp"
+#include "kern/beispiele.hpp"
+#include "kern/ergebnis.hpp"
+#include "kern/feldstaerke.hpp"
+#include "kern/guetetest.hpp"
+#include "kern/modellpruefung.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith {
+namespace {
+
+NECErgebnis rechnen(const std::string& deck) {
+  return Nec2cKern(std::filesystem::path(FEROLITH_NEC2C)).rechnen(deck);
+}
+
+Modell modell(std::vector<Karte> karten) {
+  Modell m;
+  m.karten = std::move(karten);
+  return m;
+}
+
+const Karte ge0("GE", {"0"});
+const Karte fr30("FR", {"0", "1", "0", "0"}, {"30", "0"});
+
+// A half-wave copper dipole at 14.2 MHz, 10 m above nothing.
+Modell dipol() {
+  Modell m;
+  m.variablen = {Variable("f", "14.2"), Variable("l", "c0/f*0.48")};
+  m.karten = {Karte("GW", {"1", "21"}, {"0", "-l/2", "10", "0", "l/2", "10", "1mm"}),
+              ge0,
+              Karte("LD", {"5", "0", "0", "0"}, {"5.8e7"}),
+              Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"f", "0"}),
+              Karte("RP", {"0", "19", "73", "1000"}, {"0", "0", "5", "5"}),
+              Karte("EN")};
+  return m;
+}
+
+// The average gain of the loss-free copy, as the compute job gets it.
+double guete(const Modell& m, double mhz) {
+  const NECErgebnis ergebnis = rechnen(m.deck());
+  EXPECT_EQ(ergebnis.frequenzen.size(), 1u);
+  const NECErgebnis test = rechnen(Guetetest::deck(m, mhz, ergebnis.frequenzen.at(0).segmente));
+  EXPECT_EQ(test.frequenzen.size(), 1u);
+  const auto mittel = Guetetest::mittlererGewinn(test.frequenzen.at(0).diagramm);
+  EXPECT_TRUE(mittel);
+  return mittel.value_or(NAN);
+}
+
+// The figure after "Gütetest " in an example's note, in dB ("+0,27 dB" gives 0.27).
+std::optional<double> gueteImHinweis(const std::string& beispiel) {
+  for (const std::string& zeile : Beispiele::hinweise().at(beispiel)) {
+    const auto stelle = zeile.find("Gütetest ");
+    if (stelle == std::string::npos) continue;
+    std::string zahl = zeile.substr(stelle + std::string("Gütetest ").size());
+    zahl = zahl.substr(0, zahl.find(' '));
+    std::replace(zahl.begin(), zahl.end(), ',', '.');
+    return zahlLesen(zahl);
+  }
+  return std::nullopt;
+}
+
+TEST(PruefungMitNec2c, GuetetestDerGroundplane) {
+  // Five wires meet at the feed point; the example's own note states the figure.
+  const Modell groundplane = Beispiele::groundplane();
+  const auto erwartet = gueteImHinweis(groundplane.name);
+  ASSERT_TRUE(erwartet);
+  EXPECT_DOUBLE_EQ(*erwartet, 0.27);
+  const double mhz = groundplane.frequenzen().start;
+  EXPECT_NEAR(10 * std::log10(guete(groundplane, mhz)), *erwartet, 0.005);
+}
+
+TEST(PruefungMitNec2c, VerlustfreierDipolHatMittlerenGewinnEins) {
+  EXPECT_NEAR(guete(dipol(), 14.2), 1.0, 0.01);
+}
+
+TEST(PruefungMitNec2c, GuetetestAufPerfektemBoden) {
+  // A quarter-wave monopole on the ground: hemisphere pattern, average still 1.
+  const Modell monopol =
+      modell({Karte("GW", {"1", "15"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), Karte("GE", {"1"}),
+              Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
+              Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}), fr30});
+  const std::string deck = Guetetest::deck(monopol, 30, std::nullopt);
+  EXPECT_NE(deck.find("RP 0 19 72 1000"), std::string::npos);
+  EXPECT_NEAR(guete(monopol, 30), 1.0, 0.02);
+}
+
+TEST(PruefungMitNec2c, FeldstaerkeGitter) {
+  const int n = 5;
+  const NECErgebnis ergebnis = rechnen(Feldstaerke::deck(dipol(), 14.2, 2, 1, -1, 10, n));
+  ASSERT_EQ(ergebnis.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = ergebnis.frequenzen[0];
+  EXPECT_DOUBLE_EQ(f.mhz, 14.2);
+  ASSERT_TRUE(f.leistungEingang);
+  EXPECT_GT(*f.leistungEingang, 0);
+  ASSERT_EQ(f.nahfeldE.size(), std::size_t(n * n));
+  ASSERT_EQ(f.nahfeldH.size(), std::size_t(n * n));
+  for (const auto* feld : {&f.nahfeldE, &f.nahfeldH}) {
+    std::vector<double> xs, ys;
+    for (const Nahfeldpunkt& p : *feld) {
+      EXPECT_NEAR(p.z, 2, 1e-6);
+      EXPECT_GE(p.x, -9 - 1e-6);
+      EXPECT_LE(p.x, 11 + 1e-6);
+      EXPECT_GE(p.y, -11 - 1e-6);
+      EXPECT_LE(p.y, 9 + 1e-6);
+      EXPECT_GT(p.gesamt(), 0);
+    }
+  }
+  // The grid corners are the corners of the square.
+  EXPECT_NEAR(f.nahfeldE.front().x, -9, 1e-6);
+  EXPECT_NEAR(f.nahfeldE.front().y, -11, 1e-6);
+  EXPECT_NEAR(f.nahfeldE.back().x, 11, 1e-6);
+  EXPECT_NEAR(f.nahfeldE.back().y, 9, 1e-6);
+  // No pattern was asked for.
+  EXPECT_TRUE(f.diagramm.empty());
+}
+
+TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
+  const Modell m =
+      modell({Karte("GW", {"1", "10"}, {"0", "0", "-1", "0", "0", "5", "1mm"}), Karte("GE", {"1"}),
+              Karte("GN", {"1"}), Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30});
+  // The pre-check does not know the ground; the kernel refuses the wire.
+  EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
+  // The compute job reads the first warning of a result without frequencies.
+  const NECErgebnis ergebnis = rechnen(m.deck());
+  EXPECT_TRUE(ergebnis.frequenzen.empty());
+  ASSERT_FALSE(ergebnis.warnungen.empty());
+  EXPECT_EQ(Modellpruefung::necMeldung(ergebnis.warnungen.front()),
+            "Fehler in den Drähten (Lage, Verbindung, Segmente). NEC meldet: GEOMETRY DATA ERROR "
+            "-- SEGMENT 1 EXTENDS BELOW GROUND");
+}
+
+TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
+  struct Fall {
+    const char* name;
+    Modell modell;
+  };
+  const Fall faelle[] = {
+      // NEC-2 counts the segments of tag 1 over both wires: segment 8 lies on the second one.
+      {"Tag über zwei Drähte",
+       modell({Karte("GW", {"1", "5"}, {"0", "0", "-2.5", "0", "0", "0", "1mm"}),
+               Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), ge0,
+               Karte("EX", {"0", "1", "8", "0"}, {"1", "0"}), fr30})},
+      // GD adds the parameters of a second ground medium behind GN.
+      {"GD nach GE", modell({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "1mm"}),
+                             Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
+                             Karte("GD", {"0", "0", "0", "0"}, {"13", "0.005", "10", "0"}),
+                             Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
+  };
+  for (const Fall& f : faelle) {
+    EXPECT_EQ(Modellpruefung::vorpruefen(f.modell), std::nullopt) << f.name;
+    const NECErgebnis ergebnis = rechnen(f.modell.deck());
+    ASSERT_EQ(ergebnis.frequenzen.size(), 1u) << f.name;
+    EXPECT_TRUE(ergebnis.frequenzen[0].impedanz) << f.name;
+  }
+}
+
+TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
+  // Wire 2 starts on the middle of segment 5 of wire 1: nec2c leaves that end free.
+  const Karte quer("GW", {"1", "9"}, {"-2.25", "0", "10", "2.25", "0", "10", "1mm"});
+  const Karte stab("GW", {"2", "5"}, {"0", "0", "10", "0", "0", "12", "1mm"});
+  const Karte ex("EX", {"0", "1", "5", "0"}, {"1", "0"});
+  const NECErgebnis frei = rechnen(modell({quer, stab, ge0, ex, fr30}).deck());
+  ASSERT_EQ(frei.frequenzen.size(), 1u);
+  EXPECT_EQ(Modellpruefung::verbindungenPruefen(frei.frequenzen[0].segmente),
+            (std::vector<Befund>{
+                {Befund::Stufe::fehler,
+                 "Draht 2 endet auf Draht 1, ist dort aber nicht verbunden (1 Stelle(n)) – NEC "
+                 "verbindet nur an Segmentenden. Segmentzahl so wählen, dass am Anschlusspunkt "
+                 "ein Segmentende liegt."}}));
+  // With 10 segments a segment end lies at the junction and nec2c joins the wires.
+  const Karte zehn("GW", {"1", "10"}, {"-2.5", "0", "10", "2.5", "0", "10", "1mm"});
+  const NECErgebnis verbunden = rechnen(modell({zehn, stab, ge0, ex, fr30}).deck());
+  ASSERT_EQ(verbunden.frequenzen.size(), 1u);
+  EXPECT_EQ(Modellpruefung::verbindungenPruefen(verbunden.frequenzen[0].segmente),
+            std::vector<Befund>{});
+}
+
+TEST(PruefungMitNec2c, GleichzeitigAufMehrerenThreads) {
+  const Modell m = dipol();
+  const std::string deck = Guetetest::deck(m, 14.2, std::nullopt);
+  const auto einzeln = Guetetest::mittlererGewinn(rechnen(deck).frequenzen.at(0).diagramm);
+  std::vector<std::optional<double>> ergebnisse(4);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& ergebnis : ergebnisse)
+      threads.emplace_back([&] {
+        ergebnis = Guetetest::mittlererGewinn(
+            rechnen(Guetetest::deck(m, 14.2, std::nullopt)).frequenzen.at(0).diagramm);
+        EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
+      });
+  }
+  for (const auto& ergebnis : ergebnisse) EXPECT_EQ(ergebnis, einzeln);
+}
+
+}  // namespace
+}  // namespace ferolith
