@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kern/analyse.hpp"
+#include "kern/beispiele.hpp"
 #include "kern/modell.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
@@ -38,31 +39,6 @@ namespace fs = std::filesystem;
 constexpr double von = 13.8;
 constexpr double bis = 14.6;
 constexpr long long punkte = 41;
-
-Modell yagi() {
-  Modell m;
-  m.name = "3-Element-Yagi 20 m";
-  for (const auto& [name, formel] :
-       std::vector<std::pair<const char*, const char*>>{{"f", "14.15"},
-                                                        {"refl", "10.7"},
-                                                        {"dipl", "10.1"},
-                                                        {"dir", "9.55"},
-                                                        {"a1", "3.2"},
-                                                        {"a2", "3.0"},
-                                                        {"h", "15"},
-                                                        {"rad", "15mm"}})
-    m.variablen.push_back(Variable(name, formel));
-  m.karten = {Karte("GW", {"1", "21"}, {"-a1", "-refl/2", "h", "-a1", "refl/2", "h", "rad"}),
-              Karte("GW", {"2", "21"}, {"0", "-dipl/2", "h", "0", "dipl/2", "h", "rad"}),
-              Karte("GW", {"3", "21"}, {"a2", "-dir/2", "h", "a2", "dir/2", "h", "rad"}),
-              Karte("GE", {"1"}),
-              Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
-              Karte("EX", {"0", "2", "11", "0"}, {"1", "0"}),
-              Karte("FR", {"0", "1", "0", "0"}, {"f", "0"}),
-              Karte("RP", {"0", "19", "73", "1000"}, {"0", "0", "5", "5"}),
-              Karte("EN")};
-  return m;
-}
 
 // The decks the sweep writes for `k` chunks: contiguous blocks of ⌈41/k⌉ points.
 std::vector<std::string> abschnittDecks(const Modell& modell, long long k) {
@@ -119,7 +95,7 @@ double median(std::vector<double> werte) {
 
 int main(int argc, char** argv) {
   const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const Modell modell = yagi();
+  const Modell modell = Beispiele::yagi();
   const Nec2cKern kern(fs::path(FEROLITH_NEC2C));
   const auto prozessoren = static_cast<long long>(prozessorAnzahl());
   const auto decks = abschnittDecks(modell, prozessoren);

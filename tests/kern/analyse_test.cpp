@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "testkern.hpp"
@@ -244,39 +245,9 @@ TEST(Frequenzgang, UnvollstaendigerLaufIstEinFehler) {
 
 // ---- with nec2c -----------------------------------------------------------------------------
 
-namespace {
-
-// The 3-element 20 m Yagi 15 m above real ground, pattern over the upper half space.
-Modell yagi() {
-  Modell m;
-  m.name = "3-Element-Yagi 20 m";
-  for (const auto& [name, formel] :
-       std::vector<std::pair<const char*, const char*>>{{"f", "14.15"},
-                                                        {"refl", "10.7"},
-                                                        {"dipl", "10.1"},
-                                                        {"dir", "9.55"},
-                                                        {"a1", "3.2"},
-                                                        {"a2", "3.0"},
-                                                        {"h", "15"},
-                                                        {"rad", "15mm"}})
-    m.variablen.push_back(Variable(name, formel));
-  m.karten = {Karte("GW", {"1", "21"}, {"-a1", "-refl/2", "h", "-a1", "refl/2", "h", "rad"}),
-              Karte("GW", {"2", "21"}, {"0", "-dipl/2", "h", "0", "dipl/2", "h", "rad"}),
-              Karte("GW", {"3", "21"}, {"a2", "-dir/2", "h", "a2", "dir/2", "h", "rad"}),
-              Karte("GE", {"1"}),
-              Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
-              Karte("EX", {"0", "2", "11", "0"}, {"1", "0"}),
-              Karte("FR", {"0", "1", "0", "0"}, {"f", "0"}),
-              Karte("RP", {"0", "19", "73", "1000"}, {"0", "0", "5", "5"}),
-              Karte("EN")};
-  return m;
-}
-
-}  // namespace
-
 TEST(Frequenzgang, Nec2cGleicheKurveInEinemUndInVielenLaeufen) {
   const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
-  const Modell modell = yagi();
+  const Modell modell = Beispiele::yagi();
   const auto einer = Analyse::frequenzgang(modell, kern, 13.8, 14.6, 41, true, 1);
   ASSERT_EQ(einer.size(), 41u);
   for (long long parallel : {8, 41})
@@ -295,7 +266,7 @@ TEST(Frequenzgang, Nec2cGleicheKurveInEinemUndInVielenLaeufen) {
 TEST(Frequenzgang, Nec2cVerwirftDasDeck) {
   // A source on a wire that does not exist: nec2c stops before any frequency, and the sweep
   // fails with its message instead of showing an empty curve.
-  Modell modell = yagi();
+  Modell modell = Beispiele::yagi();
   modell.karten[5].ganz[1] = "7";
   const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
   try {

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
@@ -512,21 +513,19 @@ TEST(OptimiererSuche, AbbruchAusEinemAnderenThread) {
 
 namespace {
 
-// A 20 m half-wave dipole of 1 mm wire in free space, its length l marked within 9.5 … 11 m.
+// The 20 m half-wave dipole example of 1 mm wire, taken into free space, its length l marked
+// within 9.5 … 11 m.
 Modell dipol20m() {
-  Modell m;
-  m.name = "Halbwellendipol 20 m";
-  m.variablen = {Variable("f", "14.175"), Variable("l", "10.25"), Variable("h", "10"),
-                 Variable("rad", "1mm")};
-  m.variablen[1].optimieren = true;
-  m.variablen[1].minimum = 9.5;
-  m.variablen[1].maximum = 11;
-  m.karten = {Karte("GW", {"1", "21"}, {"0", "-l/2", "h", "0", "l/2", "h", "rad"}),
-              Karte("GE", {"0"}),
-              Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}),
-              Karte("FR", {"0", "1", "0", "0"}, {"f", "0"}),
-              Karte("RP", {"0", "37", "72", "1000"}, {"0", "0", "5", "5"}),
-              Karte("EN")};
+  Modell m = Beispiele::dipol();
+  std::erase_if(m.karten, [](const Karte& k) { return k.typ == "GN"; });
+  for (Karte& k : m.karten)
+    if (k.typ == "GE") k.ganz = {"0"};
+  for (Variable& v : m.variablen)
+    if (v.name == "l") {
+      v.optimieren = true;
+      v.minimum = 9.5;
+      v.maximum = 11;
+    }
   return m;
 }
 
