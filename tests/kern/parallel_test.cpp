@@ -119,10 +119,14 @@ TEST(Parallel, ErsterFehlerErstNachdemAlleGestartetenGeendetHaben) {
 }
 
 TEST(Parallel, DerZeitlichErsteFehlerGewinnt) {
-  // Piece 0 fails later than piece 2: the error met first in time is the one carried out.
+  // Piece 0 fails only once piece 2's failure has set the stop request: the error met first in
+  // time is the one carried out, not the one of the first piece in the list.
+  std::mutex m;
+  std::condition_variable_any cv;
   std::vector<Aufgabe> aufgaben{
-      [](std::stop_token) -> int {
-        std::this_thread::sleep_for(50ms);
+      [&](std::stop_token st) -> int {
+        std::unique_lock sperre(m);
+        cv.wait_for(sperre, st, 5s, [] { return false; });
         throw std::runtime_error("spaet");
       },
       [](std::stop_token) { return 1; },
