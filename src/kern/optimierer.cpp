@@ -215,7 +215,7 @@ std::map<std::string, double> Optimierer::starten(int maxSchritte,
   for (int schritt = 0; schritt < maxSchritte; ++schritt) {
     if (abgebrochen()) break;
     ordnen(punkte, kosten);
-    fortschritt(Stand{schritt, kosten[0], suche.benannt(punkte[0])});
+    if (fortschritt) fortschritt(Stand{schritt, kosten[0], suche.benannt(punkte[0])});
     if (kosten[0] < 1e-4) break;
     if (kosten[n] - kosten[0] < 1e-6) break;
 

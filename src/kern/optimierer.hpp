@@ -62,7 +62,7 @@ class Optimierer {
 
     friend bool operator==(const Stand&, const Stand&) = default;
   };
-  // Called on the searching thread; the search waits until it returns.
+  // Called on the searching thread; the search waits until it returns. May be empty.
   using Fortschritt = std::function<void(const Stand&)>;
 
   // The cost of a kernel run without any frequency, and of every cost that is not finite.

@@ -333,12 +333,12 @@ TEST(OptimiererSuche, SchrumpfenWennNichtsBesserWird) {
 
 TEST(OptimiererSuche, GrenzenGeltenFuerJedenNeuenPunkt) {
   // Start value 10 above its maximum 5: the start point is evaluated as it is, every other
-  // point is clamped.
+  // point is clamped. No progress callback is needed.
   Modell modell = draht();
   modell.variablen[0].maximum = 5;
   modell.variablen[0].minimum = 1;
   const auto kern = widerstandsKern([](double l) { return std::abs(l - 3.3) + 0.5; });
-  const auto ergebnis = Optimierer(modell, kern, rGleichNull).starten(40, [](const auto&) {});
+  const auto ergebnis = Optimierer(modell, kern, rGleichNull).starten(40, {});
   auto l = laengen(*kern);
   ASSERT_GT(l.size(), 3u);
   EXPECT_EQ(std::count(l.begin(), l.end(), 10.0), 1);
