@@ -288,7 +288,10 @@ bool spiegeln(std::vector<Draht>& liste, const Karteninhalt& k) {
   if (!liste.empty() && !platzFuer(liste, (1LL << achsen.size()) - 1, liste.size())) return false;
   std::vector<Draht> ergebnis = liste;
   long long zuwachs = k.ganz[0];
-  for (const int achse : achsen) {
+  for (std::size_t n = 0; n < achsen.size(); ++n) {
+    // Each reflection after the first doubles the increment.
+    if (n > 0 && __builtin_mul_overflow(zuwachs, 2, &zuwachs)) return false;
+    const int achse = achsen[n];
     const auto spiegel = [achse](Punkt p) {
       p[achse] = -p[achse];
       return p;
@@ -299,7 +302,6 @@ bool spiegeln(std::vector<Draht>& liste, const Karteninhalt& k) {
       if (!b) return false;
       ergebnis.push_back(*b);
     }
-    if (__builtin_mul_overflow(zuwachs, 2, &zuwachs)) return false;
   }
   liste = std::move(ergebnis);
   return true;
@@ -411,15 +413,17 @@ void paarAbbilden(std::vector<std::string>& felder, std::size_t i, const Tagkart
 // LD over a tag, with nec2c's reading of the range: a first segment of 0 loads the whole tag,
 // a last segment of 0 means the first one alone, a first segment beyond the last is an error,
 // and segments outside the tag are passed over. One LD line per wire the range touches.
-std::vector<std::string> lastAufteilen(std::vector<std::string> felder, const Tagkarte& karte) {
+std::vector<std::string> lastAufteilen(const std::string& zeile, std::vector<std::string> felder,
+                                       const Tagkarte& karte) {
   const auto tag = ganzzahl(felder[2]);
   const auto erstes = ganzzahl(felder[3]);
   const auto letztesFeld = ganzzahl(felder[4]);
-  if (!tag || *tag == 0 || !erstes || !letztesFeld) return {verbunden(felder, ' ')};
+  if (!tag || *tag == 0 || !erstes || !letztesFeld) return {zeile};
   const long long letztes = *letztesFeld == 0 ? *erstes : *letztesFeld;
   const auto* liste = karte.stuecke(*tag);
   if (liste == nullptr || *erstes > letztes) {
-    if (liste == nullptr && karte.neuGueltig(*tag, 1)) felder[2] = text(karte.naechsterTag());
+    if (liste != nullptr || !karte.neuGueltig(*tag, 1)) return {zeile};
+    felder[2] = text(karte.naechsterTag());
     return {verbunden(felder, ' ')};
   }
   const long long von = *erstes == 0 ? 1 : std::max(*erstes, 1LL);
@@ -459,7 +463,7 @@ std::vector<std::string> verweiseAbbilden(const std::string& zeile, const Tagkar
     }
     return {verbunden(felder, ' ')};
   }
-  if (typ == "LD") return lastAufteilen(std::move(felder), karte);
+  if (typ == "LD") return lastAufteilen(zeile, std::move(felder), karte);
   return {zeile};
 }
 

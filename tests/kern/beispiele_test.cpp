@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -281,6 +282,18 @@ TEST(BeispieleNec2c, HandfunkgeraetFusspunkt) {
   ASSERT_EQ(lauf.impedanzen.size(), 1u);
   // "Fusspunkt ≈ 10 Ω"
   EXPECT_NEAR(lauf.impedanzen[0].real(), 10, 0.5);
+}
+
+TEST(BeispieleNec2c, FederwendelUnterDipolgewinn) {
+  // "Händlerangaben von 2,15 dBi für solche Federn entsprechen einem vollen λ/2-Dipol": the
+  // short stub with its coil on the board stays below that.
+  const auto lauf = testlauf::rechnen(Beispiele::loraFeder().deck());
+  ASSERT_EQ(lauf.status, 0);
+  ASSERT_EQ(lauf.diagramm.size(), 37u * 72u);
+  double hoechst = -999;
+  for (const auto& r : lauf.diagramm) hoechst = std::max(hoechst, r.gesamt);
+  EXPECT_LT(hoechst, 2.15);
+  EXPECT_GT(hoechst, -10);
 }
 
 TEST(BeispieleNec2c, GroundplaneGuetetest) {

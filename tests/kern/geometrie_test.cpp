@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,18 @@ TEST(GeometrieAbflachen, UnbrauchbareKartenGehenUnveraendertDurch) {
   }
 }
 
+TEST(GeometrieAbflachen, GrosseTagzuwaechse) {
+  // The increment doubles only between reflections: one reflection with the largest increment
+  // that still fits is made; two would overflow and leave the card to the kernel.
+  const auto d = draehte(abflachen(deck("GW 1 1 1 2 3 2 3 4 0.01\nGX 4611686018427387904 1")));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[1].tag, 4611686018427387905);
+  const auto m =
+      draehte(abflachen(deck("GW -5 1 1 2 3 2 3 4 0.01\nGM -9223372036854775803 1 0 0 0 0 0 1")));
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1].tag, std::numeric_limits<long long>::min());
+}
+
 TEST(GeometrieAbflachen, Zahlen) {
   struct Fall {
     std::vector<std::string> felder;
@@ -379,6 +393,8 @@ TEST(GeometrieEindeutigeTags, VerweiseZeigenAufDieselbenSegmente) {
       {"LD 4 7 1 1 10 0 0", "LD 4 13 1 1 10 0 0"},
       {"LD 4 40 1 1 10 0 0", "LD 4 40 1 1 10 0 0"},
       {"LD 5 0 0 0 5.8e7", "LD 5 0 0 0 5.8e7"},
+      {"LD 5  0 0 0   5.8e7", "LD 5  0 0 0   5.8e7"},
+      {"LD 4 3  5 2 10", "LD 4 3  5 2 10"},
       {"LD 4 0 3 5 10 0 0", "LD 4 0 3 5 10 0 0"},
   };
   for (const Fall& f : faelle) {
@@ -402,6 +418,8 @@ struct Vorlage {
   std::string geometrie;
   std::string rest;  // cards after GE, without FR and EN
 };
+
+void PrintTo(const Vorlage& v, std::ostream* aus) { *aus << v.name; }
 
 std::string vollesDeck(const Vorlage& v) {
   return "CM " + std::string(v.name) + "\nCE\n" + v.geometrie + "\nGE 0\n" + v.rest +

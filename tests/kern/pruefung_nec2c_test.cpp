@@ -152,6 +152,10 @@ TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
        modell({Karte("GW", {"1", "5"}, {"0", "0", "-2.5", "0", "0", "0", "1mm"}),
                Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), ge0,
                Karte("EX", {"0", "1", "8", "0"}, {"1", "0"}), fr30})},
+      // A wire of radius 0 takes its tapered radii from the GC card behind it.
+      {"GW mit GC", modell({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "0"}),
+                            Karte("GC", {"0", "0"}, {"1", "0.001", "0.002"}), ge0,
+                            Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
       // GD adds the parameters of a second ground medium behind GN.
       {"GD nach GE", modell({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "1mm"}),
                              Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
