@@ -1,0 +1,135 @@
+// How much the chunked parallel sweep gains: the 3-element Yagi over 41 frequencies with its
+// pattern, computed (1) by the sweep with one chunk per processor, (2) by the sweep in one
+// nec2c run, and (3) by bare nec2c processes started in parallel on the same chunk decks,
+// without any of our code around them. Prints the median of several rounds of each.
+//
+//   build/bin/bench_frequenzgang [rounds]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kern/analyse.hpp"
+#include "kern/beispiele.hpp"
+#include "kern/modell.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "kern/parallel.hpp"
+#include "kern/text.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace ferolith;
+namespace fs = std::filesystem;
+
+constexpr double von = 13.8;
+constexpr double bis = 14.6;
+constexpr long long punkte = 41;
+
+// The decks the sweep writes for `k` chunks: contiguous blocks of ⌈41/k⌉ points.
+std::vector<std::string> abschnittDecks(const Modell& modell, long long k) {
+  const double schritt = (bis - von) / (punkte - 1);
+  const auto groesse = static_cast<long long>(std::ceil(static_cast<double>(punkte) / k));
+  std::vector<std::string> decks;
+  for (long long a = 0; a < punkte; a += groesse) {
+    const long long m = std::min(punkte - a, groesse);
+    const Karte fr("FR", {"0", formatiert("%lld", m), "0", "0"},
+                   {Modell::zahl(von + schritt * a), Modell::zahl(schritt)});
+    decks.push_back(modell.deck({}, fr, false));
+  }
+  return decks;
+}
+
+// Runs nec2c on one deck in its own folder, as a plain child process.
+void nackt(const std::string& deck, const fs::path& ordner) {
+  fs::create_directories(ordner);
+  std::ofstream(ordner / "a.nec") << deck;
+  const std::string ein = (ordner / "a.nec").string();
+  const std::string aus = (ordner / "a.out").string();
+  std::vector<char*> argv{const_cast<char*>(FEROLITH_NEC2C), const_cast<char*>("-i"),
+                          const_cast<char*>(ein.c_str()),    const_cast<char*>("-o"),
+                          const_cast<char*>(aus.c_str()),    nullptr};
+  posix_spawn_file_actions_t aktionen;
+  posix_spawn_file_actions_init(&aktionen);
+  posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int fehler = posix_spawn(&pid, FEROLITH_NEC2C, &aktionen, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&aktionen);
+  if (fehler != 0) throw std::runtime_error("nec2c nicht gestartet");
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+void nacktParallel(const std::vector<std::string>& decks, const fs::path& basis) {
+  std::vector<std::jthread> threads;
+  for (std::size_t i = 0; i < decks.size(); ++i)
+    threads.emplace_back([&, i] { nackt(decks[i], basis / formatiert("%zu", i)); });
+}
+
+double sekunden(const std::function<void()>& arbeit) {
+  const auto start = std::chrono::steady_clock::now();
+  arbeit();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> werte) {
+  std::sort(werte.begin(), werte.end());
+  return werte[werte.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const Modell modell = Beispiele::yagi();
+  const Nec2cKern kern(fs::path(FEROLITH_NEC2C));
+  const auto prozessoren = static_cast<long long>(prozessorAnzahl());
+  const auto decks = abschnittDecks(modell, prozessoren);
+  const fs::path basis = fs::temp_directory_path() / formatiert("bench-frequenzgang-%d", getpid());
+
+  std::vector<double> parallel, einzeln, nacktZeiten, erster;
+  std::size_t anzahlPunkte = 0;
+  for (int r = 0; r < runden; ++r) {
+    parallel.push_back(sekunden([&] {
+      anzahlPunkte =
+          Analyse::frequenzgang(modell, kern, von, bis, punkte, true, prozessoren).size();
+    }));
+    einzeln.push_back(
+        sekunden([&] { Analyse::frequenzgang(modell, kern, von, bis, punkte, true, 1); }));
+    nacktZeiten.push_back(sekunden([&] { nacktParallel(decks, basis / formatiert("%d", r)); }));
+    // The first chunk alone, on an otherwise idle set of processors: the floor of any sweep.
+    erster.push_back(sekunden([&] { nackt(decks[0], basis / formatiert("e%d", r)); }));
+  }
+  fs::remove_all(basis);
+
+  const double tp = median(parallel), t1 = median(einzeln), tn = median(nacktZeiten);
+  const double ideal =
+      static_cast<double>(punkte) / std::ceil(static_cast<double>(punkte) / prozessoren);
+  const double beschleunigung = t1 / tp;
+  std::printf(
+      "Frequenzgang 3-Element-Yagi, %lld Punkte mit Diagramm, %lld Prozessoren, %zu "
+      "Abschnitte, Median aus %d Runden\n",
+      punkte, prozessoren, decks.size(), runden);
+  std::printf("  paralleler Frequenzgang       %8.3f s  (%zu Punkte)\n", tp, anzahlPunkte);
+  std::printf("  ein nec2c-Lauf, 41 Frequenzen %8.3f s\n", t1);
+  std::printf("  nackte nec2c-Prozesse parallel %7.3f s\n", tn);
+  std::printf("  ein Abschnitt allein (nackt)  %8.3f s\n", median(erster));
+  std::printf("  Beschleunigung %.2f von ideal %.2f = %.0f %% (Ziel >= 80 %%)\n", beschleunigung,
+              ideal, 100 * beschleunigung / ideal);
+  std::printf("  gegen nackte Prozesse: %+.1f %% (Ziel innerhalb 15 %%)\n", 100 * (tp / tn - 1));
+  return 0;
+}

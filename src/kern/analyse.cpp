@@ -1,0 +1,122 @@
+#include "kern/analyse.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stop_token>
+#include <utility>
+
+#include "kern/parallel.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith {
+
+namespace {
+
+// One contiguous block of sweep points, computed by one kernel run.
+struct Abschnitt {
+  long long erster = 0;  // index of its first point
+  long long anzahl = 0;  // number of points
+};
+
+std::vector<Abschnitt> abschnitte(long long n, long long parallel) {
+  const long long k = parallel < 1 ? 1 : std::min(n, parallel);
+  const auto groesse = static_cast<long long>(std::ceil(static_cast<double>(n) / k));
+  std::vector<Abschnitt> liste;
+  for (long long c = 0; c < k; ++c) {
+    const long long a = c * groesse;
+    const long long m = std::min(n - a, groesse);
+    if (m >= 1) liste.push_back({a, m});
+  }
+  return liste;
+}
+
+// The chunk's FR card: linear stepping, `anzahl` frequencies from `start` MHz on.
+Karte frKarte(long long anzahl, double start, double schritt) {
+  return Karte("FR", {"0", formatiert("%lld", anzahl), "0", "0"},
+               {Modell::zahl(start), Modell::zahl(schritt)});
+}
+
+// The document's cards as a chunk computes them: without RP cards when no pattern is wanted,
+// and with the chunk's FR card before the first EX card when the document has no FR card (the
+// deck writer only replaces an FR card that is there).
+std::vector<Karte> abschnittKarten(const std::vector<Karte>& karten, const Karte& fr,
+                                   bool mitDiagramm) {
+  std::vector<Karte> liste;
+  for (const Karte& karte : karten)
+    if (mitDiagramm || karte.typ != "RP") liste.push_back(karte);
+  if (std::none_of(liste.begin(), liste.end(), [](const Karte& k) { return k.typ == "FR"; }))
+    Analyse::frequenzkarteEinsetzen(liste, fr);
+  return liste;
+}
+
+Frequenzpunkt punkt(const FrequenzErgebnis& f, double z0) {
+  Frequenzpunkt p;
+  p.mhz = f.mhz;
+  p.impedanz = f.impedanz;
+  p.swr = f.swr(z0);
+  if (const auto richtung = f.maxGewinn()) p.gewinn = richtung->gesamt;
+  p.vorRueck = f.vorRueck();
+  return p;
+}
+
+std::string verbunden(const std::vector<std::string>& zeilen, const char* trenner) {
+  std::string text;
+  for (const std::string& zeile : zeilen) {
+    if (!text.empty()) text += trenner;
+    text += zeile;
+  }
+  return text;
+}
+
+// A run that stopped early (a rejected deck gives no frequency, one ended at the time limit
+// only a part) would leave a gap in the curve without a word; it fails the sweep instead.
+void vollstaendigPruefen(const NECErgebnis& ergebnis, long long erwartet, double start) {
+  const auto geliefert = static_cast<long long>(ergebnis.frequenzen.size());
+  if (geliefert >= erwartet) return;
+  std::string text =
+      formatiert("Frequenzgang: der Kern lieferte %lld von %lld Frequenzen ab %s MHz", geliefert,
+                 erwartet, Modell::zahl(start).c_str());
+  if (!ergebnis.warnungen.empty()) text += ": " + verbunden(ergebnis.warnungen, "; ");
+  throw KernFehler(text);
+}
+
+}  // namespace
+
+void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr) {
+  karten.insert(
+      std::find_if(karten.begin(), karten.end(), [](const Karte& k) { return k.typ == "EX"; }), fr);
+}
+
+std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rechenkern& kern,
+                                                 double von, double bis, long long punkte,
+                                                 bool mitDiagramm, long long parallel) {
+  const long long n = std::max(punkte, 2LL);
+  const double schritt = (bis - von) / static_cast<double>(n - 1);
+  const auto plan = abschnitte(n, parallel);
+
+  std::vector<std::function<std::vector<Frequenzpunkt>(std::stop_token)>> aufgaben;
+  for (const Abschnitt abschnitt : plan)
+    aufgaben.push_back([&, abschnitt](std::stop_token) {
+      const double start = von + schritt * static_cast<double>(abschnitt.erster);
+      const Karte fr = frKarte(abschnitt.anzahl, start, schritt);
+      Modell kopie = modell;
+      kopie.karten = abschnittKarten(modell.karten, fr, mitDiagramm);
+      const NECErgebnis ergebnis = kern.rechnen(kopie.deck({}, fr, false));
+      vollstaendigPruefen(ergebnis, abschnitt.anzahl, start);
+      std::vector<Frequenzpunkt> liste;
+      for (const FrequenzErgebnis& f : ergebnis.frequenzen) liste.push_back(punkt(f, modell.z0));
+      return liste;
+    });
+
+  // One kernel process per processor at most, whatever the caller asked for.
+  const auto gleichzeitig = std::min(plan.size(), prozessorAnzahl());
+  std::vector<Frequenzpunkt> alle;
+  for (auto& liste : parallelAusfuehren(aufgaben, gleichzeitig))
+    alle.insert(alle.end(), liste.begin(), liste.end());
+  std::stable_sort(alle.begin(), alle.end(),
+                   [](const Frequenzpunkt& a, const Frequenzpunkt& b) { return a.mhz < b.mhz; });
+  return alle;
+}
+
+}  // namespace ferolith

@@ -1,0 +1,49 @@
+// The frequency sweep: a document computed at equally spaced frequencies, each result reduced to
+// impedance, SWR, maximum gain and front-to-back ratio. The points are split into a few
+// contiguous chunks, one kernel run per chunk with its own FR card (the kernel steps through the
+// chunk's frequencies itself), and the chunks run in parallel.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "kern/ergebnis.hpp"
+#include "kern/modell.hpp"
+#include "kern/rechenkern.hpp"
+
+namespace ferolith {
+
+// One point of a sweep.
+struct Frequenzpunkt {
+  double mhz = 0;                   // as the kernel printed it for this result
+  std::optional<Komplex> impedanz;  // feed impedance (first source), ohms
+  std::optional<double> swr;        // against the document's z0; +∞ when Γ ≥ 1
+  std::optional<double> gewinn;     // total gain of the direction of maximum gain, dBi
+  std::optional<double> vorRueck;   // front-to-back ratio, dB
+
+  double id() const { return mhz; }
+
+  friend bool operator==(const Frequenzpunkt&, const Frequenzpunkt&) = default;
+};
+
+namespace Analyse {
+
+// Computes `punkte` frequencies (at least 2) from `von` to `bis` MHz (`bis` may lie below
+// `von`) in at most `parallel` chunks (at least 1), at most one kernel run per processor at a
+// time, and returns the points sorted by frequency. Without `mitDiagramm` the RP cards are left
+// out, and gain and front-to-back ratio stay empty.
+//
+// Throws the first error of any chunk (a formula error of the deck, the kernel's error, or
+// KernFehler when a kernel run returns fewer frequencies than its chunk asked for), but only
+// after every chunk's run has ended; no partial list is returned.
+std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& kern, double von,
+                                        double bis, long long punkte, bool mitDiagramm,
+                                        long long parallel);
+
+// Puts an FR card directly before the first EX card of a card list, or at its end when there
+// is none: where NEC-2 expects the frequency before the excitation that starts a computation.
+void frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr);
+
+}  // namespace Analyse
+
+}  // namespace ferolith

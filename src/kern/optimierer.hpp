@@ -1,0 +1,107 @@
+// Optimisation of a document: targets at single frequencies (SWR, gain, front-to-back ratio,
+// resonance, feed resistance), a weighted cost of how far a set of variable values misses them,
+// and a Nelder-Mead simplex search over the variables marked for optimisation, kept within their
+// bounds. Every cost evaluation computes the document with a kernel.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kern/modell.hpp"
+#include "kern/rechenkern.hpp"
+#include "kern/uuid.hpp"
+
+namespace ferolith {
+
+// One wish at one frequency, such as an SWR of at most 1.5 at 14.15 MHz.
+struct Ziel {
+  enum class Art {
+    swr,        // SWR at `mhz` not above `sollwert`
+    gewinn,     // largest total gain not below `sollwert` dBi
+    vorRueck,   // front-to-back ratio not below `sollwert` dB
+    resonanz,   // feed reactance as close to 0 as possible; `sollwert` is not used
+    impedanzR,  // feed resistance as close to `sollwert` ohms as possible
+  };
+
+  // The kinds in the order the target editor lists them.
+  static constexpr std::array<Art, 5> alleArten{Art::swr, Art::gewinn, Art::vorRueck, Art::resonanz,
+                                                Art::impedanzR};
+  // The kind's text, also its label: "SWR", "Gewinn", "Vor/Rück", "Resonanz (X = 0)",
+  // "R = Ziel".
+  static std::string text(Art art);
+  // The kind of exactly one of these texts (case-sensitive); none for any other text.
+  static std::optional<Art> artAusText(std::string_view text);
+
+  // A fresh identifier; any weight is accepted.
+  Ziel(Art art, double mhz, double sollwert, double gewicht = 1);
+
+  Uuid id;
+  Art art;
+  double mhz;       // frequency at which the target is judged
+  double sollwert;  // in the unit of the kind: ratio, dBi, dB, or ohms
+  double gewicht;   // multiplies the target's cost term
+
+  friend bool operator==(const Ziel&, const Ziel&) = default;
+};
+
+// One optimisation run: the document, the kernel and the targets are fixed at creation; the
+// search and the user interface share the object, the latter only to abort.
+class Optimierer {
+ public:
+  // One progress report: the best point at the start of an iteration.
+  struct Stand {
+    int schritt = 0;                      // iteration, counted from 0
+    double kosten = 0;                    // cost of the best point
+    std::map<std::string, double> werte;  // its coordinates by variable name as written
+
+    friend bool operator==(const Stand&, const Stand&) = default;
+  };
+  // Called on the searching thread; the search waits until it returns. May be empty.
+  using Fortschritt = std::function<void(const Stand&)>;
+
+  // The cost of a kernel run without any frequency, and of every cost that is not finite.
+  static constexpr double strafe = 1e9;
+
+  Optimierer(Modell modell, RechenkernZeiger kern, std::vector<Ziel> ziele);
+  Optimierer(const Optimierer&) = delete;
+  Optimierer& operator=(const Optimierer&) = delete;
+
+  const Modell& modell() const { return modell_; }
+  const Rechenkern& kern() const { return *kern_; }
+  const std::vector<Ziel>& ziele() const { return ziele_; }
+
+  // Asks the search to stop; safe from any thread at any time, also before or after a search.
+  // A running kernel run is not interrupted: the search finishes the evaluation under way,
+  // then returns its best point without a further report.
+  void abbrechen() noexcept { abgebrochen_.store(true); }
+  bool abgebrochen() const noexcept { return abgebrochen_.load(); }
+
+  // The weighted shortfall of the targets with these variable overrides (lower-cased names):
+  // one kernel run per distinct target frequency, in ascending order, one after another; 0 when
+  // every target is met or there is none. A run without any frequency, or a total that is not
+  // finite (an SWR of infinity, a weight of 0 times infinity), costs `strafe`. Throws the deck
+  // writer's and the kernel's errors unchanged. Safe to call from several threads at once.
+  double kosten(const Variablentabelle& ueberschreiben) const;
+
+  // Searches at most `maxSchritte` iterations (a negative number counts as 0) and returns the
+  // best values found by the marked variables' names as written. Reports progress at the start
+  // of every iteration. The first simplex and every shrink step are evaluated in parallel, at
+  // most one kernel run per processor at a time. Throws the formula error of the variables,
+  // KernFehler "Keine Variable zum Optimieren markiert" before any kernel run, or the first
+  // error of a cost evaluation (of a parallel batch: after all of its evaluations have ended).
+  std::map<std::string, double> starten(int maxSchritte, const Fortschritt& fortschritt) const;
+
+ private:
+  Modell modell_;
+  RechenkernZeiger kern_;
+  std::vector<Ziel> ziele_;
+  std::atomic<bool> abgebrochen_{false};
+};
+
+}  // namespace ferolith

@@ -1,0 +1,142 @@
+#include "kern/selbsttest.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "kern/ergebnis.hpp"
+#include "kern/guetetest.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith::Selbsttest {
+
+namespace {
+
+// The reference decks: every wire on the z axis, fed with 1 V at its centre segment (the
+// monopole at its base segment), the single RP direction broadside at theta 90°, phi 0°.
+constexpr const char* kurzerDipol =
+    "CM Selbsttest\nCE\nGW 1 21 0 0 -0.025 0 0 0.025 1e-05\nGE 0\nEX 0 1 11 0 1 0\n"
+    "FR 0 1 0 0 299.792458 0\nRP 0 1 1 1000 90 0 0 0\nEN\n";
+// Radius 1e-5 λ, pattern over the full sphere in 5° steps for the energy balance.
+constexpr const char* halbwellenDipol =
+    "CM Selbsttest\nCE\nGW 1 51 0 0 -0.25 0 0 0.25 1e-05\nGE 0\nEX 0 1 26 0 1 0\n"
+    "FR 0 1 0 0 299.792458 0\nRP 0 37 72 1000 0 0 5 5\nEN\n";
+constexpr const char* monopol =
+    "CM M\nCE\nGW 1 25 0 0 0 0 0 0.25 1e-5\nGE 1\nGN 1\nEX 0 1 1 0 1 0\n"
+    "FR 0 1 0 0 299.792458 0\nRP 0 1 1 1000 90 0 0 0\nEN\n";
+// The half-wave dipole with one near-field point 30 λ out on the broadside (x = 30 m).
+constexpr const char* dipolMitNahfeld =
+    "CM Selbsttest\nCE\nGW 1 51 0 0 -0.25 0 0 0.25 1e-05\nGE 0\nEX 0 1 26 0 1 0\n"
+    "FR 0 1 0 0 299.792458 0\nNE 0 1 1 1 30 0 0 0 0 0\nRP 0 1 1 1000 90 0 0 0\nEN\n";
+
+constexpr const char* keinWert = "–";  // U+2013
+
+// The first frequency of a run, or none when the run failed or computed nothing. The kernel's
+// error is of no interest here: the rows that need the run show that it gave no value.
+std::optional<FrequenzErgebnis> lauf(const Rechenkern& kern, const char* deck) {
+  try {
+    NECErgebnis ergebnis = kern.rechnen(deck);
+    if (ergebnis.frequenzen.empty()) return std::nullopt;
+    return std::move(ergebnis.frequenzen.front());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<double> widerstand(const std::optional<FrequenzErgebnis>& f) {
+  if (!f || !f->impedanz) return std::nullopt;
+  return f->impedanz->re;
+}
+
+std::optional<double> gewinn(const std::optional<FrequenzErgebnis>& f) {
+  if (!f) return std::nullopt;
+  if (const auto richtung = f->maxGewinn()) return richtung->gesamt;
+  return std::nullopt;
+}
+
+// How a row shows its figures: "value ± tolerance" and the bare value.
+struct Format {
+  const char* soll;
+  const char* ist;
+};
+constexpr Format vierStellen{"%.4f ± %.4f", "%.4f"};
+constexpr Format zweiStellen{"%.2f ± %.2f", "%.2f"};
+constexpr Format dreiStellen{"%.3f ± %.3f", "%.3f"};
+constexpr Format fuenfStellen{"%.5f ± %.5f", "%.5f"};
+
+// A NaN value fails: the comparison is false.
+Zeile vergleich(std::string pruefung, std::optional<double> wert, double erwartet, double toleranz,
+                Format format, std::string quelle) {
+  Zeile zeile{std::move(pruefung), "", keinWert, std::move(quelle)};
+  if (!wert) {
+    zeile.soll = formatiert(format.ist, erwartet);
+    return zeile;
+  }
+  zeile.soll = formatiert(format.soll, erwartet, toleranz);
+  zeile.ist = formatiert(format.ist, *wert);
+  zeile.bestanden = std::abs(*wert - erwartet) <= toleranz;
+  return zeile;
+}
+
+std::optional<double> differenz(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return std::nullopt;
+  return *a - *b;
+}
+
+// Image principle: a monopole over perfect ground has half the dipole's resistance. Unguarded on
+// purpose: a dipole resistance of 0 gives inf or NaN, and the row fails.
+std::optional<double> bildVerhaeltnis(std::optional<double> monopol, std::optional<double> dipol) {
+  if (!monopol || !dipol) return std::nullopt;
+  return *monopol / (*dipol * 0.5);
+}
+
+// The near field at 30 λ against the far field expected from the dipole's gain G (dBi) and the
+// input power P (W): |E| = sqrt(P · 2·Z0 · 10^(G/10) / (4π r²)), peak value.
+Zeile nahfeldZeile(std::optional<double> g, const std::optional<FrequenzErgebnis>& f4) {
+  const std::optional<double> p = f4 ? f4->leistungEingang : std::nullopt;
+  if (!g || !p) return {"|E| in 30 λ (V/m)", keinWert, keinWert, "Kern liefert kein Nahfeld"};
+  const double erwartet =
+      std::sqrt(*p * 753.460627336 * std::pow(10.0, *g / 10) / 11309.733552923255);
+  std::optional<double> wert;
+  if (!f4->nahfeldE.empty()) wert = f4->nahfeldE.front().gesamt();
+  return vergleich("|E| in 30 λ (V/m, Spitzenwert)", wert, erwartet, 0.01 * erwartet, fuenfStellen,
+                   "Fernfeld aus G und P");
+}
+
+}  // namespace
+
+std::vector<Zeile> laufen(const Rechenkern& kern) {
+  std::vector<Zeile> zeilen;
+
+  const auto f1 = lauf(kern, kurzerDipol);
+  // Radiation resistance of a short dipole: 20 π² (l/λ)².
+  const double rKurz = 20 * std::numbers::pi * std::numbers::pi * 0.05 * 0.05;
+  zeilen.push_back(vergleich("Kurzer Dipol 0,05 λ: Strahlungswiderstand (Ω)", widerstand(f1), rKurz,
+                             0.05 * rKurz, vierStellen, "Kestrov 4.3"));
+  zeilen.push_back(
+      vergleich("Kurzer Dipol: Gewinn (dBi)", gewinn(f1), 1.76, 0.05, zweiStellen, "Kestrov 4.3"));
+
+  const auto f2 = lauf(kern, halbwellenDipol);
+  const auto r2 = widerstand(f2);
+  const auto g2 = gewinn(f2);
+  zeilen.push_back(
+      vergleich("λ/2-Dipol: Gewinn (dBi)", g2, 2.15, 0.05, zweiStellen, "Kestrov 4.6"));
+  zeilen.push_back(vergleich("λ/2-Dipol (a = 10⁻⁵ λ): R (Ω)", r2, 77.9, 0.02 * 77.9, zweiStellen,
+                             "nec2c, gegen a → 0 = 73,1 Ω geprüft"));
+  const auto mittel = f2 ? Guetetest::mittlererGewinn(f2->diagramm) : std::nullopt;
+  zeilen.push_back(vergleich("λ/2-Dipol: mittlerer Gewinn (Energieerhaltung)", mittel, 1.0, 0.02,
+                             dreiStellen, "verlustlos = 1"));
+
+  const auto f3 = lauf(kern, monopol);
+  const auto r3 = widerstand(f3);
+  zeilen.push_back(vergleich("Monopol über idealem Boden: R / (Dipol-R / 2)",
+                             bildVerhaeltnis(r3, r2), 1.0, 0.03, dreiStellen,
+                             "Spiegelungsprinzip"));
+  zeilen.push_back(vergleich("Monopol: Gewinn − Dipol (dB)", differenz(gewinn(f3), g2), 3.01, 0.1,
+                             zweiStellen, "Spiegelungsprinzip"));
+
+  const auto f4 = lauf(kern, dipolMitNahfeld);
+  zeilen.push_back(nahfeldZeile(g2, f4));
+  return zeilen;
+}
+
+}  // namespace ferolith::Selbsttest

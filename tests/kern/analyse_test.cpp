@@ -1,0 +1,280 @@
+#include "kern/analyse.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "kern/beispiele.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "kern/parallel.hpp"
+#include "testkern.hpp"
+
+using namespace ferolith;
+using namespace std::chrono_literals;
+using test::TestKern;
+
+namespace {
+
+Modell dipol() {
+  Modell m;
+  m.name = "Dipol";
+  m.variablen = {Variable("l", "10")};
+  m.karten = {Karte("GW", {"1", "21"}, {"0", "0", "-l/2", "0", "0", "l/2", "0.001"}),
+              Karte("GE", {"0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"14", "0"}),
+              Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}),
+              Karte("RP", {"0", "1", "2", "1000"}, {"90", "0", "0", "180"}),
+              Karte("EN")};
+  return m;
+}
+
+// Impedance and pattern as known functions of frequency; the pattern only when the deck asks
+// for one. Front-to-back ratio 2 + f/10 − (−3).
+FrequenzErgebnis antwortBei(double mhz, bool mitDiagramm) {
+  FrequenzErgebnis f;
+  f.mhz = mhz;
+  f.impedanz = Komplex{50 + (mhz - 14) * 100, (mhz - 14.1) * 200};
+  if (mitDiagramm) f.diagramm = {{90, 0, 0, 0, 2 + mhz / 10}, {90, 180, 0, 0, -3}};
+  return f;
+}
+
+NECErgebnis nachDeck(const std::string& deck) {
+  NECErgebnis e;
+  const bool mitDiagramm = !test::zeilen(deck, "RP").empty();
+  for (double mhz : test::frequenzen(deck)) e.frequenzen.push_back(antwortBei(mhz, mitDiagramm));
+  return e;
+}
+
+std::vector<std::string> frZeilen(const TestKern& kern) {
+  std::vector<std::string> fr;
+  for (const auto& deck : kern.decks())
+    for (const auto& zeile : test::zeilen(deck, "FR")) fr.push_back(zeile);
+  std::sort(fr.begin(), fr.end());
+  return fr;
+}
+
+}  // namespace
+
+TEST(Frequenzgang, AbschnitteFuer41PunkteAufAchtProzessoren) {
+  const TestKern kern(nachDeck, 5ms);
+  const auto punkte = Analyse::frequenzgang(dipol(), kern, 13.8, 14.6, 41, true, 8);
+
+  EXPECT_EQ(frZeilen(kern),
+            (std::vector<std::string>{"FR 0 5 0 0 14.52 0.02", "FR 0 6 0 0 13.8 0.02",
+                                      "FR 0 6 0 0 13.92 0.02", "FR 0 6 0 0 14.04 0.02",
+                                      "FR 0 6 0 0 14.16 0.02", "FR 0 6 0 0 14.28 0.02",
+                                      "FR 0 6 0 0 14.4 0.02"}));
+  ASSERT_EQ(punkte.size(), 41u);
+  for (int i = 0; i < 41; ++i) {
+    EXPECT_NEAR(punkte[i].mhz, 13.8 + 0.02 * i, 1e-9);
+    const auto erwartet = antwortBei(punkte[i].mhz, true);
+    EXPECT_EQ(punkte[i].impedanz, erwartet.impedanz);
+    EXPECT_EQ(punkte[i].swr, erwartet.swr(50));
+    EXPECT_EQ(punkte[i].gewinn, 2 + punkte[i].mhz / 10);
+    EXPECT_DOUBLE_EQ(*punkte[i].vorRueck, 5 + punkte[i].mhz / 10);
+  }
+  EXPECT_LE(kern.hoechstensGleichzeitig(), static_cast<int>(prozessorAnzahl()));
+}
+
+TEST(Frequenzgang, PlanungNachPunktenUndParallelitaet) {
+  struct Fall {
+    long long punkte;
+    long long parallel;
+    double von, bis;
+    std::vector<std::string> fr;  // sorted
+  };
+  const Fall faelle[] = {
+      // Fewer than two points mean von and bis.
+      {1, 1, 14, 14.4, {"FR 0 2 0 0 14 0.4"}},
+      {0, 8, 14, 14.4, {"FR 0 1 0 0 14 0.4", "FR 0 1 0 0 14.4 0.4"}},
+      // Five points on four: chunk size 2, so only three runs.
+      {5, 4, 14, 14.4, {"FR 0 1 0 0 14.4 0.1", "FR 0 2 0 0 14 0.1", "FR 0 2 0 0 14.2 0.1"}},
+      // No parallelism asked for: everything in one run.
+      {11, 0, 14, 15, {"FR 0 11 0 0 14 0.1"}},
+      {11, -3, 14, 15, {"FR 0 11 0 0 14 0.1"}},
+      // A downward sweep keeps its negative step.
+      {3, 1, 15, 14, {"FR 0 3 0 0 15 -0.5"}},
+      // The same start and end: step 0.
+      {3, 3, 7.1, 7.1, {"FR 0 1 0 0 7.1 0", "FR 0 1 0 0 7.1 0", "FR 0 1 0 0 7.1 0"}},
+  };
+  for (const auto& f : faelle) {
+    const TestKern kern(nachDeck);
+    const auto punkte =
+        Analyse::frequenzgang(dipol(), kern, f.von, f.bis, f.punkte, false, f.parallel);
+    EXPECT_EQ(frZeilen(kern), f.fr) << f.punkte << " Punkte, parallel " << f.parallel;
+    EXPECT_EQ(punkte.size(), static_cast<std::size_t>(std::max(f.punkte, 2LL)));
+    EXPECT_TRUE(std::is_sorted(punkte.begin(), punkte.end(),
+                               [](const auto& a, const auto& b) { return a.mhz < b.mhz; }));
+    EXPECT_EQ(punkte.front().mhz, std::min(f.von, f.bis));
+    EXPECT_NEAR(punkte.back().mhz, std::max(f.von, f.bis), 1e-12);
+  }
+}
+
+TEST(Frequenzgang, MehrAbschnitteAlsProzessorenLaufenHoechstensEinerProProzessor) {
+  const TestKern kern(nachDeck, 10ms);
+  const auto punkte = Analyse::frequenzgang(dipol(), kern, 14, 15, 41, true, 41);
+  EXPECT_EQ(punkte.size(), 41u);
+  EXPECT_EQ(kern.decks().size(), 41u);
+  EXPECT_LE(kern.hoechstensGleichzeitig(), static_cast<int>(prozessorAnzahl()));
+  if (prozessorAnzahl() > 1) {
+    EXPECT_GT(kern.hoechstensGleichzeitig(), 1);
+  }
+}
+
+TEST(Frequenzgang, KartenDesAbschnittsDecks) {
+  // Without an FR card the chunk's card goes right before the first EX card.
+  Modell ohneFr = dipol();
+  std::erase_if(ohneFr.karten, [](const Karte& k) { return k.typ == "FR"; });
+  // Two FR cards: the chunk's card takes the place of the first, the second disappears.
+  Modell zweiFr = dipol();
+  zweiFr.karten.insert(zweiFr.karten.begin() + 4, Karte("FR", {"0", "3", "0", "0"}, {"21", "1"}));
+
+  for (const Modell& modell : {ohneFr, zweiFr}) {
+    const TestKern kern(nachDeck);
+    Analyse::frequenzgang(modell, kern, 14, 14.2, 3, true, 1);
+    ASSERT_EQ(kern.decks().size(), 1u);
+    const std::string deck = kern.decks().front();
+    EXPECT_NE(deck.find("\nFR 0 3 0 0 14 0.1\nEX "), std::string::npos) << deck;
+    EXPECT_EQ(test::zeilen(deck, "FR").size(), 1u) << deck;
+  }
+}
+
+TEST(Frequenzgang, OhneDiagrammKeinRpUndKeinGewinn) {
+  const TestKern kern(nachDeck);
+  const auto punkte = Analyse::frequenzgang(dipol(), kern, 14, 14.2, 3, false, 2);
+  for (const auto& deck : kern.decks()) {
+    EXPECT_TRUE(test::zeilen(deck, "RP").empty()) << deck;
+    EXPECT_FALSE(test::zeilen(deck, "XQ").empty()) << deck;
+  }
+  for (const auto& p : punkte) {
+    EXPECT_FALSE(p.gewinn);
+    EXPECT_FALSE(p.vorRueck);
+    EXPECT_TRUE(p.impedanz);
+    EXPECT_TRUE(p.swr);
+  }
+}
+
+TEST(Frequenzgang, SwrGegenZ0DesModells) {
+  Modell modell = dipol();
+  modell.z0 = 75;
+  const TestKern kern([](const std::string& deck) {
+    NECErgebnis e;
+    const auto mhz = test::frequenzen(deck);
+    e.frequenzen.resize(3);
+    for (int i = 0; i < 3; ++i) e.frequenzen[i].mhz = mhz[i];
+    e.frequenzen[0].impedanz = Komplex{75, 0};
+    e.frequenzen[1].impedanz = Komplex{0, 30};
+    return e;
+  });
+  const auto punkte = Analyse::frequenzgang(modell, kern, 14, 14.2, 3, true, 1);
+  ASSERT_EQ(punkte.size(), 3u);
+  EXPECT_EQ(punkte[0].swr, 1.0);
+  EXPECT_EQ(punkte[1].swr, std::numeric_limits<double>::infinity());
+  EXPECT_FALSE(punkte[2].impedanz);
+  EXPECT_FALSE(punkte[2].swr);
+}
+
+TEST(Frequenzgang, ErsterFehlerErstNachdemJederAbschnittGeendetHat) {
+  // The chunk at 14.1 MHz fails as soon as all four runs are under way; the others take their
+  // time. The error must come out unchanged, and only after every other chunk's run has ended.
+  std::atomic<int> gestartet{0};
+  const TestKern kern([&](const std::string& deck) {
+    ++gestartet;
+    if (test::felder(deck, "FR")[4] == 14.1) {
+      const auto ende = std::chrono::steady_clock::now() + 5s;
+      while (gestartet.load() < 4 && std::chrono::steady_clock::now() < ende)
+        std::this_thread::sleep_for(1ms);
+      throw KernFehler("nec2c: kaputt");
+    }
+    std::this_thread::sleep_for(50ms);
+    return nachDeck(deck);
+  });
+  try {
+    Analyse::frequenzgang(dipol(), kern, 14, 14.3, 4, true, 4);
+    FAIL() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    EXPECT_STREQ(e.what(), "nec2c: kaputt");
+    EXPECT_EQ(kern.beendet(), 4);
+  }
+}
+
+TEST(Frequenzgang, FormelfehlerDesDecks) {
+  Modell modell = dipol();
+  modell.karten[0].reell[5] = "laenge/2";
+  const TestKern kern(nachDeck);
+  EXPECT_THROW(Analyse::frequenzgang(modell, kern, 14, 14.3, 4, true, 2), Ausdruck::Fehler);
+}
+
+TEST(Frequenzgang, UnvollstaendigerLaufIstEinFehler) {
+  // A chunk whose run computes fewer frequencies than asked for (a rejected deck, a run ended at
+  // the time limit) fails the sweep with the kernel's own message; no partial curve comes out.
+  struct Fall {
+    std::size_t geliefert;
+    std::vector<std::string> warnungen;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {0, {}, "Frequenzgang: der Kern lieferte 0 von 3 Frequenzen ab 14.3 MHz"},
+      {1,
+       {"GEOMETRY DATA ERROR", "nec2c: Abbruch mit Status 15"},
+       "Frequenzgang: der Kern lieferte 1 von 3 Frequenzen ab 14.3 MHz: GEOMETRY DATA ERROR; "
+       "nec2c: Abbruch mit Status 15"},
+  };
+  for (const auto& f : faelle) {
+    const TestKern kern([&f](const std::string& deck) {
+      NECErgebnis e = nachDeck(deck);
+      if (test::felder(deck, "FR")[4] > 14.25) {
+        e.frequenzen.resize(f.geliefert);
+        e.warnungen = f.warnungen;
+      }
+      return e;
+    });
+    try {
+      Analyse::frequenzgang(dipol(), kern, 14, 14.5, 6, true, 2);
+      ADD_FAILURE() << "kein Fehler";
+    } catch (const KernFehler& e) {
+      EXPECT_EQ(e.what(), f.meldung);
+    }
+  }
+}
+
+// ---- with nec2c -----------------------------------------------------------------------------
+
+TEST(Frequenzgang, Nec2cGleicheKurveInEinemUndInVielenLaeufen) {
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const Modell modell = Beispiele::yagi();
+  const auto einer = Analyse::frequenzgang(modell, kern, 13.8, 14.6, 41, true, 1);
+  ASSERT_EQ(einer.size(), 41u);
+  for (long long parallel : {8, 41})
+    EXPECT_EQ(Analyse::frequenzgang(modell, kern, 13.8, 14.6, 41, true, parallel), einer)
+        << parallel << " Abschnitte";
+
+  // A sensible curve: every point has all four values, the Yagi beams forward.
+  for (const auto& p : einer) {
+    ASSERT_TRUE(p.impedanz && p.swr && p.gewinn && p.vorRueck) << p.mhz;
+    EXPECT_GT(*p.gewinn, 5) << p.mhz;
+  }
+  EXPECT_NEAR(einer.front().mhz, 13.8, 1e-4);
+  EXPECT_NEAR(einer.back().mhz, 14.6, 1e-4);
+}
+
+TEST(Frequenzgang, Nec2cVerwirftDasDeck) {
+  // A source on a wire that does not exist: nec2c stops before any frequency, and the sweep
+  // fails with its message instead of showing an empty curve.
+  Modell modell = Beispiele::yagi();
+  modell.karten[5].ganz[1] = "7";
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  try {
+    Analyse::frequenzgang(modell, kern, 14, 14.2, 5, false, 2);
+    FAIL() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("Frequenzgang: der Kern lieferte 0 von ", 0), 0u) << text;
+    EXPECT_NE(text.find("NO SEGMENT HAS AN ITAG OF 7"), std::string::npos) << text;
+  }
+}

@@ -1,0 +1,210 @@
+#include "kern/selbsttest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include "kern/nec2c_kern.hpp"
+#include "testkern.hpp"
+
+using namespace ferolith;
+using test::TestKern;
+
+namespace {
+
+// Which reference run a deck is: 1 short dipole, 2 half-wave dipole, 3 monopole, 4 near field.
+int lauf(const std::string& deck) {
+  if (!test::zeilen(deck, "NE").empty()) return 4;
+  if (!test::zeilen(deck, "GN").empty()) return 3;
+  return test::felder(deck, "GW")[1] == 21 ? 1 : 2;
+}
+
+// The full-sphere grid of run 2 with a constant gain.
+std::vector<Richtung> kugel(double dbi) {
+  std::vector<Richtung> diagramm;
+  for (int t = 0; t <= 180; t += 5)
+    for (int p = 0; p < 360; p += 5) diagramm.push_back({double(t), double(p), 0, 0, dbi});
+  return diagramm;
+}
+
+// Answers of an ideal kernel: exactly the expected values, changed where a test says so.
+struct Werte {
+  double r1 = 0.49348022005446796;
+  double g1 = 1.76;
+  double r2 = 77.9;
+  double g2 = 2.15;
+  double r3 = 38.95;
+  double g3 = 5.16;
+  double p4 = 0.005;
+  bool nahfeld = true;
+  double n4 = 0.02338;
+};
+
+NECErgebnis antwort(const std::string& deck, const Werte& w) {
+  FrequenzErgebnis f;
+  f.mhz = 299.792458;
+  switch (lauf(deck)) {
+    case 1:
+      f.impedanz = Komplex{w.r1, -3000};
+      f.diagramm = {{90, 0, w.g1, -999.99, w.g1}};
+      break;
+    case 2:
+      f.impedanz = Komplex{w.r2, 40};
+      // A constant 0 dBi sphere averages 0.99937; the one maximum adds 0.0004.
+      f.diagramm = kugel(0);
+      f.diagramm[18 * 72].gesamt = w.g2;
+      break;
+    case 3:
+      f.impedanz = Komplex{w.r3, 20};
+      f.mitBoden = true;
+      f.diagramm = {{90, 0, w.g3, -999.99, w.g3}};
+      break;
+    case 4:
+      f.impedanz = Komplex{w.r2, 40};
+      f.leistungEingang = w.p4;
+      if (w.nahfeld) f.nahfeldE = {{30, 0, 0, {0, 0, w.n4}, {0, 0, 0}}};
+      break;
+  }
+  NECErgebnis e;
+  e.frequenzen = {f};
+  return e;
+}
+
+}  // namespace
+
+TEST(Selbsttest, IdealerKernBestehtAlleZeilen) {
+  const TestKern kern([](const std::string& deck) { return antwort(deck, Werte{}); });
+  const auto zeilen = Selbsttest::laufen(kern);
+  ASSERT_EQ(zeilen.size(), 8u);
+  for (const auto& z : zeilen) EXPECT_EQ(z.bestanden, true) << z.pruefung << ": " << z.ist;
+
+  EXPECT_EQ(zeilen[0].pruefung, "Kurzer Dipol 0,05 λ: Strahlungswiderstand (Ω)");
+  EXPECT_EQ(zeilen[0].soll, "0.4935 ± 0.0247");
+  EXPECT_EQ(zeilen[0].ist, "0.4935");
+  EXPECT_EQ(zeilen[3].soll, "77.90 ± 1.56");
+  EXPECT_EQ(zeilen[3].quelle, "nec2c, gegen a → 0 = 73,1 Ω geprüft");
+  EXPECT_EQ(zeilen[4].ist, "1.000");
+  EXPECT_EQ(zeilen[5].ist, "1.000");
+  EXPECT_EQ(zeilen[6].pruefung, "Monopol: Gewinn − Dipol (dB)");
+  EXPECT_EQ(zeilen[6].ist, "3.01");
+  // With G = 2.15 dBi and P = 0.005 W the far field at 30 m is 0.02338 V/m.
+  EXPECT_EQ(zeilen[7].pruefung, "|E| in 30 λ (V/m, Spitzenwert)");
+  EXPECT_EQ(zeilen[7].soll, "0.02338 ± 0.00023");
+  EXPECT_EQ(zeilen[7].quelle, "Fernfeld aus G und P");
+
+  // Four runs in order; the decks are fixed texts.
+  const auto decks = kern.decks();
+  ASSERT_EQ(decks.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lauf(decks[i]), i + 1);
+  EXPECT_EQ(decks[2],
+            "CM M\nCE\nGW 1 25 0 0 0 0 0 0.25 1e-5\nGE 1\nGN 1\nEX 0 1 1 0 1 0\n"
+            "FR 0 1 0 0 299.792458 0\nRP 0 1 1 1000 90 0 0 0\nEN\n");
+}
+
+TEST(Selbsttest, KernOhneErgebnisGibtStricheOhneUrteil) {
+  // Failing by an exception and by returning nothing look the same in the table.
+  const TestKern wirft([](const std::string&) -> NECErgebnis { throw KernFehler("kaputt"); });
+  const TestKern leer([](const std::string&) { return NECErgebnis{}; });
+  for (const TestKern* kern : {&wirft, &leer}) {
+    const auto zeilen = Selbsttest::laufen(*kern);
+    ASSERT_EQ(zeilen.size(), 8u);
+    const char* soll[] = {"0.4935", "1.76", "2.15", "77.90", "1.000", "1.000", "3.01", "–"};
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(zeilen[i].soll, soll[i]) << i;
+      EXPECT_EQ(zeilen[i].ist, "–") << i;
+      EXPECT_FALSE(zeilen[i].bestanden) << i;
+    }
+    EXPECT_EQ(zeilen[7].pruefung, "|E| in 30 λ (V/m)");
+    EXPECT_EQ(zeilen[7].quelle, "Kern liefert kein Nahfeld");
+    EXPECT_EQ(kern->decks().size(), 4u);
+  }
+}
+
+TEST(Selbsttest, GrenzenDerToleranz) {
+  // |R − 77.9| ≤ 1.558 in double precision.
+  struct Fall {
+    double r2;
+    bool bestanden;
+  };
+  for (const Fall f : {Fall{76.35, true}, Fall{79.45, true}, Fall{76.3, false}, Fall{79.5, false},
+                       Fall{std::numeric_limits<double>::quiet_NaN(), false}}) {
+    Werte w;
+    w.r2 = f.r2;
+    const TestKern kern([&w](const std::string& deck) { return antwort(deck, w); });
+    EXPECT_EQ(Selbsttest::laufen(kern)[3].bestanden, f.bestanden) << f.r2;
+  }
+}
+
+TEST(Selbsttest, DipolwiderstandNullLaesstDasVerhaeltnisScheitern) {
+  Werte w;
+  w.r2 = 0;
+  const TestKern kern([&w](const std::string& deck) { return antwort(deck, w); });
+  const auto zeilen = Selbsttest::laufen(kern);
+  EXPECT_EQ(zeilen[5].bestanden, false);
+  EXPECT_EQ(zeilen[5].ist, "inf");
+}
+
+TEST(Selbsttest, OhneNahfeldUndOhneDiagramm) {
+  // Everything computed but no near field: row 8 shows the expectation without a value.
+  Werte w;
+  w.nahfeld = false;
+  const TestKern ohneNahfeld([&w](const std::string& deck) { return antwort(deck, w); });
+  const auto zeile = Selbsttest::laufen(ohneNahfeld)[7];
+  EXPECT_EQ(zeile.pruefung, "|E| in 30 λ (V/m, Spitzenwert)");
+  EXPECT_EQ(zeile.soll, "0.02338");
+  EXPECT_EQ(zeile.ist, "–");
+  EXPECT_FALSE(zeile.bestanden);
+
+  // No pattern in run 2: rows 3, 5 and 7 have no value, row 8 falls back to its first case.
+  const TestKern ohneDiagramm([](const std::string& deck) {
+    NECErgebnis e = antwort(deck, Werte{});
+    if (lauf(deck) == 2) e.frequenzen[0].diagramm.clear();
+    return e;
+  });
+  const auto zeilen = Selbsttest::laufen(ohneDiagramm);
+  for (int i : {2, 4, 6}) {
+    EXPECT_EQ(zeilen[i].ist, "–") << i;
+    EXPECT_FALSE(zeilen[i].bestanden) << i;
+  }
+  EXPECT_EQ(zeilen[3].bestanden, true);
+  EXPECT_EQ(zeilen[7].pruefung, "|E| in 30 λ (V/m)");
+  EXPECT_EQ(zeilen[7].soll, "–");
+}
+
+TEST(Selbsttest, FremdeAusnahmenWerdenGeschluckt) {
+  const TestKern kern([](const std::string& deck) -> NECErgebnis {
+    if (lauf(deck) == 1) throw std::logic_error("irgendwas");
+    if (lauf(deck) == 3) throw 7;
+    return antwort(deck, Werte{});
+  });
+  const auto zeilen = Selbsttest::laufen(kern);
+  EXPECT_FALSE(zeilen[0].bestanden);
+  EXPECT_EQ(zeilen[2].bestanden, true);
+  EXPECT_FALSE(zeilen[5].bestanden);
+  EXPECT_EQ(zeilen[7].bestanden, true);
+}
+
+TEST(Selbsttest, Nec2cBestehtAlleZeilen) {
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const auto zeilen = Selbsttest::laufen(kern);
+  ASSERT_EQ(zeilen.size(), 8u);
+  for (const auto& z : zeilen) {
+    EXPECT_EQ(z.bestanden, true) << z.pruefung << ": soll " << z.soll << ", ist " << z.ist;
+    EXPECT_NE(z.ist, "–") << z.pruefung;
+  }
+}
+
+TEST(Selbsttest, KernDessenProgrammScheitert) {
+  // A program that fails every run: eight rows without values and without verdict.
+  const Nec2cKern kern(std::filesystem::path("/bin/false"));
+  const auto zeilen = Selbsttest::laufen(kern);
+  ASSERT_EQ(zeilen.size(), 8u);
+  for (const auto& z : zeilen) {
+    EXPECT_EQ(z.ist, "–") << z.pruefung;
+    EXPECT_FALSE(z.bestanden) << z.pruefung;
+  }
+  EXPECT_EQ(zeilen[7].quelle, "Kern liefert kein Nahfeld");
+}
