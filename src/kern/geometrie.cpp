@@ -24,6 +24,14 @@ namespace {
 
 using Punkt = std::array<double, 3>;  // x, y, z in metres
 
+// The taper of a GW of radius 0, from the GC card that NEC-2 reads directly behind it: ratio of
+// successive segment lengths, radius of the first and of the last segment (metres).
+struct Verjuengung {
+  double verhaeltnis = 0;
+  double radius1 = 0;
+  double radius2 = 0;
+};
+
 // One straight wire while the deck is rewritten. Tag 0 means "no tag" and stays 0 in copies.
 struct Draht {
   long long tag = 0;
@@ -31,6 +39,7 @@ struct Draht {
   Punkt a{};
   Punkt b{};
   double radius = 0;
+  std::optional<Verjuengung> verjuengung;  // copies keep it, scaling scales its radii
 };
 
 // No kernel can solve even a fraction of this many wires; a card that would grow the wire list
@@ -130,7 +139,8 @@ template <typename Kurve>
 bool kurveAnhaengen(std::vector<Draht>& liste, long long tag, long long n, double radius,
                     Kurve punkt) {
   if (!platzFuer(liste, n)) return false;
-  for (long long i = 0; i < n; ++i) liste.push_back({tag, 1, punkt(i, n), punkt(i + 1, n), radius});
+  for (long long i = 0; i < n; ++i)
+    liste.push_back({tag, 1, punkt(i, n), punkt(i + 1, n), radius, {}});
   return true;
 }
 
@@ -167,6 +177,10 @@ void skalieren(std::vector<Draht>& liste, double faktor) {
     for (double& w : d.a) w *= faktor;
     for (double& w : d.b) w *= faktor;
     d.radius *= faktor;
+    if (d.verjuengung) {
+      d.verjuengung->radius1 *= faktor;
+      d.verjuengung->radius2 *= faktor;
+    }
   }
 }
 
@@ -198,7 +212,7 @@ template <typename Abbildung>
 std::optional<Draht> kopie(const Draht& d, long long k, long long zuwachs, const Abbildung& f) {
   const auto tag = kopieTag(d.tag, k, zuwachs);
   if (!tag) return std::nullopt;
-  return Draht{*tag, d.segmente, f(d.a), f(d.b), d.radius};
+  return Draht{*tag, d.segmente, f(d.a), f(d.b), d.radius, d.verjuengung};
 }
 
 void anhaengen(std::vector<Draht>& liste, std::vector<Draht> neu) {
@@ -320,7 +334,7 @@ bool anwenden(std::vector<Draht>& liste, const Karteninhalt& k) {
   if (k.typ == "GW") {
     if (reell < 7 || !platzFuer(liste, 1)) return false;
     const auto& f = k.reell;
-    liste.push_back({k.ganz[0], k.ganz[1], {f[0], f[1], f[2]}, {f[3], f[4], f[5]}, f[6]});
+    liste.push_back({k.ganz[0], k.ganz[1], {f[0], f[1], f[2]}, {f[3], f[4], f[5]}, f[6], {}});
     return true;
   }
   if (k.typ == "GA") return reell >= 4 && bogen(liste, k);
@@ -331,11 +345,24 @@ bool anwenden(std::vector<Draht>& liste, const Karteninhalt& k) {
   return false;
 }
 
+// The GW line of a wire, followed by its GC line when it is tapered: nec2c takes the taper only
+// from the card directly behind the GW card.
 std::string drahtZeile(const Draht& d) {
   std::string zeile = formatiert("GW %lld %lld", d.tag, d.segmente);
   for (const Punkt& p : {d.a, d.b})
     for (const double w : p) zeile += ' ' + Modell::zahl(w);
-  return zeile + ' ' + Modell::zahl(d.radius);
+  zeile += ' ' + Modell::zahl(d.radius);
+  if (!d.verjuengung) return zeile;
+  const Verjuengung& v = *d.verjuengung;
+  return zeile + "\nGC 0 0 " + Modell::zahl(v.verhaeltnis) + ' ' + Modell::zahl(v.radius1) + ' ' +
+         Modell::zahl(v.radius2);
+}
+
+// The taper fields of a GC card; missing numbers count as 0, as NEC-2 reads blank fields.
+Verjuengung verjuengungVon(const Karteninhalt& k) {
+  std::vector<double> f = k.reell;
+  f.resize(3, 0);
+  return {f[0], f[1], f[2]};
 }
 
 // The wires of one old tag in deck order, as (new tag, segment count) pairs.
@@ -482,10 +509,16 @@ std::string abflachen(std::string_view deck) {
   std::vector<Draht> liste;
   std::vector<std::string> ausgabe;
   bool geometrie = true;
+  bool ohneRadius = false;  // the line before made a wire of radius 0, which a GC line tapers
   for (const std::string_view zeile : zeilenVon(deck)) {
     const std::vector<std::string> felder = felderVon(zeile);
+    const bool nachDrahtOhneRadius = std::exchange(ohneRadius, false);
     if (felder.empty() || !geometrie || felder[0] == "CM" || felder[0] == "CE") {
       ausgabe.emplace_back(zeile);
+      continue;
+    }
+    if (felder[0] == "GC" && nachDrahtOhneRadius) {
+      liste.back().verjuengung = verjuengungVon(gelesen(felder));
       continue;
     }
     if (felder[0] == "GE") {
@@ -494,7 +527,12 @@ std::string abflachen(std::string_view deck) {
       geometrie = false;
       continue;
     }
-    if (!anwenden(liste, gelesen(felder))) ausgabe.emplace_back(zeile);
+    const Karteninhalt karte = gelesen(felder);
+    if (!anwenden(liste, karte)) {
+      ausgabe.emplace_back(zeile);
+      continue;
+    }
+    ohneRadius = karte.typ == "GW" && liste.back().radius == 0;
   }
   return verbunden(ausgabe, '\n');
 }

@@ -13,9 +13,10 @@ namespace ferolith::Geometrie {
 
 // The deck with every wire-building card (GW, GA, GH, GS, GM, GR, GX) before the first GE
 // replaced by one GW line per straight wire, written directly before that GE line. The wires
-// describe the same segments nec2c builds from the original cards, in the same order. Every
-// other line passes through unchanged (so it stands ahead of the GW block); a geometry card
-// with too few fields, or one that would create more wires than a kernel could ever use, too.
+// describe the same segments nec2c builds from the original cards, in the same order; the GC
+// line that tapers a GW of radius 0 follows its wire and every copy of it. Every other line
+// passes through unchanged (so it stands ahead of the GW block); a geometry card with too few
+// fields, or one that would create more wires than a kernel could ever use, too.
 // A deck without GE comes out without wires. Lines are separated by line feeds; empty lines
 // and a final line feed stay.
 std::string abflachen(std::string_view deck);

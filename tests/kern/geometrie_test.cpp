@@ -88,6 +88,30 @@ TEST(GeometrieAbflachen, AndereZeilenBleibenInIhrerOrdnungVorDemDrahtblock) {
             "1 0.01\nGE 0\nGW 9 9 9 9 9 9 9 9 9\nCM danach\nEN");
 }
 
+TEST(GeometrieAbflachen, VerjuengungFolgtIhremDraht) {
+  // nec2c reads the taper of a GW of radius 0 from the card directly behind it, so the GC line
+  // travels with its wire and with every copy of it; a GC line behind any other line stays.
+  struct Fall {
+    const char* geometrie;
+    const char* draehte;
+  };
+  const std::vector<Fall> faelle = {
+      {"GW 1 9 0 0 0 0 0 1 0\nGC 0 0 1.3 0.002 0.006\nGW 2 5 0 0 0 1 0 0 0.003",
+       "GW 1 9 0 0 0 0 0 1 0\nGC 0 0 1.3 0.002 0.006\nGW 2 5 0 0 0 1 0 0 0.003\nGE 0"},
+      {"GW 1 9 0 0 0 0 0 1 0\nGC 0 0 1.3 0.002 0.006\nGM 1 1 0 0 0 1 0 0\nGS 0 0 2",
+       "GW 1 9 0 0 0 0 0 2 0\nGC 0 0 1.3 0.004 0.012\nGW 2 9 2 0 0 2 0 2 0\nGC 0 0 1.3 0.004 "
+       "0.012\nGE 0"},
+      {"GW 1 9 0 0 0 0 0 1 0\nGC 0 0 1.3", "GW 1 9 0 0 0 0 0 1 0\nGC 0 0 1.3 0 0\nGE 0"},
+      {"GW 1 9 0 0 0 0 0 1 0.001\nGC 0 0 1.3 0.002 0.006",
+       "GC 0 0 1.3 0.002 0.006\nGW 1 9 0 0 0 0 0 1 0.001\nGE 0"},
+      {"GW 1 9 0 0 0 0 0 1 0\nCM\nGC 0 0 1.3 0.002 0.006",
+       "CM\nGC 0 0 1.3 0.002 0.006\nGW 1 9 0 0 0 0 0 1 0\nGE 0"},
+  };
+  for (const Fall& f : faelle)
+    EXPECT_EQ(abflachen(deck(f.geometrie)), "CM test\nCE\n" + std::string(f.draehte) + "\nEN\n")
+        << f.geometrie;
+}
+
 TEST(GeometrieAbflachen, OhneGEBleibtKeinDraht) {
   EXPECT_EQ(abflachen("CM x\nCE\nGW 1 3 0 0 0 1 0 0 0.01\nGA 2 4 1 0 90 0.01\nEX 0 1 1 0 1 0\nEN"),
             "CM x\nCE\nEX 0 1 1 0 1 0\nEN");
@@ -464,6 +488,15 @@ const std::vector<Vorlage>& vorlagen() {
        "0.002\nGM 0 0 0 0 45 0.4 0.4 0.9 2\nGS 0 0 1.5\nGX 100 110",
        "EX 0 1 3 0 1 0\nEX 0 302 5 0 0.5 0\nTL 1 7 101 7 50 0 0 0 0 0\nNT 201 2 2 9 0 0.01 0 "
        "0 0 0.02"},
+      // A GW of radius 0 takes its taper from the GC card directly behind it; copies, mirror
+      // images and scaled wires keep it.
+      {"Verjuengt", "GW 1 9 0 0 0 0 0 1 0\nGC 0 0 1.3 0.002 0.006\nGW 2 5 0 0 0 1 0 0 0.003",
+       "EX 0 1 5 0 1 0"},
+      {"Verjuengt kopiert gespiegelt skaliert",
+       "GW 1 7 0.1 0 0.1 0.2 0.3 1 0\nGC 0 0 0.8 0.004 0.0015\nGW 2 4 0.1 0 0.1 0.6 0 0.1 "
+       "0.002\nGM "
+       "10 1 0 0 30 0.2 0 0.1 1\nGR 100 3\nGX 1000 1\nGS 0 0 1.5",
+       "EX 0 1 4 0 1 0"},
       // Without symmetry, since nec2c repeats a load on every symmetric image of its segment.
       {"Lasten Leitungen Netzwerke",
        "GA 1 8 0.6 0 90 0.004\nGH 2 16 0.3 0.6 0.1 0.1 0.1 0.1 0.002\nGM 0 0 0 0 45 0.4 0.4 0.9 "
