@@ -194,6 +194,19 @@ def test_decayed_members_give_exact_zeros():
     assert not np.any(out)
 
 
+def test_nan_ground_reaches_the_results():
+    # A NaN wavenumber makes every exponent NaN; that is no decay, and the rows must say NaN (as
+    # the adaptive batch does) rather than a plausible exact zero.
+    rho, offsets = np.array([2.0, 0.0]), np.array([0, 2, 3])
+    z, zp = np.array([1.0, 0.0, 3.0]), np.array([-1.0, 0.0, -2.0])
+    out = accel.halbraum_six_columns(K_P, complex(np.nan, 0.0), rho, offsets, z, zp,
+                                     20.0, 1, 0.3, 0, GX, GW)
+    assert np.all(np.isnan(out))
+    batch = accel.halbraum_six_batch(K_P, complex(np.nan, 0.0), np.repeat(rho, np.diff(offsets)),
+                                     z, zp, 1e-8, 20.0, 10, 0.3, GX, GW)
+    assert np.all(np.isnan(batch))
+
+
 def long_fill():
     rng = np.random.default_rng(3)
     C, per = 400, 50
