@@ -132,8 +132,13 @@ def test_single_faults(change, message):
 
 
 def test_cache_argument_must_be_a_column_cache():
-    with pytest.raises(TypeError):
-        accel.halbraum_six_columns(**good_arguments(), cache=object())
+    # The binding layer's cast error, raised after the wrapper's own checks and before the
+    # driver's: a bad p is reported first, bad offsets only once the cache is one.
+    for change in ({}, {"offsets": np.array([0, 1, 3])}):
+        with pytest.raises(RuntimeError, match="^Unable to cast"):
+            accel.halbraum_six_columns(**{**good_arguments(), **change}, cache=object())
+    with pytest.raises(ValueError, match="^column p out of range$"):
+        accel.halbraum_six_columns(**{**good_arguments(), "p": 21}, cache=object())
 
 
 MEMBERS = [(1.0, 2.0, -1.0), (30.0, 10.0, -10.0), (30.0, 2.0, -0.5)]
