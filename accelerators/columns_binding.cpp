@@ -40,7 +40,7 @@ std::size_t length(const py::array& a) { return static_cast<std::size_t>(a.shape
 py::array_t<cplx> halbraum_six_columns(double k_p, cplx k_m, const F64& rho, const I64& offsets,
                                        const F64& z, const F64& zp, double lam_mult, long long p,
                                        double detour, int n_threads, const F64& gx, const F64& gw,
-                                       long long cancel_flag, ColumnCache* cache, bool lanes) {
+                                       long long cancel_flag, const py::object& cache, bool lanes) {
   require(rho.ndim() == 1 && offsets.ndim() == 1 && z.ndim() == 1 && zp.ndim() == 1,
           "rho, offsets, z and zp must be 1-D");
   require(length(offsets) == length(rho) + 1, "offsets must have len(rho) + 1 entries");
@@ -51,6 +51,9 @@ py::array_t<cplx> halbraum_six_columns(double k_p, cplx k_m, const F64& rho, con
   // where an int32 can live.
   require(cancel_flag >= 0 && cancel_flag % alignof(std::int32_t) == 0,
           "cancel_flag must be 0 or the address of an aligned 32-bit integer");
+  // Resolved only now, so that every ValueError above comes before the cast error of a cache
+  // that is not a ColumnCache.
+  ColumnCache* const store = cache.is_none() ? nullptr : cache.cast<ColumnCache*>();
 
   const std::size_t n = length(z);
   py::array_t<cplx> result({n, std::size_t{6}});
@@ -58,7 +61,7 @@ py::array_t<cplx> halbraum_six_columns(double k_p, cplx k_m, const F64& rho, con
     py::gil_scoped_release nogil;
     six_columns(k_p, k_m, rho.data(), offsets.data(), length(rho), z.data(), zp.data(), n, lam_mult,
                 static_cast<int>(p), detour, n_threads, gx.data(), gw.data(), length(gx),
-                static_cast<std::uintptr_t>(cancel_flag), cache, result.mutable_data(), lanes);
+                static_cast<std::uintptr_t>(cancel_flag), store, result.mutable_data(), lanes);
   }
   return result;
 }

@@ -299,9 +299,10 @@ void column_member(const Scratch& s, std::uint64_t N, double z, double zp, cplx 
     bool alive = false;
     for (std::size_t j = 0; j < len; ++j) {
       x[j] = std::fma(gm_re[j], zp, -(gp_re[j] * z));
-      alive = alive || x[j] >= kExpFloor;
+      alive = alive || !(x[j] < kExpFloor);
     }
-    // A block whose every node has decayed below e^-746 contributes exactly nothing.
+    // A block whose every node has decayed below e^-746 contributes exactly nothing. A NaN
+    // exponent (a NaN wavenumber) keeps its block, so the NaN reaches the sums instead of a zero.
     if (!alive) continue;
     const double* gp_im = s.gp_im.data() + start;
     const double* gm_im = s.gm_im.data() + start;

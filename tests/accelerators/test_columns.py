@@ -132,8 +132,13 @@ def test_single_faults(change, message):
 
 
 def test_cache_argument_must_be_a_column_cache():
-    with pytest.raises(TypeError):
-        accel.halbraum_six_columns(**good_arguments(), cache=object())
+    # The binding layer's cast error, raised after the wrapper's own checks and before the
+    # driver's: a bad p is reported first, bad offsets only once the cache is one.
+    for change in ({}, {"offsets": np.array([0, 1, 3])}):
+        with pytest.raises(RuntimeError, match="^Unable to cast"):
+            accel.halbraum_six_columns(**{**good_arguments(), **change}, cache=object())
+    with pytest.raises(ValueError, match="^column p out of range$"):
+        accel.halbraum_six_columns(**{**good_arguments(), "p": 21}, cache=object())
 
 
 MEMBERS = [(1.0, 2.0, -1.0), (30.0, 10.0, -10.0), (30.0, 2.0, -0.5)]
@@ -192,6 +197,19 @@ def test_decayed_members_give_exact_zeros():
     # exp(-gamma dz) below e^-746 at every node: the blocks are skipped
     out = columns(np.array([1.0]), np.array([0, 1]), np.array([4000.0]), np.array([-4000.0]))
     assert not np.any(out)
+
+
+def test_nan_ground_reaches_the_results():
+    # A NaN wavenumber makes every exponent NaN; that is no decay, and the rows must say NaN (as
+    # the adaptive batch does) rather than a plausible exact zero.
+    rho, offsets = np.array([2.0, 0.0]), np.array([0, 2, 3])
+    z, zp = np.array([1.0, 0.0, 3.0]), np.array([-1.0, 0.0, -2.0])
+    out = accel.halbraum_six_columns(K_P, complex(np.nan, 0.0), rho, offsets, z, zp,
+                                     20.0, 1, 0.3, 0, GX, GW)
+    assert np.all(np.isnan(out))
+    batch = accel.halbraum_six_batch(K_P, complex(np.nan, 0.0), np.repeat(rho, np.diff(offsets)),
+                                     z, zp, 1e-8, 20.0, 10, 0.3, GX, GW)
+    assert np.all(np.isnan(batch))
 
 
 def long_fill():
