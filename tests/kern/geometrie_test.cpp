@@ -11,6 +11,7 @@
 
 #include "kern/text.hpp"
 #include "nec2c_testlauf.hpp"
+#include "textzeilen.hpp"
 
 namespace ferolith {
 namespace {
@@ -18,19 +19,10 @@ namespace {
 using Geometrie::abflachen;
 using Geometrie::eindeutigeTags;
 
-std::vector<std::string> zeilen(const std::string& text) {
-  std::vector<std::string> teile;
-  std::size_t anfang = 0;
-  for (std::size_t ende; (ende = text.find('\n', anfang)) != std::string::npos; anfang = ende + 1)
-    teile.push_back(text.substr(anfang, ende - anfang));
-  teile.push_back(text.substr(anfang));
-  return teile;
-}
-
 // The GW lines of a rewritten deck, in order.
 std::vector<std::string> drahtZeilen(const std::string& text) {
   std::vector<std::string> gw;
-  for (const auto& z : zeilen(text))
+  for (const auto& z : test::zeilen(text))
     if (z.rfind("GW ", 0) == 0) gw.push_back(z);
   return gw;
 }
