@@ -30,17 +30,10 @@ class CLocaleImThread {
   locale_t alt_;
 };
 
-std::string_view ohneRaender(std::string_view text) {
-  const auto leer = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
-  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The piece of a number text that from_chars reads: without the surrounding blanks and without
 // a leading "+", which from_chars does not take; none when nothing or a second sign is left.
 std::optional<std::string_view> zahlText(std::string_view text) {
-  text = ohneRaender(text);
+  text = ohneRaender(text, " \t\r\n");
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
@@ -92,6 +85,12 @@ std::optional<long long> ganzzahlLesen(std::string_view roh) {
   const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
   if (fehler != std::errc() || ende != text.data() + text.size()) return std::nullopt;
   return wert;
+}
+
+std::string_view ohneRaender(std::string_view text, std::string_view raender) {
+  const std::size_t anfang = text.find_first_not_of(raender);
+  if (anfang == std::string_view::npos) return {};
+  return text.substr(anfang, text.find_last_not_of(raender) - anfang + 1);
 }
 
 }  // namespace ferolith
