@@ -4,6 +4,7 @@
 #include "kern/json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -29,6 +30,11 @@ std::size_t ersteUngueltigeStelle(std::string_view text) {
       std::mismatch(text.begin(), text.end(), repariert.begin(), repariert.end()).first -
       text.begin());
 }
+
+// The short escapes: the character after the backslash and the one it stands for. The reader
+// also takes "\/" for a solidus, which the writer leaves as it is.
+constexpr std::array<std::pair<char, char>, 7> escapes{
+    {{'"', '"'}, {'\\', '\\'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}}};
 
 bool istZiffer(char c) { return c >= '0' && c <= '9'; }
 
@@ -235,33 +241,19 @@ class Leser {
         continue;
       }
       if (amEnde()) fehler("die Zeichenkette endet nicht");
-      switch (jetzt()) {
-        case '"':
-        case '\\':
-        case '/':
-          text.push_back(jetzt());
-          break;
-        case 'b':
-          text.push_back('\b');
-          break;
-        case 'f':
-          text.push_back('\f');
-          break;
-        case 'n':
-          text.push_back('\n');
-          break;
-        case 'r':
-          text.push_back('\r');
-          break;
-        case 't':
-          text.push_back('\t');
-          break;
-        case 'u':
-          utf8Anhaengen(text, unicodeEscape());
-          continue;
-        default:
-          fehler("unbekannte Escape-Sequenz");
+      if (jetzt() == 'u') {
+        utf8Anhaengen(text, unicodeEscape());
+        continue;
       }
+      if (jetzt() == '/') {
+        text.push_back('/');
+        ++pos_;
+        continue;
+      }
+      const auto ersatz = std::find_if(escapes.begin(), escapes.end(),
+                                       [this](const auto& e) { return e.first == jetzt(); });
+      if (ersatz == escapes.end()) fehler("unbekannte Escape-Sequenz");
+      text.push_back(ersatz->second);
       ++pos_;
     }
     ++pos_;
@@ -289,33 +281,15 @@ void zeichenketteSchreiben(std::string& aus, const std::string& text) {
     throw JsonFehler("Ein Text ist kein gültiges UTF-8 und lässt sich nicht als JSON schreiben");
   aus.push_back('"');
   for (const char c : text) {
-    switch (c) {
-      case '"':
-        aus += "\\\"";
-        break;
-      case '\\':
-        aus += "\\\\";
-        break;
-      case '\b':
-        aus += "\\b";
-        break;
-      case '\f':
-        aus += "\\f";
-        break;
-      case '\n':
-        aus += "\\n";
-        break;
-      case '\r':
-        aus += "\\r";
-        break;
-      case '\t':
-        aus += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          aus += formatiert("\\u%04x", static_cast<unsigned>(c));
-        else
-          aus.push_back(c);
+    const auto escape =
+        std::find_if(escapes.begin(), escapes.end(), [c](const auto& e) { return e.second == c; });
+    if (escape != escapes.end()) {
+      aus.push_back('\\');
+      aus.push_back(escape->first);
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      aus += formatiert("\\u%04x", static_cast<unsigned>(c));
+    } else {
+      aus.push_back(c);
     }
   }
   aus.push_back('"');

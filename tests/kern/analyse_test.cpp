@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "jsonfehler.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
@@ -301,14 +302,9 @@ TEST(Frequenzpunkt, JsonLesen) {
       {R"({"mhz":14,"impedanz":[50,0]})", "Erwartet war ein Objekt, im JSON steht eine Liste"},
       {R"([14])", "Erwartet war ein Objekt, im JSON steht eine Liste"},
   };
-  for (const auto& f : faelle) {
-    try {
-      Frequenzpunkt::ausJson(Json::lesen(f.json));
-      ADD_FAILURE() << "kein Fehler: " << f.json;
-    } catch (const JsonFehler& e) {
-      EXPECT_STREQ(e.what(), f.meldung) << f.json;
-    }
-  }
+  for (const auto& f : faelle)
+    EXPECT_EQ(test::jsonFehlerVon([&] { Frequenzpunkt::ausJson(Json::lesen(f.json)); }), f.meldung)
+        << f.json;
 }
 
 // ---- with nec2c -----------------------------------------------------------------------------

@@ -10,21 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "jsonfehler.hpp"
+
 using namespace ferolith;
 
 namespace {
-
-// The message of the JsonFehler that `f` throws; fails the test when it throws nothing.
-template <typename F>
-std::string fehlerVon(F f) {
-  try {
-    f();
-  } catch (const JsonFehler& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "kein JsonFehler";
-  return "";
-}
 
 bool gleicheBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -59,7 +49,7 @@ TEST(Json, ZahlenSchreibenUndZurueckLesen) {
   }
   for (double nichtEndlich : {std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity(), std::nan("")})
-    EXPECT_NE(fehlerVon([&] { Json(nichtEndlich).schreiben(); }).find("als JSON"),
+    EXPECT_NE(test::jsonFehlerVon([&] { Json(nichtEndlich).schreiben(); }).find("als JSON"),
               std::string::npos);
 }
 
@@ -89,8 +79,9 @@ TEST(Json, TexteMitEscapes) {
   }
 
   // A text that is not UTF-8 cannot become JSON.
-  EXPECT_NE(fehlerVon([] { Json("a\xff").schreiben(); }).find("UTF-8"), std::string::npos);
-  EXPECT_NE(fehlerVon([] {
+  EXPECT_NE(test::jsonFehlerVon([] { Json("a\xff").schreiben(); }).find("UTF-8"),
+            std::string::npos);
+  EXPECT_NE(test::jsonFehlerVon([] {
               Json(Json::Objekt{{"\xc0\xaf", 1}}).schreiben();
             }).find("UTF-8"),
             std::string::npos);
@@ -178,7 +169,7 @@ TEST(Json, FehlerhafteTexte) {
       {"// x\n1", "Byte 1: ein Wert fehlt"},
   };
   for (const auto& f : faelle)
-    EXPECT_EQ(fehlerVon([&] { Json::lesen(f.json); }),
+    EXPECT_EQ(test::jsonFehlerVon([&] { Json::lesen(f.json); }),
               std::string("Ungültiges JSON bei ") + f.meldung)
         << f.json;
 }
@@ -200,13 +191,13 @@ TEST(Json, Verschachtelungstiefe) {
   for (const std::string& text :
        {verschachtelt(grenze + 1, "[", "]"), verschachtelt(grenze + 1, "{\"a\":", "}"),
         std::string(1000000, '['), verschachtelt(100000, "[{\"x\":", "}]")})
-    EXPECT_NE(fehlerVon([&] { Json::lesen(text); }).find("zu tief verschachtelt"),
+    EXPECT_NE(test::jsonFehlerVon([&] { Json::lesen(text); }).find("zu tief verschachtelt"),
               std::string::npos);
 
   // The writer refuses what the reader would refuse.
   Json zuTief = tief;
   zuTief = Json::Liste{zuTief};
-  EXPECT_NE(fehlerVon([&] { zuTief.schreiben(); }).find("zu tief verschachtelt"),
+  EXPECT_NE(test::jsonFehlerVon([&] { zuTief.schreiben(); }).find("zu tief verschachtelt"),
             std::string::npos);
 }
 
@@ -239,7 +230,7 @@ TEST(Json, ZugriffNachArt) {
       {[&] { Json(Json::Liste{}).setzen("a", 1); },
        "Erwartet war ein Objekt, im JSON steht eine Liste"},
   };
-  for (const auto& f : faelle) EXPECT_EQ(fehlerVon(f.zugriff), f.meldung);
+  for (const auto& f : faelle) EXPECT_EQ(test::jsonFehlerVon(f.zugriff), f.meldung);
 
   // Setting a member replaces it in its place.
   Json o = Json::Objekt{{"a", 1}, {"b", 2}};

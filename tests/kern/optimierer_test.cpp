@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "jsonfehler.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -147,14 +148,9 @@ TEST(Ziel, JsonFehler) {
       {"{" + id + R"(,"art":"SWR","mhz":14,"sollwert":1.5,"gewicht":null})",
        "„gewicht“: Erwartet war eine Zahl, im JSON steht null"},
   };
-  for (const auto& f : faelle) {
-    try {
-      Ziel::ausJson(Json::lesen(f.json));
-      ADD_FAILURE() << "kein Fehler: " << f.json;
-    } catch (const JsonFehler& e) {
-      EXPECT_STREQ(e.what(), f.meldung) << f.json;
-    }
-  }
+  for (const auto& f : faelle)
+    EXPECT_EQ(test::jsonFehlerVon([&] { Ziel::ausJson(Json::lesen(f.json)); }), f.meldung)
+        << f.json;
   EXPECT_THROW(Ziel::artAusJson(Json("Vor/Ruck")), JsonFehler);
   EXPECT_THROW(Ziel::artAusJson(Json()), JsonFehler);
 }
