@@ -47,10 +47,10 @@ class Json {
   // `maximaleTiefe`.
   static Json lesen(std::string_view text);
 
-  // The compact text: no white space, members in their order, numbers as the shortest text
-  // that reads back to the same double. Throws JsonFehler for a number that is infinite or not
-  // a number (JSON has none), for a string that is not valid UTF-8, and for nesting deeper
-  // than `maximaleTiefe`.
+  // The compact text: no white space, members in their order, each number with the fewest of
+  // 15, 16 or 17 significant digits that reads back to the same double. Throws JsonFehler for a
+  // number that is infinite or not a number (JSON has none), for a string that is not valid
+  // UTF-8, and for nesting deeper than `maximaleTiefe`.
   std::string schreiben() const;
 
   bool istNull() const { return std::holds_alternative<std::nullptr_t>(wert_); }
