@@ -81,7 +81,30 @@ void vollstaendigPruefen(const NECErgebnis& ergebnis, long long erwartet, double
   throw KernFehler(text);
 }
 
+// A complex number as JSON: {"re": ..., "im": ...}.
+Json komplexJson(const Komplex& z) { return Json::Objekt{{"re", z.re}, {"im", z.im}}; }
+Komplex komplexAusJson(const Json& json) { return {json.zahlFeld("re"), json.zahlFeld("im")}; }
+
 }  // namespace
+
+Json Frequenzpunkt::json() const {
+  Json json = Json::Objekt{{"mhz", mhz}};
+  if (impedanz) json.setzen("impedanz", komplexJson(*impedanz));
+  for (const auto& [name, wert] :
+       {std::pair{"swr", swr}, {"gewinn", gewinn}, {"vorRueck", vorRueck}})
+    if (wert) json.setzen(name, *wert);
+  return json;
+}
+
+Frequenzpunkt Frequenzpunkt::ausJson(const Json& json) {
+  Frequenzpunkt p;
+  p.mhz = json.zahlFeld("mhz");
+  if (const Json* z = json.feld("impedanz")) p.impedanz = komplexAusJson(*z);
+  p.swr = json.zahlFeldWennDa("swr");
+  p.gewinn = json.zahlFeldWennDa("gewinn");
+  p.vorRueck = json.zahlFeldWennDa("vorRueck");
+  return p;
+}
 
 void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr) {
   karten.insert(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kern/ergebnis.hpp"
+#include "kern/json.hpp"
 #include "kern/modell.hpp"
 #include "kern/rechenkern.hpp"
 
@@ -22,6 +23,15 @@ struct Frequenzpunkt {
   std::optional<double> vorRueck;   // front-to-back ratio, dB
 
   double id() const { return mhz; }
+
+  // The point as a JSON object: "mhz", then "impedanz" as {"re", "im"}, "swr", "gewinn" and
+  // "vorRueck", each only when present. JSON has no infinity: writing the value of a point with
+  // the infinite SWR of a purely reactive feed fails with JsonFehler.
+  Json json() const;
+  // Reads a point: "mhz" is required, the other fields are read when present (null counts as
+  // absent), other keys are ignored. JsonFehler naming the field that is missing or of the
+  // wrong kind.
+  static Frequenzpunkt ausJson(const Json& json);
 
   friend bool operator==(const Frequenzpunkt&, const Frequenzpunkt&) = default;
 };

@@ -8,6 +8,7 @@
 #include "kern/analyse.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/parallel.hpp"
+#include "kern/text.hpp"
 #include "kern/zeichen.hpp"
 
 namespace ferolith {
@@ -16,6 +17,11 @@ namespace {
 
 constexpr std::array<const char*, 5> artTexte{"SWR", "Gewinn", "Vor/Rück", "Resonanz (X = 0)",
                                               "R = Ziel"};
+
+Ziel::Art artAusTextOderFehler(const std::string& text) {
+  if (const auto art = Ziel::artAusText(text)) return *art;
+  throw JsonFehler(formatiert("Unbekannte Zielart „%s“", text.c_str()));
+}
 
 // x when x is 0 or more, else 0 (also when x is not a number).
 double nichtNegativ(double x) { return x >= 0 ? x : 0; }
@@ -169,6 +175,31 @@ std::optional<Ziel::Art> Ziel::artAusText(std::string_view text) {
 
 Ziel::Ziel(Art art, double mhz, double sollwert, double gewicht)
     : art(art), mhz(mhz), sollwert(sollwert), gewicht(gewicht) {}
+
+Json Ziel::artJson(Art art) { return text(art); }
+
+Ziel::Art Ziel::artAusJson(const Json& json) { return artAusTextOderFehler(json.text()); }
+
+Json Ziel::json() const {
+  return Json::Objekt{{"id", id.text()},
+                      {"art", artJson(art)},
+                      {"mhz", mhz},
+                      {"sollwert", sollwert},
+                      {"gewicht", gewicht}};
+}
+
+Ziel Ziel::ausJson(const Json& json) {
+  // Field by field in their order, so that the first faulty one is the one named.
+  const std::string& idText = json.textFeld("id");
+  const auto id = Uuid::ausText(idText);
+  if (!id) throw JsonFehler(formatiert("„id“: „%s“ ist keine UUID", idText.c_str()));
+  const Art art = artAusTextOderFehler(json.textFeld("art"));
+  const double mhz = json.zahlFeld("mhz");
+  const double sollwert = json.zahlFeld("sollwert");
+  Ziel ziel(art, mhz, sollwert, json.zahlFeld("gewicht"));
+  ziel.id = *id;
+  return ziel;
+}
 
 Optimierer::Optimierer(Modell modell, RechenkernZeiger kern, std::vector<Ziel> ziele)
     : modell_(std::move(modell)), kern_(std::move(kern)), ziele_(std::move(ziele)) {}

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kern/json.hpp"
 #include "kern/modell.hpp"
 #include "kern/rechenkern.hpp"
 #include "kern/uuid.hpp"
@@ -38,8 +39,19 @@ struct Ziel {
   // The kind of exactly one of these texts (case-sensitive); none for any other text.
   static std::optional<Art> artAusText(std::string_view text);
 
+  // A kind as JSON: its text. Reading accepts exactly the five texts; JsonFehler for others.
+  static Json artJson(Art art);
+  static Art artAusJson(const Json& json);
+
   // A fresh identifier; any weight is accepted.
   Ziel(Art art, double mhz, double sollwert, double gewicht = 1);
+
+  // The target as a JSON object: "id" (the identifier's text), "art" (the kind's text), "mhz",
+  // "sollwert", "gewicht".
+  Json json() const;
+  // Reads a target: all five fields are required, other keys are ignored. JsonFehler naming the
+  // field that is missing or of the wrong kind, or an identifier or kind that is none.
+  static Ziel ausJson(const Json& json);
 
   Uuid id;
   Art art;

@@ -1,7 +1,6 @@
 #include "kern/selbsttest.hpp"
 
 #include <cmath>
-#include <numbers>
 
 #include "kern/ergebnis.hpp"
 #include "kern/guetetest.hpp"
@@ -108,8 +107,10 @@ std::vector<Zeile> laufen(const Rechenkern& kern) {
   std::vector<Zeile> zeilen;
 
   const auto f1 = lauf(kern, kurzerDipol);
-  // Radiation resistance of a short dipole: 20 π² (l/λ)².
-  const double rKurz = 20 * std::numbers::pi * std::numbers::pi * 0.05 * 0.05;
+  // Radiation resistance of a short dipole, 20 π² (l/λ)² for l = 0.05 λ, as the correctly
+  // rounded constant: multiplied out in double precision it comes out one unit in the last place
+  // lower, which would move the bounds of the verdict.
+  constexpr double rKurz = 0.49348022005446796;
   zeilen.push_back(vergleich("Kurzer Dipol 0,05 λ: Strahlungswiderstand (Ω)", widerstand(f1), rKurz,
                              0.05 * rKurz, vierStellen, "Kestrov 4.3"));
   zeilen.push_back(

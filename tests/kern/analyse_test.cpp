@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "jsonfehler.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
@@ -241,6 +242,69 @@ TEST(Frequenzgang, UnvollstaendigerLaufIstEinFehler) {
       EXPECT_EQ(e.what(), f.meldung);
     }
   }
+}
+
+namespace {
+
+Frequenzpunkt fp(double mhz, std::optional<Komplex> impedanz = {}, std::optional<double> swr = {},
+                 std::optional<double> gewinn = {}, std::optional<double> vorRueck = {}) {
+  Frequenzpunkt p;
+  p.mhz = mhz;
+  p.impedanz = impedanz;
+  p.swr = swr;
+  p.gewinn = gewinn;
+  p.vorRueck = vorRueck;
+  return p;
+}
+
+}  // namespace
+
+TEST(Frequenzpunkt, JsonHinUndZurueck) {
+  // Fields that are absent are not written; what is written reads back to the same point.
+  struct Fall {
+    Frequenzpunkt punkt;
+    const char* json;
+  };
+  const Fall faelle[] = {
+      {fp(14.15), R"({"mhz":14.15})"},
+      {fp(14.2, Komplex{50.5, -3.25}, 1.5, 7.1, 20),
+       R"({"mhz":14.2,"impedanz":{"re":50.5,"im":-3.25},"swr":1.5,"gewinn":7.1,"vorRueck":20})"},
+      {fp(7, std::nullopt, std::nullopt, -2.5), R"({"mhz":7,"gewinn":-2.5})"},
+      {fp(-0.0, Komplex{0, 0}, 1), R"({"mhz":-0,"impedanz":{"re":0,"im":0},"swr":1})"},
+  };
+  for (const auto& f : faelle) {
+    const std::string text = f.punkt.json().schreiben();
+    EXPECT_EQ(text, f.json);
+    EXPECT_EQ(Frequenzpunkt::ausJson(Json::lesen(text)), f.punkt) << text;
+  }
+  // JSON has no infinity: the SWR of a purely reactive feed cannot be written.
+  const auto reaktiv = fp(14, Komplex{0, 30}, std::numeric_limits<double>::infinity());
+  EXPECT_THROW(reaktiv.json().schreiben(), JsonFehler);
+}
+
+TEST(Frequenzpunkt, JsonLesen) {
+  // Other keys are ignored; null stands for an absent field.
+  const auto punkt = Frequenzpunkt::ausJson(Json::lesen(
+      R"({"x":[1,{"y":2}],"vorRueck":null,"mhz":3.5,"impedanz":{"im":-1,"re":2,"phase":9},)"
+      R"("Swr":4,"gewinn":null})"));
+  EXPECT_EQ(punkt, fp(3.5, Komplex{2, -1}));
+
+  struct Fall {
+    const char* json;
+    const char* meldung;
+  };
+  const Fall faelle[] = {
+      {R"({"swr":1.2})", "Der Schlüssel „mhz“ fehlt"},
+      {R"({"mhz":null})", "„mhz“: Erwartet war eine Zahl, im JSON steht null"},
+      {R"({"mhz":"14.1"})", "„mhz“: Erwartet war eine Zahl, im JSON steht ein Text"},
+      {R"({"mhz":14,"swr":"1.2"})", "„swr“: Erwartet war eine Zahl, im JSON steht ein Text"},
+      {R"({"mhz":14,"impedanz":{"re":50}})", "Der Schlüssel „im“ fehlt"},
+      {R"({"mhz":14,"impedanz":[50,0]})", "Erwartet war ein Objekt, im JSON steht eine Liste"},
+      {R"([14])", "Erwartet war ein Objekt, im JSON steht eine Liste"},
+  };
+  for (const auto& f : faelle)
+    EXPECT_EQ(test::jsonFehlerVon([&] { Frequenzpunkt::ausJson(Json::lesen(f.json)); }), f.meldung)
+        << f.json;
 }
 
 // ---- with nec2c -----------------------------------------------------------------------------

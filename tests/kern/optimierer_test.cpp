@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "jsonfehler.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -102,6 +103,56 @@ TEST(Ziel, GleichheitUeberAlleFelder) {
   b.gewicht = 2;
   EXPECT_NE(a, b);
   EXPECT_NE(a, Ziel(Ziel::Art::swr, 14.15, 1.5));  // a fresh identifier
+}
+
+TEST(Ziel, JsonHinUndZurueck) {
+  Ziel ziel(Ziel::Art::vorRueck, 14.15, 20);
+  ziel.id = *Uuid::ausText("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_EQ(ziel.json().schreiben(),
+            R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","art":"Vor/Rück","mhz":14.15,)"
+            R"("sollwert":20,"gewicht":1})");
+  for (Ziel::Art art : Ziel::alleArten) {
+    const Ziel z(art, 7.05, -1.5, 0.25);
+    EXPECT_EQ(Ziel::ausJson(Json::lesen(z.json().schreiben())), z) << Ziel::text(art);
+    EXPECT_EQ(Ziel::artJson(art).schreiben(), "\"" + Ziel::text(art) + "\"");
+    EXPECT_EQ(Ziel::artAusJson(Ziel::artJson(art)), art);
+  }
+
+  // The identifier in either case, the kind with an escaped umlaut, other keys ignored.
+  const Ziel gelesen = Ziel::ausJson(
+      Json::lesen(R"({"gewicht":2,"sollwert":7,"mhz":14,"art":"Vor/R\u00fcck","alt":true,)"
+                  R"("id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f"})"));
+  EXPECT_EQ(gelesen.id, ziel.id);
+  EXPECT_EQ(gelesen.art, Ziel::Art::vorRueck);
+  EXPECT_EQ(gelesen.gewicht, 2);
+}
+
+TEST(Ziel, JsonFehler) {
+  const std::string id = R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F")";
+  struct Fall {
+    std::string json;
+    const char* meldung;
+  };
+  const Fall faelle[] = {
+      {R"({"art":"SWR","mhz":14,"sollwert":1.5,"gewicht":1})", "Der Schlüssel „id“ fehlt"},
+      {R"({"id":"E621E1F8","art":"SWR","mhz":14,"sollwert":1.5,"gewicht":1})",
+       "„id“: „E621E1F8“ ist keine UUID"},
+      {"{" + id + R"(,"mhz":14,"sollwert":1.5,"gewicht":1})", "Der Schlüssel „art“ fehlt"},
+      {"{" + id + R"(,"art":"swr","mhz":14,"sollwert":1.5,"gewicht":1})",
+       "Unbekannte Zielart „swr“"},
+      {"{" + id + R"(,"art":3,"mhz":14,"sollwert":1.5,"gewicht":1})",
+       "„art“: Erwartet war ein Text, im JSON steht eine Zahl"},
+      {"{" + id + R"(,"art":"SWR","sollwert":1.5,"gewicht":1})", "Der Schlüssel „mhz“ fehlt"},
+      {"{" + id + R"(,"art":"SWR","mhz":14,"gewicht":1})", "Der Schlüssel „sollwert“ fehlt"},
+      {"{" + id + R"(,"art":"SWR","mhz":14,"sollwert":1.5})", "Der Schlüssel „gewicht“ fehlt"},
+      {"{" + id + R"(,"art":"SWR","mhz":14,"sollwert":1.5,"gewicht":null})",
+       "„gewicht“: Erwartet war eine Zahl, im JSON steht null"},
+  };
+  for (const auto& f : faelle)
+    EXPECT_EQ(test::jsonFehlerVon([&] { Ziel::ausJson(Json::lesen(f.json)); }), f.meldung)
+        << f.json;
+  EXPECT_THROW(Ziel::artAusJson(Json("Vor/Ruck")), JsonFehler);
+  EXPECT_THROW(Ziel::artAusJson(Json()), JsonFehler);
 }
 
 // ---- cost -----------------------------------------------------------------------------------

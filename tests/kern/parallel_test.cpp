@@ -20,7 +20,8 @@ namespace {
 using Aufgabe = std::function<int(std::stop_token)>;
 
 // Counts how many pieces run at the same time and remembers the largest number seen. A piece
-// lingers (up to a second) until `ziel` pieces have been seen at once, so that reaching the bound
+// lingers (up to 20 seconds: starting twenty threads under ThreadSanitizer on a busy machine
+// took more than one) until `ziel` pieces have been seen at once, so that reaching the bound
 // does not depend on how fast the threads happen to start.
 struct Gleichzeitig {
   int ziel;
@@ -32,7 +33,7 @@ struct Gleichzeitig {
     int alt = hoechstens.load();
     while (n > alt && !hoechstens.compare_exchange_weak(alt, n)) {
     }
-    const auto ende = std::chrono::steady_clock::now() + 1s;
+    const auto ende = std::chrono::steady_clock::now() + 20s;
     while (hoechstens.load() < ziel && std::chrono::steady_clock::now() < ende)
       std::this_thread::sleep_for(1ms);
   }

@@ -138,6 +138,22 @@ TEST(Selbsttest, GrenzenDerToleranz) {
   }
 }
 
+TEST(Selbsttest, GrenzeDesKurzenDipols) {
+  // The expected resistance is 20 π² · 0.05² rounded once to 0.49348022005446796, the bound 5 %
+  // of that. Multiplied out left to right, 20·π·π·0.05·0.05 lands one unit in the last place
+  // lower and would let the resistance just below the lower bound pass.
+  struct Fall {
+    double r1;
+    bool bestanden;
+  };
+  for (const Fall f : {Fall{0.4688062090517445, false}, Fall{0.4688062090517446, true}}) {
+    Werte w;
+    w.r1 = f.r1;
+    const TestKern kern([&w](const std::string& deck) { return antwort(deck, w); });
+    EXPECT_EQ(Selbsttest::laufen(kern)[0].bestanden, f.bestanden) << std::hexfloat << f.r1;
+  }
+}
+
 TEST(Selbsttest, DipolwiderstandNullLaesstDasVerhaeltnisScheitern) {
   Werte w;
   w.r2 = 0;
