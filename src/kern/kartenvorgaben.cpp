@@ -2,7 +2,6 @@
 #include "kern/kartenvorgaben.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -21,14 +20,8 @@ constexpr std::int64_t groesste = std::numeric_limits<std::int64_t>::max();
 // A plain decimal integer: an optional sign and digits, nothing else (no blanks, no decimal
 // point), within the 64-bit range. Formulas and names are not numeric.
 std::optional<std::int64_t> schlichteGanzzahl(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  std::int64_t wert = 0;
-  const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
-  if (fehler != std::errc() || ende != text.data() + text.size()) return std::nullopt;
-  return wert;
+  if (ohneRaender(text, " \t\r\n").size() != text.size()) return std::nullopt;
+  return ganzzahlLesen(text);
 }
 
 std::optional<std::int64_t> ganzesFeld(const Karte& karte, std::size_t index) {

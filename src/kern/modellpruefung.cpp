@@ -189,13 +189,6 @@ std::string grossgeschrieben(std::string_view text) {
   return ergebnis;
 }
 
-std::string_view ohneLeerraender(std::string_view text) {
-  const auto leer = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
-  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // ---- segmentation checks ---------------------------------------------------------------------
 
 struct Vektor {
@@ -378,7 +371,7 @@ std::string necMeldung(std::string_view meldung) {
       break;
     }
   }
-  return std::string(ueberschrift) + ". NEC meldet: " + std::string(ohneLeerraender(meldung));
+  return std::string(ueberschrift) + ". NEC meldet: " + std::string(ohneRaender(meldung, " \t"));
 }
 
 std::vector<Befund> pruefen(const std::vector<Segment>& segmente, double mhz) {

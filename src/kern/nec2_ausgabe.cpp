@@ -218,13 +218,6 @@ double frequenzDerZeile(std::string_view zeile) {
   return ersteZahl(letzterTeil(zeile, ":=")).value_or(0);
 }
 
-std::string_view ohneRaender(std::string_view zeile) {
-  const auto anfang = zeile.find_first_not_of(" \t");
-  if (anfang == std::string_view::npos) return {};
-  const auto ende = zeile.find_last_not_of(" \t");
-  return zeile.substr(anfang, ende - anfang + 1);
-}
-
 class Leser {
  public:
   explicit Leser(std::string_view text) : text_(text), kommentare_(kommentarBereiche(text)) {
@@ -300,7 +293,7 @@ class Leser {
       return tabelleLesen(pos, 5, 5, [this](const Zeilenzahlen& z) { diagrammzeile(z); });
     }
     if (enthaelt(zeile, "ERROR") || enthaelt(zeile, "WARNING")) {
-      ergebnis_.warnungen.emplace_back(ohneRaender(zeile));
+      ergebnis_.warnungen.emplace_back(ohneRaender(zeile, " \t"));
     }
     return naechsteZeile(pos, zeile);
   }
@@ -346,7 +339,7 @@ class Leser {
     bool boden = false;
     while (pos < text_.size()) {
       const std::string_view zeile = zeileAb(pos);
-      if (ohneRaender(zeile).empty()) break;
+      if (ohneRaender(zeile, " \t").empty()) break;
       if (enthaelt(zeile, "GROUND")) boden = true;
       pos = naechsteZeile(pos, zeile);
     }

@@ -30,10 +30,15 @@ class CLocaleImThread {
   locale_t alt_;
 };
 
-std::string_view ohneRaender(std::string_view text) {
-  const auto leer = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
-  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
+// The piece of a number text that from_chars reads: without the surrounding blanks and without
+// a leading "+", which from_chars does not take; none when nothing or a second sign is left.
+std::optional<std::string_view> zahlText(std::string_view text) {
+  text = ohneRaender(text, " \t\r\n");
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
   return text;
 }
 
@@ -57,13 +62,10 @@ std::string formatiert(const char* format, ...) {
   return ergebnis;
 }
 
-std::optional<double> zahlLesen(std::string_view text) {
-  text = ohneRaender(text);
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
+std::optional<double> zahlLesen(std::string_view roh) {
+  const auto zahl = zahlText(roh);
+  if (!zahl) return std::nullopt;
+  const std::string_view text = *zahl;
   double wert = 0;
   const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
   // Out of range still reads as the nearest value (±inf or 0), as strtod would give it.
@@ -75,17 +77,20 @@ std::optional<double> zahlLesen(std::string_view text) {
   return wert;
 }
 
-std::optional<long long> ganzzahlLesen(std::string_view text) {
-  text = ohneRaender(text);
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
+std::optional<long long> ganzzahlLesen(std::string_view roh) {
+  const auto zahl = zahlText(roh);
+  if (!zahl) return std::nullopt;
+  const std::string_view text = *zahl;
   long long wert = 0;
   const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
   if (fehler != std::errc() || ende != text.data() + text.size()) return std::nullopt;
   return wert;
+}
+
+std::string_view ohneRaender(std::string_view text, std::string_view raender) {
+  const std::size_t anfang = text.find_first_not_of(raender);
+  if (anfang == std::string_view::npos) return {};
+  return text.substr(anfang, text.find_last_not_of(raender) - anfang + 1);
 }
 
 }  // namespace ferolith

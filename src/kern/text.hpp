@@ -21,4 +21,8 @@ std::optional<double> zahlLesen(std::string_view text);
 // on overflow.
 std::optional<long long> ganzzahlLesen(std::string_view text);
 
+// The text without the characters of `raender` at either end; `raender` holds single-byte
+// characters (" \t": blanks and tabs).
+std::string_view ohneRaender(std::string_view text, std::string_view raender);
+
 }  // namespace ferolith

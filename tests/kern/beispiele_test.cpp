@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kern/geometrie.hpp"
+#include "kern/guetetest.hpp"
 #include "nec2c_testlauf.hpp"
 
 namespace ferolith {
@@ -245,8 +246,9 @@ TEST_P(BeispielNec2c, RechnetUndBleibtNachDemUmschreibenDieselbeAntenne) {
   const std::string deck = eintrag.modell().deck();
   const auto soll = testlauf::rechnen(deck);
   ASSERT_EQ(soll.status, 0) << deck;
-  ASSERT_EQ(soll.impedanzen.size(), 1u);
-  ASSERT_FALSE(soll.diagramm.empty());
+  ASSERT_EQ(soll.erste.quellen.size(), 1u);
+  ASSERT_FALSE(soll.erste.segmente.empty());
+  ASSERT_FALSE(soll.erste.diagramm.empty());
   EXPECT_EQ(soll.ausgabe.find("ERROR"), std::string::npos);
 
   for (const auto& [art, text] : {std::pair{"flach", Geometrie::abflachen(deck)},
@@ -254,9 +256,9 @@ TEST_P(BeispielNec2c, RechnetUndBleibtNachDemUmschreibenDieselbeAntenne) {
     SCOPED_TRACE(art);
     const auto ist = testlauf::rechnen(text);
     ASSERT_EQ(ist.status, 0) << text;
-    EXPECT_TRUE(
-        testlauf::gleicheSegmente(soll.segmente, ist.segmente, std::string(art) == "flach"));
-    EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.impedanzen, ist.impedanzen));
+    EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, ist.erste.segmente,
+                                          std::string(art) == "flach"));
+    EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen));
   }
 }
 
@@ -271,17 +273,17 @@ INSTANTIATE_TEST_SUITE_P(Alle, BeispielNec2c, ::testing::Range<std::size_t>(0, 1
 // The figures the notes state, computed by nec2c.
 TEST(BeispieleNec2c, KollinearFusspunkt) {
   const auto lauf = testlauf::rechnen(Beispiele::kollinear70cm().deck());
-  ASSERT_EQ(lauf.impedanzen.size(), 1u);
+  ASSERT_EQ(lauf.erste.quellen.size(), 1u);
   // "Fusspunkt ≈ 680 − j340 Ω"
-  EXPECT_NEAR(lauf.impedanzen[0].real(), 680, 10);
-  EXPECT_NEAR(lauf.impedanzen[0].imag(), -340, 10);
+  EXPECT_NEAR(lauf.erste.quellen[0].impedanz.re, 680, 10);
+  EXPECT_NEAR(lauf.erste.quellen[0].impedanz.im, -340, 10);
 }
 
 TEST(BeispieleNec2c, HandfunkgeraetFusspunkt) {
   const auto lauf = testlauf::rechnen(Beispiele::handfunk2m().deck());
-  ASSERT_EQ(lauf.impedanzen.size(), 1u);
+  ASSERT_EQ(lauf.erste.quellen.size(), 1u);
   // "Fusspunkt ≈ 10 Ω"
-  EXPECT_NEAR(lauf.impedanzen[0].real(), 10, 0.5);
+  EXPECT_NEAR(lauf.erste.quellen[0].impedanz.re, 10, 0.5);
 }
 
 TEST(BeispieleNec2c, FederwendelUnterDipolgewinn) {
@@ -289,9 +291,9 @@ TEST(BeispieleNec2c, FederwendelUnterDipolgewinn) {
   // short stub with its coil on the board stays below that.
   const auto lauf = testlauf::rechnen(Beispiele::loraFeder().deck());
   ASSERT_EQ(lauf.status, 0);
-  ASSERT_EQ(lauf.diagramm.size(), 37u * 72u);
+  ASSERT_EQ(lauf.erste.diagramm.size(), 37u * 72u);
   double hoechst = -999;
-  for (const auto& r : lauf.diagramm) hoechst = std::max(hoechst, r.gesamt);
+  for (const auto& r : lauf.erste.diagramm) hoechst = std::max(hoechst, r.gesamt);
   EXPECT_LT(hoechst, 2.15);
   EXPECT_GT(hoechst, -10);
 }
@@ -311,8 +313,10 @@ TEST(BeispieleNec2c, GroundplaneGuetetest) {
   m.karten = karten;
   const auto lauf = testlauf::rechnen(m.deck());
   ASSERT_EQ(lauf.status, 0);
-  ASSERT_EQ(lauf.diagramm.size(), 37u * 72u);
-  EXPECT_NEAR(10 * std::log10(testlauf::mittlererGewinn(lauf.diagramm)), 0.27, 0.005);
+  ASSERT_EQ(lauf.erste.diagramm.size(), 37u * 72u);
+  const auto mittel = Guetetest::mittlererGewinn(lauf.erste.diagramm);
+  ASSERT_TRUE(mittel.has_value());
+  EXPECT_NEAR(10 * std::log10(*mittel), 0.27, 0.005);
 }
 
 }  // namespace

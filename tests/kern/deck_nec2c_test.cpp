@@ -1,122 +1,47 @@
 // Kernel decks written from documents, run by Debian's nec2c: the deck must be accepted and give
 // the feed impedance of the same antenna written by hand.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "kern/modell.hpp"
-#include "kern/text.hpp"
-#include "kern/uuid.hpp"
-
-extern char** environ;
+#include "kern/nec2_ausgabe.hpp"
+#include "nec2c_lauf.hpp"
 
 using ferolith::Karte;
+using ferolith::Komplex;
 using ferolith::Modell;
 using ferolith::Variable;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A working folder of its own, removed with everything in it.
-class Ordner {
- public:
-  Ordner() : pfad_(fs::temp_directory_path() / ("ferolith-deck-" + ferolith::Uuid().text())) {
-    fs::create_directory(pfad_);
-  }
-  ~Ordner() {
-    std::error_code ignoriert;
-    fs::remove_all(pfad_, ignoriert);
-  }
-  Ordner(const Ordner&) = delete;
-  Ordner& operator=(const Ordner&) = delete;
-  const fs::path& pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
-
-struct Lauf {
-  int status = -1;
-  std::string ausgabe;  // the text of a.out
-};
-
-Lauf nec2c(const std::string& deck) {
-  const Ordner ordner;
-  const fs::path ein = ordner.pfad() / "a.nec";
-  const fs::path aus = ordner.pfad() / "a.out";
-  std::ofstream(ein) << deck;
-  posix_spawn_file_actions_t aktionen;
-  posix_spawn_file_actions_init(&aktionen);
-  posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> argumente{FEROLITH_NEC2C, "-i", ein.string(), "-o", aus.string()};
-  std::vector<char*> argv;
-  for (std::string& a : argumente) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Lauf lauf;
-  if (posix_spawn(&pid, FEROLITH_NEC2C, &aktionen, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    lauf.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&aktionen);
-  std::ostringstream text;
-  text << std::ifstream(aus).rdbuf();
-  lauf.ausgabe = text.str();
-  return lauf;
+// The feed impedance nec2c printed for the first frequency.
+std::optional<Komplex> speiseimpedanz(const std::string& ausgabe) {
+  const ferolith::NECErgebnis e = ferolith::NEC2Ausgabe::lesen(ausgabe);
+  if (e.frequenzen.empty()) return std::nullopt;
+  return e.frequenzen.front().impedanz;
 }
 
-struct Impedanz {
-  double r = 0;
-  double x = 0;
-};
-
-// The feed impedance of the first row of the ANTENNA INPUT PARAMETERS table.
-std::optional<Impedanz> speiseimpedanz(const std::string& ausgabe) {
-  const std::size_t tabelle = ausgabe.find("ANTENNA INPUT PARAMETERS");
-  if (tabelle == std::string::npos) return std::nullopt;
-  std::istringstream zeilen(ausgabe.substr(tabelle));
-  std::string zeile;
-  for (int i = 0; i < 4; ++i) std::getline(zeilen, zeile);  // title and two header lines
-  std::istringstream felder(zeile);
-  std::vector<std::string> werte;
-  for (std::string feld; felder >> feld;) werte.push_back(feld);
-  if (werte.size() < 8) return std::nullopt;
-  const auto r = ferolith::zahlLesen(werte[6]);
-  const auto x = ferolith::zahlLesen(werte[7]);
-  if (!r || !x) return std::nullopt;
-  return Impedanz{*r, *x};
-}
-
-Impedanz impedanzVon(const std::string& deck) {
-  const Lauf lauf = nec2c(deck);
-  EXPECT_EQ(lauf.status, 0) << deck << lauf.ausgabe;
-  const auto z = speiseimpedanz(lauf.ausgabe);
-  EXPECT_TRUE(z.has_value()) << lauf.ausgabe;
-  return z.value_or(Impedanz{});
+Komplex impedanzVon(const std::string& deck) {
+  const auto lauf = ferolith::test::nec2cRechnen(deck);
+  EXPECT_EQ(lauf.status, 0) << deck << lauf.text;
+  const auto z = speiseimpedanz(lauf.text);
+  EXPECT_TRUE(z.has_value()) << lauf.text;
+  return z.value_or(Komplex{});
 }
 
 // nec2c must give the deck written from a document the feed impedance of the same antenna
 // written by hand, within the range its physics expects.
-void pruefeSpeisung(const std::string& deck, const std::string& vonHand, Impedanz von,
-                    Impedanz bis) {
-  const Impedanz z = impedanzVon(deck);
-  const Impedanz erwartet = impedanzVon(vonHand);
-  EXPECT_EQ(z.r, erwartet.r);
-  EXPECT_EQ(z.x, erwartet.x);
-  EXPECT_GT(z.r, von.r);
-  EXPECT_LT(z.r, bis.r);
-  EXPECT_GT(z.x, von.x);
-  EXPECT_LT(z.x, bis.x);
+void pruefeSpeisung(const std::string& deck, const std::string& vonHand, Komplex von, Komplex bis) {
+  const Komplex z = impedanzVon(deck);
+  const Komplex erwartet = impedanzVon(vonHand);
+  EXPECT_EQ(z.re, erwartet.re);
+  EXPECT_EQ(z.im, erwartet.im);
+  EXPECT_GT(z.re, von.re);
+  EXPECT_LT(z.re, bis.re);
+  EXPECT_GT(z.im, von.im);
+  EXPECT_LT(z.im, bis.im);
 }
 
 }  // namespace
@@ -185,10 +110,10 @@ TEST(DeckNec2c, KhUndGcWerdenAngenommen) {
   const std::string deck = modell.deck();
   EXPECT_NE(deck.find("\nGC 0 0 1.1 0.001 0.002\n"), std::string::npos) << deck;
   EXPECT_NE(deck.find("\nKH 0 0 0 0 0.5\n"), std::string::npos) << deck;
-  const Lauf lauf = nec2c(deck);
-  EXPECT_EQ(lauf.status, 0) << lauf.ausgabe;
-  EXPECT_NE(lauf.ausgabe.find("ABOVE WIRE IS TAPERED.  SEGMENT LENGTH RATIO:   1.10000"),
+  const auto lauf = ferolith::test::nec2cRechnen(deck);
+  EXPECT_EQ(lauf.status, 0) << lauf.text;
+  EXPECT_NE(lauf.text.find("ABOVE WIRE IS TAPERED.  SEGMENT LENGTH RATIO:   1.10000"),
             std::string::npos);
-  EXPECT_NE(lauf.ausgabe.find("APPROXIMATE INTEGRATION EMPLOYED"), std::string::npos);
-  EXPECT_TRUE(speiseimpedanz(lauf.ausgabe).has_value());
+  EXPECT_NE(lauf.text.find("APPROXIMATE INTEGRATION EMPLOYED"), std::string::npos);
+  EXPECT_TRUE(speiseimpedanz(lauf.text).has_value());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kern/modell.hpp"
+#include "testmodell.hpp"
 
 using ferolith::Frequenzbereich;
 using ferolith::Karte;
@@ -13,6 +14,7 @@ using ferolith::Modell;
 using ferolith::Variable;
 using ferolith::Variablentabelle;
 using ferolith::Ausdruck::Fehler;
+using ferolith::test::modellAus;
 
 namespace {
 
@@ -39,13 +41,6 @@ std::string fehlerVon(const auto& aufruf) {
     return fehler.what();
   }
   return "";
-}
-
-Modell mitKarten(std::vector<Karte> karten, std::vector<Variable> variablen = {}) {
-  Modell modell;
-  modell.karten = std::move(karten);
-  modell.variablen = std::move(variablen);
-  return modell;
 }
 
 }  // namespace
@@ -211,7 +206,7 @@ TEST(DeckText, ZeilenumbruchImNamenWirdKeineKarte) {
 }
 
 TEST(DeckText, WasDasSchreibenNichtUeberlebt) {
-  Modell modell = mitKarten({Karte("GW", {"1", "5"}, {"a b", "c,d", "e\tf", "g'h"})},
+  Modell modell = modellAus({Karte("GW", {"1", "5"}, {"a b", "c,d", "e\tf", "g'h"})},
                             {Variable("v", "1,2"), Variable("w", "3'4")});
   const Modell gelesen = Modell::lesen(modell.schreiben(), "x");
   EXPECT_EQ(gelesen.karten[0].reell, (Texte{"a", "b", "c", "d", "e", "f", "g"}));
@@ -224,7 +219,7 @@ TEST(KernDeck, LeeresDokument) { EXPECT_EQ(Modell().deck(), "CM Neue Antenne\nCE
 
 TEST(KernDeck, FelderAusFormeln) {
   const Modell modell =
-      mitKarten({Karte("GW", {"1", "5"}, {"0", "0", "H", "0", "0", "h+L", "0.001"})},
+      modellAus({Karte("GW", {"1", "5"}, {"0", "0", "H", "0", "0", "h+L", "0.001"})},
                 {Variable("L", "10"), Variable("h", "l/2")});
   EXPECT_EQ(modell.deck(), "CM Neue Antenne\nCE\nGW 1 5 0 0 5 0 0 15 0.001\nXQ 0\nEN\n");
 }
@@ -240,14 +235,14 @@ TEST(KernDeck, GanzzahlenRunden) {
       {"", "0"},     {"-2.51", "-3"}, {"0.5", "1"}, {"-9007199254740993", "-9007199254740992"}};
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.formel);
-    const Modell modell = mitKarten({Karte("XQ", {fall.formel})});
+    const Modell modell = modellAus({Karte("XQ", {fall.formel})});
     EXPECT_EQ(modell.deck(), std::string("CM Neue Antenne\nCE\nXQ ") + fall.text + "\nEN\n");
   }
 }
 
 TEST(KernDeck, FehlendeUndUeberzaehligeFelder) {
   const Modell modell =
-      mitKarten({Karte("GW", {"1", "5"}, {"1", "2", "3"}), Karte("GE", {"0", "1"}, {"2"}),
+      modellAus({Karte("GW", {"1", "5"}, {"1", "2", "3"}), Karte("GE", {"0", "1"}, {"2"}),
                  Karte("KH", {}, {"0.5"}), Karte("GC", {"0", "0"}, {"1.1", "0.001", "0.002"}),
                  Karte("ZZ"), Karte("EN", {"1"}, {"2"})});
   EXPECT_EQ(modell.deck(),
@@ -262,7 +257,7 @@ TEST(KernDeck, FehlendeUndUeberzaehligeFelder) {
 }
 
 TEST(KernDeck, Ueberschreiben) {
-  const Modell modell = mitKarten({Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "l", "x"})},
+  const Modell modell = modellAus({Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "l", "x"})},
                                   {Variable("L", "10"), Variable("x", "L*2")});
   EXPECT_EQ(modell.deck({{"l", 20}}), "CM Neue Antenne\nCE\nGW 1 5 0 0 0 0 0 20 40\nXQ 0\nEN\n");
   EXPECT_EQ(modell.deck({{"x", 1}}), "CM Neue Antenne\nCE\nGW 1 5 0 0 0 0 0 10 1\nXQ 0\nEN\n");
@@ -274,19 +269,19 @@ TEST(KernDeck, Ueberschreiben) {
 TEST(KernDeck, RpWeglassenUndXq) {
   const Karte fr("FR", {"0", "1"}, {"14"});
   const Karte rp("RP", {"0", "1", "1", "1000"}, {"90", "0"});
-  EXPECT_EQ(mitKarten({fr, rp}).deck({}, std::nullopt, true),
+  EXPECT_EQ(modellAus({fr, rp}).deck({}, std::nullopt, true),
             "CM Neue Antenne\nCE\nFR 0 1 0 0 14 0\nXQ 0\nEN\n");
-  EXPECT_EQ(mitKarten({fr, rp}).deck(),
+  EXPECT_EQ(modellAus({fr, rp}).deck(),
             "CM Neue Antenne\nCE\nFR 0 1 0 0 14 0\nRP 0 1 1 1000 90 0 0 0 0 0\nEN\n");
-  EXPECT_EQ(mitKarten({fr, Karte("XQ"), rp}).deck({}, std::nullopt, true),
+  EXPECT_EQ(modellAus({fr, Karte("XQ"), rp}).deck({}, std::nullopt, true),
             "CM Neue Antenne\nCE\nFR 0 1 0 0 14 0\nXQ 0\nEN\n");
-  EXPECT_EQ(mitKarten({fr, Karte("XQ", {"1"}), Karte("EN")}).deck(),
+  EXPECT_EQ(modellAus({fr, Karte("XQ", {"1"}), Karte("EN")}).deck(),
             "CM Neue Antenne\nCE\nFR 0 1 0 0 14 0\nXQ 1\nEN\n");
   // "XQ 0" goes before the first EN; no second EN follows, cards behind EN stay behind it.
-  EXPECT_EQ(mitKarten({fr, Karte("EN"), Karte("GW", {"1", "1"})}).deck(),
+  EXPECT_EQ(modellAus({fr, Karte("EN"), Karte("GW", {"1", "1"})}).deck(),
             "CM Neue Antenne\nCE\nFR 0 1 0 0 14 0\nXQ 0\nEN\nGW 1 1 0 0 0 0 0 0 0\n");
   // Comment, CE and SY cards never reach the kernel.
-  EXPECT_EQ(mitKarten({Karte("CM", {"x"}), Karte("CE"), Karte("SY", {"a=1"}), fr}).deck(),
+  EXPECT_EQ(modellAus({Karte("CM", {"x"}), Karte("CE"), Karte("SY", {"a=1"}), fr}).deck(),
             "CM Neue Antenne\nCE\nFR 0 1 0 0 14 0\nXQ 0\nEN\n");
 }
 
@@ -295,49 +290,49 @@ TEST(KernDeck, FrErsetzen) {
   const Karte b("FR", {"0", "1"}, {"21"});
   const Karte ersatz("FR", {"0", "3"}, {"f", "0.5"});
   const std::vector<Variable> variablen{Variable("f", "14")};
-  EXPECT_EQ(mitKarten({Karte("GE"), a, Karte("EX"), b}, variablen).deck({}, ersatz),
+  EXPECT_EQ(modellAus({Karte("GE"), a, Karte("EX"), b}, variablen).deck({}, ersatz),
             "CM Neue Antenne\nCE\nGE 0\nFR 0 3 0 0 14 0.5\nEX 0 0 0 0 0 0 0 0 0 0\nXQ 0\nEN\n");
-  EXPECT_EQ(mitKarten({Karte("GE"), a, Karte("EX"), b}, variablen).deck(),
+  EXPECT_EQ(modellAus({Karte("GE"), a, Karte("EX"), b}, variablen).deck(),
             "CM Neue Antenne\nCE\nGE 0\nFR 0 1 0 0 7 0\nEX 0 0 0 0 0 0 0 0 0 0\nFR 0 1 0 0 21 0\n"
             "XQ 0\nEN\n");
-  EXPECT_EQ(mitKarten({Karte("GE")}, variablen).deck({}, ersatz),
+  EXPECT_EQ(modellAus({Karte("GE")}, variablen).deck({}, ersatz),
             "CM Neue Antenne\nCE\nGE 0\nXQ 0\nEN\n");
   // The override table reaches the replacement card too.
-  EXPECT_EQ(mitKarten({a}, variablen).deck({{"f", 28}}, ersatz),
+  EXPECT_EQ(modellAus({a}, variablen).deck({{"f", 28}}, ersatz),
             "CM Neue Antenne\nCE\nFR 0 3 0 0 28 0.5\nXQ 0\nEN\n");
 }
 
 TEST(KernDeck, Fehler) {
   EXPECT_EQ(fehlerVon([] {
-              mitKarten({}, {Variable("a", "b*2"), Variable("b", "1")}).deck();
+              modellAus({}, {Variable("a", "b*2"), Variable("b", "1")}).deck();
             }),
             "Variable 'b' unbekannt");
   EXPECT_EQ(fehlerVon([] {
-              mitKarten({Karte("GW", {"1", "5"}, {"0", "Z"})}).deck();
+              modellAus({Karte("GW", {"1", "5"}, {"0", "Z"})}).deck();
             }),
             "Variable 'z' unbekannt");
   // Integer fields are evaluated before real fields.
   EXPECT_EQ(fehlerVon([] {
-              mitKarten({Karte("GW", {"1", "n"}, {"q"})}).deck();
+              modellAus({Karte("GW", {"1", "n"}, {"q"})}).deck();
             }),
             "Variable 'n' unbekannt");
-  EXPECT_EQ(fehlerVon([] { mitKarten({Karte("XQ", {"1/0"})}).deck(); }),
+  EXPECT_EQ(fehlerVon([] { modellAus({Karte("XQ", {"1/0"})}).deck(); }),
             "Keine ganze Zahl: '1/0' ergibt INF");
-  EXPECT_THAT(fehlerVon([] { mitKarten({Karte("XQ", {"0/0"})}).deck(); }),
+  EXPECT_THAT(fehlerVon([] { modellAus({Karte("XQ", {"0/0"})}).deck(); }),
               testing::MatchesRegex("Keine ganze Zahl: '0/0' ergibt -?NAN"));
-  EXPECT_EQ(fehlerVon([] { mitKarten({Karte("XQ", {"1e19"})}).deck(); }),
+  EXPECT_EQ(fehlerVon([] { modellAus({Karte("XQ", {"1e19"})}).deck(); }),
             "Keine ganze Zahl: '1e19' ergibt 1.000000000E+19");
   // A real field that divides by zero is carried to the kernel as written.
-  EXPECT_EQ(mitKarten({Karte("GS", {}, {"1/0"})}).deck(),
+  EXPECT_EQ(modellAus({Karte("GS", {}, {"1/0"})}).deck(),
             "CM Neue Antenne\nCE\nGS 0 0 INF\nXQ 0\nEN\n");
   // A later variable of the same name replaces the earlier value below it.
   const Modell zweimal =
-      mitKarten({Karte("GS", {}, {"a"})}, {Variable("a", "1"), Variable("A", "a+1")});
+      modellAus({Karte("GS", {}, {"a"})}, {Variable("a", "1"), Variable("A", "a+1")});
   EXPECT_EQ(zweimal.variablenWerte({}), (Variablentabelle{{"a", 2}}));
 }
 
 TEST(KernDeck, VariablenWerte) {
-  const Modell modell = mitKarten({}, {Variable("Lambda", "c0/14"), Variable("L", "Lambda/2"),
+  const Modell modell = modellAus({}, {Variable("Lambda", "c0/14"), Variable("L", "Lambda/2"),
                                        Variable("Höhe", "10 ft"), Variable("r", "1mm")});
   const Variablentabelle werte = modell.variablenWerte({});
   ASSERT_EQ(werte.size(), 4u);
@@ -352,7 +347,7 @@ TEST(KernDeck, VariablenWerte) {
 
 TEST(KernDeck, Frequenzen) {
   const auto bereich = [](std::vector<std::string> ganz, std::vector<std::string> reell) {
-    return mitKarten({Karte("GE"), Karte("FR", std::move(ganz), std::move(reell)),
+    return modellAus({Karte("GE"), Karte("FR", std::move(ganz), std::move(reell)),
                       Karte("FR", {"0", "9"}, {"1", "1"})},
                      {Variable("n", "41")})
         .frequenzen();
@@ -370,6 +365,6 @@ TEST(KernDeck, Frequenzen) {
   // The count is evaluated first.
   EXPECT_EQ(fehlerVon([&] { bereich({"0", "a"}, {"b"}); }), "Variable 'a' unbekannt");
   // A variable error ends it even without an FR card.
-  EXPECT_EQ(fehlerVon([] { mitKarten({}, {Variable("a", "?")}).frequenzen(); }),
+  EXPECT_EQ(fehlerVon([] { modellAus({}, {Variable("a", "?")}).frequenzen(); }),
             "Unerwartetes Zeichen '?'");
 }

@@ -11,6 +11,7 @@
 
 #include "kern/text.hpp"
 #include "nec2c_testlauf.hpp"
+#include "textzeilen.hpp"
 
 namespace ferolith {
 namespace {
@@ -18,19 +19,10 @@ namespace {
 using Geometrie::abflachen;
 using Geometrie::eindeutigeTags;
 
-std::vector<std::string> zeilen(const std::string& text) {
-  std::vector<std::string> teile;
-  std::size_t anfang = 0;
-  for (std::size_t ende; (ende = text.find('\n', anfang)) != std::string::npos; anfang = ende + 1)
-    teile.push_back(text.substr(anfang, ende - anfang));
-  teile.push_back(text.substr(anfang));
-  return teile;
-}
-
 // The GW lines of a rewritten deck, in order.
 std::vector<std::string> drahtZeilen(const std::string& text) {
   std::vector<std::string> gw;
-  for (const auto& z : zeilen(text))
+  for (const auto& z : test::zeilen(text))
     if (z.rfind("GW ", 0) == 0) gw.push_back(z);
   return gw;
 }
@@ -513,23 +505,25 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   const std::string original = vollesDeck(GetParam());
   const auto soll = testlauf::rechnen(original);
   ASSERT_EQ(soll.status, 0) << original;
-  ASSERT_FALSE(soll.segmente.empty());
-  ASSERT_FALSE(soll.impedanzen.empty());
+  ASSERT_FALSE(soll.erste.segmente.empty());
+  ASSERT_FALSE(soll.erste.quellen.empty());
 
   const std::string flach = abflachen(original);
   const auto abgeflacht = testlauf::rechnen(flach);
   ASSERT_EQ(abgeflacht.status, 0) << flach;
-  EXPECT_TRUE(testlauf::gleicheSegmente(soll.segmente, abgeflacht.segmente, true)) << flach;
-  EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.impedanzen, abgeflacht.impedanzen)) << flach;
+  EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, abgeflacht.erste.segmente, true))
+      << flach;
+  EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, abgeflacht.erste.quellen)) << flach;
 
   const std::string eindeutig = eindeutigeTags(original);
   const auto einzeln = testlauf::rechnen(eindeutig);
   ASSERT_EQ(einzeln.status, 0) << eindeutig;
-  EXPECT_TRUE(testlauf::gleicheSegmente(soll.segmente, einzeln.segmente, false)) << eindeutig;
-  EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.impedanzen, einzeln.impedanzen)) << eindeutig;
+  EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, einzeln.erste.segmente, false))
+      << eindeutig;
+  EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, einzeln.erste.quellen)) << eindeutig;
   // Every wire its own tag: tags rise by one from wire to wire.
-  for (std::size_t i = 1; i < einzeln.segmente.size(); ++i) {
-    const long long schritt = einzeln.segmente[i].tag - einzeln.segmente[i - 1].tag;
+  for (std::size_t i = 1; i < einzeln.erste.segmente.size(); ++i) {
+    const long long schritt = einzeln.erste.segmente[i].tag - einzeln.erste.segmente[i - 1].tag;
     EXPECT_TRUE(schritt == 0 || schritt == 1) << "Segment " << i + 1;
   }
 }
@@ -557,7 +551,7 @@ TEST(GeometrieNec2c, LastbereicheWieNec2c) {
     const std::string eindeutig = eindeutigeTags(vollesDeck(v));
     const auto ist = testlauf::rechnen(eindeutig);
     ASSERT_EQ(ist.status, 0) << eindeutig;
-    EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.impedanzen, ist.impedanzen)) << eindeutig;
+    EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen)) << eindeutig;
   }
 }
 

@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "testmodell.hpp"
+
 namespace ferolith {
 namespace {
 
 using Felder = std::vector<std::string>;
 
-Modell modell(std::vector<Karte> karten) {
-  Modell m;
-  m.karten = std::move(karten);
-  return m;
-}
+using test::modellAus;
 
 void erwarteFelder(const Karte& karte, const std::string& typ, const Felder& ganz,
                    const Felder& reell) {
@@ -67,8 +65,8 @@ TEST(NeueKarte, FrischeKennung) {
 }
 
 TEST(NeueKarte, NeuerTagUndPlatzNebenDenDraehten) {
-  const Modell m = modell({Karte("GW", {"1", "5"}), Karte("GA", {"5", "8"}),
-                           Karte("GW", {"n+1", "5"}), Karte("EX", {"0", "9", "1"})});
+  const Modell m = modellAus({Karte("GW", {"1", "5"}), Karte("GA", {"5", "8"}),
+                              Karte("GW", {"n+1", "5"}), Karte("EX", {"0", "9", "1"})});
   const Karte draht = Modellpruefung::neueKarte("GW", m);
   EXPECT_EQ(draht.ganz, (Felder{"6", "11"}));
   EXPECT_EQ(draht.reell, (Felder{"3", "-0.5", "1", "3", "0.5", "1", "1mm"}));
@@ -88,27 +86,30 @@ TEST(NeueKarte, NurSchlichteGanzzahlenSindTags) {
       {"-4", "-3", "2"},
       {" 7", "1", "1"},
       {"7 ", "1", "1"},
+      {"\t7", "1", "1"},
+      {"7\r\n", "1", "1"},
       {"3.0", "1", "1"},
       {"1e3", "1", "1"},
       {"", "1", "1"},
       {"+-7", "1", "1"},
       {"--7", "1", "1"},
+      {"++7", "1", "1"},
       {"0x10", "1", "1"},
       {"99999999999999999999", "1", "1"},
       {"-9223372036854775808", "-9223372036854775807", "2"},
   };
   for (const Fall& f : faelle) {
-    const Karte karte = Modellpruefung::neueKarte("GW", modell({Karte("GH", {f.tag, "4"})}));
+    const Karte karte = Modellpruefung::neueKarte("GW", modellAus({Karte("GH", {f.tag, "4"})}));
     EXPECT_EQ(karte.ganz.front(), f.neuerTag) << "'" << f.tag << "'";
     EXPECT_EQ(karte.reell.front(), f.x) << "'" << f.tag << "'";
   }
   // A wire card without integer fields has the empty tag text: not numeric.
-  EXPECT_EQ(Modellpruefung::neueKarte("GW", modell({Karte("GW")})).ganz.front(), "1");
+  EXPECT_EQ(Modellpruefung::neueKarte("GW", modellAus({Karte("GW")})).ganz.front(), "1");
 }
 
 TEST(NeueKarte, KeinTagUeberDemGroesstenGanzzahlwert) {
-  const Modell m = modell({Karte("GW", {"9223372036854775807", "3"}), Karte("GW", {"1", "3"}),
-                           Karte("GW", {"2", "3"})});
+  const Modell m = modellAus({Karte("GW", {"9223372036854775807", "3"}), Karte("GW", {"1", "3"}),
+                              Karte("GW", {"2", "3"})});
   EXPECT_EQ(Modellpruefung::neueKarte("GW", m).ganz.front(), "3");
 }
 
@@ -132,7 +133,7 @@ TEST(NeueKarte, SpeisungAufDerMitteDesErstenGeradenDrahts) {
       {{Karte("GA", {"8", "12"})}, {"0", "1", "1", "0"}},
   };
   for (const Fall& f : faelle) {
-    const Karte karte = Modellpruefung::neueKarte("EX", modell(f.karten));
+    const Karte karte = Modellpruefung::neueKarte("EX", modellAus(f.karten));
     EXPECT_EQ(karte.ganz, f.ganz);
     EXPECT_EQ(karte.reell, (Felder{"1", "0"}));
   }

@@ -16,6 +16,7 @@
 #include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
+#include "testmodell.hpp"
 
 namespace ferolith {
 namespace {
@@ -24,11 +25,7 @@ NECErgebnis rechnen(const std::string& deck) {
   return Nec2cKern(std::filesystem::path(FEROLITH_NEC2C)).rechnen(deck);
 }
 
-Modell modell(std::vector<Karte> karten) {
-  Modell m;
-  m.karten = std::move(karten);
-  return m;
-}
+using test::modellAus;
 
 const Karte ge0("GE", {"0"});
 const Karte fr30("FR", {"0", "1", "0", "0"}, {"30", "0"});
@@ -88,9 +85,9 @@ TEST(PruefungMitNec2c, VerlustfreierDipolHatMittlerenGewinnEins) {
 TEST(PruefungMitNec2c, GuetetestAufPerfektemBoden) {
   // A quarter-wave monopole on the ground: hemisphere pattern, average still 1.
   const Modell monopol =
-      modell({Karte("GW", {"1", "15"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), Karte("GE", {"1"}),
-              Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
-              Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}), fr30});
+      modellAus({Karte("GW", {"1", "15"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}),
+                 Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
+                 Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}), fr30});
   const std::string deck = Guetetest::deck(monopol, 30, std::nullopt);
   EXPECT_NE(deck.find("RP 0 19 72 1000"), std::string::npos);
   EXPECT_NEAR(guete(monopol, 30), 1.0, 0.02);
@@ -127,9 +124,9 @@ TEST(PruefungMitNec2c, FeldstaerkeGitter) {
 }
 
 TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
-  const Modell m =
-      modell({Karte("GW", {"1", "10"}, {"0", "0", "-1", "0", "0", "5", "1mm"}), Karte("GE", {"1"}),
-              Karte("GN", {"1"}), Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30});
+  const Modell m = modellAus({Karte("GW", {"1", "10"}, {"0", "0", "-1", "0", "0", "5", "1mm"}),
+                              Karte("GE", {"1"}), Karte("GN", {"1"}),
+                              Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30});
   // The pre-check does not know the ground; the kernel refuses the wire.
   EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
   // The compute job reads the first warning of a result without frequencies.
@@ -149,18 +146,19 @@ TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
   const Fall faelle[] = {
       // NEC-2 counts the segments of tag 1 over both wires: segment 8 lies on the second one.
       {"Tag über zwei Drähte",
-       modell({Karte("GW", {"1", "5"}, {"0", "0", "-2.5", "0", "0", "0", "1mm"}),
-               Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), ge0,
-               Karte("EX", {"0", "1", "8", "0"}, {"1", "0"}), fr30})},
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "-2.5", "0", "0", "0", "1mm"}),
+                  Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), ge0,
+                  Karte("EX", {"0", "1", "8", "0"}, {"1", "0"}), fr30})},
       // A wire of radius 0 takes its tapered radii from the GC card behind it.
-      {"GW mit GC", modell({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "0"}),
-                            Karte("GC", {"0", "0"}, {"1", "0.001", "0.002"}), ge0,
-                            Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
+      {"GW mit GC", modellAus({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "0"}),
+                               Karte("GC", {"0", "0"}, {"1", "0.001", "0.002"}), ge0,
+                               Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
       // GD adds the parameters of a second ground medium behind GN.
-      {"GD nach GE", modell({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "1mm"}),
-                             Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
-                             Karte("GD", {"0", "0", "0", "0"}, {"13", "0.005", "10", "0"}),
-                             Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
+      {"GD nach GE",
+       modellAus({Karte("GW", {"1", "10"}, {"0", "0", "1", "0", "0", "5", "1mm"}),
+                  Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
+                  Karte("GD", {"0", "0", "0", "0"}, {"13", "0.005", "10", "0"}),
+                  Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
   };
   for (const Fall& f : faelle) {
     EXPECT_EQ(Modellpruefung::vorpruefen(f.modell), std::nullopt) << f.name;
@@ -175,7 +173,7 @@ TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
   const Karte quer("GW", {"1", "9"}, {"-2.25", "0", "10", "2.25", "0", "10", "1mm"});
   const Karte stab("GW", {"2", "5"}, {"0", "0", "10", "0", "0", "12", "1mm"});
   const Karte ex("EX", {"0", "1", "5", "0"}, {"1", "0"});
-  const NECErgebnis frei = rechnen(modell({quer, stab, ge0, ex, fr30}).deck());
+  const NECErgebnis frei = rechnen(modellAus({quer, stab, ge0, ex, fr30}).deck());
   ASSERT_EQ(frei.frequenzen.size(), 1u);
   EXPECT_EQ(Modellpruefung::verbindungenPruefen(frei.frequenzen[0].segmente),
             (std::vector<Befund>{
@@ -185,7 +183,7 @@ TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
                  "ein Segmentende liegt."}}));
   // With 10 segments a segment end lies at the junction and nec2c joins the wires.
   const Karte zehn("GW", {"1", "10"}, {"-2.5", "0", "10", "2.5", "0", "10", "1mm"});
-  const NECErgebnis verbunden = rechnen(modell({zehn, stab, ge0, ex, fr30}).deck());
+  const NECErgebnis verbunden = rechnen(modellAus({zehn, stab, ge0, ex, fr30}).deck());
   ASSERT_EQ(verbunden.frequenzen.size(), 1u);
   EXPECT_EQ(Modellpruefung::verbindungenPruefen(verbunden.frequenzen[0].segmente),
             std::vector<Befund>{});

@@ -9,7 +9,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "kern/ergebnis.hpp"
 #include "kern/nec2_ausgabe.hpp"
 #include "kern/rechenkern.hpp"
+#include "textzeilen.hpp"
 
 namespace ferolith::test {
 
@@ -76,9 +76,8 @@ class TestKern final : public Rechenkern {
 // The lines of a deck that begin with a card type ("FR", "GW", ...), in deck order.
 inline std::vector<std::string> zeilen(const std::string& deck, const std::string& typ) {
   std::vector<std::string> gefunden;
-  std::istringstream text(deck);
-  for (std::string zeile; std::getline(text, zeile);)
-    if (zeile.rfind(typ + " ", 0) == 0 || zeile == typ) gefunden.push_back(zeile);
+  for (std::string& zeile : zeilen(deck))
+    if (zeile.rfind(typ + " ", 0) == 0 || zeile == typ) gefunden.push_back(std::move(zeile));
   return gefunden;
 }
 

@@ -10,6 +10,7 @@
 
 using ferolith::formatiert;
 using ferolith::ganzzahlLesen;
+using ferolith::ohneRaender;
 using ferolith::zahlLesen;
 
 TEST(Text, FormatiertSchreibtImmerEinenPunkt) {
@@ -51,10 +52,10 @@ TEST(Text, ZahlLesen) {
     std::optional<double> wert;
   };
   const Fall faelle[] = {
-      {"1.5", 1.5},      {"-2", -2.0},      {"+3", 3.0},        {" 4.25 ", 4.25},
-      {"1.0E-05", 1e-5}, {"7.89400E+01", 78.94}, {".5", 0.5},   {"5.", 5.0},
-      {"", std::nullopt}, {"  ", std::nullopt}, {"1,5", std::nullopt}, {"1.5x", std::nullopt},
-      {"+-1", std::nullopt}, {"--1", std::nullopt}, {"abc", std::nullopt}, {"1e400", HUGE_VAL},
+      {"1.5", 1.5},          {"-2", -2.0},           {"+3", 3.0},           {" 4.25 ", 4.25},
+      {"1.0E-05", 1e-5},     {"7.89400E+01", 78.94}, {".5", 0.5},           {"5.", 5.0},
+      {"", std::nullopt},    {"  ", std::nullopt},   {"1,5", std::nullopt}, {"1.5x", std::nullopt},
+      {"+-1", std::nullopt}, {"--1", std::nullopt},  {"abc", std::nullopt}, {"1e400", HUGE_VAL},
   };
   for (const auto& f : faelle) EXPECT_EQ(zahlLesen(f.text), f.wert) << f.text;
   EXPECT_TRUE(std::isnan(*zahlLesen("nan")));
@@ -68,4 +69,27 @@ TEST(Text, GanzzahlLesen) {
   EXPECT_EQ(ganzzahlLesen("1.0"), std::nullopt);
   EXPECT_EQ(ganzzahlLesen("99999999999999999999"), std::nullopt);
   EXPECT_EQ(ganzzahlLesen(""), std::nullopt);
+  // The same blank and sign rules as for decimal numbers.
+  EXPECT_EQ(ganzzahlLesen("\t 12\r\n"), 12);
+  EXPECT_EQ(ganzzahlLesen(" +"), std::nullopt);
+  EXPECT_EQ(ganzzahlLesen("+-1"), std::nullopt);
+  EXPECT_EQ(ganzzahlLesen("++1"), std::nullopt);
+}
+
+TEST(Text, OhneRaender) {
+  struct Fall {
+    const char* text;
+    const char* raender;
+    const char* ergebnis;
+  };
+  const Fall faelle[] = {
+      {"  a b\t", " \t", "a b"},
+      {"\t \t", " \t", ""},
+      {"", " \t", ""},
+      {"x", " \t", "x"},
+      {"\r x \n", " \t", "\r x \n"},
+      {"\r x \n", " \t\r\n", "x"},
+      {" \u00a0x", " \t", "\u00a0x"},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(ohneRaender(f.text, f.raender), f.ergebnis) << f.text;
 }

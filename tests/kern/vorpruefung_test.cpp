@@ -7,6 +7,7 @@
 
 #include "kern/beispiele.hpp"
 #include "kern/modellpruefung.hpp"
+#include "testmodell.hpp"
 
 namespace ferolith {
 namespace {
@@ -25,16 +26,11 @@ Karte fr(std::string mhz = "14.2") {
   return Karte("FR", {"0", "1", "0", "0"}, {std::move(mhz), "0"});
 }
 
-Modell modell(std::vector<Karte> karten, std::vector<Variable> variablen = {}) {
-  Modell m;
-  m.karten = std::move(karten);
-  m.variablen = std::move(variablen);
-  return m;
-}
+using test::modellAus;
 
 // A computable dipole: one wire of tag 1 with 11 segments, fed in its middle.
 Modell dipol(Karte speisung = ex("0", "1", "6")) {
-  return modell({gw("1", "11"), ge(), std::move(speisung), fr()});
+  return modellAus({gw("1", "11"), ge(), std::move(speisung), fr()});
 }
 
 const std::string keinDraht = "Kein Draht: Füge eine Karte GW (Draht) hinzu.";
@@ -57,9 +53,10 @@ TEST(Vorpruefung, AlleBeispieleSindRechenbar) {
 
 TEST(Vorpruefung, VariablenZuerst) {
   // The variables are checked before anything else, even in a model without cards.
-  EXPECT_EQ(Modellpruefung::vorpruefen(modell({}, {Variable("a", "1"), Variable("b", "C+1")})),
+  EXPECT_EQ(Modellpruefung::vorpruefen(modellAus({}, {Variable("a", "1"), Variable("b", "C+1")})),
             "Variable: Variable 'c' unbekannt");
-  EXPECT_EQ(Modellpruefung::vorpruefen(modell({}, {Variable("a", "(1")})), "Variable: ')' fehlt");
+  EXPECT_EQ(Modellpruefung::vorpruefen(modellAus({}, {Variable("a", "(1")})),
+            "Variable: ')' fehlt");
 }
 
 TEST(Vorpruefung, FehlendeKartenInIhrerReihenfolge) {
@@ -80,7 +77,8 @@ TEST(Vorpruefung, FehlendeKartenInIhrerReihenfolge) {
       {{Karte("GA", {"1", "12"}, {"0.5", "0", "180", "1mm"}), ge(), ex("0", "1", "6"), fr()},
        std::nullopt},
   };
-  for (const Fall& f : faelle) EXPECT_EQ(Modellpruefung::vorpruefen(modell(f.karten)), f.erwartet);
+  for (const Fall& f : faelle)
+    EXPECT_EQ(Modellpruefung::vorpruefen(modellAus(f.karten)), f.erwartet);
 }
 
 TEST(Vorpruefung, GeometriekartenVorGE) {
@@ -102,7 +100,8 @@ TEST(Vorpruefung, GeometriekartenVorGE) {
         ex("0", "1", "6"), fr(), Karte("RP", {"0", "19", "73", "1000"})},
        std::nullopt},
   };
-  for (const Fall& f : faelle) EXPECT_EQ(Modellpruefung::vorpruefen(modell(f.karten)), f.erwartet);
+  for (const Fall& f : faelle)
+    EXPECT_EQ(Modellpruefung::vorpruefen(modellAus(f.karten)), f.erwartet);
 }
 
 TEST(Vorpruefung, GeraderDraht) {
@@ -144,8 +143,8 @@ TEST(Vorpruefung, GeraderDraht) {
       {gw("1", "n"), {Variable("N", "4")}, ""},
   };
   for (const Fall& f : faelle) {
-    const auto meldung =
-        Modellpruefung::vorpruefen(modell({f.draht, ge(), ex("0", "0", "1"), fr()}, f.variablen));
+    const auto meldung = Modellpruefung::vorpruefen(
+        modellAus({f.draht, ge(), ex("0", "0", "1"), fr()}, f.variablen));
     if (f.erwartet.empty())
       EXPECT_EQ(meldung, std::nullopt);
     else
@@ -155,7 +154,7 @@ TEST(Vorpruefung, GeraderDraht) {
 
 TEST(Vorpruefung, NurDerErsteFehlerZaehlt) {
   // The first wire's error wins over a later wire's and over every source and frequency rule.
-  const Modell m = modell({gw("1", "0"), gw("2", "n"), ge(), ex("0", "9", "9"), fr("0")});
+  const Modell m = modellAus({gw("1", "0"), gw("2", "n"), ge(), ex("0", "9", "9"), fr("0")});
   EXPECT_EQ(Modellpruefung::vorpruefen(m), "Draht (Tag 1) braucht mindestens 1 Segment.");
 }
 
@@ -164,14 +163,14 @@ TEST(Vorpruefung, DrahtMitRadiusNullUndKonusKarte) {
   // card behind another wire does not help.
   const Karte gc("GC", {"0", "0", "0", "0"}, {"1", "0.001", "0.002"});
   const Karte ohneRadius = gw("1", "11", {"0", "0", "0", "0", "0", "1", "0"});
-  EXPECT_EQ(Modellpruefung::vorpruefen(modell({ohneRadius, gc, ge(), ex("0", "1", "6"), fr()})),
+  EXPECT_EQ(Modellpruefung::vorpruefen(modellAus({ohneRadius, gc, ge(), ex("0", "1", "6"), fr()})),
             std::nullopt);
   EXPECT_EQ(Modellpruefung::vorpruefen(
-                modell({ohneRadius, gw("2", "11"), gc, ge(), ex("0", "1", "6"), fr()})),
+                modellAus({ohneRadius, gw("2", "11"), gc, ge(), ex("0", "1", "6"), fr()})),
             "Draht (Tag 1) braucht einen Radius grösser als 0.");
   // A negative radius stays wrong.
   const Karte negativ = gw("1", "11", {"0", "0", "0", "0", "0", "1", "-1mm"});
-  EXPECT_EQ(Modellpruefung::vorpruefen(modell({negativ, gc, ge(), ex("0", "1", "6"), fr()})),
+  EXPECT_EQ(Modellpruefung::vorpruefen(modellAus({negativ, gc, ge(), ex("0", "1", "6"), fr()})),
             "Draht (Tag 1) braucht einen Radius grösser als 0.");
 }
 
@@ -212,19 +211,21 @@ TEST(Vorpruefung, SegmenteEinesTagsUeberAlleSeineDraehte) {
   // NEC-2 numbers the segments of a tag across all its wires: 5 + 5 segments on tag 1.
   const Karte a = gw("1", "5", {"0", "0", "0", "0", "0", "1", "1mm"});
   const Karte b = gw("1", "5", {"0", "0", "1", "0", "0", "2", "1mm"});
-  EXPECT_EQ(Modellpruefung::vorpruefen(modell({a, b, ge(), ex("0", "1", "8"), fr()})),
+  EXPECT_EQ(Modellpruefung::vorpruefen(modellAus({a, b, ge(), ex("0", "1", "8"), fr()})),
             std::nullopt);
-  EXPECT_EQ(Modellpruefung::vorpruefen(modell({a, b, ge(), ex("0", "1", "11"), fr()})),
+  EXPECT_EQ(Modellpruefung::vorpruefen(modellAus({a, b, ge(), ex("0", "1", "11"), fr()})),
             "Speisung: Draht 1 hat 10 Segmente, Segment 11 gibt es nicht.");
 }
 
 TEST(Vorpruefung, TagPruefungNurOhneErzeugendeKarten) {
   for (const char* typ : {"GM", "GR", "GX", "GA", "GH"}) {
-    const Modell m = modell({gw("1", "11"), Karte(typ, {"1", "2"}), ge(), ex("0", "2", "1"), fr()});
+    const Modell m =
+        modellAus({gw("1", "11"), Karte(typ, {"1", "2"}), ge(), ex("0", "2", "1"), fr()});
     EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << typ;
   }
   // A known tag is still checked.
-  const Modell m = modell({gw("1", "11"), Karte("GX", {"1", "2"}), ge(), ex("0", "1", "12"), fr()});
+  const Modell m =
+      modellAus({gw("1", "11"), Karte("GX", {"1", "2"}), ge(), ex("0", "1", "12"), fr()});
   EXPECT_EQ(Modellpruefung::vorpruefen(m),
             "Speisung: Draht 1 hat 11 Segmente, Segment 12 gibt es nicht.");
 }
@@ -244,14 +245,14 @@ TEST(Vorpruefung, Frequenz) {
       {fr("0/0"), std::nullopt},
   };
   for (const Fall& f : faelle) {
-    const Modell m = modell({gw("1", "11"), ge(), ex("0", "1", "6"), fr(), f.frequenz});
+    const Modell m = modellAus({gw("1", "11"), ge(), ex("0", "1", "6"), fr(), f.frequenz});
     EXPECT_EQ(Modellpruefung::vorpruefen(m), f.erwartet);
   }
 }
 
 TEST(Vorpruefung, FormelnSehenDieVariablen) {
-  const Modell m = modell({gw("T", "N"), ge(), ex("0", "T", "N/2+1"), fr("F")},
-                          {Variable("t", "3"), Variable("n", "11"), Variable("F", "7.1")});
+  const Modell m = modellAus({gw("T", "N"), ge(), ex("0", "T", "N/2+1"), fr("F")},
+                             {Variable("t", "3"), Variable("n", "11"), Variable("F", "7.1")});
   EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
   Modell falsch = m;
   falsch.karten[2] = ex("0", "T", "N+1");
