@@ -245,6 +245,19 @@ def test_lost_j1_weights_raise_runtime_error(point, gauss, ground):
                 keys_of(point, gauss, k_p, k_m, rho, offsets, z, zp, p=0, n_threads=threads)
 
 
+def test_nan_ground_reaches_the_keys(point, gauss, ground):
+    # A NaN ground wavenumber leaves the nodes finite but makes every exponent NaN; that is no
+    # decay, so the rows must say NaN rather than a plausible exact zero. The second column is
+    # big, so both drivers' paths are covered.
+    k_p = ground[0]
+    rho, offsets = [2.0, 0.5], [0, 2, 40]
+    z, zp = np.full(40, 0.3), np.full(40, -0.2)
+    for k_m in (complex(np.nan, -0.5), complex(1.0, np.nan)):
+        for threads in (1, 4):
+            got = keys_of(point, gauss, k_p, k_m, rho, offsets, z, zp, p=0, n_threads=threads)
+            assert np.all(np.isnan(got))
+
+
 def mixed_fill(rng, columns=40, big=(3, 17)):
     rho = rng.uniform(0.0, 20.0, columns)
     rho[5] = 0.0
