@@ -13,6 +13,8 @@
 
 namespace kv899 {
 
+using kv_contour::bessel_j0;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -27,12 +29,6 @@ constexpr std::size_t kBlock = 64;
 
 using kv680::cdiv;
 using kv680::cmul;
-
-cplx bessel_j0(cplx arg) {
-  cplx j0, j1x;
-  kv_contour::bessel_j0_j1x(arg, j0, j1x);
-  return j0;
-}
 
 void head_breaks(double k_p, cplx k_m, double X, std::vector<double>& breaks) {
   double points[kv_contour::kMaxHeadBreakpoints];

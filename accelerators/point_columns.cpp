@@ -20,12 +20,7 @@ namespace {
 
 using kv680::cdiv;
 using kv680::cmul;
-
-cplx bessel_j1x(cplx arg) {
-  cplx j0, j1x;
-  kv_contour::bessel_j0_j1x(arg, j0, j1x);
-  return j1x;
-}
+using kv_contour::bessel_j1x;
 
 // The second pass rebuilds the column's path from its own breakpoints, as the six-kernel rule
 // does, and checks each node against the first pass before it appends that node's J1 weight.
@@ -82,16 +77,12 @@ bool tail_j1(double rho, double P, const kv899::Scratch& g, J1Pass& pass) {
     }
     return true;
   }
-  for (std::size_t i = 0; i < m; ++i) {
-    const kv899::PathNode node = ray_node(i, true);
-    if (!pass.follow(node.lam, cmul(node.weight, kv680::hankel1_1(at_rho(node.lam, rho))))) {
-      return false;
-    }
-  }
-  for (std::size_t i = 0; i < m; ++i) {
-    const kv899::PathNode node = ray_node(i, false);
-    if (!pass.follow(node.lam, cmul(node.weight, kv680::hankel2_1(at_rho(node.lam, rho))))) {
-      return false;
+  for (const bool up : {true, false}) {
+    for (std::size_t i = 0; i < m; ++i) {
+      const kv899::PathNode node = ray_node(i, up);
+      const cplx arg = at_rho(node.lam, rho);
+      const cplx hankel = up ? kv680::hankel1_1(arg) : kv680::hankel2_1(arg);
+      if (!pass.follow(node.lam, cmul(node.weight, hankel))) return false;
     }
   }
   return true;
