@@ -42,6 +42,22 @@ void check_lambda_end(double k_p, kv680::cplx k_m, double lam_mult);
 void check_column_members(const double* rho, const std::int64_t* offsets, std::size_t C,
                           const double* z, const double* zp);
 
+// The arguments of one column-driver call that every column build and member sum reads.
+struct ColumnArgs {
+  double k_p;
+  kv680::cplx k_m;
+  const double* rho;
+  const double* z;
+  const double* zp;
+  double lam_mult;
+  int p;
+  double detour;
+  const double* gx;
+  const double* gw;
+  std::size_t ng;
+  kv680::cplx* out;
+};
+
 // T = OpenMP's maximum thread count, lowered to n_threads when 1 <= n_threads <= T; at least 1.
 int thread_count(int n_threads);
 

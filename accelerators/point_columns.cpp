@@ -154,20 +154,7 @@ constexpr const char* kJ1Lost = "the J1 weights no longer follow _column_rule's 
 using Column = ColumnSpan;
 
 // The call's constants, read by every thread.
-struct Call {
-  double k_p;
-  cplx k_m;
-  const double* rho;
-  const double* z;
-  const double* zp;
-  double lam_mult;
-  int p;
-  double detour;
-  const double* gx;
-  const double* gw;
-  std::size_t ng;
-  cplx* out;
-
+struct Call : ColumnArgs {
   // The column's rule and factor tables; false when its J1 weights do not follow its nodes.
   bool build(const Column& c, kv899::Scratch& s, std::vector<cplx>& j1) const {
     if (!kv1224::column_rule_j1(rho[c.index], k_p, k_m, c.dz, lam_mult, p, detour, gx, gw, ng, s,
@@ -192,7 +179,7 @@ void point_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* 
   const int T = thread_count(n_threads);
   std::vector<Column> units, bigs;
   split_columns(column_spans(offsets, C, z, zp), n, T, units, bigs);
-  const Call call{k_p, k_m, rho, z, zp, lam_mult, p, detour, gx, gw, ng, out};
+  const Call call{{k_p, k_m, rho, z, zp, lam_mult, p, detour, gx, gw, ng, out}};
 
   std::atomic<bool> lost{false};  // some column's J1 weights did not follow its nodes
   RegionFailure failure;

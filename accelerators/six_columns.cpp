@@ -38,26 +38,14 @@ struct Column : ColumnSpan {
 
 // The call's constants and per-column state, shared read-only by the threads (apart from each
 // column's fresh-table slot, written only by the thread that builds that column).
-struct Call {
-  double k_p;
-  cplx k_p_c, k_m;
-  const double* rho;
-  const double* z;
-  const double* zp;
-  double lam_mult;
-  int p;
-  double detour;
-  const double* gx;
-  const double* gw;
-  std::size_t ng;
+struct Call : ColumnArgs {
   bool use_cache;
   std::vector<kv899::HeadMidRef> found;  // per column index: the cached table, or null
   std::vector<kv899::HeadMidRef> fresh;  // per column index: a table built by this call
-  cplx* out;
 
   std::uint64_t build(const Column& c, kv899::Scratch& scratch) {
-    return kv899::column_build(rho[c.index], k_p, k_p_c, k_m, c.dz, lam_mult, p, detour, gx, gw, ng,
-                               use_cache, c.range.X, c.range.P, found[c.index].get(),
+    return kv899::column_build(rho[c.index], k_p, cplx(k_p, 0.0), k_m, c.dz, lam_mult, p, detour,
+                               gx, gw, ng, use_cache, c.range.X, c.range.P, found[c.index].get(),
                                use_cache ? &fresh[c.index] : nullptr, scratch);
   }
   void member(const kv899::Scratch& scratch, std::uint64_t N, std::size_t j) const {
@@ -164,22 +152,10 @@ void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* of
   std::vector<Column> units, bigs;
   split_columns(columns, n, T, units, bigs);
 
-  Call call{.k_p = k_p,
-            .k_p_c = cplx(k_p, 0.0),
-            .k_m = k_m,
-            .rho = rho,
-            .z = z,
-            .zp = zp,
-            .lam_mult = lam_mult,
-            .p = p,
-            .detour = detour,
-            .gx = gx,
-            .gw = gw,
-            .ng = ng,
-            .use_cache = cache != nullptr,
-            .found = std::vector<kv899::HeadMidRef>(C),
-            .fresh = std::vector<kv899::HeadMidRef>(C),
-            .out = out};
+  Call call{{k_p, k_m, rho, z, zp, lam_mult, p, detour, gx, gw, ng, out},
+            cache != nullptr,
+            std::vector<kv899::HeadMidRef>(C),
+            std::vector<kv899::HeadMidRef>(C)};
   const std::vector<double> sig = signature(k_p, k_m, p, detour, gx, gw, ng);
   if (cache != nullptr) call.look_up(*cache, sig, columns);
 
