@@ -12,4 +12,16 @@ namespace kv_contour {
 // arithmetic on |x| and return imaginary parts +0. No allocation, so any thread may call it.
 void bessel_j0_j1x(kv680::cplx z, kv680::cplx& j0, kv680::cplx& j1x);
 
+// One of the two, for a path that needs only that one.
+inline kv680::cplx bessel_j0(kv680::cplx z) {
+  kv680::cplx j0, j1x;
+  bessel_j0_j1x(z, j0, j1x);
+  return j0;
+}
+inline kv680::cplx bessel_j1x(kv680::cplx z) {
+  kv680::cplx j0, j1x;
+  bessel_j0_j1x(z, j0, j1x);
+  return j1x;
+}
+
 }  // namespace kv_contour

@@ -21,7 +21,7 @@ namespace {
 
 using cplx = std::complex<double>;
 using F64 = DoubleArray;
-using I64 = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+using I64 = IndexArray;
 
 constexpr const char* kSixColumnsDoc =
     "six_columns over CONCATENATED columns -> (n, 6) complex. Column c owns members "
@@ -30,12 +30,6 @@ constexpr const char* kSixColumnsDoc =
     "grouping belongs in ONE call. `n_threads` <= 0 takes OpenMP's own count and is never "
     "raised above it. No rtol: the fixed rule's resolution is `p` and its extents the e^{-60} "
     "dead range.";
-
-void require(bool ok, const char* message) {
-  if (!ok) throw py::value_error(message);
-}
-
-std::size_t length(const py::array& a) { return static_cast<std::size_t>(a.shape(0)); }
 
 py::array_t<cplx> halbraum_six_columns(double k_p, cplx k_m, const F64& rho, const I64& offsets,
                                        const F64& z, const F64& zp, double lam_mult, long long p,

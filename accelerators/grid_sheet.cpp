@@ -2,13 +2,11 @@
 // sum and the division by R^rpow[k], over the listed rows in a static OpenMP loop.
 #include "grid_sheet.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "six_columns.hpp"
+#include "ni_core.hpp"
 
 namespace ni_core {
 
@@ -20,10 +18,6 @@ namespace text = grid_sheet_text;
 constexpr const char* kOffSheet =
     "a row lies off the sheet (need z' == the plane's and z >= 0, or on a height sheet z == its h "
     "and z' <= 0; rho >= 0 and (rho, z - z') inside the table)";
-
-void require(bool ok, const char* message) {
-  if (!ok) throw std::invalid_argument(message);
-}
 
 bool rising(const double* edges, std::size_t count) {
   for (std::size_t i = 0; i + 1 < count; ++i) {
@@ -147,16 +141,18 @@ void grid_sheet(const double* sub, std::size_t m, const std::int64_t* idx, std::
                 const std::int64_t* rpow, std::size_t K, bool generic) {
   (void)m;
   (void)generic;  // only the width-generic cell sum exists
-  for (std::size_t k = 0; k < K; ++k) require(0 <= rpow[k] && rpow[k] <= 4, text::kRpowEntries);
-  if (height) {
-    require(fixed > 0, text::kHeightSheet);
-  } else {
-    require(fixed < 0, text::kPlaneSheet);
+  for (std::size_t k = 0; k < K; ++k) {
+    check_argument(0 <= rpow[k] && rpow[k] <= 4, text::kRpowEntries);
   }
-  require(a >= 1 && b >= 1, text::kEdges);
-  require(1 <= n && n <= kMaxSheetNodes, text::kNodes);
-  require(rising(rho_edges, a + 1), text::kRhoEdges);
-  require(rising(s_edges, b + 1), text::kSEdges);
+  if (height) {
+    check_argument(fixed > 0, text::kHeightSheet);
+  } else {
+    check_argument(fixed < 0, text::kPlaneSheet);
+  }
+  check_argument(a >= 1 && b >= 1, text::kEdges);
+  check_argument(1 <= n && n <= kMaxSheetNodes, text::kNodes);
+  check_argument(rising(rho_edges, a + 1), text::kRhoEdges);
+  check_argument(rising(s_edges, b + 1), text::kSEdges);
 
   const Sheet sheet{fixed, height, rho_edges, a, s_edges, b, cell_off, x, bw, n, vals, rpow, K};
   const int T = thread_count(n_threads);
@@ -167,7 +163,7 @@ void grid_sheet(const double* sub, std::size_t m, const std::int64_t* idx, std::
     const auto r = static_cast<std::size_t>(idx[e]);
     if (!sheet.row(sub + 3 * r, out + K * r)) off_sheet = true;
   }
-  require(!off_sheet, kOffSheet);
+  check_argument(!off_sheet, kOffSheet);
 }
 
 }  // namespace ni_core

@@ -18,7 +18,7 @@ namespace ni_core {
 namespace {
 
 using cplx = std::complex<double>;
-using I64 = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+using I64 = IndexArray;
 using OutArray = py::array_t<cplx, py::array::c_style>;
 namespace text = grid_sheet_text;
 
@@ -28,10 +28,6 @@ constexpr const char* kGridSheetDoc =
     "out[idx] ((m, len(rpow)) complex, KEYS order; column k was tabulated times R^rpow[k]). "
     "Row-parallel; the answer does not depend on the thread count. `generic` (TEST-ONLY) takes "
     "the width-generic cell sum, the reference the fixed-width ones are gated against.";
-
-void require(bool ok, const char* message) {
-  if (!ok) throw py::value_error(message);
-}
 
 py::ssize_t cells(const py::array& edges) { return edges.ndim() == 1 ? edges.shape(0) - 1 : 0; }
 

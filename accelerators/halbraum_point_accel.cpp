@@ -10,6 +10,7 @@
 
 #include "binding_checks.hpp"
 #include "hankel.hpp"
+#include "ni_core.hpp"
 #include "point_columns.hpp"
 
 namespace py = pybind11;
@@ -18,7 +19,9 @@ namespace {
 
 using cplx = std::complex<double>;
 using ni_core::DoubleArray;
-using I64 = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+using ni_core::length;
+using ni_core::require;
+using I64 = ni_core::IndexArray;
 
 constexpr const char* kModuleDoc =
     "Compiled column twin of _halbraum.point_keys_columns (kelvane#1224). Optional; _halbraum "
@@ -27,12 +30,6 @@ constexpr const char* kModuleDoc =
 constexpr const char* kPointColumnsDoc =
     "point_keys_columns over CONCATENATED columns -> (n, 4) complex in POINT_KEYS order. "
     "halbraum_six_columns' contract otherwise.";
-
-void require(bool ok, const char* message) {
-  if (!ok) throw py::value_error(message);
-}
-
-std::size_t length(const py::array& a) { return static_cast<std::size_t>(a.shape(0)); }
 
 py::array_t<cplx> halbraum_point_columns(double k_p, cplx k_m, const DoubleArray& rho,
                                          const I64& offsets, const DoubleArray& z,

@@ -13,6 +13,8 @@
 
 namespace kv899 {
 
+using kv_contour::bessel_j0;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -28,29 +30,17 @@ constexpr std::size_t kBlock = 64;
 using kv680::cdiv;
 using kv680::cmul;
 
-cplx bessel_j0(cplx arg) {
-  cplx j0, j1x;
-  kv_contour::bessel_j0_j1x(arg, j0, j1x);
-  return j0;
-}
-
 void head_breaks(double k_p, cplx k_m, double X, std::vector<double>& breaks) {
   double points[kv_contour::kMaxHeadBreakpoints];
   breaks.assign(points, points + kv_contour::head_breakpoints(X, k_p, k_m, points));
 }
 
 void head_nodes(double rho, double X, double h, Scratch& s) {
-  const double slope = (kPi / X) * h;
   for (std::size_t i = 0; i < s.nodes.size(); ++i) {
-    const double t = s.nodes[i];
-    const double w = s.weights[i];
-    const double angle = (t * kPi) / X;
-    const double sn = std::sin(angle);
-    const double co = std::cos(angle);
-    const cplx lam(t, h * sn);
-    const cplx arg(t * rho, h * sn * rho);
-    s.lam.push_back(lam);
-    s.wj.push_back(cmul(cplx(w, slope * co * w), bessel_j0(arg)));
+    const PathNode node = head_node(s.nodes[i], s.weights[i], X, h);
+    const cplx arg(node.lam.real() * rho, node.lam.imag() * rho);
+    s.lam.push_back(node.lam);
+    s.wj.push_back(cmul(node.weight, bessel_j0(arg)));
   }
 }
 
@@ -182,30 +172,57 @@ void fixed_gauss(const std::vector<double>& panels, int p, const double* gx, con
   }
 }
 
-void column_head_mid(double rho, double k_p, cplx k_m, double X, double P, int p, double detour,
-                     const double* gx, const double* gw, std::size_t n, Scratch& s) {
-  const double h = kv_contour::detour_height(detour, rho, X);
+void head_gauss(double rho, double k_p, cplx k_m, double X, int p, const double* gx,
+                const double* gw, std::size_t n, Scratch& s) {
   head_breaks(k_p, k_m, X, s.breaks);
   sub_seed(s.breaks, rho, s.panels);
   fixed_gauss(s.panels, p, gx, gw, n, s.nodes, s.weights);
-  head_nodes(rho, X, h, s);
+}
 
+void middle_gauss(double rho, double X, double P, int p, const double* gx, const double* gw,
+                  std::size_t n, Scratch& s) {
   s.breaks.assign({X, P});
   sub_seed(s.breaks, rho, s.panels);
   fixed_gauss(s.panels, p, gx, gw, n, s.nodes, s.weights);
+}
+
+void tail_gauss(double rho, double dz, double P, int p, const double* gx, const double* gw,
+                std::size_t n, Scratch& s) {
+  tail_breaks(rho, dz, P, s.breaks);
+  fixed_gauss(s.breaks, p, gx, gw, n, s.nodes, s.weights);
+}
+
+PathNode head_node(double t, double w, double X, double h) {
+  const double slope = (kPi / X) * h;
+  const double angle = (t * kPi) / X;
+  const double sn = std::sin(angle);
+  const double co = std::cos(angle);
+  return {cplx(t, h * sn), cplx(w, slope * co * w)};
+}
+
+PathNode tail_node(double P, double t, double w, bool up) {
+  const double rise = t * kS45, half_rise = kS45 * w * 0.5;
+  return {cplx(P + t * kC45, up ? rise : -rise), cplx(kC45 * w * 0.5, up ? half_rise : -half_rise)};
+}
+
+void column_head_mid(double rho, double k_p, cplx k_m, double X, double P, int p, double detour,
+                     const double* gx, const double* gw, std::size_t n, Scratch& s) {
+  const double h = kv_contour::detour_height(detour, rho, X);
+  head_gauss(rho, k_p, k_m, X, p, gx, gw, n, s);
+  head_nodes(rho, X, h, s);
+  middle_gauss(rho, X, P, p, gx, gw, n, s);
   middle_nodes(rho, s);
 }
 
 void column_tail(double rho, double dz, double P, int p, const double* gx, const double* gw,
                  std::size_t n, Scratch& s) {
-  tail_breaks(rho, dz, P, s.breaks);
-  fixed_gauss(s.breaks, p, gx, gw, n, s.nodes, s.weights);
+  tail_gauss(rho, dz, P, p, gx, gw, n, s);
   const std::size_t m = s.nodes.size();
   if (rho == 0) {
     // J0(0) = 1: one ray, no Hankel split and no halving.
     for (std::size_t i = 0; i < m; ++i) {
       const double t = s.nodes[i], w = s.weights[i];
-      s.lam.push_back(cplx(P + t * kC45, t * kS45));
+      s.lam.push_back(tail_node(P, t, w, true).lam);
       s.wj.push_back(cplx(kC45 * w, kS45 * w));
     }
     return;
@@ -214,17 +231,16 @@ void column_tail(double rho, double dz, double P, int p, const double* gx, const
   // the conjugate of H1, so the down-ray costs no Hankel evaluation.
   s.hankel.resize(m);
   for (std::size_t i = 0; i < m; ++i) {
-    const double t = s.nodes[i], w = s.weights[i];
-    const cplx lam(P + t * kC45, t * kS45);
-    const cplx H = kv680::hankel1_0(cplx(lam.real() * rho, lam.imag() * rho));
+    const PathNode node = tail_node(P, s.nodes[i], s.weights[i], true);
+    const cplx H = kv680::hankel1_0(cplx(node.lam.real() * rho, node.lam.imag() * rho));
     s.hankel[i] = H;
-    s.lam.push_back(lam);
-    s.wj.push_back(cmul(cplx(kC45 * w * 0.5, kS45 * w * 0.5), H));
+    s.lam.push_back(node.lam);
+    s.wj.push_back(cmul(node.weight, H));
   }
   for (std::size_t i = 0; i < m; ++i) {
-    const double t = s.nodes[i], w = s.weights[i];
-    s.lam.push_back(cplx(P + t * kC45, -(t * kS45)));
-    s.wj.push_back(cmul(cplx(kC45 * w * 0.5, -(kS45 * w * 0.5)), std::conj(s.hankel[i])));
+    const PathNode node = tail_node(P, s.nodes[i], s.weights[i], false);
+    s.lam.push_back(node.lam);
+    s.wj.push_back(cmul(node.weight, std::conj(s.hankel[i])));
   }
 }
 
@@ -289,8 +305,9 @@ std::uint64_t column_build(double rho, double k_p, cplx k_p_c, cplx k_m, double 
   return N;
 }
 
-void column_member(const Scratch& s, std::uint64_t N, double z, double zp, cplx result[6]) {
-  cplx total[6] = {};
+template <std::size_t K>
+void member_sum(const Scratch& s, std::uint64_t N, double z, double zp, cplx result[K]) {
+  cplx total[K] = {};
   double x[kBlock], e_re[kBlock], e_im[kBlock];
   for (std::size_t start = 0; start < N; start += kBlock) {
     const std::size_t len = std::min<std::size_t>(kBlock, N - start);
@@ -312,12 +329,16 @@ void column_member(const Scratch& s, std::uint64_t N, double z, double zp, cplx 
       e_re[j] = mag * std::cos(phase);
       e_im[j] = mag * std::sin(phase);
     }
-    for (std::size_t k = 0; k < 6; ++k) {
+    for (std::size_t k = 0; k < K; ++k) {
       total[k] +=
           block_sum(e_re, e_im, s.f_re.data() + k * N + start, s.f_im.data() + k * N + start, len);
     }
   }
-  for (std::size_t k = 0; k < 6; ++k) result[k] = total[k];
+  for (std::size_t k = 0; k < K; ++k) result[k] = total[k];
 }
+
+// The six kernels of the column rule and the four point keys of the point columns.
+template void member_sum<6>(const Scratch&, std::uint64_t, double, double, cplx[6]);
+template void member_sum<4>(const Scratch&, std::uint64_t, double, double, cplx[4]);
 
 }  // namespace kv899

@@ -53,7 +53,7 @@ struct Scratch {
   std::vector<cplx> wj;
   std::vector<cplx> hankel;  // H1_0(lambda*rho) at the up-ray tail nodes
   std::vector<double> gp_re, gp_im, gm_re, gm_im;
-  std::vector<double> f_re, f_im;  // six kernel factors times the node weight, 6*N each
+  std::vector<double> f_re, f_im;  // K kernel factors times the node weight, K*N each (K = 6 or 4)
 };
 
 // The head-and-middle tables of a column, immutable once built and shared between the column
@@ -75,6 +75,29 @@ void sub_seed(const std::vector<double>& breaks, double rho, std::vector<double>
 // Places 2^p equal parts of the Gauss rule (gx, gw; n nodes on [-1, 1]) in every panel.
 void fixed_gauss(const std::vector<double>& panels, int p, const double* gx, const double* gw,
                  std::size_t n, std::vector<double>& nodes, std::vector<double>& weights);
+
+// The Gauss nodes and weights (in scratch.nodes and scratch.weights) along the parameter t of the
+// head [0, X] from its breakpoints, of the middle [X, P], and of the tail rays (t >= 0 from P,
+// doubling steps out to the e^-60 decay of the member with the smallest dz).
+void head_gauss(double rho, double k_p, cplx k_m, double X, int p, const double* gx,
+                const double* gw, std::size_t n, Scratch& scratch);
+void middle_gauss(double rho, double X, double P, int p, const double* gx, const double* gw,
+                  std::size_t n, Scratch& scratch);
+void tail_gauss(double rho, double dz, double P, int p, const double* gx, const double* gw,
+                std::size_t n, Scratch& scratch);
+
+// A node lambda of the path and its Gauss weight times d lambda / dt.
+struct PathNode {
+  cplx lam;
+  cplx weight;
+};
+
+// Node t of the head contour lambda = t + i h sin(pi t / X) over [0, X].
+PathNode head_node(double t, double w, double X, double h);
+
+// Node t of the tail ray lambda = P + t e^(+-i pi/4), the up-ray or its mirror; the weight is
+// halved, each ray carrying one of the two Hankel halves of a Bessel function.
+PathNode tail_node(double P, double t, double w, bool up);
 
 // Appends the head nodes (detoured contour over [0, X]) and the middle nodes (real axis from X to
 // P) with their weights to scratch.lam and scratch.wj.
@@ -100,8 +123,12 @@ std::uint64_t column_build(double rho, double k_p, cplx k_p_c, cplx k_m, double 
                            bool use_cache, double X, double P, const HeadMid* cached,
                            HeadMidRef* out, Scratch& scratch);
 
-// The six kernel integrals of the member (z, zp) from a built column; only reads the Scratch, so
-// many threads may sum members of one column at once.
-void column_member(const Scratch& scratch, std::uint64_t N, double z, double zp, cplx result[6]);
+// The K sums over the nodes of the member (z, zp) from the tables of a built N-node column
+// (exponent tables gp/gm, K factor tables of N entries each in f_re/f_im): in blocks of 64 nodes,
+// each block with four interleaved partial sums, a block skipped when every node has decayed
+// below e^-746. Only reads the Scratch, so many threads may sum members of one column at once.
+// Instantiated for K = 6 (the six kernels) and K = 4 (the point keys).
+template <std::size_t K>
+void member_sum(const Scratch& scratch, std::uint64_t N, double z, double zp, cplx result[K]);
 
 }  // namespace kv899

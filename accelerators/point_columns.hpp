@@ -31,26 +31,13 @@ bool column_rule_j1(double rho, double k_p, cplx k_m, double dz, double lam_mult
 // j at k*N + j) from the nodes and both weight lists.
 void point_factors(cplx k_p_c, cplx k_m, const std::vector<cplx>& j1, kv899::Scratch& scratch);
 
-// The four point keys of the member (z, zp) of a column with N nodes; only reads the Scratch.
-void point_member(const kv899::Scratch& scratch, std::uint64_t N, double z, double zp,
-                  cplx result[kPointKeys]);
-
 }  // namespace kv1224
 
 namespace ni_core {
 
-// The column checks of halbraum_point_columns that look at values, each throwing
-// std::invalid_argument with the module's message: offsets span 0 .. n and never decrease; the
-// lambda end is positive and finite; every member of every non-empty column has z >= 0 >= zp
-// and R > 0.
-void check_column_offsets(const std::int64_t* offsets, std::size_t C, std::size_t n);
-void check_lambda_end(double k_p, std::complex<double> k_m, double lam_mult);
-void check_column_members(const double* rho, const std::int64_t* offsets, std::size_t C,
-                          const double* z, const double* zp);
-
 // The four point keys of every member of concatenated columns: column c owns members
 // offsets[c] .. offsets[c+1]-1, all at rho[c]; out holds n rows of four values in the members'
-// order. The arguments must have passed the checks above. Throws std::runtime_error when a
+// order. The arguments must have passed ni_core's column checks. Throws std::runtime_error when a
 // column's J1 weights do not follow its nodes (no row is then to be used), std::bad_alloc when
 // memory runs out.
 void point_columns(double k_p, std::complex<double> k_m, const double* rho,

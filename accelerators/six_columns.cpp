@@ -1,11 +1,8 @@
 // The six-column driver: checks, unit and big columns, cancellation and the cache's part.
 #include "six_columns.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <vector>
 
 #include "kv899.hpp"
@@ -15,10 +12,6 @@ namespace ni_core {
 namespace {
 
 using cplx = std::complex<double>;
-
-void require(bool ok, const char* message) {
-  if (!ok) throw std::invalid_argument(message);
-}
 
 // The call's aborted mark and the caller's cancel flag. The caller may set its flag from any
 // thread while we run: relaxed atomic loads see it soon enough. Once seen, the mark stays set and
@@ -39,39 +32,24 @@ class Stop {
   std::atomic<bool> aborted_{false};
 };
 
-struct Column {
-  std::size_t index;
-  std::size_t begin, end;    // member range
-  double dz;                 // smallest z - zp of its members
+struct Column : ColumnSpan {
   kv899::LambdaRange range;  // X and P, the cache key with rho
 };
 
 // The call's constants and per-column state, shared read-only by the threads (apart from each
 // column's fresh-table slot, written only by the thread that builds that column).
-struct Call {
-  double k_p;
-  cplx k_p_c, k_m;
-  const double* rho;
-  const double* z;
-  const double* zp;
-  double lam_mult;
-  int p;
-  double detour;
-  const double* gx;
-  const double* gw;
-  std::size_t ng;
+struct Call : ColumnArgs {
   bool use_cache;
   std::vector<kv899::HeadMidRef> found;  // per column index: the cached table, or null
   std::vector<kv899::HeadMidRef> fresh;  // per column index: a table built by this call
-  cplx* out;
 
   std::uint64_t build(const Column& c, kv899::Scratch& scratch) {
-    return kv899::column_build(rho[c.index], k_p, k_p_c, k_m, c.dz, lam_mult, p, detour, gx, gw, ng,
-                               use_cache, c.range.X, c.range.P, found[c.index].get(),
+    return kv899::column_build(rho[c.index], k_p, cplx(k_p, 0.0), k_m, c.dz, lam_mult, p, detour,
+                               gx, gw, ng, use_cache, c.range.X, c.range.P, found[c.index].get(),
                                use_cache ? &fresh[c.index] : nullptr, scratch);
   }
   void member(const kv899::Scratch& scratch, std::uint64_t N, std::size_t j) const {
-    kv899::column_member(scratch, N, z[j], zp[j], out + 6 * j);
+    kv899::member_sum<6>(scratch, N, z[j], zp[j], out + 6 * j);
   }
 
   // Flush on another signature and every lookup in one locked step, so that a concurrent call
@@ -135,35 +113,11 @@ struct Call {
   }
 };
 
-void check_offsets(const std::int64_t* offsets, std::size_t C, std::size_t n) {
-  require(offsets[0] == 0 && offsets[C] == static_cast<std::int64_t>(n),
-          "offsets must span 0 .. len(z)");
-  for (std::size_t c = 0; c < C; ++c) {
-    require(offsets[c] <= offsets[c + 1], "offsets must be non-decreasing");
-  }
-}
-
-void check_members(const double* rho, const std::int64_t* offsets, std::size_t C, const double* z,
-                   const double* zp) {
-  for (std::size_t c = 0; c < C; ++c) {
-    for (auto j = offsets[c]; j < offsets[c + 1]; ++j) {
-      if (const char* problem = point_problem(rho[c], z[j], zp[j])) {
-        throw std::invalid_argument(problem);
-      }
-    }
-  }
-}
-
 std::vector<Column> non_empty_columns(const std::int64_t* offsets, std::size_t C, const double* z,
                                       const double* zp, double k_p, cplx k_m, double lam_mult) {
   std::vector<Column> columns;
-  for (std::size_t c = 0; c < C; ++c) {
-    const auto begin = static_cast<std::size_t>(offsets[c]);
-    const auto end = static_cast<std::size_t>(offsets[c + 1]);
-    if (begin == end) continue;
-    double dz = z[begin] - zp[begin];
-    for (std::size_t j = begin + 1; j < end; ++j) dz = std::min(dz, z[j] - zp[j]);
-    columns.push_back({c, begin, end, dz, kv899::range_rule(k_p, k_m, dz, lam_mult)});
+  for (const ColumnSpan& span : column_spans(offsets, C, z, zp)) {
+    columns.push_back({span, kv899::range_rule(k_p, k_m, span.dz, lam_mult)});
   }
   return columns;
 }
@@ -181,50 +135,27 @@ std::vector<double> signature(double k_p, cplx k_m, int p, double detour, const 
 
 }  // namespace
 
-int thread_count(int n_threads) {
-  int T = omp_get_max_threads();
-  if (1 <= n_threads && n_threads <= T) T = n_threads;
-  return std::max(T, 1);
-}
-
 void six_columns(double k_p, cplx k_m, const double* rho, const std::int64_t* offsets,
                  std::size_t C, const double* z, const double* zp, std::size_t n, double lam_mult,
                  int p, double detour, int n_threads, const double* gx, const double* gw,
                  std::size_t ng, std::uintptr_t cancel_flag, ColumnCache* cache, cplx* out,
                  bool lanes) {
   (void)lanes;  // kept for the solver's capability test; the result never depends on it
-  check_offsets(offsets, C, n);
-  require(ng >= 1, "bad Gauss rule");
-  require(static_cast<unsigned>(p) <= 20, "column p out of range");
-  require_lambda_end(k_p, k_m, lam_mult);
-  // An infinite lambda end would refine the middle into ever more panels.
-  require(std::isfinite(lam_mult * std::max(k_p, std::hypot(k_m.real(), k_m.imag()))),
-          "lam_mult * max(k_p, |k_m|) must be finite");
-  check_members(rho, offsets, C, z, zp);
+  check_column_offsets(offsets, C, n);
+  check_argument(ng >= 1, "bad Gauss rule");
+  check_argument(static_cast<unsigned>(p) <= 20, "column p out of range");
+  check_lambda_end(k_p, k_m, lam_mult);
+  check_column_members(rho, offsets, C, z, zp);
 
   const int T = thread_count(n_threads);
-  const std::size_t unit_limit =
-      (n + static_cast<std::size_t>(T) - 1) / static_cast<std::size_t>(T);
   const std::vector<Column> columns = non_empty_columns(offsets, C, z, zp, k_p, k_m, lam_mult);
   std::vector<Column> units, bigs;
-  for (const Column& c : columns) (c.end - c.begin <= unit_limit ? units : bigs).push_back(c);
+  split_columns(columns, n, T, units, bigs);
 
-  Call call{.k_p = k_p,
-            .k_p_c = cplx(k_p, 0.0),
-            .k_m = k_m,
-            .rho = rho,
-            .z = z,
-            .zp = zp,
-            .lam_mult = lam_mult,
-            .p = p,
-            .detour = detour,
-            .gx = gx,
-            .gw = gw,
-            .ng = ng,
-            .use_cache = cache != nullptr,
-            .found = std::vector<kv899::HeadMidRef>(C),
-            .fresh = std::vector<kv899::HeadMidRef>(C),
-            .out = out};
+  Call call{{k_p, k_m, rho, z, zp, lam_mult, p, detour, gx, gw, ng, out},
+            cache != nullptr,
+            std::vector<kv899::HeadMidRef>(C),
+            std::vector<kv899::HeadMidRef>(C)};
   const std::vector<double> sig = signature(k_p, k_m, p, detour, gx, gw, ng);
   if (cache != nullptr) call.look_up(*cache, sig, columns);
 

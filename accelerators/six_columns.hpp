@@ -12,9 +12,6 @@
 
 namespace ni_core {
 
-// T = OpenMP's maximum thread count, lowered to n_threads when 1 <= n_threads <= T; at least 1.
-int thread_count(int n_threads);
-
 // Column c owns members offsets[c] .. offsets[c+1]-1, all at rho[c]; out holds n rows of six
 // kernel values in the members' order. cancel_flag is 0 or the address of an aligned int32
 // that cancels the call once it becomes non-zero. Bad arguments throw std::invalid_argument.

@@ -85,7 +85,10 @@ def fixed_gauss(panels):
     return (mid[:, None] + half[:, None] * GX).ravel(), (half[:, None] * GW).ravel()
 
 
-def nodes(rho, dz):
+def nodes(rho, dz, orders=(0,)):
+    """The column's nodes by the fixed rule, with one weight list per Bessel order in `orders`:
+    J_nu on the head and the middle, halved H1_nu and H2_nu on the two tail rays, and J_nu(0) on
+    the one tail ray of rho 0."""
     X, P = range_rule(dz)
     h = max(min(DETOUR / max(rho, 1e-12), 0.35 * X), 1e-6 * X)
     breaks = [0, X] + [(m * X) / 7 for m in range(1, 7)]
@@ -93,9 +96,13 @@ def nodes(rho, dz):
         breaks += [v for v in (b, 0.85 * b, 1.15 * b, 0.6 * b, 1.4 * b) if 0 < v < X]
     t, w = fixed_gauss(sub_seed(sorted(set(breaks)), rho))
     head = t + 1j * h * np.sin(t * math.pi / X)
-    w_head = (w + 1j * (math.pi / X) * h * np.cos(t * math.pi / X) * w) * special.jv(0, head * rho)
+    path = w + 1j * (math.pi / X) * h * np.cos(t * math.pi / X) * w
+    lam = [head]
+    weights = [[path * special.jv(nu, head * rho)] for nu in orders]
     t, w = fixed_gauss(sub_seed([X, P], rho))
-    middle, w_middle = t.astype(complex), w * special.jv(0, t * rho)
+    lam.append(t.astype(complex))
+    for nu, parts in zip(orders, weights):
+        parts.append(w * special.jv(nu, t * rho))
 
     s0 = math.sqrt(2) / (rho + dz)
     f, breaks = min(P, 0.25 * s0), [0.0]
@@ -105,34 +112,49 @@ def nodes(rho, dz):
     s, w = fixed_gauss(np.array(breaks))
     up = P + s * C45 + 1j * s * S45
     if rho == 0:
-        tail, w_tail = up, (C45 + 1j * S45) * w
+        lam.append(up)
+        for nu, parts in zip(orders, weights):
+            parts.append((C45 + 1j * S45) * w * special.jv(nu, 0.0))
     else:
-        H = special.hankel1(0, up * rho)
-        tail = np.concatenate([up, np.conj(up)])
-        w_tail = np.concatenate([(C45 + 1j * S45) * w * 0.5 * H,
-                                 (C45 - 1j * S45) * w * 0.5 * np.conj(H)])
-    return (np.concatenate([head, middle, tail]), np.concatenate([w_head, w_middle, w_tail]))
+        down = np.conj(up)
+        lam += [up, down]
+        up_w, down_w = (C45 + 1j * S45) * w * 0.5, (C45 - 1j * S45) * w * 0.5
+        for nu, parts in zip(orders, weights):
+            parts += [up_w * special.hankel1(nu, up * rho),
+                      down_w * special.hankel2(nu, down * rho)]
+    return np.concatenate(lam), [np.concatenate(parts) for parts in weights]
 
 
 def gamma(lam, k):
     return np.sqrt(-1j * (lam - k)) * np.sqrt(1j * (lam + k))
 
 
-def numpy_columns(rho, offsets, z, zp):
-    out = np.empty((len(z), 6), complex)
+def numpy_sums(rho, offsets, z, zp, count, orders, factors):
+    """Every member's `count` integrals by the fixed rule in NumPy: per column the nodes with
+    weights of the Bessel orders `orders`, the factor rows factors(lam, weights, gp, gm), and
+    one matrix product with the members' exponentials."""
+    out = np.empty((len(z), count), complex)
     for c in range(len(rho)):
         lo, hi = offsets[c], offsets[c + 1]
         if lo == hi:
             continue
-        lam, wj = nodes(rho[c], float(np.min(z[lo:hi] - zp[lo:hi])))
+        lam, weights = nodes(rho[c], float(np.min(z[lo:hi] - zp[lo:hi])), orders)
         gp, gm = gamma(lam, K_P), gamma(lam, K_M)
-        A = 2 * lam / (gp + gm)
-        J = 2 * lam / (K_M**2 * gp + K_P**2 * gm)
-        D = (gp - gm) * J
-        factors = np.stack([A, J, D, -gp * D, -gp * gm * J, gm * D]) * wj
         E = np.exp(np.outer(zp[lo:hi], gm) - np.outer(z[lo:hi], gp))
-        out[lo:hi] = E @ factors.T
+        out[lo:hi] = E @ factors(lam, weights, gp, gm).T
     return out
+
+
+def six_factors(lam, weights, gp, gm):
+    (wj,) = weights
+    A = 2 * lam / (gp + gm)
+    J = 2 * lam / (K_M**2 * gp + K_P**2 * gm)
+    D = (gp - gm) * J
+    return np.stack([A, J, D, -gp * D, -gp * gm * J, gm * D]) * wj
+
+
+def numpy_columns(rho, offsets, z, zp):
+    return numpy_sums(rho, offsets, z, zp, 6, (0,), six_factors)
 
 
 # -- timing ----------------------------------------------------------------------------------

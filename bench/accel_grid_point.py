@@ -14,18 +14,16 @@ Run by hand after building:
     /usr/bin/python3 bench/accel_grid_point.py [build/accelerators]
 """
 
-import math
 import os
 import sys
 
 import numpy as np
-from scipy import special
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The column benchmark finds the modules (argument 1 or the build tree) and holds the ground
-# (14 MHz, eps_r 13, sigma 5 mS/m), the fixed rule's settings and its NumPy panel routines.
-from accel_columns import (C45, DETOUR, GW, GX, LAM_MULT, P_RULE, S45, best_of,  # noqa: E402
-                           fill, fixed_gauss, gamma, range_rule, sub_seed)
+# (14 MHz, eps_r 13, sigma 5 mS/m), the fixed rule's settings and its NumPy member sums.
+from accel_columns import (DETOUR, GW, GX, LAM_MULT, P_RULE, best_of, fill,  # noqa: E402
+                           numpy_sums)
 from accel_six_batch import K_M, K_P, _halbraum_accel  # noqa: E402
 
 import _halbraum_point_accel  # noqa: E402  (found through the path the batch benchmark set)
@@ -132,57 +130,14 @@ def bench_sheet(m=200_000):
 # -- point columns -----------------------------------------------------------------------------
 
 
-def point_nodes(rho, dz):
-    """The column's nodes with their J0 and J1 weights, by the fixed rule."""
-    X, P = range_rule(dz)
-    h = max(min(DETOUR / max(rho, 1e-12), 0.35 * X), 1e-6 * X)
-    breaks = [0, X] + [(m * X) / 7 for m in range(1, 7)]
-    for b in (K_P, abs(K_M.real)):
-        breaks += [v for v in (b, 0.85 * b, 1.15 * b, 0.6 * b, 1.4 * b) if 0 < v < X]
-    t, w = fixed_gauss(sub_seed(sorted(set(breaks)), rho))
-    head = t + 1j * h * np.sin(t * math.pi / X)
-    path = w + 1j * (math.pi / X) * h * np.cos(t * math.pi / X) * w
-    lam = [head]
-    w0 = [path * special.jv(0, head * rho)]
-    w1 = [path * special.jv(1, head * rho)]
-    t, w = fixed_gauss(sub_seed([X, P], rho))
-    lam.append(t.astype(complex))
-    w0.append(w * special.jv(0, t * rho))
-    w1.append(w * special.jv(1, t * rho))
-
-    s0 = math.sqrt(2) / (rho + dz)
-    f, tail = min(P, 0.25 * s0), [0.0]
-    while 60 * s0 > tail[-1]:
-        tail.append(tail[-1] + f)
-        f *= 2
-    s, w = fixed_gauss(np.array(tail))
-    up = P + s * C45 + 1j * s * S45
-    if rho == 0:
-        lam.append(up)
-        w0.append((C45 + 1j * S45) * w)
-        w1.append(np.zeros_like(up))
-    else:
-        down = np.conj(up)
-        lam += [up, down]
-        up_w, down_w = (C45 + 1j * S45) * w * 0.5, (C45 - 1j * S45) * w * 0.5
-        w0 += [up_w * special.hankel1(0, up * rho), down_w * special.hankel2(0, down * rho)]
-        w1 += [up_w * special.hankel1(1, up * rho), down_w * special.hankel2(1, down * rho)]
-    return np.concatenate(lam), np.concatenate(w0), np.concatenate(w1)
+def point_factors(lam, weights, gp, gm):
+    w0, w1 = weights
+    J = 2 * lam / (K_M**2 * gp + K_P**2 * gm)
+    return np.stack([-lam * J * w1, -gp * J * w0, -lam * (gp - gm) * J * w1, gm * J * w0])
 
 
 def numpy_points(rho, offsets, z, zp):
-    out = np.empty((len(z), 4), complex)
-    for c in range(len(rho)):
-        lo, hi = offsets[c], offsets[c + 1]
-        if lo == hi:
-            continue
-        lam, w0, w1 = point_nodes(rho[c], float(np.min(z[lo:hi] - zp[lo:hi])))
-        gp, gm = gamma(lam, K_P), gamma(lam, K_M)
-        J = 2 * lam / (K_M**2 * gp + K_P**2 * gm)
-        factors = np.stack([-lam * J * w1, -gp * J * w0, -lam * (gp - gm) * J * w1, gm * J * w0])
-        E = np.exp(np.outer(zp[lo:hi], gm) - np.outer(z[lo:hi], gp))
-        out[lo:hi] = E @ factors.T
-    return out
+    return numpy_sums(rho, offsets, z, zp, 4, (0, 1), point_factors)
 
 
 def bench_points(rho, offsets, z, zp):

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "binding_checks.hpp"
 #include "hankel.hpp"
 #include "kv899.hpp"
 #include "six_columns.hpp"
@@ -18,7 +19,7 @@ namespace py = pybind11;
 namespace {
 
 using cplx = std::complex<double>;
-using F64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using F64 = ni_core::DoubleArray;
 
 template <class T, class A>
 py::array_t<T> array(const std::vector<T, A>& v, std::size_t count) {

@@ -25,44 +25,49 @@ def kernels(lam, k_p, k_m, z, zp):
     return [k1, j, d, -gp * d, -(gp * gm) * j, gm * d]
 
 
+def reference_legs(k_p, k_m, rho):
+    """The legs of the reference path as (start, direction, parameter breakpoints, Bessel kind):
+    kind "j" takes the full Bessel function, "h1" and "h2" half the Hankel function of that kind.
+    Call inside the working precision; k_p and rho mp.mpf, k_m mp.mpc."""
+    a = mp.mpf("0.25") * k_p
+    Q = mp.mpf(2) * max(k_p, abs(k_m.real))
+    reach = mp.mpf(70) / rho  # exp(-70): far below double precision
+    return [
+        (mp.mpc(0), mp.mpc(0, 1), [0, a], "j"),
+        (mp.mpc(0, a), mp.mpc(1), [0, k_p, abs(k_m.real), Q], "j"),
+        (mp.mpc(Q, a), mp.mpc(0, 1), [0, reach / 8, reach / 2, reach], "h1"),
+        (mp.mpc(Q, a), mp.mpc(0, -1), [0, a, a + reach / 8, a + reach / 2, a + reach], "h2"),
+    ]
+
+
+def bessel(kind, nu, x):
+    """The Bessel factor of a leg of kind `kind` (see reference_legs), of order nu."""
+    if kind == "j":
+        return mp.besselj(nu, x)
+    if kind == "h1":
+        return mp.hankel1(nu, x) / 2
+    return mp.hankel2(nu, x) / 2
+
+
 def six_reference(k_p, k_m, rho, z, zp, dps=20):
     """The six integrals for one member, rho > 0, to about dps digits."""
     with mp.workdps(dps):
         k_p, k_m = mp.mpf(k_p), mp.mpc(k_m)
         rho, z, zp = mp.mpf(rho), mp.mpf(z), mp.mpf(zp)
-        a = mp.mpf("0.25") * k_p
-        Q = mp.mpf(2) * max(k_p, abs(k_m.real))
-        reach = mp.mpf(70) / rho  # exp(-70): far below double precision
         memo = {}
 
-        def values(lam, factor):
-            key = (lam, factor)
+        def values(lam, kind):
+            key = (lam, kind)
             if key not in memo:
-                memo[key] = [v * factor(lam * rho) for v in kernels(lam, k_p, k_m, z, zp)]
+                memo[key] = [v * bessel(kind, 0, lam * rho) for v in kernels(lam, k_p, k_m, z, zp)]
             return memo[key]
 
-        def j0(x):
-            return mp.besselj(0, x)
-
-        def h1(x):
-            return mp.hankel1(0, x) / 2
-
-        def h2(x):
-            return mp.hankel2(0, x) / 2
-
-        # (start, direction, parameter breakpoints, Bessel factor)
-        legs = [
-            (mp.mpc(0), mp.mpc(0, 1), [0, a], j0),
-            (mp.mpc(0, a), mp.mpc(1), [0, k_p, abs(k_m.real), Q], j0),
-            (mp.mpc(Q, a), mp.mpc(0, 1), [0, reach / 8, reach / 2, reach], h1),
-            (mp.mpc(Q, a), mp.mpc(0, -1), [0, a, a + reach / 8, a + reach / 2, a + reach], h2),
-        ]
         result = []
         for k in range(6):
             total = mp.mpc(0)
-            for start, direction, breaks, factor in legs:
+            for start, direction, breaks, kind in reference_legs(k_p, k_m, rho):
                 total += direction * mp.quad(
-                    lambda t: values(start + direction * t, factor)[k], breaks
+                    lambda t: values(start + direction * t, kind)[k], breaks
                 )
             result.append(complex(total))
         return result

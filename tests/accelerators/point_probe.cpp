@@ -7,6 +7,7 @@
 #include <complex>
 #include <vector>
 
+#include "binding_checks.hpp"
 #include "hankel.hpp"
 #include "point_columns.hpp"
 
@@ -15,7 +16,7 @@ namespace py = pybind11;
 namespace {
 
 using cplx = std::complex<double>;
-using F64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using F64 = ni_core::DoubleArray;
 
 template <class T>
 py::array_t<T> array(const std::vector<T>& v) {

@@ -8,7 +8,7 @@ rule's contour, panels or Gauss rule.
 
 import mpmath as mp
 
-from columns_reference import gamma_cut
+from columns_reference import bessel, gamma_cut, reference_legs
 
 
 def keys(lam, k_p, k_m, z, zp):
@@ -24,32 +24,14 @@ def point_reference(k_p, k_m, rho, z, zp, dps=20):
     with mp.workdps(dps):
         k_p, k_m = mp.mpf(k_p), mp.mpc(k_m)
         rho, z, zp = mp.mpf(rho), mp.mpf(z), mp.mpf(zp)
-        a = mp.mpf("0.25") * k_p
-        Q = mp.mpf(2) * max(k_p, abs(k_m.real))
-        reach = mp.mpf(70) / rho  # exp(-70): far below double precision
-
-        def bessel(kind):
-            if kind == "j":
-                return lambda nu, x: mp.besselj(nu, x)
-            if kind == "h1":
-                return lambda nu, x: mp.hankel1(nu, x) / 2
-            return lambda nu, x: mp.hankel2(nu, x) / 2
-
-        legs = [
-            (mp.mpc(0), mp.mpc(0, 1), [0, a], bessel("j")),
-            (mp.mpc(0, a), mp.mpc(1), [0, k_p, abs(k_m.real), Q], bessel("j")),
-            (mp.mpc(Q, a), mp.mpc(0, 1), [0, reach / 8, reach / 2, reach], bessel("h1")),
-            (mp.mpc(Q, a), mp.mpc(0, -1), [0, a, a + reach / 8, a + reach / 2, a + reach],
-             bessel("h2")),
-        ]
         result = []
         for k in range(4):
             total = mp.mpc(0)
-            for start, direction, breaks, factor in legs:
+            for start, direction, breaks, kind in reference_legs(k_p, k_m, rho):
                 def integrand(t):
                     lam = start + direction * t
                     value, nu = keys(lam, k_p, k_m, z, zp)[k]
-                    return value * factor(nu, lam * rho)
+                    return value * bessel(kind, nu, lam * rho)
 
                 total += direction * mp.quad(integrand, breaks)
             result.append(complex(total))

@@ -1,14 +1,12 @@
 """The frame of _halbraum_accel: what it registers and in which order, its texts, the
 interpreter check and the refusal of a SciPy whose Hankel functions it cannot call."""
 
-import glob
-import os
-import subprocess
 import sys
 import sysconfig
 
 import numpy as np
-import pytest
+
+import module_loading
 
 # Everything the module may register, in registration order; later features fill the gaps.
 ORDER = ["AcceleratorAborted", "halbraum_680", "halbraum_columns_899",
@@ -68,56 +66,12 @@ def module_path(accel):
     return accel.__file__
 
 
-def load_in(python, path, prelude="", own_path=True):
-    script = (
-        "import importlib.machinery, importlib.util, sys\n" + prelude +
-        f"path = {path!r}\n"
-        "loader = importlib.machinery.ExtensionFileLoader('_halbraum_accel', path)\n"
-        "spec = importlib.util.spec_from_file_location('_halbraum_accel', path, loader=loader)\n"
-        "try:\n"
-        "    spec.loader.exec_module(importlib.util.module_from_spec(spec))\n"
-        "    print('imported')\n"
-        "except ImportError as e:\n"
-        "    print('ImportError:', e)\n"
-        "    print('cause:', repr(e.__cause__))\n")
-    env = dict(os.environ)
-    env.pop("PYTHONPATH", None)
-    if own_path:
-        env["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
-    done = subprocess.run([python, "-c", script], capture_output=True, text=True, env=env,
-                          timeout=120)
-    return done.stdout
-
-
-def other_interpreters():
-    built_for = "%d.%d" % sys.version_info[:2]
-    found = []
-    for python in sorted(glob.glob("/root/.pyenv/versions/3.*/bin/python3") +
-                         glob.glob("/usr/local/bin/python3.*") + glob.glob("/usr/bin/python3.*")):
-        if not os.access(python, os.X_OK) or python.endswith("-config"):
-            continue
-        version = subprocess.run([python, "-c", "import sys; print(sys.version)"],
-                                 capture_output=True, text=True).stdout.strip()
-        if version and not version.startswith(built_for + "."):
-            found.append((python, version))
-    return found
+def load_in(python, path, prelude=""):
+    return module_loading.load_in(python, "_halbraum_accel", path, prelude)
 
 
 def test_other_interpreter_is_refused_with_the_version_message(accel):
-    built_for = "%d.%d" % sys.version_info[:2]
-    checked = 0
-    for python, version in other_interpreters():
-        out = load_in(python, module_path(accel), own_path=False)
-        assert out.startswith("ImportError:"), (python, out)
-        # interpreters whose C API lacks a symbol fail in the dynamic loader before the check
-        if "undefined symbol" in out:
-            continue
-        assert out.split("\ncause:")[0] == (
-            "ImportError: Python version mismatch: module was compiled for Python "
-            f"{built_for}, but the interpreter version is incompatible: {version}.")
-        checked += 1
-    if checked == 0:
-        pytest.skip("no interpreter of another minor version that loads the module")
+    module_loading.check_other_interpreters_refuse("_halbraum_accel", module_path(accel))
 
 
 FAKE_CAPSULE = (

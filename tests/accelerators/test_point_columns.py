@@ -3,16 +3,14 @@ forms of a homogeneous space, the point-key rule on the six-kernel rule's own no
 RuntimeError of a rule whose J1 weights lose their nodes, thread independence and every
 argument check in its order."""
 
-import os
-import subprocess
 import sys
 
 import numpy as np
 import pytest
 
 from conftest import wavenumbers
+from module_loading import check_other_interpreters_refuse, load_in
 from point_reference import homogeneous_keys, point_reference
-from test_module import other_interpreters
 
 
 @pytest.fixture(scope="module")
@@ -53,25 +51,8 @@ def test_module_registers_docstring_flag_and_function_in_order(point):
         "halbraum_six_columns' contract otherwise.")
 
 
-def import_in(python, path, prelude="", own_path=True):
-    script = (
-        "import importlib.machinery, importlib.util, sys\n" + prelude +
-        f"path = {path!r}\n"
-        "loader = importlib.machinery.ExtensionFileLoader('_halbraum_point_accel', path)\n"
-        "spec = importlib.util.spec_from_file_location('_halbraum_point_accel', path, "
-        "loader=loader)\n"
-        "try:\n"
-        "    spec.loader.exec_module(importlib.util.module_from_spec(spec))\n"
-        "    print('imported')\n"
-        "except ImportError as e:\n"
-        "    print('ImportError:', e)\n"
-        "    print('cause:', repr(e.__cause__))\n")
-    env = dict(os.environ)
-    env.pop("PYTHONPATH", None)
-    if own_path:
-        env["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
-    return subprocess.run([python, "-c", script], capture_output=True, text=True, env=env,
-                          timeout=120).stdout
+def import_in(python, path, prelude=""):
+    return load_in(python, "_halbraum_point_accel", path, prelude)
 
 
 def test_import_checks_the_interpreter_and_scipy(point):
@@ -80,19 +61,7 @@ def test_import_checks_the_interpreter_and_scipy(point):
                        "sys.modules['scipy.special.cython_special'] = None\n").splitlines()
     assert failed[0] == "ImportError: initialization failed"
     assert failed[1].startswith("cause: ModuleNotFoundError(")
-    built_for = "%d.%d" % sys.version_info[:2]
-    checked = 0
-    for python, version in other_interpreters():
-        out = import_in(python, point.__file__, own_path=False)
-        assert out.startswith("ImportError:"), (python, out)
-        if "undefined symbol" in out:
-            continue
-        assert out.split("\ncause:")[0] == (
-            "ImportError: Python version mismatch: module was compiled for Python "
-            f"{built_for}, but the interpreter version is incompatible: {version}.")
-        checked += 1
-    if checked == 0:
-        pytest.skip("no interpreter of another minor version that loads the module")
+    check_other_interpreters_refuse("_halbraum_point_accel", point.__file__)
 
 
 # ---- values --------------------------------------------------------------------------------
@@ -243,6 +212,19 @@ def test_lost_j1_weights_raise_runtime_error(point, gauss, ground):
         for threads in (1, 4):
             with pytest.raises(RuntimeError, match="^the J1 weights no longer follow"):
                 keys_of(point, gauss, k_p, k_m, rho, offsets, z, zp, p=0, n_threads=threads)
+
+
+def test_nan_ground_reaches_the_keys(point, gauss, ground):
+    # A NaN ground wavenumber leaves the nodes finite but makes every exponent NaN; that is no
+    # decay, so the rows must say NaN rather than a plausible exact zero. The second column is
+    # big, so both drivers' paths are covered.
+    k_p = ground[0]
+    rho, offsets = [2.0, 0.5], [0, 2, 40]
+    z, zp = np.full(40, 0.3), np.full(40, -0.2)
+    for k_m in (complex(np.nan, -0.5), complex(1.0, np.nan)):
+        for threads in (1, 4):
+            got = keys_of(point, gauss, k_p, k_m, rho, offsets, z, zp, p=0, n_threads=threads)
+            assert np.all(np.isnan(got))
 
 
 def mixed_fill(rng, columns=40, big=(3, 17)):
