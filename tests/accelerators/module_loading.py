@@ -16,9 +16,9 @@ def load_in(python, name, path, prelude="", own_path=True):
         "import importlib.machinery, importlib.util, sys\n" + prelude +
         f"path = {path!r}\n"
         f"loader = importlib.machinery.ExtensionFileLoader({name!r}, path)\n"
-        f"fundort = importlib.util.spec_from_file_location({name!r}, path, loader=loader)\n"
+        f"location = importlib.util.spec_from_file_location({name!r}, path, loader=loader)\n"
         "try:\n"
-        "    fundort.loader.exec_module(importlib.util.module_from_spec(fundort))\n"
+        "    location.loader.exec_module(importlib.util.module_from_spec(location))\n"
         "    print('imported')\n"
         "except ImportError as e:\n"
         "    print('ImportError:', e)\n"
