@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "jsonfehler.hpp"
+#include "fehlermeldung.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
@@ -303,7 +303,8 @@ TEST(Frequenzpunkt, JsonLesen) {
       {R"([14])", "Erwartet war ein Objekt, im JSON steht eine Liste"},
   };
   for (const auto& f : faelle)
-    EXPECT_EQ(test::jsonFehlerVon([&] { Frequenzpunkt::ausJson(Json::lesen(f.json)); }), f.meldung)
+    EXPECT_EQ(test::meldungVon<JsonFehler>([&] { Frequenzpunkt::ausJson(Json::lesen(f.json)); }),
+              f.meldung)
         << f.json;
 }
 

@@ -7,19 +7,17 @@
 #include <thread>
 #include <vector>
 
+#include "fehlermeldung.hpp"
+
 using ferolith::Variablentabelle;
+namespace test = ferolith::test;
 namespace Ausdruck = ferolith::Ausdruck;
 
 namespace {
 
 // The message of the error a formula gives, or "" when it evaluates.
 std::string fehlerVon(const std::string& formel, const Variablentabelle& variablen = {}) {
-  try {
-    Ausdruck::auswerten(formel, variablen);
-  } catch (const Ausdruck::Fehler& fehler) {
-    return fehler.what();
-  }
-  return "";
+  return test::meldungVon<Ausdruck::Fehler>([&] { Ausdruck::auswerten(formel, variablen); });
 }
 
 }  // namespace

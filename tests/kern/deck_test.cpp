@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fehlermeldung.hpp"
 #include "kern/modell.hpp"
 #include "testmodell.hpp"
 
@@ -14,6 +15,7 @@ using ferolith::Modell;
 using ferolith::Variable;
 using ferolith::Variablentabelle;
 using ferolith::Ausdruck::Fehler;
+namespace test = ferolith::test;
 using ferolith::test::modellAus;
 
 namespace {
@@ -34,14 +36,7 @@ std::string inhalt(const Modell& modell) {
   return text;
 }
 
-std::string fehlerVon(const auto& aufruf) {
-  try {
-    aufruf();
-  } catch (const Fehler& fehler) {
-    return fehler.what();
-  }
-  return "";
-}
+std::string fehlerVon(const auto& aufruf) { return test::meldungVon<Fehler>(aufruf); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jsonfehler.hpp"
+#include "fehlermeldung.hpp"
 
 using namespace ferolith;
 
@@ -49,8 +49,9 @@ TEST(Json, ZahlenSchreibenUndZurueckLesen) {
   }
   for (double nichtEndlich : {std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity(), std::nan("")})
-    EXPECT_NE(test::jsonFehlerVon([&] { Json(nichtEndlich).schreiben(); }).find("als JSON"),
-              std::string::npos);
+    EXPECT_NE(
+        test::meldungVon<JsonFehler>([&] { Json(nichtEndlich).schreiben(); }).find("als JSON"),
+        std::string::npos);
 }
 
 TEST(Json, TexteMitEscapes) {
@@ -79,9 +80,9 @@ TEST(Json, TexteMitEscapes) {
   }
 
   // A text that is not UTF-8 cannot become JSON.
-  EXPECT_NE(test::jsonFehlerVon([] { Json("a\xff").schreiben(); }).find("UTF-8"),
+  EXPECT_NE(test::meldungVon<JsonFehler>([] { Json("a\xff").schreiben(); }).find("UTF-8"),
             std::string::npos);
-  EXPECT_NE(test::jsonFehlerVon([] {
+  EXPECT_NE(test::meldungVon<JsonFehler>([] {
               Json(Json::Objekt{{"\xc0\xaf", 1}}).schreiben();
             }).find("UTF-8"),
             std::string::npos);
@@ -169,7 +170,7 @@ TEST(Json, FehlerhafteTexte) {
       {"// x\n1", "Byte 1: ein Wert fehlt"},
   };
   for (const auto& f : faelle)
-    EXPECT_EQ(test::jsonFehlerVon([&] { Json::lesen(f.json); }),
+    EXPECT_EQ(test::meldungVon<JsonFehler>([&] { Json::lesen(f.json); }),
               std::string("Ungültiges JSON bei ") + f.meldung)
         << f.json;
 }
@@ -191,13 +192,14 @@ TEST(Json, Verschachtelungstiefe) {
   for (const std::string& text :
        {verschachtelt(grenze + 1, "[", "]"), verschachtelt(grenze + 1, "{\"a\":", "}"),
         std::string(1000000, '['), verschachtelt(100000, "[{\"x\":", "}]")})
-    EXPECT_NE(test::jsonFehlerVon([&] { Json::lesen(text); }).find("zu tief verschachtelt"),
-              std::string::npos);
+    EXPECT_NE(
+        test::meldungVon<JsonFehler>([&] { Json::lesen(text); }).find("zu tief verschachtelt"),
+        std::string::npos);
 
   // The writer refuses what the reader would refuse.
   Json zuTief = tief;
   zuTief = Json::Liste{zuTief};
-  EXPECT_NE(test::jsonFehlerVon([&] { zuTief.schreiben(); }).find("zu tief verschachtelt"),
+  EXPECT_NE(test::meldungVon<JsonFehler>([&] { zuTief.schreiben(); }).find("zu tief verschachtelt"),
             std::string::npos);
 }
 
@@ -230,7 +232,7 @@ TEST(Json, ZugriffNachArt) {
       {[&] { Json(Json::Liste{}).setzen("a", 1); },
        "Erwartet war ein Objekt, im JSON steht eine Liste"},
   };
-  for (const auto& f : faelle) EXPECT_EQ(test::jsonFehlerVon(f.zugriff), f.meldung);
+  for (const auto& f : faelle) EXPECT_EQ(test::meldungVon<JsonFehler>(f.zugriff), f.meldung);
 
   // Setting a member replaces it in its place.
   Json o = Json::Objekt{{"a", 1}, {"b", 2}};

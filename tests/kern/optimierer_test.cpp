@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "jsonfehler.hpp"
+#include "fehlermeldung.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -149,7 +149,7 @@ TEST(Ziel, JsonFehler) {
        "„gewicht“: Erwartet war eine Zahl, im JSON steht null"},
   };
   for (const auto& f : faelle)
-    EXPECT_EQ(test::jsonFehlerVon([&] { Ziel::ausJson(Json::lesen(f.json)); }), f.meldung)
+    EXPECT_EQ(test::meldungVon<JsonFehler>([&] { Ziel::ausJson(Json::lesen(f.json)); }), f.meldung)
         << f.json;
   EXPECT_THROW(Ziel::artAusJson(Json("Vor/Ruck")), JsonFehler);
   EXPECT_THROW(Ziel::artAusJson(Json()), JsonFehler);
