@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -155,21 +156,26 @@ std::vector<Bereich> kommentarBereiche(std::string_view text) {
   return bereiche;
 }
 
+// The region that holds the byte at `pos`, or none. The regions are sorted and disjoint, so a
+// binary search finds it: a text of many comment echoes must not cost their number per line.
+const Bereich* bereichBei(const std::vector<Bereich>& bereiche, std::size_t pos) {
+  const auto danach =
+      std::upper_bound(bereiche.begin(), bereiche.end(), pos,
+                       [](std::size_t p, const Bereich& b) { return p < b.anfang; });
+  if (danach == bereiche.begin()) return nullptr;
+  const Bereich& b = *std::prev(danach);
+  return pos < b.ende ? &b : nullptr;
+}
+
 bool enthaeltAusserhalb(std::string_view text, std::string_view wort,
                         const std::vector<Bereich>& bereiche) {
   std::size_t suche = 0;
   while (true) {
     const std::size_t treffer = text.find(wort, suche);
     if (treffer == std::string_view::npos) return false;
-    bool imBereich = false;
-    for (const Bereich& b : bereiche) {
-      if (treffer >= b.anfang && treffer < b.ende) {
-        imBereich = true;
-        suche = b.ende;
-        break;
-      }
-    }
-    if (!imBereich) return true;
+    const Bereich* b = bereichBei(bereiche, treffer);
+    if (b == nullptr) return true;
+    suche = b->ende;
   }
 }
 
@@ -252,10 +258,8 @@ class Leser {
 
   // The end of the comment echo that starts at `pos`, or `pos` itself outside one.
   std::size_t kommentarEnde(std::size_t pos) const {
-    for (const Bereich& b : kommentare_) {
-      if (pos >= b.anfang && pos < b.ende) return b.ende;
-    }
-    return pos;
+    const Bereich* b = bereichBei(kommentare_, pos);
+    return b == nullptr ? pos : b->ende;
   }
 
   // Examines the line at `pos` and gives the position of the next line to examine.
@@ -335,14 +339,20 @@ class Leser {
   // The lines under an "ANTENNA ENVIRONMENT" heading, up to the next blank line, name either
   // free space or a kind of ground. nec2c's "GROUND PLANE SPECIFIED." only echoes the GE card:
   // "GE 1" without a GN card is still computed in free space.
+  // Headings one after the other share the lines up to the blank line; the last block read is
+  // remembered (its end and its last line naming a ground), so each line is read once.
   void umgebungLesen(std::size_t pos) {
-    bool boden = false;
-    while (pos < text_.size()) {
-      const std::string_view zeile = zeileAb(pos);
-      if (ohneRaender(zeile, " \t").empty()) break;
-      if (enthaelt(zeile, "GROUND")) boden = true;
-      pos = naechsteZeile(pos, zeile);
+    if (pos < umgebung_.anfang || pos > umgebung_.ende) {
+      umgebung_ = {pos, pos, std::string_view::npos};
+      while (umgebung_.ende < text_.size()) {
+        const std::string_view zeile = zeileAb(umgebung_.ende);
+        if (ohneRaender(zeile, " \t").empty()) break;
+        if (enthaelt(zeile, "GROUND")) umgebung_.letzterBoden = umgebung_.ende;
+        umgebung_.ende = naechsteZeile(umgebung_.ende, zeile);
+      }
     }
+    const bool boden =
+        umgebung_.letzterBoden != std::string_view::npos && umgebung_.letzterBoden >= pos;
     boden_ = boden;
     if (offen_) offen_->mitBoden = boden;
   }
@@ -429,8 +439,17 @@ class Leser {
     offen_->diagramm.push_back({z.wert[0], z.wert[1], z.wert[2], z.wert[3], z.wert[4]});
   }
 
+  // The environment block read last: its lines from `anfang` up to the blank line at `ende`,
+  // and the last of them that names a ground.
+  struct Umgebungsblock {
+    std::size_t anfang = std::string_view::npos;
+    std::size_t ende = 0;
+    std::size_t letzterBoden = std::string_view::npos;
+  };
+
   std::string_view text_;
   std::vector<Bereich> kommentare_;
+  Umgebungsblock umgebung_;
   bool boden_ = false;
   std::optional<FrequenzErgebnis> offen_;
   std::unordered_map<int, Segment> segmenttabelle_;

@@ -457,6 +457,41 @@ TEST(NEC2Ausgabe, UmgebungGiltJeFrequenz) {
   EXPECT_TRUE(e.frequenzen[2].mitBoden);
 }
 
+TEST(NEC2Ausgabe, UmgebungskoepfeHintereinanderSehenNurDieZeilenNachSich) {
+  // Each heading reads its block from its own line down to the blank line: a ground named
+  // above the second heading no longer counts for it.
+  const NECErgebnis e = NEC2Ausgabe::lesen(
+      "FREQUENCY : 1\n"
+      "  -- ANTENNA ENVIRONMENT --\n"
+      "  PERFECT GROUND\n"
+      "  -- ANTENNA ENVIRONMENT --\n"
+      "  FREE SPACE\n"
+      "\n"
+      "FREQUENCY : 2\n"
+      "  -- ANTENNA ENVIRONMENT --\n"
+      "  -- ANTENNA ENVIRONMENT --\n"
+      "  PERFECT GROUND\n"
+      "\n"
+      "FREQUENCY : 3\n");
+  ASSERT_EQ(e.frequenzen.size(), 3u);
+  EXPECT_FALSE(e.frequenzen[0].mitBoden);
+  EXPECT_TRUE(e.frequenzen[1].mitBoden);
+  EXPECT_TRUE(e.frequenzen[2].mitBoden);
+}
+
+TEST(NEC2Ausgabe, VieleKommentarbloeckeAendernNichtsAmErgebnis) {
+  // A deck of ten thousand comment cards that each look like results: nec2c echoes every one
+  // under its own heading when they are separated by blank lines.
+  std::string bloecke;
+  for (int i = 0; i < 10000; ++i) {
+    bloecke +=
+        "  - - - COMMENTS - - -\n FREQUENCY : 99\n WARNING: kein Ergebnis\n FINITE GROUND\n\n";
+  }
+  const NECErgebnis ohne = NEC2Ausgabe::lesen(dipolAusgabe);
+  EXPECT_EQ(NEC2Ausgabe::lesen(bloecke + dipolAusgabe), ohne);
+  EXPECT_EQ(NEC2Ausgabe::lesen(dipolAusgabe + bloecke), ohne);
+}
+
 TEST(NEC2Ausgabe, Warnungen) {
   const NECErgebnis e = NEC2Ausgabe::lesen(
       "   \tWARNING: Segment zu kurz  \t\n"
