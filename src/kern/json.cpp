@@ -22,15 +22,6 @@ const char* artName(std::size_t index) {
   return namen[index];
 }
 
-// Byte offset of the first ill-formed UTF-8 sequence, or the text's size when there is none.
-std::size_t ersteUngueltigeStelle(std::string_view text) {
-  const std::string repariert = Zeichen::gueltig(text);
-  if (repariert == text) return text.size();
-  return static_cast<std::size_t>(
-      std::mismatch(text.begin(), text.end(), repariert.begin(), repariert.end()).first -
-      text.begin());
-}
-
 // The short escapes: the character after the backslash and the one it stands for. The reader
 // also takes "\/" for a solidus, which the writer leaves as it is.
 constexpr std::array<std::pair<char, char>, 7> escapes{
@@ -70,7 +61,7 @@ class Leser {
   explicit Leser(std::string_view text) : text_(text) {}
 
   Json dokument() {
-    pos_ = ersteUngueltigeStelle(text_);
+    pos_ = Zeichen::ungueltigAb(text_);
     if (pos_ < text_.size()) fehler("der Text ist kein gültiges UTF-8");
     pos_ = 0;
     Json ergebnis = wert(0);
@@ -277,7 +268,7 @@ std::string zahlText(double wert) {
 }
 
 void zeichenketteSchreiben(std::string& aus, const std::string& text) {
-  if (ersteUngueltigeStelle(text) < text.size())
+  if (Zeichen::ungueltigAb(text) < text.size())
     throw JsonFehler("Ein Text ist kein gültiges UTF-8 und lässt sich nicht als JSON schreiben");
   aus.push_back('"');
   for (const char c : text) {

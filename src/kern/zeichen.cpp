@@ -35,18 +35,63 @@ icu::UnicodeString alsUnicode(std::string_view text) {
       icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
 }
 
+// ICU holds a text in at most 2^31 - 1 UTF-16 units and counts positions in 32 bits. Longer
+// texts go to it in pieces of at most `stueck` bytes, cut after a line feed (or else at a
+// code-point boundary), so that no length wraps; neither case mapping nor character boundaries
+// look across a line end. Calls `nimm` with each piece in order.
+template <typename Nimm>
+void inStuecken(std::string_view text, Nimm nimm) {
+  constexpr std::size_t stueck = std::size_t{1} << 30;
+  while (text.size() > stueck) {
+    std::size_t schnitt = text.rfind('\n', stueck - 1);
+    if (schnitt == std::string_view::npos) {
+      schnitt = stueck;
+      while (schnitt > 1 && (static_cast<unsigned char>(text[schnitt]) & 0xC0) == 0x80) --schnitt;
+    } else {
+      ++schnitt;
+    }
+    nimm(text.substr(0, schnitt));
+    text.remove_prefix(schnitt);
+  }
+  nimm(text);
+}
+
+template <typename Abbildung>
+std::string stueckweise(std::string_view text, Abbildung abbilden) {
+  std::string ergebnis;
+  inStuecken(text, [&](std::string_view t) { ergebnis += abbilden(t); });
+  return ergebnis;
+}
+
 std::string alsUtf8(const icu::UnicodeString& text) {
   std::string ergebnis;
   text.toUTF8String(ergebnis);
   return ergebnis;
 }
 
-// The code point at byte offset `i`, moving `i` behind it; ill-formed bytes give a negative value.
+// The longest UTF-8 sequence. ICU's macros count in 32-bit offsets; they only ever look at one
+// sequence, so they get a window of that size and texts of any length work.
+constexpr std::size_t laengsteFolge = 4;
+
+// The code point at byte offset `i`, moving `i` behind it; an ill-formed sequence (its longest
+// valid beginning, at least one byte) gives a negative value.
 UChar32 naechster(std::string_view text, std::size_t& i) {
   UChar32 c = 0;
-  auto pos = static_cast<std::int32_t>(i);
-  U8_NEXT(text.data(), pos, static_cast<std::int32_t>(text.size()), c);
-  i = static_cast<std::size_t>(pos);
+  std::int32_t pos = 0;
+  const auto fenster = static_cast<std::int32_t>(std::min(text.size() - i, laengsteFolge));
+  U8_NEXT(text.data() + i, pos, fenster, c);
+  i += static_cast<std::size_t>(pos);
+  return c;
+}
+
+// The code point that ends at byte offset `ende` (not before `anfang`), moving `ende` to its
+// start.
+UChar32 voriger(std::string_view text, std::size_t anfang, std::size_t& ende) {
+  const std::size_t von = ende - std::min(ende - anfang, laengsteFolge);
+  auto pos = static_cast<std::int32_t>(ende - von);
+  UChar32 c = 0;
+  U8_PREV(text.data() + von, 0, pos, c);
+  ende = von + static_cast<std::size_t>(pos);
   return c;
 }
 
@@ -76,11 +121,9 @@ std::string_view beschnitten(std::string_view text, Weg weg) {
   }
   std::size_t ende = text.size();
   while (ende > anfang) {
-    auto pos = static_cast<std::int32_t>(ende);
-    UChar32 c = 0;
-    U8_PREV(text.data(), static_cast<std::int32_t>(anfang), pos, c);
-    if (!weg(c)) break;
-    ende = static_cast<std::size_t>(pos);
+    std::size_t davor = ende;
+    if (!weg(voriger(text, anfang, davor))) break;
+    ende = davor;
   }
   return text.substr(anfang, ende - anfang);
 }
@@ -97,32 +140,9 @@ icu::BreakIterator& zeichenIterator() {
   return *iterator;
 }
 
-}  // namespace
-
-std::string klein(std::string_view text) {
-  if (nurAscii(text)) return asciiUmgesetzt(text, 'A', 'a');
-  return alsUtf8(alsUnicode(text).toLower(icu::Locale::getRoot()));
-}
-
-std::string gross(std::string_view text) {
-  if (nurAscii(text)) return asciiUmgesetzt(text, 'a', 'A');
-  return alsUtf8(alsUnicode(text).toUpper(icu::Locale::getRoot()));
-}
-
-std::string gueltig(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();)
-    if (naechster(text, i) < 0) return alsUtf8(alsUnicode(text));
-  return std::string(text);
-}
-
-std::vector<std::size_t> grenzen(std::string_view text) {
-  std::vector<std::size_t> ergebnis{0};
-  if (nurAscii(text)) {
-    // In ASCII every byte is a character of its own, except a carriage return with its line feed.
-    for (std::size_t i = 1; i <= text.size(); ++i)
-      if (i == text.size() || text[i - 1] != '\r' || text[i] != '\n') ergebnis.push_back(i);
-    return ergebnis;
-  }
+// Appends the character boundaries of `text` after its start, shifted by `versatz`.
+void grenzenAnhaengen(std::string_view text, std::size_t versatz,
+                      std::vector<std::size_t>& ergebnis) {
   UErrorCode status = U_ZERO_ERROR;
   UText utext = UTEXT_INITIALIZER;
   utext_openUTF8(&utext, text.data(), static_cast<std::int64_t>(text.size()), &status);
@@ -134,9 +154,63 @@ std::vector<std::size_t> grenzen(std::string_view text) {
   }
   for (std::int32_t grenze = iterator.next(); grenze != icu::BreakIterator::DONE;
        grenze = iterator.next())
-    ergebnis.push_back(static_cast<std::size_t>(grenze));
+    ergebnis.push_back(versatz + static_cast<std::size_t>(grenze));
   utext_close(&utext);
-  if (ergebnis.back() != text.size()) ergebnis.push_back(text.size());
+  if (ergebnis.back() != versatz + text.size()) ergebnis.push_back(versatz + text.size());
+}
+
+}  // namespace
+
+std::string klein(std::string_view text) {
+  if (nurAscii(text)) return asciiUmgesetzt(text, 'A', 'a');
+  return stueckweise(text, [](std::string_view t) {
+    return alsUtf8(alsUnicode(t).toLower(icu::Locale::getRoot()));
+  });
+}
+
+std::string gross(std::string_view text) {
+  if (nurAscii(text)) return asciiUmgesetzt(text, 'a', 'A');
+  return stueckweise(text, [](std::string_view t) {
+    return alsUtf8(alsUnicode(t).toUpper(icu::Locale::getRoot()));
+  });
+}
+
+std::size_t ungueltigAb(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t hier = i;
+    if (naechster(text, i) < 0) return hier;
+  }
+  return text.size();
+}
+
+std::string gueltig(std::string_view text) {
+  std::string ergebnis;
+  std::size_t kopiertBis = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t hier = i;
+    if (naechster(text, i) >= 0) continue;
+    ergebnis.append(text.substr(kopiertBis, hier - kopiertBis));
+    ergebnis += ersatzzeichen;
+    kopiertBis = i;
+  }
+  if (kopiertBis == 0) return std::string(text);
+  ergebnis.append(text.substr(kopiertBis));
+  return ergebnis;
+}
+
+std::vector<std::size_t> grenzen(std::string_view text) {
+  std::vector<std::size_t> ergebnis{0};
+  if (nurAscii(text)) {
+    // In ASCII every byte is a character of its own, except a carriage return with its line feed.
+    for (std::size_t i = 1; i <= text.size(); ++i)
+      if (i == text.size() || text[i - 1] != '\r' || text[i] != '\n') ergebnis.push_back(i);
+    return ergebnis;
+  }
+  std::size_t versatz = 0;
+  inStuecken(text, [&](std::string_view stueck) {
+    grenzenAnhaengen(stueck, versatz, ergebnis);
+    versatz += stueck.size();
+  });
   return ergebnis;
 }
 

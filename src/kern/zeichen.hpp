@@ -15,8 +15,15 @@ namespace ferolith::Zeichen {
 std::string klein(std::string_view text);
 std::string gross(std::string_view text);
 
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
+// U+FFFD, the replacement character, in UTF-8.
+inline constexpr std::string_view ersatzzeichen = "\xEF\xBF\xBD";
+
+// The text with every ill-formed UTF-8 sequence (each longest valid beginning of a sequence, or
+// else one byte) replaced by U+FFFD.
 std::string gueltig(std::string_view text);
+
+// The byte offset of the first ill-formed UTF-8 sequence; the text's size when there is none.
+std::size_t ungueltigAb(std::string_view text);
 
 // Byte offsets of the boundaries of user-perceived characters: 0, ..., text.size(). Character i
 // is text.substr(grenzen[i], grenzen[i + 1] - grenzen[i]).

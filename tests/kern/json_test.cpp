@@ -88,6 +88,29 @@ TEST(Json, TexteMitEscapes) {
             std::string::npos);
 }
 
+TEST(Json, DerSchreiberSchreibtNurWasDerLeserNimmt) {
+  // Sequences cut off at the end of a text, or in the middle of one, are no UTF-8: the writer
+  // refuses them, as its reader does when they stand in a JSON text.
+  const std::string abgeschnitten[] = {
+      "\xEF\xBF",         "a\xEF\xBF", "\xF0\x9F\x98",          "\xC3", "\xE2\x82x", "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xC0\x80",  "x\xF0\x9F\x98\x80\x80",
+  };
+  for (const std::string& text : abgeschnitten) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_NE(test::meldungVon<JsonFehler>([&] { Json(text).schreiben(); }).find("UTF-8"),
+              std::string::npos);
+    EXPECT_NE(test::meldungVon<JsonFehler>([&] {
+                Json(Json::Objekt{{text, 1}}).schreiben();
+              }).find("UTF-8"),
+              std::string::npos);
+    EXPECT_THROW(Json::lesen("\"" + text + "\""), JsonFehler);
+  }
+  // Whole sequences of every length right at the end are fine.
+  for (const std::string text : {"\xC3\xBC", "\xEF\xBF\xBD", "a\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) {
+    EXPECT_EQ(Json::lesen(Json(text).schreiben()).text(), text);
+  }
+}
+
 TEST(Json, GueltigeTexte) {
   struct Fall {
     const char* json;

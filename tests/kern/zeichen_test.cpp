@@ -91,3 +91,27 @@ TEST(Zeichen, ZeilenUndRaender) {
   EXPECT_EQ(Zeichen::gueltig("a\xff\xc3"), "a\uFFFD\uFFFD");
   EXPECT_EQ(Zeichen::gueltig("äb"), "äb");
 }
+
+TEST(Zeichen, UngueltigeFolgenUndIhreStelle) {
+  // Each longest valid beginning of a sequence is one replacement character, as ICU counts
+  // them; a sequence cut off by the end of the text counts too.
+  const struct {
+    std::string text;
+    std::size_t stelle;
+    std::string gueltig;
+  } faelle[] = {
+      {"", 0, ""},
+      {"äb", 3, "äb"},
+      {"a\xEF\xBF", 1, "a\uFFFD"},
+      {"\xEF\xBF\xBD", 3, "\uFFFD"},
+      {"\xF0\x9F\x98x\xF0\x9F\x98\x80", 0, "\uFFFDx\U0001F600"},
+      {"\xED\xA0\x80!", 0, "\uFFFD\uFFFD\uFFFD!"},
+      {"ok\xC0\xAF", 2, "ok\uFFFD\uFFFD"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(::testing::PrintToString(f.text));
+    EXPECT_EQ(Zeichen::ungueltigAb(f.text), f.stelle);
+    EXPECT_EQ(Zeichen::gueltig(f.text), f.gueltig);
+    EXPECT_EQ(Zeichen::ungueltigAb(Zeichen::gueltig(f.text)), f.gueltig.size());
+  }
+}
