@@ -76,17 +76,29 @@ std::vector<std::string> kopfzeilen(const Modell& modell) {
   return zeilen;
 }
 
+// The text on one line: every line break becomes a blank. A break inside a type, a name or a
+// formula would otherwise start a line of its own, which the reader takes for another card.
+std::string einzeilig(std::string_view text) {
+  const std::vector<std::string_view> teile = Zeichen::zeilen(text, true);
+  std::string ergebnis(teile.front());
+  for (std::size_t i = 1; i < teile.size(); ++i) {
+    ergebnis += ' ';
+    ergebnis += teile[i];
+  }
+  return ergebnis;
+}
+
 // A card line: the type, then exactly the table's count of integer and of real fields; a
 // missing or empty field counts as "0". `feld` turns one field's formula into its text.
 std::string kartenzeile(const Karte& karte,
                         const std::function<std::string(const std::string&, bool ganz)>& feld) {
   const Karte::Felder felder = Karte::felder(karte.typ);
-  std::string zeile = karte.typ;
+  std::string zeile = einzeilig(karte.typ);
   const auto anhaengen = [&](const std::vector<std::string>& formeln, int zahl, bool ganz) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(zahl); ++i) {
       const bool leer = i >= formeln.size() || formeln[i].empty();
       zeile += ' ';
-      zeile += feld(leer ? std::string("0") : formeln[i], ganz);
+      zeile += einzeilig(feld(leer ? std::string("0") : formeln[i], ganz));
     }
   };
   anhaengen(karte.ganz, felder.ganz, true);
@@ -141,7 +153,10 @@ void zeileLesen(std::string_view zeile, Modell& modell) {
     for (const std::string& stueck : geteilt(vorApostroph(rumpf), ","))
       if (auto variable = symbol(stueck)) modell.variablen.push_back(std::move(*variable));
   } else {
+    // A type is two letters. One that upper-cases into more ("ß" becomes "SS") would be
+    // written as a type of three letters and read back as another card.
     const std::vector<std::size_t> typGrenzen = Zeichen::grenzen(typ);
+    if (typGrenzen.size() != 3) return;
     for (std::size_t i = 0; i + 1 < typGrenzen.size(); ++i)
       if (!Zeichen::istBuchstabe(std::string_view(typ).substr(typGrenzen[i]))) return;
     std::vector<std::string> felder = geteilt(vorApostroph(rumpf), " ,\t");
@@ -184,6 +199,39 @@ void umbrechen(std::string_view text, std::size_t breite, std::vector<std::strin
     laenge += wortLaenge;
   }
   if (laenge > 0 || zeilen.size() == vorher) zeilen.push_back(std::move(zeile));
+}
+
+// The SY line of a variable, written so that reading it gives back exactly the variable it
+// names. Names and formulas are trimmed as the reader trims them; a name with an "=" inside
+// is divided where the reader divides it. An empty name, a name of "=" characters only and an
+// empty formula each need a form of their own, or the reader would pass the line over.
+std::string symbolZeile(const Variable& variable) {
+  std::string name(Zeichen::ohneRand(einzeilig(variable.name)));
+  std::string formel(Zeichen::ohneRand(einzeilig(variable.ausdruck)));
+  // A comma or an apostrophe cuts the line when it is read; such a variable does not survive.
+  if ((name + formel).find_first_of(",'") != std::string::npos) return "SY " + name + "=" + formel;
+  if (auto gelesen = symbol(name + "=" + formel)) {
+    name = std::move(gelesen->name);
+    formel = std::move(gelesen->ausdruck);
+  }
+  const bool nurGleich = !name.empty() && name.find_first_not_of('=') == std::string::npos;
+  return "SY " + std::string(name.empty() ? ", " : "") + name + (nurGleich ? " =" : "=") + formel +
+         (formel.empty() ? " ," : "");
+}
+
+// The line of a card as reading it gives it back: the plain line is read, and the card it
+// gives is written with each field trimmed as the reader trims the edges of a line. A card the
+// reader cannot take (its type is no two letters) keeps its plain line.
+std::string gelesenKartenzeile(const Karte& karte) {
+  const std::string schlicht =
+      kartenzeile(karte, [](const std::string& text, bool) { return text; });
+  Modell gelesen;
+  zeileLesen(Zeichen::ohneRand(Zeichen::gueltig(schlicht)), gelesen);
+  if (gelesen.karten.size() != 1 || !gelesen.variablen.empty()) return schlicht;
+  return kartenzeile(gelesen.karten.front(), [](const std::string& text, bool) {
+    const std::string_view getrimmt = Zeichen::ohneRand(text);
+    return getrimmt.empty() ? std::string("0") : std::string(getrimmt);
+  });
 }
 
 }  // namespace
@@ -233,21 +281,24 @@ Modell Modell::lesen(std::string_view text, std::string_view name) {
 
 std::string Modell::schreiben() const {
   std::vector<std::string> zeilen = kopfzeilen(*this);
-  for (const Variable& variable : variablen)
-    zeilen.push_back("SY " + variable.name + "=" + variable.ausdruck);
-  const auto formel = [](const std::string& text, bool) { return text; };
+  for (const Variable& variable : variablen) zeilen.push_back(symbolZeile(variable));
   for (const Karte& karte : karten)
-    if (karte.typ != "CM" && karte.typ != "CE") zeilen.push_back(kartenzeile(karte, formel));
-  return verbunden(zeilen);
+    if (karte.typ != "CM" && karte.typ != "CE") zeilen.push_back(gelesenKartenzeile(karte));
+  // The reader repairs ill-formed UTF-8; writing it repaired keeps a second save the same.
+  return Zeichen::gueltig(verbunden(zeilen));
 }
 
 std::vector<std::string> Modell::kommentarZeilen(std::string_view kommentar, int breite) {
   // A width below one would never finish cutting a long word.
   const auto b = static_cast<std::size_t>(std::max(breite, 1));
   std::vector<std::string> zeilen;
-  for (const std::string_view abschnitt : Zeichen::zeilen(kommentar, true))
+  const std::string gueltig = Zeichen::gueltig(kommentar);
+  for (const std::string_view abschnitt : Zeichen::zeilen(gueltig, true))
     umbrechen(abschnitt, b, zeilen);
-  for (std::string& zeile : zeilen) zeile.insert(0, "CM ");
+  // The reader trims every line of horizontal white space, so a tab that wrapping put at the
+  // start or end of a line would be gone after reading; it is left out when writing already,
+  // and a text read back writes the same.
+  for (std::string& zeile : zeilen) zeile = "CM " + std::string(Zeichen::ohneRand(zeile));
   return zeilen;
 }
 

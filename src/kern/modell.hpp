@@ -85,11 +85,15 @@ struct Modell {
   static Modell lesen(std::string_view text, std::string_view name);
 
   // The deck text of the document: comments, "CE", one SY line per variable, then the cards
-  // with their formulas, each padded or cut to the field counts of its type.
+  // with their formulas, each padded or cut to the field counts of its type. Every line is
+  // written as reading gives it back (a line break inside a type, name or formula as a blank,
+  // ill-formed UTF-8 repaired, white space trimmed where the reader trims it, a field with a
+  // blank as the fields it splits into), so that a text read back writes the same text.
   std::string schreiben() const;
 
   // One comment wrapped into lines "CM " + at most `breite` characters. Every line break in
-  // the comment starts a new line, so no part of it can turn into a card.
+  // the comment starts a new line, so no part of it can turn into a card. The lines hold what
+  // reading them gives back: ill-formed UTF-8 repaired, no white space at either edge.
   static std::vector<std::string> kommentarZeilen(std::string_view kommentar, int breite);
 
   // Values of all variables by lower-cased name, evaluated in order; an entry of

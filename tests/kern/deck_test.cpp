@@ -200,6 +200,53 @@ TEST(DeckText, ZeilenumbruchImNamenWirdKeineKarte) {
   EXPECT_TRUE(Modell::lesen(modell.schreiben(), "x").karten.empty());
 }
 
+TEST(DeckText, ZeilenumbruchInEinemFeldWirdKeineZeile) {
+  // Every kind of line break, inside a card type, a card field, a variable's name and its
+  // formula: the written text keeps one line per card and variable, and reads back as such.
+  for (const std::string umbruch : {"\n", "\r", "\r\n", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+    SCOPED_TRACE(::testing::PrintToString(umbruch));
+    const Modell modell =
+        modellAus({Karte("GW", {"1", "5" + umbruch + "EN"}, {"0", "0" + umbruch + "GW 9 9", "0"}),
+                   Karte("EX", {"0", "1", "3", "0"}, {"1", "0"})},
+                  {Variable("h" + umbruch + "FR", "2*" + umbruch + "3")});
+    const std::string text = modell.schreiben();
+    const Modell gelesen = Modell::lesen(text, "x");
+    ASSERT_EQ(gelesen.karten.size(), 2u) << text;
+    ASSERT_EQ(gelesen.variablen.size(), 1u) << text;
+    EXPECT_EQ(gelesen.karten[0].typ, "GW");
+    EXPECT_EQ(gelesen.karten[0].ganz, (Texte{"1", "5"}));
+    EXPECT_EQ(gelesen.variablen[0].name, "h FR");
+    EXPECT_EQ(gelesen.variablen[0].ausdruck, "2* 3");
+    // A break in the type itself: the card cannot be read back, but makes no card either.
+    const Modell typ = modellAus({Karte("G" + umbruch + "W", {"1", "5"}), Karte("EN")}, {});
+    EXPECT_EQ(Modell::lesen(typ.schreiben(), "x").karten.size(), 1u) << typ.schreiben();
+  }
+}
+
+TEST(DeckText, ZweitesSpeichernGleichtDemErsten) {
+  // Comments wrapped so that white space the reader trims lands at a line's edge, or holding
+  // bytes that are no UTF-8: what is written reads back into the same text.
+  const std::string voll(70, 'x');
+  const std::string kommentare[] = {
+      voll + " \tZweite Zeile beginnt mit einem Tabulator",
+      voll + "\t\tweiter",
+      "Ende mit Tabulator\t",
+      "\t",
+      voll + " \u00a0\u3000 Leerzeichen anderer Art \u2003",
+      "a\xff b \xEF\xBF",
+      voll + " \t \t " + voll,
+      std::string(69, 'y') + "\t" + voll,
+  };
+  for (const std::string& kommentar : kommentare) {
+    SCOPED_TRACE(::testing::PrintToString(kommentar));
+    Modell modell = modellAus({Karte("GW", {"1"}, {"\xC3"})}, {Variable("\xF0", "1")});
+    modell.kommentar = {kommentar, "zweiter"};
+    const std::string erstes = modell.schreiben();
+    const std::string zweites = Modell::lesen(erstes, "x").schreiben();
+    EXPECT_EQ(zweites, erstes);
+  }
+}
+
 TEST(DeckText, WasDasSchreibenNichtUeberlebt) {
   Modell modell = modellAus({Karte("GW", {"1", "5"}, {"a b", "c,d", "e\tf", "g'h"})},
                             {Variable("v", "1,2"), Variable("w", "3'4")});

@@ -120,11 +120,10 @@ TEST(DeckZufall, Decktexte) {
       EXPECT_NE(karte.typ, "CE");
       EXPECT_NE(karte.typ, "SY");
     }
-    // Writing and reading settles after at most two rounds.
+    // A written text reads back into the same text.
     const std::string eins = modell.schreiben();
     const std::string zwei = Modell::lesen(eins, "zufall").schreiben();
-    const std::string drei = Modell::lesen(zwei, "zufall").schreiben();
-    EXPECT_EQ(drei, zwei);
+    EXPECT_EQ(zwei, eins);
     try {
       const std::string deck = modell.deck();
       EXPECT_NE(deck.find("\nEN"), std::string::npos);
