@@ -1,0 +1,1 @@
+#include "ansichten/bausteine.hpp"

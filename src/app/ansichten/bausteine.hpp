@@ -1,0 +1,2 @@
+// Small building blocks that every view shares.
+#pragma once
