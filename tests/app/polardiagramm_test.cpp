@@ -1,12 +1,15 @@
 // The polar diagram: both cuts through a pattern, the titles, and what the drawing shows.
 #include "ansichten/polardiagramm.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
 #include <cmath>
 #include <numbers>
 
+#include "ansichten/bausteine.hpp"
 #include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
 
 using namespace ferolith;
 
@@ -172,11 +175,23 @@ class PolardiagrammTest : public QObject {
         polarTitel(&e, true),
         QString::fromStdString("Azimut (Erhebung " + std::to_string(int(90 - m.theta)) + "°)"));
 
-    Polardiagramm diagramm(true);
-    diagramm.setErgebnis(&e);
-    diagramm.resize(230, 230);
-    QCOMPARE(diagramm.findChild<QLabel*>("polar-azimut-titel")->text(), polarTitel(&e, true));
-    QCOMPARE(diagramm.gmax(), m.gesamt);
+    // The polar row as the window shows it.
+    QWidget reihe;
+    reihe.setPalette(dunklePalette());
+    reihe.setAutoFillBackground(true);
+    auto* azimut = new Polardiagramm(true);
+    auto* elevation = new Polardiagramm(false);
+    auto* layout = new QHBoxLayout(&reihe);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(azimut);
+    layout->addWidget(elevation);
+    azimut->setErgebnis(&e);
+    elevation->setErgebnis(&e);
+    reihe.resize(560, 230);
+    QCOMPARE(azimut->findChild<QLabel*>("polar-azimut-titel")->text(), polarTitel(&e, true));
+    QCOMPARE(elevation->findChild<QLabel*>("polar-elevation-titel")->text(), "Elevation");
+    QCOMPARE(azimut->gmax(), m.gesamt);
+    schnappschuss(reihe, "polardiagramme-yagi");
   }
 
   // Pixel probe: the trace's maximum lies on the outer ring, in cyan, in the direction of the

@@ -10,6 +10,7 @@
 
 #include "ansichten/bausteine.hpp"
 #include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
 
 using namespace ferolith;
 
@@ -181,6 +182,7 @@ class SmithDiagrammTest : public QObject {
     SmithDiagramm smith;
     smith.setDaten(gang, 50, 14.15);
     const QImage bild = bildVon(smith);
+    schnappschuss(smith, "smith-yagi");
     QVERIFY(zaehlen(bild, istCyan) > 100);
     const Frequenzpunkt& markiert = gang[*smithMarkiert(gang, 14.15)];
     QVERIFY(std::fabs(markiert.mhz - 14.15) < 0.011);
