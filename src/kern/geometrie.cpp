@@ -47,6 +47,31 @@ struct Draht {
 // instead of exhausting memory here.
 constexpr std::size_t hoechstDrahtzahl = 100000;
 
+// Work of the flattening, counted in wires read or written. Cards that move or scale all wires
+// cost the whole list each; a deck of a few thousand of them over a long list would hold up the
+// run for minutes. Beyond this, such a card is left for the kernel to refuse, as past the cap.
+constexpr std::size_t hoechstArbeit = 10'000'000;
+
+// LD lines that splitting loads over the wires of their tags may write in all: a load over a
+// tag of many wires is written once per wire, and a short deck of such loads would otherwise
+// grow into gigabytes.
+constexpr std::size_t hoechstLastzeilen = hoechstDrahtzahl;
+
+// What is left of a bound on work or output.
+class Vorrat {
+ public:
+  explicit Vorrat(std::size_t menge) : rest_(menge) {}
+  // Takes `menge` when that much is left; false (and nothing taken) otherwise.
+  bool nehmen(std::size_t menge) {
+    if (menge > rest_) return false;
+    rest_ -= menge;
+    return true;
+  }
+
+ private:
+  std::size_t rest_;
+};
+
 constexpr double pi = 3.141592653589793;
 
 double bogenmass(double grad) { return grad * pi / 180; }
@@ -244,18 +269,16 @@ bool bewegen(std::vector<Draht>& liste, const Karteninhalt& k) {
   const auto erster = ersterBewegterDraht(liste, k);
   if (!erster) return false;
   const Bewegung trafo(k.reell[0], k.reell[1], k.reell[2], {k.reell[3], k.reell[4], k.reell[5]});
-  const std::vector<Draht> auswahl(liste.begin() + static_cast<std::ptrdiff_t>(*erster),
-                                   liste.end());
+  const auto anfang = liste.begin() + static_cast<std::ptrdiff_t>(*erster);
   if (wiederholungen == 0) {
-    std::vector<Draht> bewegt;
-    for (const Draht& d : auswahl) {
-      const auto b = kopie(d, 1, zuwachs, trafo);
-      if (!b) return false;
-      bewegt.push_back(*b);
-    }
-    std::copy(bewegt.begin(), bewegt.end(), liste.begin() + static_cast<std::ptrdiff_t>(*erster));
+    // Moved in place, once every new tag is known to fit: no copy of a long list per card.
+    if (!std::all_of(anfang, liste.end(),
+                     [zuwachs](const Draht& d) { return kopieTag(d.tag, 1, zuwachs); }))
+      return false;
+    for (auto d = anfang; d != liste.end(); ++d) *d = *kopie(*d, 1, zuwachs, trafo);
     return true;
   }
+  const std::vector<Draht> auswahl(anfang, liste.end());
   if (auswahl.empty()) return true;
   if (!platzFuer(liste, wiederholungen, auswahl.size())) return false;
   std::vector<Draht> neu;
@@ -321,6 +344,22 @@ bool spiegeln(std::vector<Draht>& liste, const Karteninhalt& k) {
   return true;
 }
 
+// The wires a card reads or writes at most: the whole list for each copy or move it makes, and
+// the list once more for the search of a start tag.
+std::size_t arbeitVon(const std::vector<Draht>& liste, const Karteninhalt& k) {
+  const std::size_t n = liste.size();
+  const auto mal = [n](long long anzahl) {
+    const auto a = static_cast<std::size_t>(std::clamp(anzahl, 1LL, 1LL << 40));
+    return n > SIZE_MAX / (a + 1) ? SIZE_MAX : n * (a + 1);
+  };
+  if (k.typ == "GS") return n;
+  if (k.ganz.size() < 2) return 0;
+  if (k.typ == "GM" || k.typ == "GR") return mal(k.ganz[1]);
+  if (k.typ == "GX") return mal(8);
+  // Wires, arcs and helices only add wires, which the cap on their number bounds.
+  return 0;
+}
+
 // Applies a geometry card to the wire list. False when the card is not one, lacks fields, or
 // cannot be applied; the list is then unchanged and the line passes through.
 bool anwenden(std::vector<Draht>& liste, const Karteninhalt& k) {
@@ -365,18 +404,25 @@ Verjuengung verjuengungVon(const Karteninhalt& k) {
   return {f[0], f[1], f[2]};
 }
 
-// The wires of one old tag in deck order, as (new tag, segment count) pairs.
+// The wires of one old tag in deck order: the new tag, the segment count, and the number of
+// the wire's last segment counted through the old tag (so a segment is found by binary search,
+// not by walking a tag of many wires for every reference to it).
 struct Stueck {
   long long neu;
   long long segmente;
+  long long ende;
 };
 
 class Tagkarte {
  public:
   void neuerDraht(long long alt, long long segmente) {
     const long long neu = static_cast<long long>(neueSegmente_.size()) + 1;
-    stuecke_[alt].push_back({neu, std::max(segmente, 0LL)});
-    neueSegmente_.push_back(std::max(segmente, 0LL));
+    auto& liste = stuecke_[alt];
+    const long long n = std::max(segmente, 0LL);
+    long long ende = 0;
+    if (__builtin_add_overflow(liste.empty() ? 0 : liste.back().ende, n, &ende)) ende = LLONG_MAX;
+    liste.push_back({neu, n, ende});
+    neueSegmente_.push_back(n);
   }
 
   long long naechsterTag() const { return static_cast<long long>(neueSegmente_.size()) + 1; }
@@ -393,13 +439,17 @@ class Tagkarte {
   std::pair<long long, long long> abbilden(long long tag, long long segment) const {
     if (tag == 0) return {tag, segment};
     if (const auto* liste = stuecke(tag); liste != nullptr && segment >= 1) {
-      long long rest = segment;
-      for (const Stueck& s : *liste) {
-        if (rest <= s.segmente) return {s.neu, rest};
-        rest -= s.segmente;
-      }
+      const auto s = ersterBis(*liste, segment);
+      if (s != liste->end()) return {s->neu, segment - (s->ende - s->segmente)};
     }
     return {neuGueltig(tag, segment) ? naechsterTag() : tag, segment};
+  }
+
+  // The first wire of a tag whose last segment is `segment` or later; the end when none is.
+  static std::vector<Stueck>::const_iterator ersterBis(const std::vector<Stueck>& liste,
+                                                       long long segment) {
+    return std::lower_bound(liste.begin(), liste.end(), segment,
+                            [](const Stueck& s, long long n) { return s.ende < n; });
   }
 
   // Whether a tag/segment pair names a segment in the renumbered deck.
@@ -440,39 +490,50 @@ void paarAbbilden(std::vector<std::string>& felder, std::size_t i, const Tagkart
 // LD over a tag, with nec2c's reading of the range: a first segment of 0 loads the whole tag,
 // a last segment of 0 means the first one alone, a first segment beyond the last is an error,
 // and segments outside the tag are passed over. One LD line per wire the range touches.
+// An LD card that cannot be split stays as it is written, unless its tag would then name
+// another wire of the renumbered deck: it gets a tag no wire carries, so the kernel reports it.
+std::vector<std::string> lastUnveraendert(const std::string& zeile, std::vector<std::string> felder,
+                                          long long tag, const Tagkarte& karte) {
+  if (!karte.neuGueltig(tag, 1)) return {zeile};
+  felder[2] = text(karte.naechsterTag());
+  return {verbunden(felder, ' ')};
+}
+
+// LD over a tag, with nec2c's reading of the range: a first segment of 0 loads the whole tag,
+// a last segment of 0 means the first one alone, a first segment beyond the last is an error,
+// and segments outside the tag are passed over. One LD line per wire the range touches, while
+// `zeilenVorrat` lasts; a card that would write more stays one card.
 std::vector<std::string> lastAufteilen(const std::string& zeile, std::vector<std::string> felder,
-                                       const Tagkarte& karte) {
+                                       const Tagkarte& karte, Vorrat& zeilenVorrat) {
   const auto tag = ganzzahl(felder[2]);
   const auto erstes = ganzzahl(felder[3]);
   const auto letztesFeld = ganzzahl(felder[4]);
   if (!tag || *tag == 0 || !erstes || !letztesFeld) return {zeile};
   const long long letztes = *letztesFeld == 0 ? *erstes : *letztesFeld;
   const auto* liste = karte.stuecke(*tag);
-  if (liste == nullptr || *erstes > letztes) {
-    if (liste != nullptr || !karte.neuGueltig(*tag, 1)) return {zeile};
-    felder[2] = text(karte.naechsterTag());
-    return {verbunden(felder, ' ')};
-  }
+  if (liste == nullptr) return lastUnveraendert(zeile, std::move(felder), *tag, karte);
+  if (*erstes > letztes) return {zeile};
   const long long von = *erstes == 0 ? 1 : std::max(*erstes, 1LL);
   const long long bis = *erstes == 0 ? LLONG_MAX : letztes;
+  const auto erster = Tagkarte::ersterBis(*liste, von);
+  const auto hinter = bis == LLONG_MAX ? liste->end() : Tagkarte::ersterBis(*liste, bis);
+  const auto letzter = hinter == liste->end() ? liste->end() : std::next(hinter);
   std::vector<std::string> zeilen;
-  long long anfang = 1;
-  for (const Stueck& s : *liste) {
-    if (s.segmente == 0) continue;
-    const long long ende = anfang + s.segmente - 1;
-    if (std::max(anfang, von) <= std::min(ende, bis)) {
-      felder[2] = text(s.neu);
-      felder[3] = text(std::max(anfang, von) - anfang + 1);
-      felder[4] = text(std::min(ende, bis) - anfang + 1);
-      zeilen.push_back(verbunden(felder, ' '));
-    }
-    if (ende >= bis) break;
-    anfang = ende + 1;
+  if (!zeilenVorrat.nehmen(static_cast<std::size_t>(std::max<std::ptrdiff_t>(letzter - erster, 0))))
+    return lastUnveraendert(zeile, std::move(felder), *tag, karte);
+  for (auto s = erster; s < letzter; ++s) {
+    if (s->segmente == 0) continue;
+    const long long anfang = s->ende - s->segmente + 1;
+    felder[2] = text(s->neu);
+    felder[3] = text(std::max(anfang, von) - anfang + 1);
+    felder[4] = text(std::min(s->ende, bis) - anfang + 1);
+    zeilen.push_back(verbunden(felder, ' '));
   }
   return zeilen;
 }
 
-std::vector<std::string> verweiseAbbilden(const std::string& zeile, const Tagkarte& karte) {
+std::vector<std::string> verweiseAbbilden(const std::string& zeile, const Tagkarte& karte,
+                                          Vorrat& lastzeilen) {
   std::vector<std::string> felder = felderVon(zeile);
   if (felder.size() < 5) return {zeile};
   const std::string& typ = felder[0];
@@ -490,7 +551,7 @@ std::vector<std::string> verweiseAbbilden(const std::string& zeile, const Tagkar
     }
     return {verbunden(felder, ' ')};
   }
-  if (typ == "LD") return lastAufteilen(zeile, std::move(felder), karte);
+  if (typ == "LD") return lastAufteilen(zeile, std::move(felder), karte, lastzeilen);
   return {zeile};
 }
 
@@ -508,6 +569,7 @@ std::vector<double> zahlen(const std::vector<std::string>& felder) {
 std::string abflachen(std::string_view deck) {
   std::vector<Draht> liste;
   std::vector<std::string> ausgabe;
+  Vorrat arbeit(hoechstArbeit);
   bool geometrie = true;
   bool ohneRadius = false;  // the line before made a wire of radius 0, which a GC line tapers
   for (const std::string_view zeile : zeilenVon(deck)) {
@@ -528,7 +590,7 @@ std::string abflachen(std::string_view deck) {
       continue;
     }
     const Karteninhalt karte = gelesen(felder);
-    if (!anwenden(liste, karte)) {
+    if (!arbeit.nehmen(arbeitVon(liste, karte)) || !anwenden(liste, karte)) {
       ausgabe.emplace_back(zeile);
       continue;
     }
@@ -544,8 +606,10 @@ std::string eindeutigeTags(std::string_view deck) {
   Tagkarte karte;
   for (std::string& zeile : zeilen) neuNummerieren(zeile, karte);
   std::vector<std::string> ausgabe;
+  Vorrat lastzeilen(hoechstLastzeilen);
   for (const std::string& zeile : zeilen)
-    for (std::string& neu : verweiseAbbilden(zeile, karte)) ausgabe.push_back(std::move(neu));
+    for (std::string& neu : verweiseAbbilden(zeile, karte, lastzeilen))
+      ausgabe.push_back(std::move(neu));
   return verbunden(ausgabe, '\n');
 }
 

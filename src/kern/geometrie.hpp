@@ -16,7 +16,9 @@ namespace ferolith::Geometrie {
 // describe the same segments nec2c builds from the original cards, in the same order; the GC
 // line that tapers a GW of radius 0 follows its wire and every copy of it. Every other line
 // passes through unchanged (so it stands ahead of the GW block); a geometry card with too few
-// fields, or one that would create more wires than a kernel could ever use, too.
+// fields, one that would create more wires than a kernel could ever use (100,000), and one
+// that would take the rewrite past its budget of work (moves, copies and scalings of ten
+// million wires in all), too.
 // A deck without GE comes out without wires. Lines are separated by line feeds; empty lines
 // and a final line feed stay.
 std::string abflachen(std::string_view deck);
@@ -28,8 +30,10 @@ std::vector<double> zahlen(const std::vector<std::string>& felder);
 // The flattened deck with every GW card renumbered 1, 2, 3 ... in deck order, and the
 // segment references of EX (voltage sources, types 0 and 5), TL, NT and LD rewritten to address
 // the same segments under the new tags. An LD card over a tag that now spans several wires
-// becomes one LD card per wire. A reference to a segment that does not exist stays one that
-// does not exist, so that the kernel reports it instead of moving a source or load silently.
+// becomes one LD card per wire, up to 100,000 such lines in all; past that an LD card stays one
+// card, on a tag no wire carries when its own would name another wire. A reference to a segment
+// that does not exist stays one that does not exist, so that the kernel reports it instead of
+// moving a source or load silently.
 std::string eindeutigeTags(std::string_view deck);
 
 }  // namespace ferolith::Geometrie

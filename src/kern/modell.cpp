@@ -2,6 +2,7 @@
 #include "kern/modell.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -264,9 +265,19 @@ Variable::Variable(std::string name, std::string ausdruck)
 
 std::string Modell::zahl(double wert) {
   if (wert == 0) return "0";
+  if (!std::isfinite(wert)) return formatiert("%.9E", wert);
+  // to_chars writes what printf writes in the "C" locale, without its cost: the geometry
+  // rewrites write seven numbers for each of up to 100,000 wires.
   const double betrag = std::fabs(wert);
-  if (betrag >= 0.001 && betrag < 1e7) return formatiert("%.9g", wert);
-  return formatiert("%.9E", wert);
+  const bool allgemein = betrag >= 0.001 && betrag < 1e7;
+  char puffer[32];
+  const auto [ende, fehler] =
+      std::to_chars(puffer, puffer + sizeof puffer, wert,
+                    allgemein ? std::chars_format::general : std::chars_format::scientific, 9);
+  if (fehler != std::errc()) return formatiert(allgemein ? "%.9g" : "%.9E", wert);
+  std::string text(puffer, ende);
+  if (!allgemein) text[text.find('e')] = 'E';
+  return text;
 }
 
 Modell Modell::lesen(std::string_view text, std::string_view name) {

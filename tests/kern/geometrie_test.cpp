@@ -425,6 +425,47 @@ TEST(GeometrieEindeutigeTags, OhneGEBleibtAllesWieGeschrieben) {
   EXPECT_EQ(eindeutigeTags(ein), "CM x\nCE\nEX 0 1 3 0 1 0\nLD 4 1 2 3 5\nEN");
 }
 
+std::string wiederholt(const std::string& zeile, int mal) {
+  std::string text;
+  for (int i = 0; i < mal; ++i) text += zeile + "\n";
+  return text;
+}
+
+std::vector<std::string> zeilenMit(const std::string& text, const std::string& anfang) {
+  std::vector<std::string> gefunden;
+  for (auto& z : test::zeilen(text))
+    if (z.rfind(anfang, 0) == 0) gefunden.push_back(z);
+  return gefunden;
+}
+
+TEST(GeometrieEindeutigeTags, LastenUeberVieleDraehteSchreibenHoechstensHunderttausendZeilen) {
+  // A helix of 1,000 one-segment wires under one tag, loaded whole by 150 cards of 14 bytes:
+  // split, they would write 150,000 lines. The first 100 cards are split; the others stay one
+  // card each, on a tag no wire carries, for the kernel to report.
+  const std::string ein = "CM x\nCE\nGH 1 1000 0.1 10 1 1 1 1 0.001\nGE 0\n" +
+                          wiederholt("LD 0 1 0 0 50", 150) + "EN\n";
+  const std::string aus = eindeutigeTags(ein);
+  const auto lasten = zeilenMit(aus, "LD ");
+  ASSERT_EQ(lasten.size(), 100000u + 50u);
+  EXPECT_EQ(lasten.front(), "LD 0 1 1 1 50");
+  EXPECT_EQ(lasten[99999], "LD 0 1000 1 1 50");
+  for (std::size_t i = 100000; i < lasten.size(); ++i) EXPECT_EQ(lasten[i], "LD 0 1001 0 0 50");
+  EXPECT_LT(aus.size(), 5'000'000u);
+}
+
+TEST(GeometrieAbflachen, KartenUeberAlleDraehteHabenEinBudget) {
+  // 100,000 wires, moved by 150 cards of which each costs the whole list: the first 50 are
+  // applied, the others pass through unchanged ahead of the wires.
+  const std::string aus = abflachen(
+      deck("GH 1 100000 0.1 1000 1 1 1 1 0.001\n" + wiederholt("GM 0 0 0 0 0 0 0 0.001", 150)));
+  EXPECT_EQ(zeilenMit(aus, "GM ").size(), 100u);
+  const auto d = draehte(aus);
+  ASSERT_EQ(d.size(), 100000u);
+  EXPECT_NEAR(d.front().a[2], 50 * 0.001, 1e-12);
+  EXPECT_NEAR(d.back().b[2], 1000 + 50 * 0.001, 1e-9);
+  EXPECT_LT(aus.find("GM "), aus.find("GW "));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The reference: nec2c computes the same antenna from the original cards, the flattened deck
 // and the deck with unique tags.

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+
+#include "kern/text.hpp"
 
 using ferolith::Karte;
 using ferolith::Modell;
@@ -166,5 +169,14 @@ TEST(Modell, Zahlentext) {
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.text);
     EXPECT_EQ(Modell::zahl(fall.wert), fall.text);
+  }
+  // Any double reads as printf in the "C" locale writes it, rounding included.
+  std::mt19937_64 zufall(1214);
+  for (int i = 0; i < 20000; ++i) {
+    const double wert = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(zufall),
+                                   std::uniform_int_distribution<int>(-1030, 1030)(zufall));
+    const double betrag = std::fabs(wert);
+    const char* format = betrag >= 0.001 && betrag < 1e7 ? "%.9g" : "%.9E";
+    if (wert != 0) EXPECT_EQ(Modell::zahl(wert), ferolith::formatiert(format, wert)) << wert;
   }
 }
