@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QTimer;
+class QToolButton;
 
 namespace ferolith {
 
@@ -143,6 +144,10 @@ class Arbeitsanzeige : public QWidget {
   int schritt_ = 0;
   QTimer* takt_;
 };
+
+// --- Toggle button: a button that stays pressed, in the accent colour, while it is on ---------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern);
 
 // --- Segmented picker: one checkable button per choice, exactly one chosen -----------------------
 
