@@ -339,6 +339,12 @@ QColor farbe(Farbe f) {
   return QColor();
 }
 
+QColor farbe(Farbe f, double deckkraft) {
+  QColor c = farbe(f);
+  c.setAlphaF(deckkraft);
+  return c;
+}
+
 QPalette dunklePalette() {
   const QColor text(232, 232, 235);
   const QColor gedimmt(120, 120, 126);
@@ -520,5 +526,14 @@ void Segmentwahl::setGewaehlt(int index) {
 }
 
 QAbstractButton* Segmentwahl::segment(int index) const { return gruppe_->button(index); }
+
+// --- drawing ------------------------------------------------------------------------------------
+
+void textZentriert(QPainter& maler, QPointF mitte, const QString& text) {
+  const QRectF umriss = maler.fontMetrics().boundingRect(text);
+  maler.drawText(QRectF(mitte.x() - umriss.width() / 2 - 2, mitte.y() - umriss.height() / 2,
+                        umriss.width() + 4, umriss.height()),
+                 Qt::AlignCenter, text);
+}
 
 }  // namespace ferolith

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "kern/ergebnis.hpp"
 
 class QAbstractButton;
+class QPainter;
 class QButtonGroup;
 class QTimer;
 class QToolButton;
@@ -96,6 +98,8 @@ class Ganzzahlfeld : public QLineEdit {
 enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, sekundaer };
 
 QColor farbe(Farbe f);
+// The colour at an opacity from 0 to 1, for grids and fills drawn over other things.
+QColor farbe(Farbe f, double deckkraft);
 // The window's dark Fusion palette; the program sets it for the whole application.
 QPalette dunklePalette();
 // Sets the widget's text colour (labels, buttons, line edits alike).
@@ -169,6 +173,11 @@ class Segmentwahl : public QWidget {
  private:
   QButtonGroup* gruppe_;
 };
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+// Draws a one-line text centred on a point, in the painter's font and pen.
+void textZentriert(QPainter& maler, QPointF mitte, const QString& text);
 
 // --- Names tests find widgets by -----------------------------------------------------------------
 
