@@ -23,12 +23,15 @@ class ProzessBeendenTest : public test::KernUmgebung {
     KernUmgebung::SetUp();
   }
 
-  // A run of `programm` on its own thread, begun once its pid file exists.
-  std::future<Prozess::DeckLauf> imHintergrund(const std::filesystem::path& programm) {
+  // A run of `programm` on its own thread, given back once `prozesse` processes of the test run.
+  std::future<Prozess::DeckLauf> imHintergrund(const std::filesystem::path& programm,
+                                               std::size_t prozesse) {
     auto lauf = std::async(std::launch::async, [programm] {
       return Prozess::deckRechnen(programm, {}, "GE 0\nEN\n", Prozess::standardZeitlimit);
     });
-    for (int i = 0; i < 500 && prozesseImTmp().empty(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 500 && prozesseImTmp().size() < prozesse; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
     return lauf;
   }
 };
@@ -45,8 +48,8 @@ TEST_F(ProzessBeendenTest, LaufendeLaeufeEndenMitIhrerGruppeUndIhrenOrdnern) {
   const auto programm = skript("schlaeft", "sleep 60 &\nsleep 60\n");
   EXPECT_EXIT(
       {
-        auto a = imHintergrund(programm);
-        auto b = imHintergrund(programm);
+        auto a = imHintergrund(programm, 2);
+        auto b = imHintergrund(programm, 4);
         verlangen(prozesseImTmp().size() >= 4, "vier Prozesse laufen", 2);
         const auto beginn = Uhr::now();
         Prozess::alleBeenden();
@@ -65,7 +68,7 @@ TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
   const auto programm = skript("stur", "trap '' TERM\nwhile :; do sleep 1; done\n");
   EXPECT_EXIT(
       {
-        auto lauf = imHintergrund(programm);
+        auto lauf = imHintergrund(programm, 1);
         const auto pids = prozesseImTmp();
         verlangen(!pids.empty(), "Lauf gestartet", 2);
         const auto beginn = Uhr::now();
