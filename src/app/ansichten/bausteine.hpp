@@ -20,6 +20,7 @@ class QAbstractButton;
 class QPainter;
 class QButtonGroup;
 class QTimer;
+class QToolButton;
 
 namespace ferolith {
 
@@ -147,6 +148,10 @@ class Arbeitsanzeige : public QWidget {
   int schritt_ = 0;
   QTimer* takt_;
 };
+
+// --- Toggle button: a button that stays pressed, in the accent colour, while it is on ---------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern);
 
 // --- Segmented picker: one checkable button per choice, exactly one chosen -----------------------
 
