@@ -96,24 +96,34 @@ std::vector<std::string> ExternerKern::laufArgumente() const {
 }
 
 NECErgebnis ExternerKern::rechnen(const std::string& deck) const {
+  // The rewrites belong to the first run's time: its limit and its `dauer` count from here.
+  const auto beginn = std::chrono::steady_clock::now();
   // The tag rewrite flattens too, so the two are never applied one after the other.
   const std::string angepasst = eindeutigeTags_   ? Geometrie::eindeutigeTags(deck)
                                 : helixAufloesen_ ? Geometrie::abflachen(deck)
                                                   : deck;
-  if (!feldkartenEinzeln_) return einLauf(angepasst);
+  if (!feldkartenEinzeln_) return einLauf(angepasst, beginn);
   const auto decks = feldkartenTrennen(angepasst);
-  if (decks.size() == 1) return einLauf(angepasst);
+  if (decks.size() == 1) return einLauf(angepasst, beginn);
   // One after the other: the runs of one call never compete with each other.
-  NECErgebnis ergebnis = einLauf(decks.front());
+  NECErgebnis ergebnis = einLauf(decks.front(), beginn);
   for (std::size_t i = 1; i < decks.size(); ++i) feldlaufAnhaengen(ergebnis, einLauf(decks[i]));
   return ergebnis;
 }
 
 NECErgebnis ExternerKern::einLauf(const std::string& deck) const {
-  const auto lauf = Prozess::deckRechnen(programm_, laufArgumente(), deck, zeitlimit_);
+  return einLauf(deck, std::chrono::steady_clock::now());
+}
+
+NECErgebnis ExternerKern::einLauf(const std::string& deck,
+                                  std::chrono::steady_clock::time_point beginn) const {
+  const auto lauf = Prozess::deckRechnen(programm_, laufArgumente(), deck, zeitlimit_, beginn);
+  if (lauf.ausgabeFehler)
+    throw KernFehler(name_ + ": " + Prozess::mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
   if (!lauf.ausgabe) {
     const std::string text = lauf.lauf.zeitlimit ? Prozess::meldung(lauf) : lauf.lauf.fehlerText;
-    throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) + text);
+    throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) +
+                     Prozess::mitOrdnerFehler(lauf, text));
   }
   NECErgebnis ergebnis = NEC2Ausgabe::lesen(*lauf.ausgabe);
   // A failed run that left part of its output is worth showing, but not without saying so.
@@ -121,6 +131,7 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck) const {
     ergebnis.warnungen.push_back(name_ + formatiert(" beendet mit %d: ", lauf.lauf.status) +
                                  Prozess::meldung(lauf));
   }
+  if (lauf.ordnerFehler) ergebnis.warnungen.push_back(*lauf.ordnerFehler);
   ergebnis.kern = name_;
   ergebnis.dauer = lauf.sekundenSeitBeginn();
   return ergebnis;

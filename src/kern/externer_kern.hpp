@@ -2,6 +2,7 @@
 // argument template, and three switches that adapt the deck to what the program accepts.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class ExternerKern final : public Rechenkern {
   NECErgebnis rechnen(const std::string& deck) const override;
   // One run of the program on one deck text, without adaptation.
   NECErgebnis einLauf(const std::string& deck) const;
+  // The same, its time limit and `dauer` counted from `beginn`.
+  NECErgebnis einLauf(const std::string& deck, std::chrono::steady_clock::time_point beginn) const;
 
   // One deck per field card (NE, NH, RP): all other non-blank cards without XQ and EN, then the
   // field card, then "EN". Fewer than two field cards: the unchanged text alone.

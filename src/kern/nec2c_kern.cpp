@@ -38,15 +38,19 @@ NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
   if (!verfuegbar()) throw KernFehler("nec2c nicht gefunden");
   const auto lauf =
       Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_);
+  if (lauf.ausgabeFehler)
+    throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
   const std::string ausgabe = lauf.ausgabe.value_or("");
   // A run ended at the limit counts as failed even if the program chose to exit with 0.
   const bool fehlgeschlagen = lauf.lauf.status != 0 || lauf.lauf.zeitlimit;
-  if (fehlgeschlagen && ausgabe.empty()) throw KernFehler("nec2c: " + Prozess::meldung(lauf));
+  if (fehlgeschlagen && ausgabe.empty())
+    throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
   NECErgebnis ergebnis = NEC2Ausgabe::lesen(ausgabe);
   if (fehlgeschlagen) {
     ergebnis.warnungen.push_back(formatiert("nec2c beendet mit %d: ", lauf.lauf.status) +
                                  Prozess::meldung(lauf));
   }
+  if (lauf.ordnerFehler) ergebnis.warnungen.push_back(*lauf.ordnerFehler);
   ergebnis.kern = name();
   ergebnis.dauer = lauf.sekundenSeitBeginn();
   return ergebnis;

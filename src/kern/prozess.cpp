@@ -1,24 +1,20 @@
-// The process runner of the kernels. One run: a private working folder, the program spawned in
-// its own process group with that folder as current directory, standard error drained while it
-// runs, and a watch on the time limit that escalates from SIGTERM to SIGKILL.
+// The process runner of the kernels. One run: a private working folder, the program started by
+// a watcher process in its own process group with that folder as current directory, standard
+// error drained while it runs (its tail kept), a watch on the time limit that escalates from
+// SIGTERM to SIGKILL, and at the end every process the run left killed and the folder removed.
 #include "kern/prozess.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unicode/unistr.h>
-#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -26,12 +22,11 @@
 #include <thread>
 #include <utility>
 
+#include "kern/prozess_waechter.hpp"
 #include "kern/rechenkern.hpp"
 #include "kern/text.hpp"
 #include "kern/uuid.hpp"
 #include "kern/zeichen.hpp"
-
-extern char** environ;
 
 namespace ferolith::Prozess {
 
@@ -75,177 +70,71 @@ std::pair<Deskriptor, Deskriptor> rohr() {
   return {Deskriptor(enden[0]), Deskriptor(enden[1])};
 }
 
-// The spawn attribute and file-action objects, released on every way out.
-template <class T, int (*anlegen)(T*), int (*freigeben)(T*)>
-class SpawnObjekt {
- public:
-  SpawnObjekt() { anlegen(&objekt_); }
-  ~SpawnObjekt() { freigeben(&objekt_); }
-  SpawnObjekt(const SpawnObjekt&) = delete;
-  SpawnObjekt& operator=(const SpawnObjekt&) = delete;
-  T* get() { return &objekt_; }
-
- private:
-  T objekt_;
-};
-using SpawnAktionen = SpawnObjekt<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
-                                  posix_spawn_file_actions_destroy>;
-using SpawnAttribute =
-    SpawnObjekt<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
-
-void pruefen(int ergebnis, const char* was) {
-  if (ergebnis != 0) systemFehler(ergebnis, was);
-}
-
-// Starts the program; gives its pid, which is also the id of its new process group.
-pid_t starten(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
-              const std::filesystem::path& ordner, int fehlerSchreibEnde) {
-  SpawnAktionen aktionen;
-  pruefen(posix_spawn_file_actions_addchdir_np(aktionen.get(), ordner.c_str()), "chdir");
-  pruefen(posix_spawn_file_actions_addopen(aktionen.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0),
-          "/dev/null");
-  pruefen(posix_spawn_file_actions_adddup2(aktionen.get(), fehlerSchreibEnde, STDERR_FILENO),
-          "dup2");
-  // Our own descriptors are close-on-exec, but other code of the process (and whoever started
-  // it) may hold some that are not; the kernel gets only its three standard channels.
-  pruefen(posix_spawn_file_actions_addclosefrom_np(aktionen.get(), STDERR_FILENO + 1), "closefrom");
-
-  // Own process group, so the time limit reaches a wrapper script's children too; signals as a
-  // fresh program expects them, whatever the calling thread blocks or ignores.
-  SpawnAttribute attribute;
-  sigset_t keine;
-  sigset_t alle;
-  sigemptyset(&keine);
-  sigfillset(&alle);
-  pruefen(posix_spawnattr_setflags(attribute.get(), POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                        POSIX_SPAWN_SETSIGDEF),
-          "posix_spawnattr_setflags");
-  pruefen(posix_spawnattr_setpgroup(attribute.get(), 0), "posix_spawnattr_setpgroup");
-  pruefen(posix_spawnattr_setsigmask(attribute.get(), &keine), "posix_spawnattr_setsigmask");
-  pruefen(posix_spawnattr_setsigdefault(attribute.get(), &alle), "posix_spawnattr_setsigdefault");
-
-  // The program path is resolved after the change of directory: make it absolute first.
-  const std::string pfad = std::filesystem::absolute(programm).string();
-  std::vector<std::string> texte{pfad};
-  texte.insert(texte.end(), argumente.begin(), argumente.end());
-  std::vector<char*> argv;
-  for (auto& t : texte) argv.push_back(t.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int fehler =
-      posix_spawn(&pid, pfad.c_str(), aktionen.get(), attribute.get(), argv.data(), environ);
-  if (fehler != 0) systemFehler(fehler, programm.string());
-  return pid;
-}
-
-// The started program until it is reaped. Waits for its end on a thread of its own without
-// reaping it (so its pid, and with it its process group id, cannot be reused while signals may
-// still go to the group) and reports the end through a pipe the runner polls.
-class Kind {
- public:
-  explicit Kind(pid_t pid) : pid_(pid) {
-    try {
-      auto enden = rohr();
-      ende_ = std::move(enden.first);
-      endeSchreiben_ = std::move(enden.second);
-      waechter_ = std::thread([pid, fd = endeSchreiben_.fd()] {
-        siginfo_t info;
-        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-               errno == EINTR) {
-        }
-        const char zeichen = 1;
-        while (::write(fd, &zeichen, 1) < 0 && errno == EINTR) {
-        }
-      });
-    } catch (...) {
-      gruppeSignal(SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      throw;
-    }
-  }
-  Kind(const Kind&) = delete;
-  Kind& operator=(const Kind&) = delete;
-
-  // Leaving early (an exception while it runs) takes the whole group down with it.
-  ~Kind() {
-    if (waechter_.joinable()) gruppeSignal(SIGKILL);
-    ernten();
-  }
-
-  int endeFd() const { return ende_.fd(); }
-  void gruppeSignal(int signal) const { ::kill(-pid_, signal); }
-
-  // The status of the ended program: exit code, or the number of the signal that ended it.
-  int ernten() {
-    if (!waechter_.joinable()) return status_;
-    waechter_.join();
-    int roh = 0;
-    pid_t r;
-    while ((r = ::waitpid(pid_, &roh, 0)) < 0 && errno == EINTR) {
-    }
-    if (r == pid_) status_ = WIFSIGNALED(roh) ? WTERMSIG(roh) : WEXITSTATUS(roh);
-    return status_;
-  }
-
- private:
-  pid_t pid_;
-  Deskriptor ende_;
-  Deskriptor endeSchreiben_;
-  std::thread waechter_;
-  int status_ = -1;  // stays when someone else reaped the child (SIGCHLD ignored)
-};
-
 int millisekundenBis(Uhr::time_point zeit) {
   const auto rest = std::chrono::ceil<std::chrono::milliseconds>(zeit - Uhr::now()).count();
   return static_cast<int>(std::clamp<long long>(rest, 0, 60'000));
 }
 
-// Reads what is there; false at the end of the pipe.
-bool lesenVerfuegbar(int fd, std::string& ziel) {
-  char puffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, puffer, sizeof puffer);
-    if (n > 0) {
-      ziel.append(puffer, static_cast<std::size_t>(n));
-      return true;
+// Standard error as far as messages use it: its last bytes. A kernel that floods it must not
+// fill the memory; what counts for the user is how it ended.
+class FehlerSchwanz {
+ public:
+  // Reads what is there; false at the end of the pipe.
+  bool lesen(int fd) {
+    char puffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, puffer, sizeof puffer);
+      if (n > 0) {
+        anhaengen(std::string_view(puffer, static_cast<std::size_t>(n)));
+        return true;
+      }
+      if (n == 0 || errno != EINTR) return false;
     }
-    if (n == 0) return false;
-    if (errno != EINTR) return false;
   }
-}
 
-std::string alsUtf8MitErsatz(const std::string& bytes) {
-  std::string text;
-  icu::UnicodeString::fromUTF8(bytes).toUTF8String(text);
-  return text;
-}
-
-// The text of a file as UTF-8: taken as it is when it is valid UTF-8, else read as ISO Latin 1
-// (every byte one character), so a stray byte of 128 or more never loses the text. Only a
-// regular file counts: a program that leaves a folder or a pipe named "a.out" left no output
-// (opening a pipe would wait for a writer for ever).
-std::optional<std::string> textLesen(const std::filesystem::path& pfad) {
-  std::error_code art;
-  if (!std::filesystem::is_regular_file(pfad, art)) return std::nullopt;
-  std::ifstream datei(pfad, std::ios::binary);
-  if (!datei) return std::nullopt;
-  std::string bytes;
-  try {
-    bytes.assign(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    // The stream buffer reports a failed read (EIO, EISDIR) by throwing.
-    return std::nullopt;
+  // The kept bytes as UTF-8 (invalid bytes as U+FFFD), starting at a whole character, behind
+  // "…" when the front was cut off.
+  std::string text() const {
+    std::string_view rest = std::string_view(bytes_).substr(bytes_.size() - behalten());
+    if (!abgeschnitten_) return Zeichen::gueltig(rest);
+    // At most three continuation bytes belong to a character cut in front.
+    for (int i = 0; i < 3 && !rest.empty() && (static_cast<unsigned char>(rest[0]) & 0xC0) == 0x80;
+         ++i)
+      rest.remove_prefix(1);
+    return "…" + Zeichen::gueltig(rest);
   }
-  if (datei.bad()) return std::nullopt;
 
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t ersetzt = 0;
-  int32_t laenge = 0;
-  u_strFromUTF8WithSub(nullptr, 0, &laenge, bytes.data(), static_cast<int32_t>(bytes.size()),
-                       0xFFFD, &ersetzt, &status);
-  if (ersetzt == 0 && bytes.size() <= INT32_MAX) return bytes;
+ private:
+  std::size_t behalten() const { return std::min(bytes_.size(), fehlerTextGrenze); }
 
+  void anhaengen(std::string_view neu) {
+    bytes_.append(neu);
+    // Trimmed only when twice the tail is held, so each byte is moved a bounded number of times.
+    if (bytes_.size() <= 2 * fehlerTextGrenze) return;
+    bytes_.erase(0, bytes_.size() - fehlerTextGrenze);
+    abgeschnitten_ = true;
+  }
+
+  std::string bytes_;
+  bool abgeschnitten_ = false;
+};
+
+// The output of a run, opened with no-follow inside the folder and checked for what it is: a
+// kernel could leave a link (or a second name) to any file of the user in its place, and the
+// program would read it and show its lines. Only a regular file of its own counts; a folder, a
+// pipe (opening it would wait for a writer for ever), a link or a file with other names is no
+// output. Larger than `ausgabeGrenze`, it is refused with a message.
+struct Ausgabe {
+  std::optional<std::string> text;
+  std::optional<std::string> fehler;
+};
+
+std::string mebibyte(double bytes) { return formatiert("%.1f MiB", bytes / (1024.0 * 1024.0)); }
+
+// The file's bytes as UTF-8: taken as they are when they are valid UTF-8, else read as ISO
+// Latin 1 (every byte one character), so a stray byte of 128 or more never loses the text.
+std::string alsUtf8(std::string bytes) {
+  if (Zeichen::ungueltigAb(bytes) == bytes.size()) return bytes;
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const unsigned char b : bytes) {
@@ -257,6 +146,40 @@ std::optional<std::string> textLesen(const std::filesystem::path& pfad) {
     }
   }
   return text;
+}
+
+Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
+  const Deskriptor verzeichnis(::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (verzeichnis.fd() < 0) return {};
+  const Deskriptor datei(
+      ::openat(verzeichnis.fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat info {};
+  if (datei.fd() < 0 || ::fstat(datei.fd(), &info) != 0) return {};
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return {};
+  const auto zuGross = [name](double bytes) {
+    return Ausgabe{std::nullopt,
+                   formatiert("Die Ausgabe „%s“ ist mit %s zu groß (höchstens %s)", name,
+                              mebibyte(bytes).c_str(), mebibyte(ausgabeGrenze).c_str())};
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > ausgabeGrenze)
+    return zuGross(static_cast<double>(info.st_size));
+  // Room for one byte more than fstat saw, so that the end shows without a second buffer; a
+  // file that grew meanwhile is read on, up to one byte beyond the limit.
+  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  std::size_t gelesen = 0;
+  for (;;) {
+    if (gelesen == bytes.size()) {
+      if (bytes.size() > ausgabeGrenze) return zuGross(static_cast<double>(bytes.size()));
+      bytes.resize(std::min(std::max<std::size_t>(bytes.size() * 2, 65536), ausgabeGrenze + 1));
+    }
+    const ssize_t n = ::read(datei.fd(), bytes.data() + gelesen, bytes.size() - gelesen);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    gelesen += static_cast<std::size_t>(n);
+  }
+  bytes.resize(gelesen);
+  return {alsUtf8(std::move(bytes)), std::nullopt};
 }
 
 // Written beside the target and renamed over it, so the program never sees half a deck.
@@ -295,13 +218,39 @@ std::string letzteZeile(std::string_view text) {
   return {};
 }
 
+// A working folder whose removal fails is tried again a few times, the rights of its folders
+// given back first: a kernel may leave folders without them, and a process it left may still be
+// on its way out.
+constexpr int entfernVersuche = 5;
+
+// Gives the user all rights on every folder below `wurzel`, links not followed. Walked with a
+// list, not by recursion: a kernel may have nested folders deep enough to exhaust the stack.
+void rechteZurueckgeben(const std::filesystem::path& wurzel) noexcept {
+  try {
+    std::vector<std::filesystem::path> offen{wurzel};
+    while (!offen.empty()) {
+      const std::filesystem::path ordner = std::move(offen.back());
+      offen.pop_back();
+      struct stat info {};
+      if (::lstat(ordner.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+      ::chmod(ordner.c_str(), 0700);
+      std::error_code fehler;
+      for (std::filesystem::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
+           it.increment(fehler)) {
+        if (it->is_directory(fehler) && !it->is_symlink(fehler)) offen.push_back(it->path());
+      }
+    }
+  } catch (...) {
+  }
+}
+
 // The runs under way and the working folders that exist, so that the end of the program can end
 // them. Never destroyed: runner threads may still deregister while the program exits.
 struct Register {
   std::mutex sperre;
   std::condition_variable geaendert;
   bool abgeschaltet = false;
-  std::set<pid_t> gruppen;
+  std::set<const Waechter*> laeufe;
   std::set<std::filesystem::path> ordner;
 };
 
@@ -313,26 +262,26 @@ Register& laufRegister() {
 // A started program under way, known to alleBeenden() until it has been reaped.
 class Anmeldung {
  public:
-  explicit Anmeldung(pid_t gruppe) : gruppe_(gruppe) {
+  explicit Anmeldung(const Waechter& lauf) : lauf_(lauf) {
     Register& r = laufRegister();
     const std::scoped_lock sperre(r.sperre);
     if (r.abgeschaltet) {
-      ::kill(-gruppe_, SIGKILL);
+      lauf_.toeten();
     } else {
-      r.gruppen.insert(gruppe_);
+      r.laeufe.insert(&lauf_);
     }
   }
   ~Anmeldung() {
     Register& r = laufRegister();
     const std::scoped_lock sperre(r.sperre);
-    r.gruppen.erase(gruppe_);
+    r.laeufe.erase(&lauf_);
     r.geaendert.notify_all();
   }
   Anmeldung(const Anmeldung&) = delete;
   Anmeldung& operator=(const Anmeldung&) = delete;
 
  private:
-  pid_t gruppe_;
+  const Waechter& lauf_;
 };
 
 // False once the program is ending: the folder is not taken then.
@@ -366,12 +315,30 @@ Arbeitsordner& Arbeitsordner::operator=(Arbeitsordner&& anderer) noexcept {
 
 Arbeitsordner::~Arbeitsordner() { entfernen(); }
 
-void Arbeitsordner::entfernen() noexcept {
-  if (pfad_.empty()) return;
-  std::error_code ignoriert;
-  std::filesystem::remove_all(pfad_, ignoriert);
+std::optional<std::string> Arbeitsordner::entfernen() noexcept {
+  if (pfad_.empty()) return std::nullopt;
+  std::optional<std::string> meldung;
+  try {
+    std::error_code fehler;
+    for (int versuch = 0; versuch < entfernVersuche; ++versuch) {
+      if (versuch > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * versuch));
+        rechteZurueckgeben(pfad_);
+      }
+      fehler.clear();
+      std::filesystem::remove_all(pfad_, fehler);
+      if (!fehler) break;
+    }
+    if (fehler) {
+      meldung = formatiert("Der Arbeitsordner %s ließ sich nicht entfernen: %s", pfad_.c_str(),
+                           fehler.message().c_str());
+    }
+  } catch (...) {
+    meldung = "Der Arbeitsordner " + pfad_.string() + " ließ sich nicht entfernen";
+  }
   ordnerAbmelden(pfad_);
   pfad_.clear();
+  return meldung;
 }
 
 bool ausfuehrbar(const std::filesystem::path& programm) {
@@ -398,24 +365,29 @@ Arbeitsordner arbeitsordner() {
                                           std::error_code(errno, std::generic_category()));
 }
 
-Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
-                const std::filesystem::path& ordner, double zeitlimit) {
+namespace {
+
+// A limit of a billion seconds is as good as none and keeps the clock arithmetic finite.
+Uhr::time_point grenzeAb(Uhr::time_point beginn, double zeitlimit) {
+  const double sekunden = std::clamp(std::isnan(zeitlimit) ? 0.0 : zeitlimit, 0.0, 1e9);
+  return beginn +
+         std::chrono::duration_cast<Uhr::duration>(std::chrono::duration<double>(sekunden));
+}
+
+// Runs the program until `grenze`; `zeitlimit` is the limit the run reports when it is ended.
+Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
+                   const std::filesystem::path& ordner, Uhr::time_point grenze, double zeitlimit) {
   auto [fehlerLesen, fehlerSchreiben] = rohr();
-  const pid_t pid = starten(programm, argumente, ordner, fehlerSchreiben.fd());
-  Kind kind(pid);
-  const Anmeldung anmeldung(pid);
+  Waechter kind(programm, argumente, ordner, fehlerSchreiben.fd());
+  const Anmeldung anmeldung(kind);
   fehlerSchreiben.schliessen();
 
-  // A limit of a billion seconds is as good as none and keeps the clock arithmetic finite.
-  const double sekunden = std::clamp(std::isnan(zeitlimit) ? 0.0 : zeitlimit, 0.0, 1e9);
-  const auto grenze = Uhr::now() + std::chrono::duration_cast<Uhr::duration>(
-                                       std::chrono::duration<double>(sekunden));
   // Running until the limit, then asked to terminate until the grace period is over, then
   // killed and waited for without a further deadline.
   enum class Phase { laeuft, beendenAngefragt, getoetet } phase = Phase::laeuft;
   auto frist = grenze;
   Lauf lauf;
-  std::string fehlerBytes;
+  FehlerSchwanz fehler;
   bool fehlerOffen = true;
 
   for (;;) {
@@ -423,48 +395,54 @@ Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::st
                             {fehlerOffen ? fehlerLesen.fd() : -1, POLLIN, 0}};
     const int warten = phase == Phase::getoetet ? -1 : millisekundenBis(frist);
     if (::poll(beobachtet, 2, warten) < 0 && errno != EINTR) systemFehler(errno, "poll");
-    if (beobachtet[1].revents != 0) fehlerOffen = lesenVerfuegbar(fehlerLesen.fd(), fehlerBytes);
+    if (beobachtet[1].revents != 0) fehlerOffen = fehler.lesen(fehlerLesen.fd());
     if (beobachtet[0].revents != 0) break;
     if (phase == Phase::getoetet || Uhr::now() < frist) continue;
     if (phase == Phase::laeuft) {
-      kind.gruppeSignal(SIGTERM);
+      kind.beenden();
       lauf.zeitlimit = zeitlimit;
       phase = Phase::beendenAngefragt;
       frist = Uhr::now() + nachfrist;
     } else {
-      kind.gruppeSignal(SIGKILL);
+      kind.toeten();
       phase = Phase::getoetet;
     }
   }
 
-  // The program has ended but is not reaped yet: whatever it left running in its group goes now.
-  kind.gruppeSignal(SIGKILL);
+  // The program has ended; the watcher kills whatever it left, in its group or not, and ends.
+  lauf.status = kind.ernten();
   const auto fehlerEnde = Uhr::now() + nachfrist;
   while (fehlerOffen) {
     pollfd rest{fehlerLesen.fd(), POLLIN, 0};
     const int n = ::poll(&rest, 1, millisekundenBis(fehlerEnde));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    fehlerOffen = lesenVerfuegbar(fehlerLesen.fd(), fehlerBytes);
+    fehlerOffen = fehler.lesen(fehlerLesen.fd());
   }
-  lauf.status = kind.ernten();
-  lauf.fehlerText = alsUtf8MitErsatz(fehlerBytes);
+  lauf.fehlerText = fehler.text();
   return lauf;
+}
+
+}  // namespace
+
+Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
+                const std::filesystem::path& ordner, double zeitlimit) {
+  return ausfuehrenBis(programm, argumente, ordner, grenzeAb(Uhr::now(), zeitlimit), zeitlimit);
 }
 
 void alleBeenden() {
   Register& r = laufRegister();
   std::unique_lock sperre(r.sperre);
   r.abgeschaltet = true;
-  for (const pid_t gruppe : r.gruppen) ::kill(-gruppe, SIGTERM);
+  for (const Waechter* lauf : r.laeufe) lauf->beenden();
   // The last moments of the grace time belong to SIGKILL and to the folders of runs whose
   // threads did not get as far as removing them.
   const auto ende = Uhr::now() + nachfrist;
   const auto totschlag = ende - std::chrono::milliseconds(300);
-  const auto alleFort = [&r] { return r.gruppen.empty() && r.ordner.empty(); };
+  const auto alleFort = [&r] { return r.laeufe.empty() && r.ordner.empty(); };
   r.geaendert.wait_until(sperre, totschlag, alleFort);
-  for (const pid_t gruppe : r.gruppen) ::kill(-gruppe, SIGKILL);
-  r.geaendert.wait_until(sperre, ende, [&r] { return r.gruppen.empty(); });
+  for (const Waechter* lauf : r.laeufe) lauf->toeten();
+  r.geaendert.wait_until(sperre, ende, [&r] { return r.laeufe.empty(); });
   const std::set<std::filesystem::path> reste = r.ordner;
   sperre.unlock();
   for (const auto& pfad : reste) {
@@ -475,13 +453,17 @@ void alleBeenden() {
 
 DeckLauf deckRechnen(const std::filesystem::path& programm,
                      const std::vector<std::string>& argumente, const std::string& deck,
-                     double zeitlimit) {
-  const Arbeitsordner ordner = arbeitsordner();
-  textAtomarSchreiben(ordner.pfad() / "a.nec", ascii(deck));
+                     double zeitlimit, std::chrono::steady_clock::time_point beginn) {
   DeckLauf ergebnis;
-  ergebnis.beginn = Uhr::now();
-  ergebnis.lauf = ausfuehren(programm, argumente, ordner.pfad(), zeitlimit);
-  ergebnis.ausgabe = textLesen(ordner.pfad() / "a.out");
+  ergebnis.beginn = beginn;
+  Arbeitsordner ordner = arbeitsordner();
+  textAtomarSchreiben(ordner.pfad() / "a.nec", ascii(deck));
+  ergebnis.lauf =
+      ausfuehrenBis(programm, argumente, ordner.pfad(), grenzeAb(beginn, zeitlimit), zeitlimit);
+  Ausgabe ausgabe = ausgabeLesen(ordner.pfad(), "a.out");
+  ergebnis.ausgabe = std::move(ausgabe.text);
+  ergebnis.ausgabeFehler = std::move(ausgabe.fehler);
+  ergebnis.ordnerFehler = ordner.entfernen();
   return ergebnis;
 }
 
@@ -493,6 +475,11 @@ std::string meldung(const DeckLauf& lauf) {
   }
   if (!fehler.empty() || !lauf.ausgabe) return fehler;
   return letzteZeile(*lauf.ausgabe);
+}
+
+std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text) {
+  if (!lauf.ordnerFehler) return text;
+  return text.empty() ? *lauf.ordnerFehler : text + "; " + *lauf.ordnerFehler;
 }
 
 }  // namespace ferolith::Prozess

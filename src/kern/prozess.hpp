@@ -17,9 +17,18 @@ inline constexpr double standardZeitlimit = 300;
 // standard error may stay open after it ended (a descendant outside its group holding the pipe).
 inline constexpr std::chrono::seconds nachfrist{2};
 
+// What of standard error a run keeps: its last 64 KiB, which hold how the program ended. A
+// kernel that floods it must not fill the memory.
+inline constexpr std::size_t fehlerTextGrenze = 64 * 1024;
+
+// The largest output file a run reads (512 MiB). The largest real outputs are tens of MB; a file
+// beyond this is refused with a message instead of taking the memory.
+inline constexpr std::size_t ausgabeGrenze = std::size_t{512} * 1024 * 1024;
+
 // A working folder "nec-" + 8 upper-case hex digits in the temporary folder, created exclusively
-// and readable only by the user. Removed with all its content when the value goes away (a
-// failure of that removal is ignored), so no run leaves its folder behind. Move-only.
+// and readable only by the user. Removed with all its content by `entfernen`, or when the value
+// goes away (a failure of that removal is then ignored), so no run leaves its folder behind.
+// Move-only.
 class Arbeitsordner {
  public:
   explicit Arbeitsordner(std::filesystem::path pfad) : pfad_(std::move(pfad)) {}
@@ -31,8 +40,12 @@ class Arbeitsordner {
 
   const std::filesystem::path& pfad() const { return pfad_; }
 
+  // Removes the folder with all its content, trying again a few times (rights given back first)
+  // when that fails. Gives the German message when the folder is still there; the value is
+  // empty afterwards either way.
+  std::optional<std::string> entfernen() noexcept;
+
  private:
-  void entfernen() noexcept;
   std::filesystem::path pfad_;
 };
 
@@ -45,8 +58,10 @@ bool ausfuehrbar(const std::filesystem::path& programm);
 
 // How a program run ended.
 struct Lauf {
-  int status = 0;          // exit code, or the signal number for a program ended by a signal
-  std::string fehlerText;  // all of standard error, UTF-8, invalid bytes as U+FFFD
+  int status = 0;  // exit code, or the signal number for a program ended by a signal
+  // Standard error, UTF-8 with invalid bytes as U+FFFD: all of it, or when there was more its
+  // last `fehlerTextGrenze` bytes from a whole character on, behind "…".
+  std::string fehlerText;
   std::optional<double> zeitlimit;  // the limit in seconds, when the run was ended at it
 
   friend bool operator==(const Lauf&, const Lauf&) = default;
@@ -56,9 +71,10 @@ struct Lauf {
 // directory and blocks until it has ended. Standard output is discarded, standard error is read
 // while the program runs. The program gets a process group of its own; at `zeitlimit` seconds
 // the group is sent SIGTERM, and SIGKILL a few seconds later if it is still there. Whatever the
-// program left running in its group when it ended is killed too. A program that fails or is
-// ended is no error here: the status comes back. Throws std::system_error when the program
-// cannot be started (missing, not executable, not a program).
+// program left running when it ended is killed too, in its group or not (a watcher process is
+// the subreaper of the run). A program that fails or is ended is no error here: the status comes
+// back. Throws std::system_error when the program cannot be started (missing, not executable,
+// not a program).
 Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                 const std::filesystem::path& ordner, double zeitlimit = standardZeitlimit);
 
@@ -69,24 +85,37 @@ Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::st
 void alleBeenden();
 
 // One kernel run as both kernels do it: working folder, the deck's ASCII form written as "a.nec",
-// the program run with `argumente`, then "a.out" read. The folder is gone when this returns.
+// the program run with `argumente`, then "a.out" read (a regular file of the folder only, no
+// link, at most `ausgabeGrenze` bytes). The folder is gone when this returns, unless its removal
+// failed, which `ordnerFehler` says.
 struct DeckLauf {
   Lauf lauf;
-  std::optional<std::string> ausgabe;  // "a.out" as UTF-8; none when missing or unreadable
-  std::chrono::steady_clock::time_point beginn;  // just before the program was started
+  std::optional<std::string> ausgabe;        // "a.out" as UTF-8; none when missing or unreadable
+  std::optional<std::string> ausgabeFehler;  // why "a.out" was refused (too large)
+  std::optional<std::string> ordnerFehler;   // the working folder could not be removed
+  std::chrono::steady_clock::time_point beginn;  // when the run was asked for
 
-  // Seconds from `beginn` until now: the program's run and whatever the kernel did after it.
+  // Seconds from `beginn` until now: the deck's preparation, the program's run and whatever
+  // the kernel did after it.
   double sekundenSeitBeginn() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
   }
 };
-DeckLauf deckRechnen(const std::filesystem::path& programm,
-                     const std::vector<std::string>& argumente, const std::string& deck,
-                     double zeitlimit);
+
+// `beginn` is when the kernel was asked to compute: the time limit counts from there, so what
+// is done to the deck before the program starts (its rewrites, its ASCII form) is inside the
+// limit, and inside `sekundenSeitBeginn`.
+DeckLauf deckRechnen(
+    const std::filesystem::path& programm, const std::vector<std::string>& argumente,
+    const std::string& deck, double zeitlimit,
+    std::chrono::steady_clock::time_point beginn = std::chrono::steady_clock::now());
 
 // The message of a failed run for the user: the trimmed standard error; when that is empty, the
 // last non-empty line of the output (nec2c explains itself there); for a run ended at the time
 // limit "Zeitlimit 300 s überschritten" first.
 std::string meldung(const DeckLauf& lauf);
+
+// A failure message of the run, followed by the message of a working folder left behind.
+std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text);
 
 }  // namespace ferolith::Prozess

@@ -5,7 +5,9 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace ferolith {
 
@@ -23,21 +25,56 @@ const icu::Transliterator* lateinOhneDiakritika() {
   return umschrift.get();
 }
 
-}  // namespace
+// ICU transliterates a text in time that grows with the square of its length: a deck with a
+// comment of a megabyte would hold up the run for minutes. Decks go to it in pieces of at most
+// this many bytes, so the time grows with the deck.
+constexpr std::size_t hoechstStueck = 1024;
 
-std::string ascii(const std::string& text) {
-  icu::UnicodeString umgeschrieben = icu::UnicodeString::fromUTF8(text);
+// The length of the next piece of `text`: up to the last line end within `hoechstStueck` bytes;
+// in a longer line up to an ASCII character (a blank, a digit), before which no script's letters
+// or accents reach; else up to the start of a character.
+std::size_t stueckEnde(std::string_view text) {
+  if (text.size() <= hoechstStueck) return text.size();
+  const std::string_view vorn = text.substr(0, hoechstStueck);
+  if (const auto umbruch = vorn.rfind('\n'); umbruch != std::string_view::npos) return umbruch + 1;
+  for (std::size_t i = hoechstStueck; i > hoechstStueck / 2; --i)
+    if (static_cast<unsigned char>(text[i]) < 0x80) return i;
+  std::size_t i = hoechstStueck;
+  while (i > 1 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+// Appends the ASCII form of one piece.
+void asciiAnhaengen(std::string_view stueck, std::string& ergebnis) {
+  if (std::all_of(stueck.begin(), stueck.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    ergebnis.append(stueck);
+    return;
+  }
+  icu::UnicodeString umgeschrieben = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(stueck.data(), static_cast<int32_t>(stueck.size())));
   if (const auto* umschrift = lateinOhneDiakritika()) {
     // Any-Latin would make "λ" an "l"; antenna decks mean the wavelength.
     umgeschrieben.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x03BB)),
                                  icu::UnicodeString::fromUTF8("lambda"));
     umschrift->transliterate(umgeschrieben);
   }
-  std::string ergebnis;
-  ergebnis.reserve(static_cast<std::size_t>(umgeschrieben.length()));
   for (int32_t i = 0; i < umgeschrieben.length(); ++i) {
     const char16_t c = umgeschrieben.charAt(i);
     if (c < 0x80) ergebnis.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
+std::string ascii(const std::string& text) {
+  std::string ergebnis;
+  ergebnis.reserve(text.size());
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t ende = stueckEnde(rest);
+    asciiAnhaengen(rest.substr(0, ende), ergebnis);
+    rest.remove_prefix(ende);
   }
   return ergebnis;
 }

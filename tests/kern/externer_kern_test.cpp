@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "kern/ergebnis.hpp"
@@ -298,6 +299,36 @@ TEST_F(ExternerKernTest, OhneAusgabeIstEinKernFehler) {
       EXPECT_EQ(e.what(), fall.fehler);
     }
   }
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ExternerKernTest, FeindlicheAusgabeBeiBeidenKernen) {
+  // An output far beyond any real one is refused with its size, by both kernels; a link to a
+  // file of the user is no output, and nothing of that file reaches a message.
+  const auto geheim = datei("geheim", " FREQUENCY : 7\n WARNING: GEHEIM\n");
+  const auto riesig = skript("riesig", "truncate -s 1G a.out\n");
+  const auto link = skript("link", "ln -s '" + geheim.string() + "' a.out\necho kaputt >&2\n");
+  const std::string groesse =
+      "Die Ausgabe „a.out“ ist mit 1024.0 MiB zu groß (höchstens 512.0 MiB)";
+  const struct {
+    std::function<NECErgebnis()> rechnen;
+    std::string fehler;
+  } faelle[] = {
+      {[&] { return kern(riesig, {}).rechnen(feldDeck); }, "Testkern: " + groesse},
+      {[&] { return Nec2cKern(riesig).rechnen(feldDeck); }, "nec2c: " + groesse},
+      {[&] { return kern(link, {}).rechnen(feldDeck); }, "Testkern: keine Ausgabe (0) kaputt\n"},
+  };
+  for (const auto& fall : faelle) {
+    try {
+      fall.rechnen();
+      ADD_FAILURE() << fall.fehler;
+    } catch (const KernFehler& e) {
+      EXPECT_EQ(e.what(), fall.fehler);
+    }
+  }
+  const NECErgebnis leer = Nec2cKern(link).rechnen(feldDeck);
+  EXPECT_THAT(leer.frequenzen, IsEmpty());
+  EXPECT_THAT(leer.warnungen, IsEmpty());
   EXPECT_THAT(reste(), IsEmpty());
 }
 

@@ -117,7 +117,7 @@ TEST_F(ProzessTest, UngueltigesUtf8AufStderrWirdErsetzt) {
 }
 
 TEST_F(ProzessTest, VielStderrUndStdoutHaltenDenLaufNichtAuf) {
-  // Far more than a pipe holds, on both channels; the text comes back whole.
+  // Far more than a pipe holds, on both channels; the tail of standard error comes back.
   const auto ergebnis = lauf(skript("flut",
                                     "head -c 1048576 /dev/zero | tr '\\0' 'x' >&2\n"
                                     "head -c 1048576 /dev/zero\n"
@@ -125,7 +125,26 @@ TEST_F(ProzessTest, VielStderrUndStdoutHaltenDenLaufNichtAuf) {
                              {}, 20);
   EXPECT_EQ(ergebnis.status, 0);
   EXPECT_FALSE(ergebnis.zeitlimit);
-  EXPECT_EQ(ergebnis.fehlerText, std::string(1048576, 'x') + "Ende\n");
+  // Compared as a truth value: a difference would print 64 KiB.
+  EXPECT_TRUE(ergebnis.fehlerText ==
+              "…" + std::string(Prozess::fehlerTextGrenze - 5, 'x') + "Ende\n")
+      << ergebnis.fehlerText.size();
+}
+
+TEST_F(ProzessTest, StderrFlutBehaeltNurDasEndeAusGanzenZeichen) {
+  // 8 MiB of two-byte characters behind one odd byte: only the last 64 KiB are kept, starting
+  // at a whole character, so no replacement character comes from the cut.
+  const auto ergebnis = lauf(skript("flut",
+                                    "printf x >&2\n"
+                                    "head -c 4194304 /dev/zero | sed 's/\\x0/\\xc3\\xa4/g' >&2\n"
+                                    "echo ' Ende' >&2\n"),
+                             {}, 120);
+  EXPECT_EQ(ergebnis.status, 0);
+  ASSERT_LE(ergebnis.fehlerText.size(), Prozess::fehlerTextGrenze + 3);
+  EXPECT_GT(ergebnis.fehlerText.size(), Prozess::fehlerTextGrenze - 4);
+  EXPECT_EQ(ergebnis.fehlerText.rfind("…ä", 0), 0u) << ergebnis.fehlerText.substr(0, 20);
+  EXPECT_EQ(ergebnis.fehlerText.find("\uFFFD"), std::string::npos);
+  EXPECT_EQ(ergebnis.fehlerText.substr(ergebnis.fehlerText.size() - 10), "ää Ende\n");
 }
 
 TEST_F(ProzessTest, ZeitlimitBeendetDasProgrammUndBehaeltSeinenText) {
@@ -278,6 +297,105 @@ TEST_F(ProzessTest, DeckLaufOhneAusgabeDatei) {
     EXPECT_EQ(l.ausgabe, std::nullopt) << rumpf;
   }
   EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ProzessTest, AusgabeUeberDerGrenzeWirdMitIhrerGroesseAbgelehnt) {
+  // A sparse file costs no disk; the runner must not read it into memory.
+  const auto l = Prozess::deckRechnen(skript("riesig", "truncate -s 600M a.out\n"), {}, "EN\n", 30);
+  EXPECT_EQ(l.lauf.status, 0);
+  EXPECT_EQ(l.ausgabe, std::nullopt);
+  EXPECT_EQ(l.ausgabeFehler, "Die Ausgabe „a.out“ ist mit 600.0 MiB zu groß (höchstens 512.0 MiB)");
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ProzessTest, AusgabeNurAlsEigeneDateiImOrdner) {
+  // Links to a file of the user, by name or as a second name, a link to a folder or a pipe:
+  // none of it is read as output.
+  const auto geheim = datei("geheim", " FREQUENCY : 7\n WARNING: GEHEIM\n");
+  for (const std::string& rumpf : std::vector<std::string>{
+           "ln -s '" + geheim.string() + "' a.out\n",
+           "ln '" + geheim.string() + "' a.out\n",
+           "ln -s /etc a.out\n",
+           "mkfifo ../fifo-x && ln -s \"$PWD/../fifo-x\" a.out\n",
+           "ln -s a.out a.out\n",
+       }) {
+    const auto l = Prozess::deckRechnen(skript("link", rumpf), {}, "EN\n", 30);
+    EXPECT_EQ(l.ausgabe, std::nullopt) << rumpf;
+    EXPECT_EQ(l.ausgabeFehler, std::nullopt) << rumpf;
+    EXPECT_EQ(Prozess::meldung(l).find("GEHEIM"), std::string::npos) << rumpf;
+  }
+  std::filesystem::remove(tmp() / "fifo-x");
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ProzessTest, NachkommenAusserhalbDerGruppeEndenMitDemLauf) {
+  // Helpers that leave the kernel's process group and session, directly or through a parent
+  // that ends at once, keep writing into the folder: the run ends them, and the folder goes.
+  const struct {
+    const char* name;
+    const char* rumpf;
+  } faelle[] = {
+      {"setsid",
+       "setsid sh -c 'while :; do echo x >> spur; sleep 0.05; done' &\n"
+       "echo $! >&2\nsleep 0.3\n"},
+      {"doppelt", "(setsid sh -c 'echo $$ >&2; exec sleep 60' &)\nsleep 0.3\n"},
+      {"stumm",
+       "setsid sh -c 'while :; do echo x >> spur; sleep 0.05; done' "
+       "</dev/null >/dev/null 2>&1 &\necho $! > ../pid\nsleep 0.3\nexit 0\n"},
+  };
+  for (const auto& fall : faelle) {
+    const auto beginn = Uhr::now();
+    const auto l = Prozess::deckRechnen(skript(fall.name, fall.rumpf), {}, "EN\n", 30);
+    EXPECT_LT(sekundenSeit(beginn), 10) << fall.name;
+    auto pids = zahlenAus(l.lauf.fehlerText);
+    if (std::filesystem::exists(tmp() / "pid")) {
+      std::ifstream datei(tmp() / "pid");
+      for (int pid; datei >> pid;) pids.push_back(pid);
+      std::filesystem::remove(tmp() / "pid");
+    }
+    ASSERT_EQ(pids.size(), 1u) << fall.name << ": " << l.lauf.fehlerText;
+    EXPECT_TRUE(test::prozessVerschwindet(pids[0])) << fall.name;
+    EXPECT_EQ(l.ordnerFehler, std::nullopt) << fall.name;
+    EXPECT_THAT(prozesseImTmp(), IsEmpty()) << fall.name;
+    EXPECT_THAT(reste(), IsEmpty()) << fall.name;
+  }
+}
+
+TEST_F(ProzessTest, OrdnerOhneRechteWirdEntferntUndEinBleibenderGemeldet) {
+  const auto ohneRechte = Prozess::deckRechnen(
+      skript("zu", "mkdir -p x/y && touch x/y/z && chmod 0 x/y x\n"), {}, "EN\n", 30);
+  EXPECT_EQ(ohneRechte.ordnerFehler, std::nullopt);
+  EXPECT_THAT(reste(), IsEmpty());
+
+  // A file that not even its owner may remove: as root made immutable, otherwise the
+  // temporary folder around the working folder made read-only.
+  const auto l =
+      Prozess::deckRechnen(skript("fest",
+                                  "if [ \"$(id -u)\" = 0 ]; then touch fest && chattr +i fest; "
+                                  "else chmod 555 ..; fi\n"),
+                           {}, "EN\n", 30);
+  const auto bleibt = reste();
+  for (const auto& name : bleibt) {
+    ::chmod(tmp().c_str(), 0700);
+    std::system(("chattr -i '" + (tmp() / name / "fest").string() + "' 2>/dev/null").c_str());
+  }
+  if (bleibt.empty()) GTEST_SKIP() << "hier laesst sich kein Ordner festhalten";
+  ASSERT_TRUE(l.ordnerFehler);
+  EXPECT_THAT(*l.ordnerFehler, HasSubstr("Der Arbeitsordner " + (tmp() / bleibt[0]).string() +
+                                         " ließ sich nicht entfernen: "));
+  EXPECT_EQ(Prozess::mitOrdnerFehler(l, "Fehler"), "Fehler; " + *l.ordnerFehler);
+}
+
+TEST_F(ProzessTest, ZeitlimitZaehltAbDemAuftrag) {
+  // What came before the program (rewrites, the ASCII form) used the time already: a run asked
+  // for ten seconds ago under a limit of five is ended at once.
+  const auto beginn = Uhr::now() - std::chrono::seconds(10);
+  const auto start = Uhr::now();
+  const auto l = Prozess::deckRechnen(skript("lang", "exec sleep 60\n"), {}, "EN\n", 5, beginn);
+  EXPECT_LT(sekundenSeit(start), 4);
+  EXPECT_EQ(l.lauf.status, SIGTERM);
+  EXPECT_EQ(l.lauf.zeitlimit, 5.0);
+  EXPECT_GE(l.sekundenSeitBeginn(), 10);
 }
 
 TEST_F(ProzessTest, DeckLaufRaeumtAuchBeimStartfehlerAuf) {

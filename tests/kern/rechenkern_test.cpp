@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ferolith {
 namespace {
 
@@ -32,6 +34,32 @@ TEST(AsciiTest, MachtDeckTexteZuAscii) {
   };
   for (const auto& fall : faelle) {
     EXPECT_EQ(ascii(fall.text), fall.ascii) << fall.text;
+  }
+}
+
+TEST(AsciiTest, LangeZeilenWieKurze) {
+  // The text goes to the transliteration in pieces; a line of 300 kB, with or without
+  // blanks, comes out as its words one by one would.
+  const struct {
+    std::string wort;
+    std::string ascii;
+  } faelle[] = {
+      {"Länge λ/4 über Äther ", "Lange lambda/4 uber Ather "},
+      {"ä", "a"},
+      {"λ", "lambda"},
+      {"Дипо́ль", "Dipol"},
+      {"\xff", ""},
+  };
+  for (const auto& fall : faelle) {
+    std::string lang = "CM ";
+    std::string erwartet = "CM ";
+    for (std::size_t i = 0; lang.size() < 300'000; ++i) {
+      lang += fall.wort;
+      erwartet += fall.ascii;
+    }
+    lang += "\nEN\n";
+    erwartet += "\nEN\n";
+    EXPECT_TRUE(ascii(lang) == erwartet) << fall.wort;
   }
 }
 
