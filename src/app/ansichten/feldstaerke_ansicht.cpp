@@ -210,18 +210,17 @@ FeldKarte::FeldKarte(const AppModell::FeldErgebnis& feld, QWidget* parent)
                 {"Über Referenz", legende.ueber, QString(), "ueber"}};
   for (int i = 0; i < 3; ++i) {
     gitter->addWidget(beschriftung(zeilen[i].titel, normal), i, 0);
-    gitter->addWidget(
-        benannt(beschriftung(zeilen[i].wert, i < 2 ? fett : normal), "feldKarte." + zeilen[i].name),
-        i, 1);
+    QLabel* wert =
+        benannt(beschriftung(zeilen[i].wert, i < 2 ? fett : normal), "feldKarte." + zeilen[i].name);
+    gitter->addWidget(wert, i, 1);
     gitter->addWidget(benannt(beschriftung(zeilen[i].referenz, normal),
                               "feldKarte." + zeilen[i].name + ".referenz"),
                       i, 2);
-  }
-  auto* ueber = findChild<QLabel*>("feldKarte.ueber");
-  if (ueber) {
-    faerben(ueber, !legende.vergleichbar    ? Farbe::sekundaer
-                   : legende.ueberschritten ? Farbe::rot
-                                            : Farbe::gruen);
+    if (i == 2) {
+      faerben(wert, !legende.vergleichbar    ? Farbe::sekundaer
+                    : legende.ueberschritten ? Farbe::rot
+                                             : Farbe::gruen);
+    }
   }
   layout->addLayout(gitter);
 
@@ -335,6 +334,7 @@ void FeldstaerkeAnsicht::karteZeigen() {
   if (!app_.feld()) return;
   karte_ = new FeldKarte(*app_.feld(), kartenPlatz_);
   kartenPlatz_->layout()->addWidget(karte_);
+  karte_->show();
 }
 
 }  // namespace ferolith
