@@ -2,10 +2,12 @@
 // was tested, and how it opens and closes with AppModell::zeigeSelbsttest.
 #include "ansichten/selbsttest_blatt.hpp"
 
+#include <QDialog>
 #include <QTest>
 
 #include "ansicht_hilfen.hpp"
 #include "ansichten/bausteine.hpp"
+#include "ansichten/hauptfenster.hpp"
 #include "kern/nec2c_kern.hpp"
 
 using namespace ferolith;
@@ -60,7 +62,7 @@ class SelbsttestBlattTest : public QObject {
 
   void zeilenMitSymbolen() {
     AppModell app;
-    SelbsttestBlatt blatt(app);
+    SelbsttestAnsicht blatt(app);
     app.setSelbsttest(
         {zeile("Halbwellendipol", true), zeile("Monopol", false), zeile("Nahfeld", std::nullopt)});
     QCOMPARE(test::text(&blatt, "selbsttest.zeile.1.pruefung"), "Halbwellendipol");
@@ -83,9 +85,8 @@ class SelbsttestBlattTest : public QObject {
 
   void waehrendDesLaufsNurKopfUndAnzeige() {
     AppModell app;
-    app.setZeigeSelbsttest(true);
-    SelbsttestBlatt blatt(app);
-    QVERIFY(blatt.isVisible());
+    SelbsttestAnsicht blatt(app);
+    blatt.show();
     app.setSelbsttestLaeuft(true);
     QVERIFY(kind(&blatt, "selbsttest.laeuft")->isVisible());
     QVERIFY(!kind(&blatt, "selbsttest.zeile.1.pruefung"));
@@ -102,7 +103,7 @@ class SelbsttestBlattTest : public QObject {
   // A kernel that delivered nothing passed nothing: no green verdict.
   void nichtsPruefbarIstNichtGruen() {
     AppModell app;
-    SelbsttestBlatt blatt(app);
+    SelbsttestAnsicht blatt(app);
     app.setSelbsttest({zeile("Halbwellendipol", std::nullopt), zeile("Monopol", std::nullopt)});
     QCOMPARE(test::text(&blatt, "selbsttest.urteil"),
              "Kein Fall prüfbar – der Kern hat keine verwertbaren Werte geliefert.");
@@ -112,7 +113,7 @@ class SelbsttestBlattTest : public QObject {
   // The sheet names the kernel that was tested, also after another one was chosen.
   void titelNenntDenGeprueftenKern() {
     AppModell app;
-    SelbsttestBlatt blatt(app);
+    SelbsttestAnsicht blatt(app);
     QCOMPARE(test::text(&blatt, "selbsttest.titel"), "Selbsttest – NEC-2 (nec2c)");
     app.setSelbsttestKern("kelvane B-Spline (NEC-2-Format)");
     QCOMPARE(test::text(&blatt, "selbsttest.titel"),
@@ -133,26 +134,25 @@ class SelbsttestBlattTest : public QObject {
     QCOMPARE(selbsttestKernName(app), "NEC-2 (nec2c)");
   }
 
-  void oeffnetUndSchliesstMitDemZustand() {
+  // The main window shows the view in its sheet; Return and "Schliessen" close it, and
+  // closing it clears AppModell::zeigeSelbsttest.
+  void oeffnetUndSchliesstImFenster() {
     AppModell app;
-    QWidget fenster;
+    Hauptfenster fenster(app, false);
     fenster.show();
-    SelbsttestBlatt blatt(app, &fenster);
-    QVERIFY(!blatt.isVisible());
+    auto* blatt = kind<QDialog>(&fenster, "selbsttest-blatt");
+    QVERIFY(!blatt->isVisible());
     app.setZeigeSelbsttest(true);
-    QVERIFY(blatt.isVisible());
-    QVERIFY(blatt.isModal());
-    QTest::keyClick(&blatt, Qt::Key_Return);
-    QVERIFY(!blatt.isVisible());
+    QVERIFY(blatt->isVisible());
+    QVERIFY(kind<SelbsttestAnsicht>(blatt, "selbsttest"));
+    QTest::keyClick(blatt, Qt::Key_Return);
+    QVERIFY(!blatt->isVisible());
     QVERIFY(!app.zeigeSelbsttest());
 
     app.setZeigeSelbsttest(true);
-    QVERIFY(blatt.isVisible());
-    QTest::mouseClick(kind<QWidget>(&blatt, "selbsttest.schliessen"), Qt::LeftButton);
+    QTest::mouseClick(kind<QWidget>(blatt, "selbsttest.schliessen"), Qt::LeftButton);
+    QVERIFY(!blatt->isVisible());
     QVERIFY(!app.zeigeSelbsttest());
-    app.setZeigeSelbsttest(true);
-    app.setZeigeSelbsttest(false);
-    QVERIFY(!blatt.isVisible());
   }
 };
 

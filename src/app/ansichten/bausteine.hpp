@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -18,8 +19,10 @@
 class QAbstractButton;
 class QLabel;
 class QLayout;
+class QPainter;
 class QButtonGroup;
 class QTimer;
+class QToolButton;
 
 namespace ferolith {
 
@@ -102,6 +105,8 @@ class Ganzzahlfeld : public QLineEdit {
 enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, sekundaer };
 
 QColor farbe(Farbe f);
+// The colour at an opacity from 0 to 1, for grids and fills drawn over other things.
+QColor farbe(Farbe f, double deckkraft);
 // The window's dark Fusion palette; the program sets it for the whole application.
 QPalette dunklePalette();
 // Sets the widget's text colour (labels, buttons, line edits alike).
@@ -154,6 +159,10 @@ class Arbeitsanzeige : public QWidget {
   QTimer* takt_;
 };
 
+// --- Toggle button: a button that stays pressed, in the accent colour, while it is on ---------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern);
+
 // --- Segmented picker: one checkable button per choice, exactly one chosen -----------------------
 
 class Segmentwahl : public QWidget {
@@ -180,6 +189,11 @@ class Segmentwahl : public QWidget {
 // Empties a layout for a rebuild: nested layouts are deleted, widgets hidden, taken out of the
 // widget tree at once and deleted later, so a widget may be rebuilt from within its own event.
 void layoutLeeren(QLayout* layout);
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+// Draws a one-line text centred on a point, in the painter's font and pen.
+void textZentriert(QPainter& maler, QPointF mitte, const QString& text);
 
 // --- Names tests find widgets by -----------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "ansichten/bausteine.hpp"
 #include "ansichten/linien_diagramm.hpp"
+#include "ansichten/smith_diagramm.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {
@@ -80,7 +81,7 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
       rx_(benannt(new LinienDiagramm(150, "R (grün) · X (orange) Ω"), "gang.rx")),
       gewinn_(benannt(new LinienDiagramm(140, "Gewinn dBi (cyan) · V/R dB (lila)"), "gang.gewinn")),
       smithTitel_(benannt(new QLabel, "gang.smithTitel")),
-      smith_(benannt(new QWidget, "gang.smith")),
+      smith_(benannt(new SmithDiagramm, "gang.smith")),
       zusammenfassung_(benannt(new QLabel, "gang.zusammenfassung")) {
   benannt(this, "frequenzgang");
   auto* layout = new QVBoxLayout(this);
@@ -208,7 +209,8 @@ void FrequenzgangAnsicht::gangZeigen() {
 void FrequenzgangAnsicht::smithZeigen() {
   smithTitel_->setText(QString::fromStdString(smithBeschriftung(app_.modell().z0)));
   const FrequenzErgebnis* aktuell = app_.aktuell();
-  (void)aktuell;
+  smith_->setDaten(app_.gang(), app_.modell().z0,
+                   aktuell ? std::optional(aktuell->mhz) : std::nullopt);
 }
 
 }  // namespace ferolith

@@ -58,7 +58,7 @@ class FrequenzgangAnsicht : public QWidget {
   LinienDiagramm* rx_;
   LinienDiagramm* gewinn_;
   QLabel* smithTitel_;
-  QWidget* smith_;
+  SmithDiagramm* smith_;
   QLabel* zusammenfassung_;
 };
 

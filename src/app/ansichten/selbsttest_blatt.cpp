@@ -1,6 +1,5 @@
 #include "ansichten/selbsttest_blatt.hpp"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,16 +76,14 @@ QString selbsttestKernName(const AppModell& app) {
   return QString::fromStdString(Nec2cKern().name());
 }
 
-SelbsttestBlatt::SelbsttestBlatt(AppModell& app, QWidget* parent)
-    : QDialog(parent),
+SelbsttestAnsicht::SelbsttestAnsicht(AppModell& app, QWidget* parent)
+    : QWidget(parent),
       app_(app),
       titel_(benannt(new QLabel, "selbsttest.titel")),
       laeuft_(benannt(new QWidget, "selbsttest.laeuft")),
       tabelle_(new QGridLayout),
       urteil_(benannt(new QLabel, "selbsttest.urteil")) {
   benannt(this, "selbsttest");
-  setModal(true);
-  setWindowTitle("Selbsttest");
   setMinimumWidth(760);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(18, 18, 18, 18);
@@ -126,34 +123,19 @@ SelbsttestBlatt::SelbsttestBlatt(AppModell& app, QWidget* parent)
   auto* schliessen = benannt(new QPushButton("Schliessen"), "selbsttest.schliessen");
   schliessen->setDefault(true);
   schliessen->setAutoDefault(true);
-  connect(schliessen, &QPushButton::clicked, this, &QDialog::accept);
+  connect(schliessen, &QPushButton::clicked, this, &SelbsttestAnsicht::schliessen);
   knoepfe->addWidget(schliessen);
   layout->addLayout(knoepfe);
 
   for (auto signal : {&AppModell::kerneGeaendert, &AppModell::kernKennungGeaendert,
                       &AppModell::selbsttestKernGeaendert, &AppModell::selbsttestGeaendert,
                       &AppModell::selbsttestLaeuftGeaendert}) {
-    connect(&app_, signal, this, &SelbsttestBlatt::neuAufbauen);
+    connect(&app_, signal, this, &SelbsttestAnsicht::neuAufbauen);
   }
   neuAufbauen();
-
-  // Shown exactly while the state asks for it; closing it, by button, Return or Escape, is what
-  // clears the request.
-  connect(&app_, &AppModell::zeigeSelbsttestGeaendert, this, &SelbsttestBlatt::zeigen);
-  connect(this, &QDialog::finished, &app_, [this] { app_.setZeigeSelbsttest(false); });
-  zeigen();
 }
 
-void SelbsttestBlatt::zeigen() {
-  if (app_.zeigeSelbsttest() == isVisible()) return;
-  if (app_.zeigeSelbsttest()) {
-    open();
-  } else {
-    done(QDialog::Accepted);
-  }
-}
-
-void SelbsttestBlatt::neuAufbauen() {
+void SelbsttestAnsicht::neuAufbauen() {
   titel_->setText("Selbsttest – " + selbsttestKernName(app_));
   laeuft_->setVisible(app_.selbsttestLaeuft());
 

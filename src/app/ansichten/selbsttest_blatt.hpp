@@ -1,10 +1,11 @@
-// The self-test sheet: the cases with known solutions that a kernel computed, each with its
-// expected and computed value, a pass mark and its source, and a verdict on the whole. Shown as
-// a modal dialog while AppModell::zeigeSelbsttest is true; it starts nothing itself.
+// The content of the self-test sheet: the cases with known solutions that a kernel computed,
+// each with its expected and computed value, a pass mark and its source, and a verdict on the
+// whole. The main window shows it in a modal sheet while AppModell::zeigeSelbsttest is true; it
+// starts nothing itself.
 #pragma once
 
-#include <QDialog>
 #include <QString>
+#include <QWidget>
 #include <optional>
 #include <vector>
 
@@ -38,17 +39,18 @@ std::optional<SelbsttestUrteil> selbsttestUrteil(const std::vector<Selbsttest::Z
 // identifier, nec2c otherwise).
 QString selbsttestKernName(const AppModell& app);
 
-// Opens itself (window-modal) whenever AppModell::zeigeSelbsttest becomes true and clears the
-// field when it is closed.
-class SelbsttestBlatt : public QDialog {
+class SelbsttestAnsicht : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SelbsttestBlatt(AppModell& app, QWidget* parent = nullptr);
+  explicit SelbsttestAnsicht(AppModell& app, QWidget* parent = nullptr);
+
+ signals:
+  // "Schliessen" was pressed (or Return, the sheet's default action).
+  void schliessen();
 
  private:
   void neuAufbauen();
-  void zeigen();
 
   AppModell& app_;
   QLabel* titel_;
