@@ -21,12 +21,7 @@ class BeendenTest : public QObject {
     // A wrapper whose child outlives a plain SIGTERM to the wrapper alone.
     const auto programm = ordner.skript("kerne/schlaeft", "sleep 60 &\nsleep 60\n");
     AppModell app;
-    app.setAutomatisch(false);
-    app.setKerne({std::make_shared<Nec2cKern>(),
-                  std::make_shared<ExternerKern>("schlaeft", "Schläft", "", programm,
-                                                 std::vector<std::string>{"{ein}", "{aus}"}, false,
-                                                 false, false)});
-    app.setKernKennung("schlaeft");
+    test::mitKern(app, test::programmKern("schlaeft", "Schläft", programm));
     app.rechnen(false);
     QTRY_VERIFY(ordner.prozesse().size() >= 2);
     Modell zweites = app.modell();
