@@ -38,3 +38,31 @@ bauen() {
   cmake -S "$projekt" -B "$projekt/$ordner" -G Ninja "$@"
   cmake --build "$projekt/$ordner" -j "$(nproc)"
 }
+
+# The core's libFuzzer targets, built with clang under AddressSanitizer and UBSan in build-fuzz.
+fuzz_bauen() {
+  CC=clang CXX=clang++ bauen build-fuzz -DFEROLITH_NUR_KERN=ON -DFEROLITH_FUZZ=ON
+}
+
+fuzz_ziele() {
+  (cd "$projekt/tests/kern/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
+}
+
+# Runs one target for the given seconds. Inputs it finds go to build-fuzz/korpus/<target>, the
+# committed seeds in tests/kern/fuzz/korpus/<target> stay as they are. A crash, an input taking
+# more than 30 s (the sanitizers slow the core some thirtyfold) or more than 2 GB of memory is
+# saved under build-fuzz/funde/ and fails the run.
+fuzz_laufen() {
+  local ziel=$1 sekunden=$2
+  local korpus="$projekt/build-fuzz/korpus/$ziel" funde="$projekt/build-fuzz/funde"
+  mkdir -p "$korpus" "$funde"
+  local protokoll="$funde/$ziel.log" status=0
+  echo "-- $ziel: $sekunden s"
+  "$projekt/build-fuzz/bin/$ziel" -max_total_time="$sekunden" -timeout=30 -rss_limit_mb=2048 \
+    -max_len=8192 -print_final_stats=1 -artifact_prefix="$funde/$ziel-" \
+    "$korpus" "$projekt/tests/kern/fuzz/korpus/$ziel" >"$protokoll" 2>&1 || status=$?
+  grep -E '^(#[0-9]+ +DONE|stat::(number_of_executed_units|peak_rss_mb)|SUMMARY|==[0-9]+==ERROR)' \
+    "$protokoll" || true
+  [ "$status" -eq 0 ] || echo "$ziel: Fund, siehe $protokoll und $funde/$ziel-*"
+  return "$status"
+}

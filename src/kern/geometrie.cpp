@@ -52,10 +52,14 @@ constexpr std::size_t hoechstDrahtzahl = 100000;
 // run for minutes. Beyond this, such a card is left for the kernel to refuse, as past the cap.
 constexpr std::size_t hoechstArbeit = 10'000'000;
 
-// LD lines that splitting loads over the wires of their tags may write in all: a load over a
-// tag of many wires is written once per wire, and a short deck of such loads would otherwise
-// grow into gigabytes.
-constexpr std::size_t hoechstLastzeilen = hoechstDrahtzahl;
+// Bytes of LD lines that splitting loads over the wires of their tags may write in all: a load
+// over a tag of many wires is written once per wire, and a short deck of such loads would
+// otherwise grow into gigabytes.
+constexpr std::size_t hoechstLastBytes = std::size_t{8} << 20;
+
+// What one split LD line may grow by: its tag and segment fields become numbers of at most 20
+// characters each.
+constexpr std::size_t lastzeilenZuwachs = 60;
 
 // What is left of a bound on work or output.
 class Vorrat {
@@ -502,9 +506,9 @@ std::vector<std::string> lastUnveraendert(const std::string& zeile, std::vector<
 // LD over a tag, with nec2c's reading of the range: a first segment of 0 loads the whole tag,
 // a last segment of 0 means the first one alone, a first segment beyond the last is an error,
 // and segments outside the tag are passed over. One LD line per wire the range touches, while
-// `zeilenVorrat` lasts; a card that would write more stays one card.
+// `bytesVorrat` lasts; a card that would write more stays one card.
 std::vector<std::string> lastAufteilen(const std::string& zeile, std::vector<std::string> felder,
-                                       const Tagkarte& karte, Vorrat& zeilenVorrat) {
+                                       const Tagkarte& karte, Vorrat& bytesVorrat) {
   const auto tag = ganzzahl(felder[2]);
   const auto erstes = ganzzahl(felder[3]);
   const auto letztesFeld = ganzzahl(felder[4]);
@@ -519,7 +523,8 @@ std::vector<std::string> lastAufteilen(const std::string& zeile, std::vector<std
   const auto hinter = bis == LLONG_MAX ? liste->end() : Tagkarte::ersterBis(*liste, bis);
   const auto letzter = hinter == liste->end() ? liste->end() : std::next(hinter);
   std::vector<std::string> zeilen;
-  if (!zeilenVorrat.nehmen(static_cast<std::size_t>(std::max<std::ptrdiff_t>(letzter - erster, 0))))
+  const auto anzahl = static_cast<std::size_t>(std::max<std::ptrdiff_t>(letzter - erster, 0));
+  if (!bytesVorrat.nehmen(anzahl * (zeile.size() + lastzeilenZuwachs)))
     return lastUnveraendert(zeile, std::move(felder), *tag, karte);
   for (auto s = erster; s < letzter; ++s) {
     if (s->segmente == 0) continue;
@@ -606,7 +611,7 @@ std::string eindeutigeTags(std::string_view deck) {
   Tagkarte karte;
   for (std::string& zeile : zeilen) neuNummerieren(zeile, karte);
   std::vector<std::string> ausgabe;
-  Vorrat lastzeilen(hoechstLastzeilen);
+  Vorrat lastzeilen(hoechstLastBytes);
   for (const std::string& zeile : zeilen)
     for (std::string& neu : verweiseAbbilden(zeile, karte, lastzeilen))
       ausgabe.push_back(std::move(neu));

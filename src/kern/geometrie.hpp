@@ -30,7 +30,7 @@ std::vector<double> zahlen(const std::vector<std::string>& felder);
 // The flattened deck with every GW card renumbered 1, 2, 3 ... in deck order, and the
 // segment references of EX (voltage sources, types 0 and 5), TL, NT and LD rewritten to address
 // the same segments under the new tags. An LD card over a tag that now spans several wires
-// becomes one LD card per wire, up to 100,000 such lines in all; past that an LD card stays one
+// becomes one LD card per wire, up to 8 MiB of such lines in all; past that an LD card stays one
 // card, on a tag no wire carries when its own would name another wire. A reference to a segment
 // that does not exist stays one that does not exist, so that the kernel reports it instead of
 // moving a source or load silently.

@@ -438,19 +438,23 @@ std::vector<std::string> zeilenMit(const std::string& text, const std::string& a
   return gefunden;
 }
 
-TEST(GeometrieEindeutigeTags, LastenUeberVieleDraehteSchreibenHoechstensHunderttausendZeilen) {
-  // A helix of 1,000 one-segment wires under one tag, loaded whole by 150 cards of 14 bytes:
-  // split, they would write 150,000 lines. The first 100 cards are split; the others stay one
-  // card each, on a tag no wire carries, for the kernel to report.
+TEST(GeometrieEindeutigeTags, LastenUeberVieleDraehteSchreibenHoechstensAchtMebibyte) {
+  // A helix of 1,000 one-segment wires under one tag, loaded whole by 1,000 cards of 14 bytes:
+  // split, they would write a million lines. The first cards are split while the bound lasts;
+  // the others stay one card each, on a tag no wire carries, for the kernel to report.
   const std::string ein = "CM x\nCE\nGH 1 1000 0.1 10 1 1 1 1 0.001\nGE 0\n" +
-                          wiederholt("LD 0 1 0 0 50", 150) + "EN\n";
+                          wiederholt("LD 0 1 0 0 50", 1000) + "EN\n";
   const std::string aus = eindeutigeTags(ein);
+  EXPECT_LT(aus.size(), (std::size_t{8} << 20) + 200'000);
   const auto lasten = zeilenMit(aus, "LD ");
-  ASSERT_EQ(lasten.size(), 100000u + 50u);
+  const auto unveraendert = zeilenMit(aus, "LD 0 1001 0 0 50");
+  ASSERT_GT(unveraendert.size(), 0u);
+  ASSERT_LT(unveraendert.size(), 1000u);
+  const std::size_t geteilt = 1000 - unveraendert.size();
+  EXPECT_EQ(lasten.size(), geteilt * 1000 + unveraendert.size());
   EXPECT_EQ(lasten.front(), "LD 0 1 1 1 50");
-  EXPECT_EQ(lasten[99999], "LD 0 1000 1 1 50");
-  for (std::size_t i = 100000; i < lasten.size(); ++i) EXPECT_EQ(lasten[i], "LD 0 1001 0 0 50");
-  EXPECT_LT(aus.size(), 5'000'000u);
+  EXPECT_EQ(lasten[geteilt * 1000 - 1], "LD 0 1000 1 1 50");
+  EXPECT_EQ(lasten[geteilt * 1000], "LD 0 1001 0 0 50");
 }
 
 TEST(GeometrieAbflachen, KartenUeberAlleDraehteHabenEinBudget) {
