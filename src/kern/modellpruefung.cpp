@@ -1,9 +1,6 @@
 // The pre-check of a document, the German reading of kernel messages and the segmentation checks.
 #include "kern/modellpruefung.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +10,7 @@
 
 #include "kern/ausdruck.hpp"
 #include "kern/text.hpp"
+#include "kern/zeichen.hpp"
 
 namespace ferolith {
 
@@ -178,16 +176,6 @@ constexpr std::array<Schlagwortzeile, 6> schlagwortTabelle{{
 }};
 
 constexpr std::string_view ohneTreffer = "NEC hat das Modell nicht gerechnet";
-
-// Full Unicode upper case, so that the match ignores the letter case of any kernel's text.
-std::string grossgeschrieben(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  u.toUpper(icu::Locale::getRoot());
-  std::string ergebnis;
-  u.toUTF8String(ergebnis);
-  return ergebnis;
-}
 
 // ---- segmentation checks ---------------------------------------------------------------------
 
@@ -359,7 +347,8 @@ std::optional<std::string> vorpruefen(const Modell& modell) {
 }
 
 std::string necMeldung(std::string_view meldung) {
-  const std::string gross = grossgeschrieben(meldung);
+  // Full Unicode upper case, so that the match ignores the letter case of any kernel's text.
+  const std::string gross = Zeichen::gross(meldung);
   std::string_view ueberschrift = ohneTreffer;
   for (const Schlagwortzeile& zeile : schlagwortTabelle) {
     const bool trifft =
