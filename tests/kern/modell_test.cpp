@@ -177,6 +177,7 @@ TEST(Modell, Zahlentext) {
                                    std::uniform_int_distribution<int>(-1030, 1030)(zufall));
     const double betrag = std::fabs(wert);
     const char* format = betrag >= 0.001 && betrag < 1e7 ? "%.9g" : "%.9E";
-    if (wert != 0) EXPECT_EQ(Modell::zahl(wert), ferolith::formatiert(format, wert)) << wert;
+    if (wert == 0) continue;
+    EXPECT_EQ(Modell::zahl(wert), ferolith::formatiert(format, wert)) << wert;
   }
 }
