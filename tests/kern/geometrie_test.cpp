@@ -304,12 +304,14 @@ TEST(GeometrieAbflachen, UnbrauchbareKartenGehenUnveraendertDurch) {
            "GA 1 4 1 0 90",
            "GA 1 -4 1 0 90 0.01",
            "GA 1 1000000 1 0 90 0.01",
+           // nec2c refuses arcs of more than a full turn.
+           "GA 1 4 1 0 400 0.01",
+           "GA 1 4 1 -200 200 0.01",
+           "GA 1 4 1 0 nan 0.01",
            "GH 1 8 0.5 1 0.3 0.3 0.3",
            "GH 1 5000000 0.5 1 0.3 0.3 0.3 0.3 0.001",
            "GM 0 1 0 0 0 0 0",
            "GM 0 -1 0 0 0 0 0 1",
-           "GM 0 1 0 0 0 0 0 1 7",
-           "GM 0 1 0 0 0 0 0 1 1e300",
            "GM 9223372036854775807 1 0 0 0 0 0 1",
            "GM 1 1000000 0 0 0 0 0 1",
            "GR 1",
@@ -321,6 +323,49 @@ TEST(GeometrieAbflachen, UnbrauchbareKartenGehenUnveraendertDurch) {
        }) {
     const std::string aus = abflachen(deck(draht + "\n" + karte));
     EXPECT_EQ(aus, "CM test\nCE\n" + karte + "\n" + draht + "\nGE 0\nEN\n") << karte;
+  }
+}
+
+TEST(GeometrieAbflachen, AbgelehnteVerschiebungStehtHinterIhrenDraehten) {
+  // nec2c refuses a GM card whose start tag no wire carries, or below -1, but only when wires
+  // stand before it: the card keeps its place behind the wires made so far, and the wires and
+  // patches after it follow at GE.
+  for (const std::string karte : {"GM 0 1 0 0 0 0 0 1 7", "GM 0 1 0 0 0 0 0 1 1e300",
+                                  "GM 0 1 0 0 0 0 0 1 -2", "GM 0 0 0 0 0 0 0 1 -1.6"}) {
+    const std::string aus = abflachen(
+        deck("GW 1 2 0 0 0 1 0 0 0.01\nGX 10 100\n" + karte + "\nGW 2 3 0 0 1 1 0 1 0.01"));
+    EXPECT_EQ(aus,
+              "CM test\nCE\nGW 1 2 0 0 0 1 0 0 0.01\nGW 11 2 0 0 0 -1 0 0 0.01\n" + karte +
+                  "\nGW 2 3 0 0 1 1 0 1 0.01\nGE 0\nEN\n")
+        << karte;
+  }
+  // Before any wire nec2c moves nothing and goes on.
+  EXPECT_EQ(abflachen(deck("GM 0 1 0 0 0 0 0 1 7\nGW 2 3 0 0 1 1 0 1 0.01")),
+            "CM test\nCE\nGM 0 1 0 0 0 0 0 1 7\nGW 2 3 0 0 1 1 0 1 0.01\nGE 0\nEN\n");
+}
+
+TEST(GeometrieAbflachen, WendelradienWieNec2c) {
+  // nec2c: equal x radii take the first y radius throughout, a y radius of 0 meaning the x
+  // radius; different x radii take a second y radius of 0 as the second x radius.
+  struct Fall {
+    double a1, b1, a2, b2;      // on the card
+    double ya1, yb1, ya2, yb2;  // as built
+  };
+  const std::vector<Fall> faelle = {
+      {0.3, 0, 0.3, 0, 0.3, 0.3, 0.3, 0.3},          {0.3, 0.2, 0.3, 0, 0.3, 0.2, 0.3, 0.2},
+      {0.3, 0, 0.3, 0.2, 0.3, 0.3, 0.3, 0.3},        {0.3, 0.2, 0.3, 0.1, 0.3, 0.2, 0.3, 0.2},
+      {0.3, 0, 0.2, 0, 0.3, 0, 0.2, 0.2},            {0.3, 0.25, 0.2, 0, 0.3, 0.25, 0.2, 0.2},
+      {0.3, 0, 0.2, 0.15, 0.3, 0, 0.2, 0.15},        {0.3, 0.25, 0.2, 0.15, 0.3, 0.25, 0.2, 0.15},
+  };
+  for (const Fall& f : faelle) {
+    const std::string karte = formatiert("GH 1 8 0.5 1 %g %g %g %g 0.001", f.a1, f.b1, f.a2, f.b2);
+    const auto d = draehte(abflachen(deck(karte)));
+    ASSERT_EQ(d.size(), 8u) << karte;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      const double t = static_cast<double>(i) / 8, phi = (t * 2 * M_PI) / 0.5;
+      EXPECT_NEAR(d[i].a[0], (f.ya1 + (f.ya2 - f.ya1) * t) * std::cos(phi), 1e-9) << karte;
+      EXPECT_NEAR(d[i].a[1], (f.yb1 + (f.yb2 - f.yb1) * t) * std::sin(phi), 1e-9) << karte;
+    }
   }
 }
 
@@ -393,7 +438,20 @@ TEST(GeometrieEindeutigeTags, VerweiseZeigenAufDieselbenSegmente) {
       {"TL 1 12 2 8 50 0 0 0 0 0", "TL 2 2 10 1 50 0 0 0 0 0"},
       {"NT 3 5 0 3 1 0 0 0 0 0", "NT 12 1 0 3 1 0 0 0 0 0"},
       {"TL 1 12 2", "TL 1 12 2"},
-      {"PT 0 1 12 12", "PT 0 1 12 12"},
+      // Printed currents and charges: within one wire on its tag, across several on their
+      // absolute segments, a selection of nothing on a tag no wire carries.
+      {"PT 0 1 12 12", "PT 0 2 2 2"},
+      {"PT 0 1 3 12", "PT 0 0 3 12"},
+      {"PT 0 2 3 5", "PT 0 0 18 20"},
+      {"PQ 0 3 2 0", "PQ 0 11 2 2"},
+      {"PQ 0 3 -1 6", "PQ 0 0 24 29"},
+      {"PT 0 1 0 0", "PT 0 1 0 0"},
+      {"PT 0 1 0 3", "PT 0 1 0 3"},
+      {"PT 0 0 5 9", "PT 0 0 5 9"},
+      {"PT 0 40 1 1", "PT 0 13 1 1"},
+      {"PT 0 1 20 30", "PT 0 13 20 30"},
+      {"PT -1 0 0 0", "PT -1 0 0 0"},
+      {"PT 0 1 x 3", "PT 0 1 x 3"},
       {"GN 1 0 0 0", "GN 1 0 0 0"},
       {"GN 2 0 0 0 13 0.005", "GN 2 0 0 0 13 0.005"},
       // Loads: one card per wire the range touches, with nec2c's reading of the range.
