@@ -472,7 +472,13 @@ bool flaecheLesen(Struktur& s, const Karteninhalt& sp) {
   const double hoehe = bogenmass(sp.reell[3]), azimut = bogenmass(sp.reell[4]);
   const Punkt normale{std::cos(hoehe) * std::cos(azimut), std::cos(hoehe) * std::sin(azimut),
                       std::sin(hoehe)};
-  s.flaechen.push_back({mitte, normale, {-std::sin(azimut), std::cos(azimut), 0}, sp.reell[5]});
+  // The tangent lies horizontal, across the normal; nec2c takes the x axis when the normal
+  // points (within a millionth) straight up or down.
+  const double waagrecht = std::hypot(normale[0], normale[1]);
+  const Punkt tangente = waagrecht < 1e-6
+                             ? Punkt{1, 0, 0}
+                             : Punkt{-normale[1] / waagrecht, normale[0] / waagrecht, 0};
+  s.flaechen.push_back({mitte, normale, tangente, sp.reell[5]});
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/nec2_ausgabe.hpp"
 #include "kern/text.hpp"
 #include "nec2c_testlauf.hpp"
 #include "textzeilen.hpp"
@@ -553,8 +555,73 @@ const std::vector<Vorlage>& vorlagen() {
        "2\nGW 1 5 0.6 0 0 0.6 0 -0.5 0.004\nGM 10 1 0 0 0 1.5 0 0 1",
        "EX 0 1 3 0 1 0\nEX 5 12 5 0 0.5 0\nLD 4 1 2 10 20 30 0\nLD 1 12 3 0 0 1e-7 0\nLD 0 2 0 "
        "4 0 0 1e-11\nLD 5 0 0 0 5.8e7\nTL 1 7 11 12 50 0 0 0 0 0\nNT 2 2 12 9 0 0.01 0 0 0 0.02"},
+      // Under symmetry nec2c puts a load on a segment of the symmetric cell on all its images
+      // too, and ignores one named on an image.
+      {"Lasten unter Spiegelung",
+       "GW 1 5 0.2 0.3 0.1 0.2 0.3 1 0.003\nGW 2 4 0.2 0.3 1 0.6 0.3 1.2 0.003\nGX 10 110",
+       "EX 0 1 3 0 1 0\nLD 0 1 2 2 100 0 0\nLD 4 12 1 3 50 20 0\nLD 0 0 20 22 30 0 0\nLD 4 0 3 "
+       "12 7 -3 0\nLD 1 2 0 0 0 1e-7 0\nLD 5 0 0 0 5.8e7"},
+      {"Lasten unter Rotationssymmetrie",
+       "GW 1 6 0.3 0 0 0.3 0 1 0.003\nGW 0 3 0.3 0 1 0.05 0 1.1 0.003\nGR 0 4\nGM 0 0 0 0 20 0 0 "
+       "0.5 1\nGS 0 0 1.2",
+       "EX 0 1 2 0 1 0\nLD 4 1 3 4 470 0 0\nLD 4 1 9 10 33 0 0\nLD 0 0 8 8 0 0 1e-12"},
+      {"Empfangsschleife mit Last", "GA 1 12 0.5 -90 90 0.002\nGX 1 100",
+       "EX 0 1 6 0 1 0\nLD 4 1 12 12 470 0 0"},
+      // Patches: moved, copied, turned, mirrored and scaled like wires, and a wire ending on a
+      // patch centre joins it.
+      {"Zylinder mit Draehten",
+       "SP 0 0 1.00000E-01 0 7.33333E-02 0 0 3.84000E-03\nSP 0 0 1.00000E-01 0 0 0 0 "
+       "3.84000E-03\nSP 0 0 1.00000E-01 0 -7.33333E-02 0 0 3.84000E-03\nGM 0 11 0 0 30 0 0 "
+       "0\nSP 0 0 0 0 1.10000E-01 90 0 3.14159E-02\nSP 0 0 0 0 -1.10000E-01 -90 0 "
+       "3.14159E-02\nGW 1 4 0 0 0.11 0 0 0.33 0.001\nGW 2 5 0.1 0 0 0.376 0 0 0.001",
+       "EX 0 1 1 0 1 0"},
+      {"Flaechen aller Formen gespiegelt gedreht skaliert",
+       "GW 1 5 0.5 0.1 0.1 0.5 0.1 1 0.001\nSP 0 1 0.1 0.1 1 0.3 0.1 1.1\nSC 0 0 0.3 0.3 1.2\nSM "
+       "2 3 0 0 1.4 0.3 0 1.5\nSC 0 0 0.35 0.2 1.6\nSP 0 2 0 0 2 0.3 0.05 2.02\nSC 0 0 0.25 0.2 "
+       "2.1\nSP 0 3 0 0 2.5 0.3 0.05 2.5\nSC 0 0 0.25 0.2 2.5 -0.02 0.15 2.5\nGM 0 0 10 0 0 0.1 "
+       "0.2 0.3\nGX 10 100\nGR 100 3\nGS 0 0 1.5",
+       "EX 0 1 3 0 1 0"},
+      {"Platte mit Draht kopiert",
+       "SM 2 2 -0.2 -0.2 0 0.2 -0.2 0\nSC 0 0 0.2 0.2 0\nGW 1 6 0.1 0.1 0 0.1 0.1 0.5 "
+       "0.003\nGM 1 1 0 0 0 0 0 1.5",
+       "EX 0 1 1 0 1 0\nEX 0 2 1 0 1 0"},
+      // Printed currents of a tag's segments over several wires.
+      {"Stromausgabe ueber mehrere Draehte", "GA 3 10 0.8 0 120 0.003\nGW 4 5 1 0 0 1 0 1 0.003",
+       "EX 0 4 3 0 1 0\nPT 0 3 4 8"},
   };
   return liste;
+}
+
+// The rows of nec2c's surface patch table: number, centre, unit normal, area, both tangents.
+std::vector<std::vector<double>> flaechenTabelle(const std::string& ausgabe) {
+  std::vector<std::vector<double>> zeilen;
+  const auto alle = test::zeilen(ausgabe);
+  for (std::size_t i = 0; i < alle.size(); ++i) {
+    if (alle[i].find("SURFACE PATCH DATA") == std::string::npos) continue;
+    for (std::size_t k = i + 1; k < alle.size(); ++k) {
+      const auto zahlen = NEC2Ausgabe::zahlen(alle[k]);
+      if (zahlen.size() == 14) zeilen.push_back(zahlen);
+      else if (!zeilen.empty()) break;
+    }
+  }
+  return zeilen;
+}
+
+// Equal patches to the printed precision (five decimals for centre and area, four for the
+// directions). The second tangent only up to its sign: nec2c keeps the tangents of a mirrored
+// patch left-handed, which no patch card can write, and both carry the same currents.
+::testing::AssertionResult gleicheFlaechen(const std::string& soll, const std::string& ist) {
+  const auto a = flaechenTabelle(soll), b = flaechenTabelle(ist);
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << a.size() << " Flaechen erwartet, " << b.size();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bool gleich = true;
+    for (std::size_t k = 1; k < 11; ++k) gleich = gleich && std::abs(a[i][k] - b[i][k]) <= 1.1e-4;
+    for (std::size_t k = 11; k < 14; ++k)
+      gleich = gleich && std::abs(std::abs(a[i][k]) - std::abs(b[i][k])) <= 1.1e-4;
+    if (!gleich) return ::testing::AssertionFailure() << "Flaeche " << i + 1 << " weicht ab";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 class GeometrieNec2cVorlage : public ::testing::TestWithParam<Vorlage> {};
@@ -572,6 +639,7 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, abgeflacht.erste.segmente, true))
       << flach;
   EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, abgeflacht.erste.quellen)) << flach;
+  EXPECT_TRUE(gleicheFlaechen(soll.ausgabe, abgeflacht.ausgabe)) << flach;
 
   const std::string eindeutig = eindeutigeTags(original);
   const auto einzeln = testlauf::rechnen(eindeutig);
@@ -579,6 +647,7 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, einzeln.erste.segmente, false))
       << eindeutig;
   EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, einzeln.erste.quellen)) << eindeutig;
+  EXPECT_TRUE(gleicheFlaechen(soll.ausgabe, einzeln.ausgabe)) << eindeutig;
   // Every wire its own tag: tags rise by one from wire to wire.
   for (std::size_t i = 1; i < einzeln.erste.segmente.size(); ++i) {
     const long long schritt = einzeln.erste.segmente[i].tag - einzeln.erste.segmente[i - 1].tag;
@@ -611,6 +680,86 @@ TEST(GeometrieNec2c, LastbereicheWieNec2c) {
     ASSERT_EQ(ist.status, 0) << eindeutig;
     EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen)) << eindeutig;
   }
+}
+
+TEST(GeometrieNec2c, WendelradienJederFormGebenDieSegmenteVonNec2c) {
+  // Every combination of equal and different x radii with y radii of 0 or their own value,
+  // wound both ways: the flattened deck gives nec2c's segmentation of the helix card.
+  for (const char* steigung : {"1.1", "-1.1"})
+    for (const auto& [a1, a2] : {std::pair{"0.3", "0.3"}, {"0.3", "0.18"}})
+      for (const char* b1 : {"0", "0.22"})
+        for (const char* b2 : {"0", "0.12"}) {
+          const std::string karte =
+              formatiert("GH 1 24 0.25 %s %s %s %s %s 0.002", steigung, a1, b1, a2, b2);
+          SCOPED_TRACE(karte);
+          const std::string original = vollesDeck({"Wendel", karte, "EX 0 1 1 0 1 0"});
+          const auto soll = testlauf::rechnen(original);
+          ASSERT_EQ(soll.status, 0);
+          const auto ist = testlauf::rechnen(abflachen(original));
+          ASSERT_EQ(ist.status, 0);
+          EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, ist.erste.segmente, true));
+          EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen));
+        }
+}
+
+TEST(GeometrieNec2c, StromausgabeUeberGetrennteDraehteEinesTags) {
+  // Tag 1 on two wires with a wire of tag 2 between them: nec2c prints segments 4, 5 and 9 of
+  // the original. No single card names just these under unique tags; the renumbered card
+  // names their absolute range, which prints each of them and the segments between.
+  const Vorlage v{"Stromausgabe",
+                  "GW 1 5 0 0 0 0 0 1 0.003\nGW 2 3 0.5 0 0 0.5 0 1 0.003\nGW 1 4 1 0 0 1 0 1 0.003",
+                  "EX 0 2 2 0 1 0\nPT 0 1 4 6"};
+  const auto soll = testlauf::rechnen(vollesDeck(v));
+  ASSERT_EQ(soll.status, 0);
+  std::vector<int> gedruckt;
+  for (const Segment& s : soll.erste.segmente) gedruckt.push_back(s.nummer);
+  EXPECT_EQ(gedruckt, (std::vector<int>{4, 5, 9}));
+  const std::string eindeutig = eindeutigeTags(vollesDeck(v));
+  const auto ist = testlauf::rechnen(eindeutig);
+  ASSERT_EQ(ist.status, 0) << eindeutig;
+  std::vector<int> neu;
+  for (const Segment& s : ist.erste.segmente) neu.push_back(s.nummer);
+  EXPECT_EQ(neu, (std::vector<int>{4, 5, 6, 7, 8, 9})) << eindeutig;
+  for (const Segment& s : soll.erste.segmente) {
+    const auto gleich = std::find_if(ist.erste.segmente.begin(), ist.erste.segmente.end(),
+                                     [&](const Segment& t) { return t.nummer == s.nummer; });
+    ASSERT_NE(gleich, ist.erste.segmente.end());
+    EXPECT_NEAR(gleich->strom.re, s.strom.re, 1e-4 * std::abs(s.strom.re) + 1e-12);
+    EXPECT_NEAR(gleich->strom.im, s.strom.im, 1e-4 * std::abs(s.strom.im) + 1e-12);
+  }
+}
+
+TEST(GeometrieNec2c, AbgelehnteGeometriekartenLehntDerKernWeiterhinAb) {
+  // nec2c refuses each original; the flattened and renumbered decks must stay refusable rather
+  // than compute an antenna nec2c never built.
+  const std::string draehte =
+      "GW 1 4 0 0 0 0 0 1 0.003\nGW 2 4 0.5 0 0 0.5 0 1 0.003\nGW 5 4 1 0 0 1 0 1 0.003\n";
+  for (const std::string karten :
+       {draehte + "GM 0 1 0 0 0 0 0 1 3", draehte + "GM 0 1 0 0 0 0 0 1 -2",
+        draehte + "GX 10 100\nGM 0 0 0 0 45 0 0 0 4", draehte + "GA 3 8 1 0 400 0.003",
+        "GA 3 8 1 -200 200 0.003\n" + draehte}) {
+    SCOPED_TRACE(karten);
+    const Vorlage v{"Abgelehnt", karten, "EX 0 1 1 0 1 0"};
+    ASSERT_NE(testlauf::rechnen(vollesDeck(v)).status, 0);
+    const std::string flach = abflachen(vollesDeck(v));
+    EXPECT_NE(testlauf::rechnen(flach).status, 0) << flach;
+    const std::string eindeutig = eindeutigeTags(vollesDeck(v));
+    EXPECT_NE(testlauf::rechnen(eindeutig).status, 0) << eindeutig;
+  }
+}
+
+TEST(GeometrieEindeutigeTags, RiesigeSegmentzahlenLaufenNichtUeber) {
+  // Segment counts no kernel could hold: the load split leaves the card for the kernel instead
+  // of overflowing its running segment number.
+  const std::string geometrie =
+      "GW 1 4611686018427387904 0 0 0 0 0 1 0.003\nGW 1 9223372036854775807 1 0 0 1 0 1 0.003";
+  for (const char* last : {"LD 4 1 0 0 10 0 0", "LD 4 1 5 9223372036854775807 10 0 0"}) {
+    const std::string aus = eindeutigeTags(deck(geometrie, std::string(last) + "\nEN"));
+    EXPECT_EQ(nachGE(aus), std::string(last) + "\nEN\n") << last;
+  }
+  const std::string aus =
+      eindeutigeTags(deck(geometrie, "PT 0 1 4611686018427387900 4611686018427387910\nEN"));
+  EXPECT_EQ(nachGE(aus), "PT 0 1 4611686018427387900 4611686018427387910\nEN\n");
 }
 
 TEST(GeometrieNec2c, UngueltigeVerweiseMeldetDerKernWeiterhin) {
