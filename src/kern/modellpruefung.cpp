@@ -71,12 +71,15 @@ bool hatTyp(const Modell& modell, std::initializer_list<std::string_view> typen)
 // the counts of several GW cards with one tag add up (saturating; nothing real gets near it).
 using Drahttabelle = std::map<std::int64_t, std::int64_t>;
 
-void segmenteZaehlen(Drahttabelle& tabelle, std::int64_t tag, std::int64_t segmente) {
-  std::int64_t& summe = tabelle[tag];
+// Segment counts are at least 1 here.
+std::int64_t zusammen(std::int64_t summe, std::int64_t segmente) {
   if (summe > std::numeric_limits<std::int64_t>::max() - segmente)
-    summe = std::numeric_limits<std::int64_t>::max();
-  else
-    summe += segmente;
+    return std::numeric_limits<std::int64_t>::max();
+  return summe + segmente;
+}
+
+void segmenteZaehlen(Drahttabelle& tabelle, std::int64_t tag, std::int64_t segmente) {
+  tabelle[tag] = zusammen(tabelle[tag], segmente);
 }
 
 // Cards that may follow GE: a second GE, the ground cards GN and GD (GD carries the extra
@@ -125,10 +128,20 @@ std::optional<std::string> draehtePruefen(const Modell& modell, const Tabelle& w
   return std::nullopt;
 }
 
+// All segments of the structure, saturating like the counts of one tag.
+std::int64_t segmenteInsgesamt(const Drahttabelle& tabelle) {
+  std::int64_t summe = 0;
+  for (const auto& [tag, segmente] : tabelle) summe = zusammen(summe, segmente);
+  return summe;
+}
+
 std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& werte,
                                           const Drahttabelle& tabelle) {
-  // Cards that create or renumber wires leave tags the table does not know.
-  const bool tagsPruefen = !hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"});
+  // Cards that create, copy or renumber wires add segments and tags the table does not know
+  // (a copy with tag increment 0 lengthens its tag, an arc may share a GW's tag): the counts
+  // are only known without them.
+  const bool zaehlbar = !hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"});
+  const std::int64_t insgesamt = segmenteInsgesamt(tabelle);
   for (const Karte& karte : modell.karten) {
     if (karte.typ != "EX") continue;
     const auto art = feldWert(karte.ganz, 0, werte);
@@ -138,12 +151,20 @@ std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& w
     const auto segment = ganzesFeld(karte, 2, werte);
     // A formula error surfaces when the deck is written.
     if (!tag || !segment) continue;
+    if (!zaehlbar) continue;
+    // Tag 0 addresses a segment by its number in the whole structure.
+    if (*tag == 0) {
+      if (*segment < 1 || *segment > insgesamt)
+        return "Speisung: Die Drähte haben zusammen " + dezimal(insgesamt) + " Segmente, Segment " +
+               dezimal(*segment) + " gibt es nicht.";
+      continue;
+    }
     const auto draht = tabelle.find(*tag);
     if (draht != tabelle.end()) {
       if (*segment < 1 || *segment > draht->second)
         return "Speisung: Draht " + dezimal(*tag) + " hat " + dezimal(draht->second) +
                " Segmente, Segment " + dezimal(*segment) + " gibt es nicht.";
-    } else if (*tag > 0 && tagsPruefen) {
+    } else if (*tag > 0) {
       return "Speisung auf Draht " + dezimal(*tag) + " – einen Draht mit diesem Tag gibt es nicht.";
     }
   }

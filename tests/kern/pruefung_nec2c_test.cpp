@@ -159,12 +159,45 @@ TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
                   Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
                   Karte("GD", {"0", "0", "0", "0"}, {"13", "0.005", "10", "0"}),
                   Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
+      // A mirror image with tag increment 0 continues the tag: segment 6 is its first.
+      {"Gespiegelter Dipol",
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}),
+                  Karte("GX", {"0", "1"}), ge0, Karte("EX", {"0", "1", "6", "0"}, {"1", "0"}),
+                  fr30})},
+      {"Gedrehte Kopien", modellAus({Karte("GW", {"1", "4"}, {"0.2", "0", "0", "1", "0", "0.5",
+                                                             "1mm"}),
+                                     Karte("GR", {"0", "4"}), ge0,
+                                     Karte("EX", {"0", "1", "9", "0"}, {"1", "0"}), fr30})},
+      {"Bogen am Draht desselben Tags",
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "-2", "0", "0", "0", "1mm"}),
+                  Karte("GA", {"1", "8"}, {"2", "0", "90", "1mm"}), ge0,
+                  Karte("EX", {"0", "1", "9", "0"}, {"1", "0"}), fr30})},
+      // Tag 0 counts segments from the start of the structure.
+      {"Absolute Segmentnummer",
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "-2.5", "0", "0", "0", "1mm"}),
+                  Karte("GW", {"2", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), ge0,
+                  Karte("EX", {"0", "0", "8", "0"}, {"1", "0"}), fr30})},
   };
   for (const Fall& f : faelle) {
     EXPECT_EQ(Modellpruefung::vorpruefen(f.modell), std::nullopt) << f.name;
     const NECErgebnis ergebnis = rechnen(f.modell.deck());
     ASSERT_EQ(ergebnis.frequenzen.size(), 1u) << f.name;
     EXPECT_TRUE(ergebnis.frequenzen[0].impedanz) << f.name;
+  }
+}
+
+TEST(PruefungMitNec2c, SegmentHinterDemDrahtendeBleibtAbgelehnt) {
+  for (const auto& [speisung, meldung] :
+       {std::pair{Karte("EX", {"0", "1", "12", "0"}, {"1", "0"}),
+                  "Speisung: Draht 1 hat 11 Segmente, Segment 12 gibt es nicht."},
+        {Karte("EX", {"0", "0", "12", "0"}, {"1", "0"}),
+         "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 12 gibt es nicht."}}) {
+    const Modell m = modellAus(
+        {Karte("GW", {"1", "11"}, {"0", "0", "0", "0", "0", "5", "1mm"}), ge0, speisung, fr30});
+    EXPECT_EQ(Modellpruefung::vorpruefen(m), meldung);
+    // nec2c refuses the tag; past the end of the structure it reads beyond its arrays and
+    // prints whatever it finds there.
+    if (speisung.ganz[1] == "1") EXPECT_TRUE(rechnen(m.deck()).frequenzen.empty());
   }
 }
 
