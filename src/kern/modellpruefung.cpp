@@ -243,6 +243,16 @@ double tiefsterPunkt(const Segment& s) {
   return std::min(s.z + halb, s.z - halb);
 }
 
+// How far below the ground an end that lies on it can come out of the printed segment: nec2c
+// prints centre and length in metres and the angle in degrees with four decimals, each rounded
+// by half a unit in the last place (the length's error halved for the end).
+double druckgenauigkeit(const Segment& s) {
+  constexpr double halbeStelle = 0.5e-4;
+  const double winkel = s.laenge / 2 * std::abs(std::cos(s.alpha * M_PI / 180)) * halbeStelle *
+                        M_PI / 180;
+  return halbeStelle + halbeStelle / 2 + winkel;
+}
+
 // One threshold of a rule: a value beyond it gives a finding of that level, its text formatted
 // with the value. The first threshold crossed wins.
 struct Schwelle {
@@ -436,8 +446,9 @@ std::vector<Befund> verbindungenPruefen(const std::vector<Segment>& segmente) {
 
 std::vector<Befund> bodenPruefen(const std::vector<Segment>& segmente, bool mitBoden) {
   if (!mitBoden) return {};
-  const auto anzahl = std::count_if(segmente.begin(), segmente.end(),
-                                    [](const Segment& s) { return tiefsterPunkt(s) < -0.000001; });
+  const auto anzahl =
+      std::count_if(segmente.begin(), segmente.end(),
+                    [](const Segment& s) { return tiefsterPunkt(s) < -druckgenauigkeit(s); });
   if (anzahl == 0) return {};
   return {Befund{Befund::Stufe::fehler,
                  formatiert("%lld Segment(e) liegen unter der Erdoberfläche (z < 0) – über Boden "

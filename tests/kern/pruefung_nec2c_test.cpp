@@ -14,9 +14,12 @@
 #include "kern/feldstaerke.hpp"
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
+#include "kern/nec2_ausgabe.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
+#include "nec2c_lauf.hpp"
 #include "testmodell.hpp"
+#include "textzeilen.hpp"
 
 namespace ferolith {
 namespace {
@@ -136,6 +139,54 @@ TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
   EXPECT_EQ(Modellpruefung::necMeldung(ergebnis.warnungen.front()),
             "Fehler in den Drähten (Lage, Verbindung, Segmente). NEC meldet: GEOMETRY DATA ERROR "
             "-- SEGMENT 1 EXTENDS BELOW GROUND");
+}
+
+// The segmentation table nec2c prints for a geometry, as the output reader takes it.
+std::vector<Segment> segmentierung(const std::string& geometrie) {
+  const auto lauf = test::nec2cRechnen("CM Segmente\nCE\n" + geometrie + "EN\n");
+  EXPECT_EQ(lauf.status, 0) << lauf.text;
+  std::vector<Segment> segmente;
+  const auto zeilen = test::zeilen(lauf.text);
+  auto zeile = std::find_if(zeilen.begin(), zeilen.end(), [](const std::string& z) {
+    return z.find("SEGMENTATION DATA") != std::string::npos;
+  });
+  for (; zeile != zeilen.end(); ++zeile) {
+    const auto z = NEC2Ausgabe::zahlen(*zeile);
+    if (z.size() != 12) continue;
+    Segment s;
+    s.nummer = static_cast<int>(z[0]);
+    s.tag = static_cast<int>(z[11]);
+    s.x = z[1];
+    s.y = z[2];
+    s.z = z[3];
+    s.laenge = z[4];
+    s.alpha = z[5];
+    s.beta = z[6];
+    s.radius = z[7];
+    segmente.push_back(s);
+  }
+  return segmente;
+}
+
+TEST(PruefungMitNec2c, VertikaleAufDemBodenLiegenNichtDarunter) {
+  // Monopoles from 0.5 m to 30 m in steps of 0.1 m over perfect ground, 100 m apart, with
+  // assorted segment counts: nec2c's four printed decimals put some lower ends a few hundredths
+  // of a millimetre below z = 0.
+  std::string geometrie;
+  int anzahl = 0;
+  for (int dm = 5; dm <= 300; ++dm, ++anzahl)
+    geometrie += formatiert("GW %d %d %d 0 0 %d 0 %.1f 0.001\n", dm, 5 + dm % 17, 100 * dm,
+                            100 * dm, dm / 10.0);
+  const std::vector<Segment> segmente = segmentierung(geometrie + "GE 1\nGN 1\n");
+  ASSERT_GT(segmente.size(), static_cast<std::size_t>(5 * anzahl));
+  EXPECT_EQ(Modellpruefung::bodenPruefen(segmente, true), std::vector<Befund>{});
+  // A wire whose end lies one millimetre below the ground is.
+  const std::vector<Segment> darunter =
+      segmentierung("GW 1 7 0 0 -0.001 0 0 5.3 0.001\nGE 0\n");
+  EXPECT_EQ(Modellpruefung::bodenPruefen(darunter, true),
+            (std::vector<Befund>{{Befund::Stufe::fehler,
+                                  "1 Segment(e) liegen unter der Erdoberfläche (z < 0) – über "
+                                  "Boden nicht zulässig."}}));
 }
 
 TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
