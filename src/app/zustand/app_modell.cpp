@@ -1,0 +1,159 @@
+// The fields of the application state and how their changes are announced. The jobs that write
+// the result fields live in auftraege.cpp.
+#include "zustand/app_modell.hpp"
+
+#include <algorithm>
+
+#include "kern/beispiele.hpp"
+#include "zustand/auftraege.hpp"
+#include "zustand/dateidialog.hpp"
+
+namespace ferolith {
+
+namespace {
+
+// Stores `wert` and announces every write: for the fields whose readers want to hear each one.
+template <typename T, typename Signal>
+void immerMelden(AppModell* modell, T& feld, const T& wert, Signal signal) {
+  feld = wert;
+  (modell->*signal)();
+}
+
+// Stores `wert` and announces it only when it differs from what the field held.
+template <typename T, typename Signal>
+void setzen(AppModell* modell, T& feld, const T& wert, Signal signal) {
+  if (feld == wert) return;
+  feld = wert;
+  (modell->*signal)();
+}
+
+std::vector<Ziel> standardZiele() {
+  return {Ziel(Ziel::Art::swr, 14.15, 1.2, 1.0), Ziel(Ziel::Art::gewinn, 14.15, 13.0, 1.0)};
+}
+
+}  // namespace
+
+AppModell::AppModell(QObject* parent)
+    : QObject(parent),
+      modell_(Beispiele::yagi()),
+      kerne_(kerneFinden()),
+      ziele_(standardZiele()),
+      auftraege_(std::make_unique<Auftraege>(*this)) {}
+
+AppModell::~AppModell() = default;
+
+void AppModell::setModell(const Modell& modell) {
+  if (modell_ == modell) return;
+  modell_ = modell;
+  emit modellGeaendert();
+  if (automatisch_) rechnen(true);
+}
+
+void AppModell::setDatei(const std::optional<QString>& datei) {
+  setzen(this, datei_, datei, &AppModell::dateiGeaendert);
+}
+void AppModell::setErgebnis(const std::optional<NECErgebnis>& ergebnis) {
+  setzen(this, ergebnis_, ergebnis, &AppModell::ergebnisGeaendert);
+}
+void AppModell::setFrequenzIndex(int index) {
+  setzen(this, frequenzIndex_, std::max(index, 0), &AppModell::frequenzIndexGeaendert);
+}
+void AppModell::setFehler(const std::optional<QString>& fehler) {
+  setzen(this, fehler_, fehler, &AppModell::fehlerGeaendert);
+}
+void AppModell::setRechnetGerade(bool laeuft) {
+  setzen(this, rechnetGerade_, laeuft, &AppModell::rechnetGeradeGeaendert);
+}
+void AppModell::setGang(const std::vector<Frequenzpunkt>& gang) {
+  setzen(this, gang_, gang, &AppModell::gangGeaendert);
+}
+void AppModell::setGangVon(double mhz) {
+  setzen(this, gangVon_, mhz, &AppModell::gangVonGeaendert);
+}
+void AppModell::setGangBis(double mhz) {
+  setzen(this, gangBis_, mhz, &AppModell::gangBisGeaendert);
+}
+void AppModell::setGangPunkte(int punkte) {
+  setzen(this, gangPunkte_, punkte, &AppModell::gangPunkteGeaendert);
+}
+void AppModell::setKerne(const std::vector<RechenkernZeiger>& kerne) {
+  immerMelden(this, kerne_, kerne, &AppModell::kerneGeaendert);
+}
+void AppModell::setKernKennung(const QString& kennung) {
+  setzen(this, kernKennung_, kennung, &AppModell::kernKennungGeaendert);
+}
+void AppModell::setZiele(const std::vector<Ziel>& ziele) {
+  setzen(this, ziele_, ziele, &AppModell::zieleGeaendert);
+}
+void AppModell::setAutomatisch(bool an) {
+  setzen(this, automatisch_, an, &AppModell::automatischGeaendert);
+}
+void AppModell::setZeigeSelbsttest(bool zeigen) {
+  setzen(this, zeigeSelbsttest_, zeigen, &AppModell::zeigeSelbsttestGeaendert);
+}
+void AppModell::setFeldLeistung(double watt) {
+  setzen(this, feldLeistung_, watt, &AppModell::feldLeistungGeaendert);
+}
+void AppModell::setFeldHoehe(double meter) {
+  setzen(this, feldHoehe_, meter, &AppModell::feldHoeheGeaendert);
+}
+void AppModell::setFeldHalb(double meter) {
+  setzen(this, feldHalb_, meter, &AppModell::feldHalbGeaendert);
+}
+void AppModell::setFeldPunkte(int punkte) {
+  setzen(this, feldPunkte_, punkte, &AppModell::feldPunkteGeaendert);
+}
+void AppModell::setGangLaeuft(bool laeuft) {
+  setzen(this, gangLaeuft_, laeuft, &AppModell::gangLaeuftGeaendert);
+}
+void AppModell::setSelbsttestKern(const QString& name) {
+  setzen(this, selbsttestKern_, name, &AppModell::selbsttestKernGeaendert);
+}
+void AppModell::setOptimierer(const std::shared_ptr<Optimierer>& optimierer) {
+  immerMelden(this, optimierer_, optimierer, &AppModell::optimiererGeaendert);
+}
+void AppModell::setOptVerlauf(const std::vector<OptSchritt>& verlauf) {
+  immerMelden(this, optVerlauf_, verlauf, &AppModell::optVerlaufGeaendert);
+}
+void AppModell::setOptWerte(const std::map<std::string, double>& werte) {
+  setzen(this, optWerte_, werte, &AppModell::optWerteGeaendert);
+}
+void AppModell::setGegenprobe(const std::optional<Gegenprobe>& gegenprobe) {
+  immerMelden(this, gegenprobe_, gegenprobe, &AppModell::gegenprobeGeaendert);
+}
+void AppModell::setBefunde(const std::vector<Befund>& befunde) {
+  setzen(this, befunde_, befunde, &AppModell::befundeGeaendert);
+}
+void AppModell::setGuete(const std::optional<double>& guete) {
+  setzen(this, guete_, guete, &AppModell::gueteGeaendert);
+}
+void AppModell::setGueteLaeuft(bool laeuft) {
+  setzen(this, gueteLaeuft_, laeuft, &AppModell::gueteLaeuftGeaendert);
+}
+void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
+  immerMelden(this, selbsttest_, zeilen, &AppModell::selbsttestGeaendert);
+}
+void AppModell::setSelbsttestLaeuft(bool laeuft) {
+  setzen(this, selbsttestLaeuft_, laeuft, &AppModell::selbsttestLaeuftGeaendert);
+}
+void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) {
+  immerMelden(this, feld_, feld, &AppModell::feldGeaendert);
+}
+void AppModell::setFeldLaeuft(bool laeuft) {
+  setzen(this, feldLaeuft_, laeuft, &AppModell::feldLaeuftGeaendert);
+}
+void AppModell::setInstallation(const std::optional<QString>& text) {
+  setzen(this, installation_, text, &AppModell::installationGeaendert);
+}
+
+const FrequenzErgebnis* AppModell::aktuell() const {
+  if (!ergebnis_ || ergebnis_->frequenzen.empty()) return nullptr;
+  const int letzter = static_cast<int>(ergebnis_->frequenzen.size()) - 1;
+  return &ergebnis_->frequenzen[static_cast<size_t>(std::clamp(frequenzIndex_, 0, letzter))];
+}
+
+void AppModell::setDateidialog(std::unique_ptr<Dateidialog> dialog) {
+  dateidialog_ = std::move(dialog);
+}
+
+}  // namespace ferolith

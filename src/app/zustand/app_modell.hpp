@@ -1,0 +1,265 @@
+// The one application state: the document being edited, its file, the results of the jobs, the
+// kernel list and the single message of the window. Lives on the GUI thread; views read its
+// fields, bind to the change signals and call its operations. Jobs run their kernels on worker
+// threads and apply their results here, on the GUI thread, in one step.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kern/analyse.hpp"
+#include "kern/ergebnis.hpp"
+#include "kern/modell.hpp"
+#include "kern/modellpruefung.hpp"
+#include "kern/optimierer.hpp"
+#include "kern/rechenkern.hpp"
+#include "kern/selbsttest.hpp"
+
+namespace ferolith {
+
+class Dateidialog;  // zustand/dateidialog.hpp
+class Auftraege;    // zustand/auftraege.hpp: the bookkeeping of running jobs
+
+class AppModell : public QObject {
+  Q_OBJECT
+
+ public:
+  // One field-strength map, as the field-map job delivered it.
+  struct FeldErgebnis {
+    double mhz = 0;               // frequency of the near-field run
+    double pNEC = 0;              // input power of that run, W: the reference for scaling
+    double leistung = 0;          // transmitter power at the time of the run, W
+    double hoehe = 0;             // height of the plane at the time of the run, m
+    std::vector<Nahfeldpunkt> e;  // electric points of the n × n grid
+    std::vector<Nahfeldpunkt> h;  // magnetic points (may be empty)
+    int n = 0;                    // points per side
+    friend bool operator==(const FeldErgebnis&, const FeldErgebnis&) = default;
+  };
+
+  // nec2c's figures for a result computed by another kernel.
+  struct Gegenprobe {
+    std::optional<Komplex> z;  // feed impedance, ohms
+    std::optional<double> g;   // largest total gain, dBi
+    double mhz = 0;            // the frequency the figures were taken at
+    friend bool operator==(const Gegenprobe&, const Gegenprobe&) = default;
+  };
+
+  struct OptSchritt {
+    int schritt = 0;
+    double kosten = 0;
+    friend bool operator==(const OptSchritt&, const OptSchritt&) = default;
+  };
+
+  explicit AppModell(QObject* parent = nullptr);
+  ~AppModell() override;
+
+  // --- fields ---------------------------------------------------------------------------------
+  const Modell& modell() const { return modell_; }
+  void setModell(const Modell& modell);  // a different document computes while `automatisch`
+
+  const std::optional<QString>& datei() const { return datei_; }
+  void setDatei(const std::optional<QString>& datei);
+
+  const std::optional<NECErgebnis>& ergebnis() const { return ergebnis_; }
+  void setErgebnis(const std::optional<NECErgebnis>& ergebnis);
+
+  int frequenzIndex() const { return frequenzIndex_; }
+  void setFrequenzIndex(int index);  // never negative
+
+  const std::optional<QString>& fehler() const { return fehler_; }
+  void setFehler(const std::optional<QString>& fehler);
+
+  bool rechnetGerade() const { return rechnetGerade_; }
+  void setRechnetGerade(bool laeuft);
+
+  const std::vector<Frequenzpunkt>& gang() const { return gang_; }
+  void setGang(const std::vector<Frequenzpunkt>& gang);
+  double gangVon() const { return gangVon_; }
+  void setGangVon(double mhz);
+  double gangBis() const { return gangBis_; }
+  void setGangBis(double mhz);
+  int gangPunkte() const { return gangPunkte_; }
+  void setGangPunkte(int punkte);
+
+  const std::vector<RechenkernZeiger>& kerne() const { return kerne_; }
+  void setKerne(const std::vector<RechenkernZeiger>& kerne);  // announced on every write
+  const QString& kernKennung() const { return kernKennung_; }
+  void setKernKennung(const QString& kennung);  // stores only; computes nothing
+
+  const std::vector<Ziel>& ziele() const { return ziele_; }
+  void setZiele(const std::vector<Ziel>& ziele);
+
+  // Present exactly while an optimisation runs; the Stopp button calls its `abbrechen()`.
+  const std::shared_ptr<Optimierer>& optimierer() const { return optimierer_; }
+  const std::vector<OptSchritt>& optVerlauf() const { return optVerlauf_; }
+  const std::map<std::string, double>& optWerte() const { return optWerte_; }
+
+  bool automatisch() const { return automatisch_; }
+  void setAutomatisch(bool an);  // switching on computes nothing
+
+  const std::optional<Gegenprobe>& gegenprobe() const { return gegenprobe_; }
+  const std::vector<Befund>& befunde() const { return befunde_; }
+  const std::optional<double>& guete() const { return guete_; }
+  bool gueteLaeuft() const { return gueteLaeuft_; }
+
+  const std::vector<Selbsttest::Zeile>& selbsttest() const { return selbsttest_; }
+  bool selbsttestLaeuft() const { return selbsttestLaeuft_; }
+  bool zeigeSelbsttest() const { return zeigeSelbsttest_; }
+  void setZeigeSelbsttest(bool zeigen);
+
+  double feldLeistung() const { return feldLeistung_; }
+  void setFeldLeistung(double watt);
+  double feldHoehe() const { return feldHoehe_; }
+  void setFeldHoehe(double meter);
+  double feldHalb() const { return feldHalb_; }
+  void setFeldHalb(double meter);
+  int feldPunkte() const { return feldPunkte_; }
+  void setFeldPunkte(int punkte);
+  const std::optional<FeldErgebnis>& feld() const { return feld_; }
+  bool feldLaeuft() const { return feldLaeuft_; }
+
+  const std::optional<QString>& installation() const { return installation_; }
+
+  // True while a sweep runs (`rechnetGerade` is shared with the ordinary computation); the
+  // sweep's button shows it and does not start a second one.
+  bool gangLaeuft() const { return gangLaeuft_; }
+  void setGangLaeuft(bool laeuft);
+  // Display name of the kernel the last self-test ran on, set when it starts: the sheet names
+  // the kernel that was tested, not the one chosen since.
+  const QString& selbsttestKern() const { return selbsttestKern_; }
+  void setSelbsttestKern(const QString& name);
+
+  // Writers of the fields the jobs fill in. The jobs use them on the GUI thread, and view tests
+  // put given states in with them. `optimierer`, `optVerlauf`, `gegenprobe`, `selbsttest` and
+  // `feld` announce every write (like `kerne`); the others only a real change.
+  void setOptimierer(const std::shared_ptr<Optimierer>& optimierer);
+  void setOptVerlauf(const std::vector<OptSchritt>& verlauf);
+  void setOptWerte(const std::map<std::string, double>& werte);
+  void setGegenprobe(const std::optional<Gegenprobe>& gegenprobe);
+  void setBefunde(const std::vector<Befund>& befunde);
+  void setGuete(const std::optional<double>& guete);
+  void setGueteLaeuft(bool laeuft);
+  void setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen);
+  void setSelbsttestLaeuft(bool laeuft);
+  void setFeld(const std::optional<FeldErgebnis>& feld);
+  void setFeldLaeuft(bool laeuft);
+  void setInstallation(const std::optional<QString>& text);
+
+  // The frequency the window shows: entry min(frequenzIndex, count − 1) of the result, or null.
+  const FrequenzErgebnis* aktuell() const;
+
+  // --- operations: each returns at once, never throws; failures arrive in `fehler` ------------
+  void rechnen(bool verzoegert);
+  void frequenzgangRechnen();
+  void optimieren();
+  void optimierungUebernehmen();
+  void feldRechnen();
+  void selbsttestStarten();
+  void kelvaneInstallieren();
+  void oeffnen();
+  void speichern(bool unter);
+  void beispiel(const Modell& beispiel);
+
+  // The kernel list in display order, nec2c first, built anew from the kernel folders.
+  static std::vector<RechenkernZeiger> kerneFinden();
+  // The solver folder among the resources, when its runtime is an executable file.
+  static std::optional<std::string> kelvaneEingebettet();
+
+  // The open and save panels; tests put in their own.
+  void setDateidialog(std::unique_ptr<Dateidialog> dialog);
+
+  // At quit: ends every kernel run under way (its process group and descendants), removes their
+  // working folders and drops all pending results. Waits at most the runner's grace time.
+  void beenden();
+
+ signals:
+  void modellGeaendert();
+  void dateiGeaendert();
+  void ergebnisGeaendert();
+  void frequenzIndexGeaendert();
+  void fehlerGeaendert();
+  void rechnetGeradeGeaendert();
+  void gangGeaendert();
+  void gangVonGeaendert();
+  void gangBisGeaendert();
+  void gangPunkteGeaendert();
+  void kerneGeaendert();
+  void kernKennungGeaendert();
+  void zieleGeaendert();
+  void optimiererGeaendert();
+  void optVerlaufGeaendert();
+  void optWerteGeaendert();
+  void automatischGeaendert();
+  void gegenprobeGeaendert();
+  void befundeGeaendert();
+  void gueteGeaendert();
+  void gueteLaeuftGeaendert();
+  void selbsttestGeaendert();
+  void selbsttestLaeuftGeaendert();
+  void zeigeSelbsttestGeaendert();
+  void feldLeistungGeaendert();
+  void feldHoeheGeaendert();
+  void feldHalbGeaendert();
+  void feldPunkteGeaendert();
+  void feldGeaendert();
+  void feldLaeuftGeaendert();
+  void installationGeaendert();
+  void gangLaeuftGeaendert();
+  void selbsttestKernGeaendert();
+
+ private:
+  friend class Auftraege;
+
+  // The kernel every job takes when it starts: the first of `kerne` with the chosen identifier
+  // that is available, else nec2c, which finds its program itself.
+  RechenkernZeiger kernWaehlen() const;
+  // `guete` is cleared, and the quality test under way with it: its figure would be stale.
+  void gueteVerwerfen();
+  // The quality test of a new result, on the compute's kernel at the result's last frequency.
+  void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
+                    const std::vector<Segment>& segmente);
+
+  Modell modell_;
+  std::optional<QString> datei_;
+  std::optional<NECErgebnis> ergebnis_;
+  int frequenzIndex_ = 0;
+  std::optional<QString> fehler_;
+  bool rechnetGerade_ = false;
+  std::vector<Frequenzpunkt> gang_;
+  double gangVon_ = 13.8;
+  double gangBis_ = 14.6;
+  int gangPunkte_ = 41;
+  std::vector<RechenkernZeiger> kerne_;
+  QString kernKennung_ = QStringLiteral("nec2c");
+  std::vector<Ziel> ziele_;
+  std::shared_ptr<Optimierer> optimierer_;
+  std::vector<OptSchritt> optVerlauf_;
+  std::map<std::string, double> optWerte_;
+  bool automatisch_ = true;
+  std::optional<Gegenprobe> gegenprobe_;
+  std::vector<Befund> befunde_;
+  std::optional<double> guete_;
+  bool gueteLaeuft_ = false;
+  std::vector<Selbsttest::Zeile> selbsttest_;
+  bool selbsttestLaeuft_ = false;
+  bool zeigeSelbsttest_ = false;
+  double feldLeistung_ = 100;
+  double feldHoehe_ = 2;
+  double feldHalb_ = 15;
+  int feldPunkte_ = 31;
+  std::optional<FeldErgebnis> feld_;
+  bool feldLaeuft_ = false;
+  std::optional<QString> installation_;
+  bool gangLaeuft_ = false;
+  QString selbsttestKern_;
+
+  std::unique_ptr<Dateidialog> dateidialog_;
+  std::unique_ptr<Auftraege> auftraege_;
+};
+
+}  // namespace ferolith

@@ -1,0 +1,19 @@
+// The open and save panels as the state sees them. The window puts in the platform's file
+// dialogs; tests put in their own answers.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace ferolith {
+
+class Dateidialog {
+ public:
+  virtual ~Dateidialog() = default;
+  // The deck file to open; nothing when the user cancelled.
+  virtual std::optional<QString> oeffnen() = 0;
+  // The file to save to, proposing `vorschlag` as its name; nothing when the user cancelled.
+  virtual std::optional<QString> sichern(const QString& vorschlag) = 0;
+};
+
+}  // namespace ferolith
