@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kern/nec2_ausgabe.hpp"
 #include "kern/text.hpp"
 #include "nec2c_testlauf.hpp"
 #include "textzeilen.hpp"
@@ -592,38 +591,6 @@ const std::vector<Vorlage>& vorlagen() {
   return liste;
 }
 
-// The rows of nec2c's surface patch table: number, centre, unit normal, area, both tangents.
-std::vector<std::vector<double>> flaechenTabelle(const std::string& ausgabe) {
-  std::vector<std::vector<double>> zeilen;
-  const auto alle = test::zeilen(ausgabe);
-  for (std::size_t i = 0; i < alle.size(); ++i) {
-    if (alle[i].find("SURFACE PATCH DATA") == std::string::npos) continue;
-    for (std::size_t k = i + 1; k < alle.size(); ++k) {
-      const auto zahlen = NEC2Ausgabe::zahlen(alle[k]);
-      if (zahlen.size() == 14) zeilen.push_back(zahlen);
-      else if (!zeilen.empty()) break;
-    }
-  }
-  return zeilen;
-}
-
-// Equal patches to the printed precision (five decimals for centre and area, four for the
-// directions). The second tangent only up to its sign: nec2c keeps the tangents of a mirrored
-// patch left-handed, which no patch card can write, and both carry the same currents.
-::testing::AssertionResult gleicheFlaechen(const std::string& soll, const std::string& ist) {
-  const auto a = flaechenTabelle(soll), b = flaechenTabelle(ist);
-  if (a.size() != b.size())
-    return ::testing::AssertionFailure() << a.size() << " Flaechen erwartet, " << b.size();
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    bool gleich = true;
-    for (std::size_t k = 1; k < 11; ++k) gleich = gleich && std::abs(a[i][k] - b[i][k]) <= 1.1e-4;
-    for (std::size_t k = 11; k < 14; ++k)
-      gleich = gleich && std::abs(std::abs(a[i][k]) - std::abs(b[i][k])) <= 1.1e-4;
-    if (!gleich) return ::testing::AssertionFailure() << "Flaeche " << i + 1 << " weicht ab";
-  }
-  return ::testing::AssertionSuccess();
-}
-
 class GeometrieNec2cVorlage : public ::testing::TestWithParam<Vorlage> {};
 
 TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne) {
@@ -639,7 +606,7 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, abgeflacht.erste.segmente, true))
       << flach;
   EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, abgeflacht.erste.quellen)) << flach;
-  EXPECT_TRUE(gleicheFlaechen(soll.ausgabe, abgeflacht.ausgabe)) << flach;
+  EXPECT_TRUE(testlauf::gleicheFlaechen(soll.ausgabe, abgeflacht.ausgabe)) << flach;
 
   const std::string eindeutig = eindeutigeTags(original);
   const auto einzeln = testlauf::rechnen(eindeutig);
@@ -647,7 +614,7 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, einzeln.erste.segmente, false))
       << eindeutig;
   EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, einzeln.erste.quellen)) << eindeutig;
-  EXPECT_TRUE(gleicheFlaechen(soll.ausgabe, einzeln.ausgabe)) << eindeutig;
+  EXPECT_TRUE(testlauf::gleicheFlaechen(soll.ausgabe, einzeln.ausgabe)) << eindeutig;
   // Every wire its own tag: tags rise by one from wire to wire.
   for (std::size_t i = 1; i < einzeln.erste.segmente.size(); ++i) {
     const long long schritt = einzeln.erste.segmente[i].tag - einzeln.erste.segmente[i - 1].tag;

@@ -14,12 +14,11 @@
 #include "kern/feldstaerke.hpp"
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
-#include "kern/nec2_ausgabe.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
 #include "nec2c_lauf.hpp"
+#include "nec2c_testlauf.hpp"
 #include "testmodell.hpp"
-#include "textzeilen.hpp"
 
 namespace ferolith {
 namespace {
@@ -141,31 +140,11 @@ TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
             "-- SEGMENT 1 EXTENDS BELOW GROUND");
 }
 
-// The segmentation table nec2c prints for a geometry, as the output reader takes it.
+// The segmentation table nec2c prints for a geometry.
 std::vector<Segment> segmentierung(const std::string& geometrie) {
   const auto lauf = test::nec2cRechnen("CM Segmente\nCE\n" + geometrie + "EN\n");
   EXPECT_EQ(lauf.status, 0) << lauf.text;
-  std::vector<Segment> segmente;
-  const auto zeilen = test::zeilen(lauf.text);
-  auto zeile = std::find_if(zeilen.begin(), zeilen.end(), [](const std::string& z) {
-    return z.find("SEGMENTATION DATA") != std::string::npos;
-  });
-  for (; zeile != zeilen.end(); ++zeile) {
-    const auto z = NEC2Ausgabe::zahlen(*zeile);
-    if (z.size() != 12) continue;
-    Segment s;
-    s.nummer = static_cast<int>(z[0]);
-    s.tag = static_cast<int>(z[11]);
-    s.x = z[1];
-    s.y = z[2];
-    s.z = z[3];
-    s.laenge = z[4];
-    s.alpha = z[5];
-    s.beta = z[6];
-    s.radius = z[7];
-    segmente.push_back(s);
-  }
-  return segmente;
+  return testlauf::segmenttabelle(lauf.text);
 }
 
 TEST(PruefungMitNec2c, VertikaleAufDemBodenLiegenNichtDarunter) {
