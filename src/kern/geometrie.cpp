@@ -475,9 +475,8 @@ bool flaecheLesen(Struktur& s, const Karteninhalt& sp) {
   // The tangent lies horizontal, across the normal; nec2c takes the x axis when the normal
   // points (within a millionth) straight up or down.
   const double waagrecht = std::hypot(normale[0], normale[1]);
-  const Punkt tangente = waagrecht < 1e-6
-                             ? Punkt{1, 0, 0}
-                             : Punkt{-normale[1] / waagrecht, normale[0] / waagrecht, 0};
+  const Punkt tangente =
+      waagrecht < 1e-6 ? Punkt{1, 0, 0} : Punkt{-normale[1] / waagrecht, normale[0] / waagrecht, 0};
   s.flaechen.push_back({mitte, normale, tangente, sp.reell[5]});
   return true;
 }
@@ -841,8 +840,8 @@ class Tagkarte {
 
  private:
   std::map<long long, std::vector<Stueck>> stuecke_;
-  std::vector<long long> neueSegmente_;                // by new tag - 1
-  std::vector<std::optional<long long>> anfaenge_;     // by new tag - 1
+  std::vector<long long> neueSegmente_;             // by new tag - 1
+  std::vector<std::optional<long long>> anfaenge_;  // by new tag - 1
   std::optional<long long> naechsterAnfang_ = 1;
 };
 

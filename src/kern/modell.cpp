@@ -149,9 +149,8 @@ void zeileLesen(std::string_view zeile, Modell& modell) {
       if (!Zeichen::istBuchstabe(std::string_view(typ).substr(typGrenzen[i]))) return;
     std::vector<std::string> felder = geteilt(vorApostroph(rumpf), " ,\t");
     // Older decks write the interaction distance alone ("KH 0.5").
-    const std::size_t ganzFelder = typ == "KH" && felder.size() == 1
-                                       ? 0
-                                       : static_cast<std::size_t>(Karte::felder(typ).ganz);
+    const std::size_t ganzFelder =
+        typ == "KH" && felder.size() == 1 ? 0 : static_cast<std::size_t>(Karte::felder(typ).ganz);
     const auto ganz = std::min(felder.size(), ganzFelder);
     std::vector<std::string> reell(felder.begin() + static_cast<std::ptrdiff_t>(ganz),
                                    felder.end());

@@ -248,8 +248,8 @@ double tiefsterPunkt(const Segment& s) {
 // by half a unit in the last place (the length's error halved for the end).
 double druckgenauigkeit(const Segment& s) {
   constexpr double halbeStelle = 0.5e-4;
-  const double winkel = s.laenge / 2 * std::abs(std::cos(s.alpha * M_PI / 180)) * halbeStelle *
-                        M_PI / 180;
+  const double winkel =
+      s.laenge / 2 * std::abs(std::cos(s.alpha * M_PI / 180)) * halbeStelle * M_PI / 180;
   return halbeStelle + halbeStelle / 2 + winkel;
 }
 
@@ -446,9 +446,9 @@ std::vector<Befund> verbindungenPruefen(const std::vector<Segment>& segmente) {
 
 std::vector<Befund> bodenPruefen(const std::vector<Segment>& segmente, bool mitBoden) {
   if (!mitBoden) return {};
-  const auto anzahl =
-      std::count_if(segmente.begin(), segmente.end(),
-                    [](const Segment& s) { return tiefsterPunkt(s) < -druckgenauigkeit(s); });
+  const auto anzahl = std::count_if(segmente.begin(), segmente.end(), [](const Segment& s) {
+    return tiefsterPunkt(s) < -druckgenauigkeit(s);
+  });
   if (anzahl == 0) return {};
   return {Befund{Befund::Stufe::fehler,
                  formatiert("%lld Segment(e) liegen unter der Erdoberfläche (z < 0) – über Boden "

@@ -237,11 +237,17 @@ bool istGestrichelterTitel(std::string_view zeile) {
 // yet has none: a kernel prints a table's heading even when it selects no row (nec2c's current
 // table under a PT card that names no segment).
 bool istAbschnittsbeginn(std::string_view zeile) {
-  static constexpr std::string_view woerter[] = {
-      "SEGMENTATION DATA",    "ANTENNA INPUT PARAMETERS", "CURRENTS AND LOCATION",
-      "NEAR ELECTRIC FIELDS", "NEAR MAGNETIC FIELDS",     "RADIATION PATTERNS",
-      "ANTENNA ENVIRONMENT",  "INPUT POWER",              "RADIATED POWER",
-      "EFFICIENCY",           "DATA CARD"};
+  static constexpr std::string_view woerter[] = {"SEGMENTATION DATA",
+                                                 "ANTENNA INPUT PARAMETERS",
+                                                 "CURRENTS AND LOCATION",
+                                                 "NEAR ELECTRIC FIELDS",
+                                                 "NEAR MAGNETIC FIELDS",
+                                                 "RADIATION PATTERNS",
+                                                 "ANTENNA ENVIRONMENT",
+                                                 "INPUT POWER",
+                                                 "RADIATED POWER",
+                                                 "EFFICIENCY",
+                                                 "DATA CARD"};
   for (const std::string_view wort : woerter)
     if (enthaelt(zeile, wort)) return true;
   return istFrequenzzeile(zeile) || istGestrichelterTitel(zeile);

@@ -201,8 +201,8 @@ class Zufallsgeometrie {
     if (art == 0) {
       const int n = zahl(4, 10);
       const double anfang = wert(-60, 60);
-      karten_.push_back(formatiert("GA %d %d %.3f %.2f %.2f 0.002", tag, n, wert(0.15, 0.3),
-                                   anfang, anfang + wert(60, 300)));
+      karten_.push_back(formatiert("GA %d %d %.3f %.2f %.2f 0.002", tag, n, wert(0.15, 0.3), anfang,
+                                   anfang + wert(60, 300)));
       segmente_ += n;
     } else if (art == 1) {
       const int jeWindung = zahl(6, 10), windungen = zahl(1, 3);

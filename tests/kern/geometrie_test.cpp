@@ -335,9 +335,8 @@ TEST(GeometrieAbflachen, AbgelehnteVerschiebungStehtHinterIhrenDraehten) {
                                   "GM 0 1 0 0 0 0 0 1 -2", "GM 0 0 0 0 0 0 0 1 -1.6"}) {
     const std::string aus = abflachen(
         deck("GW 1 2 0 0 0 1 0 0 0.01\nGX 10 100\n" + karte + "\nGW 2 3 0 0 1 1 0 1 0.01"));
-    EXPECT_EQ(aus,
-              "CM test\nCE\nGW 1 2 0 0 0 1 0 0 0.01\nGW 11 2 0 0 0 -1 0 0 0.01\n" + karte +
-                  "\nGW 2 3 0 0 1 1 0 1 0.01\nGE 0\nEN\n")
+    EXPECT_EQ(aus, "CM test\nCE\nGW 1 2 0 0 0 1 0 0 0.01\nGW 11 2 0 0 0 -1 0 0 0.01\n" + karte +
+                       "\nGW 2 3 0 0 1 1 0 1 0.01\nGE 0\nEN\n")
         << karte;
   }
   // Before any wire nec2c moves nothing and goes on.
@@ -353,10 +352,10 @@ TEST(GeometrieAbflachen, WendelradienWieNec2c) {
     double ya1, yb1, ya2, yb2;  // as built
   };
   const std::vector<Fall> faelle = {
-      {0.3, 0, 0.3, 0, 0.3, 0.3, 0.3, 0.3},          {0.3, 0.2, 0.3, 0, 0.3, 0.2, 0.3, 0.2},
-      {0.3, 0, 0.3, 0.2, 0.3, 0.3, 0.3, 0.3},        {0.3, 0.2, 0.3, 0.1, 0.3, 0.2, 0.3, 0.2},
-      {0.3, 0, 0.2, 0, 0.3, 0, 0.2, 0.2},            {0.3, 0.25, 0.2, 0, 0.3, 0.25, 0.2, 0.2},
-      {0.3, 0, 0.2, 0.15, 0.3, 0, 0.2, 0.15},        {0.3, 0.25, 0.2, 0.15, 0.3, 0.25, 0.2, 0.15},
+      {0.3, 0, 0.3, 0, 0.3, 0.3, 0.3, 0.3},   {0.3, 0.2, 0.3, 0, 0.3, 0.2, 0.3, 0.2},
+      {0.3, 0, 0.3, 0.2, 0.3, 0.3, 0.3, 0.3}, {0.3, 0.2, 0.3, 0.1, 0.3, 0.2, 0.3, 0.2},
+      {0.3, 0, 0.2, 0, 0.3, 0, 0.2, 0.2},     {0.3, 0.25, 0.2, 0, 0.3, 0.25, 0.2, 0.2},
+      {0.3, 0, 0.2, 0.15, 0.3, 0, 0.2, 0.15}, {0.3, 0.25, 0.2, 0.15, 0.3, 0.25, 0.2, 0.15},
   };
   for (const Fall& f : faelle) {
     const std::string karte = formatiert("GH 1 8 0.5 1 %g %g %g %g 0.001", f.a1, f.b1, f.a2, f.b2);
@@ -673,9 +672,10 @@ TEST(GeometrieNec2c, StromausgabeUeberGetrennteDraehteEinesTags) {
   // Tag 1 on two wires with a wire of tag 2 between them: nec2c prints segments 4, 5 and 9 of
   // the original. No single card names just these under unique tags; the renumbered card
   // names their absolute range, which prints each of them and the segments between.
-  const Vorlage v{"Stromausgabe",
-                  "GW 1 5 0 0 0 0 0 1 0.003\nGW 2 3 0.5 0 0 0.5 0 1 0.003\nGW 1 4 1 0 0 1 0 1 0.003",
-                  "EX 0 2 2 0 1 0\nPT 0 1 4 6"};
+  const Vorlage v{
+      "Stromausgabe",
+      "GW 1 5 0 0 0 0 0 1 0.003\nGW 2 3 0.5 0 0 0.5 0 1 0.003\nGW 1 4 1 0 0 1 0 1 0.003",
+      "EX 0 2 2 0 1 0\nPT 0 1 4 6"};
   const auto soll = testlauf::rechnen(vollesDeck(v));
   ASSERT_EQ(soll.status, 0);
   std::vector<int> gedruckt;
@@ -701,7 +701,7 @@ TEST(GeometrieNec2c, AbgelehnteGeometriekartenLehntDerKernWeiterhinAb) {
   // than compute an antenna nec2c never built.
   const std::string draehte =
       "GW 1 4 0 0 0 0 0 1 0.003\nGW 2 4 0.5 0 0 0.5 0 1 0.003\nGW 5 4 1 0 0 1 0 1 0.003\n";
-  for (const std::string karten :
+  for (const std::string& karten :
        {draehte + "GM 0 1 0 0 0 0 0 1 3", draehte + "GM 0 1 0 0 0 0 0 1 -2",
         draehte + "GX 10 100\nGM 0 0 0 0 45 0 0 0 4", draehte + "GA 3 8 1 0 400 0.003",
         "GA 3 8 1 -200 200 0.003\n" + draehte}) {

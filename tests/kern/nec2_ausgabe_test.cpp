@@ -203,8 +203,9 @@ TEST(NEC2AusgabeNec2c, ZweiterLaufBeiDerselbenFrequenzErsetztDenErsten) {
   // EK after RP computes the same frequency again with the extended kernel, without a new
   // frequency heading: sources, currents and power are that run's, the patterns of both runs
   // and the near field stay.
-  const std::string zweiterLauf = "FR 0 1 0 0 14.2 0\nRP 0 2 2 1000 0 0 90 90\nNE 0 1 1 2 0 0 1 0 0 "
-                                  "0.5\nEK 0\nRP 0 1 1 1000 0 0 90 90\n";
+  const std::string zweiterLauf =
+      "FR 0 1 0 0 14.2 0\nRP 0 2 2 1000 0 0 90 90\nNE 0 1 1 2 0 0 1 0 0 "
+      "0.5\nEK 0\nRP 0 1 1 1000 0 0 90 90\n";
   const NECErgebnis e = gerechnet(dipolDeck("CM Zweimal\n", zweiterLauf));
   ASSERT_EQ(e.frequenzen.size(), 1u);
   const FrequenzErgebnis& f = e.frequenzen[0];
@@ -222,9 +223,10 @@ TEST(NEC2AusgabeNec2c, ZweiterLaufBeiDerselbenFrequenzErsetztDenErsten) {
     EXPECT_EQ(f.segmente[i].strom, allein.frequenzen[0].segmente[i].strom) << i;
 
   // A plane wave after the voltage source: that run has no source, so no feed impedance.
-  const NECErgebnis welle = gerechnet(
-      dipolDeck("CM Welle\n", "FR 0 1 0 0 14.2 0\nRP 0 1 1 1000 90 0 0 0\nEX 1 1 1 0 90 0 0 0 "
-                               "0 0\nXQ\n"));
+  const NECErgebnis welle =
+      gerechnet(dipolDeck("CM Welle\n",
+                          "FR 0 1 0 0 14.2 0\nRP 0 1 1 1000 90 0 0 0\nEX 1 1 1 0 90 0 0 0 "
+                          "0 0\nXQ\n"));
   ASSERT_EQ(welle.frequenzen.size(), 1u);
   EXPECT_TRUE(welle.frequenzen[0].quellen.empty());
   EXPECT_FALSE(welle.frequenzen[0].impedanz);
@@ -449,8 +451,8 @@ TEST(NEC2Ausgabe, TabelleOhneZeilenEndetAmNaechstenAbschnitt) {
         "  DATA CARD No:   5 EN   0     0     0     0  0.00000E+00  0.00000E+00\n",
         "ANTENNA INPUT PARAMETERS\n", "RADIATION PATTERNS\n"}) {
     SCOPED_TRACE(abschnitt);
-    const NECErgebnis e = NEC2Ausgabe::lesen("FREQUENCY : 14\nCURRENTS AND LOCATION\n  SEG TAG\n\n" +
-                                             abschnitt + zeilen);
+    const NECErgebnis e = NEC2Ausgabe::lesen(
+        "FREQUENCY : 14\nCURRENTS AND LOCATION\n  SEG TAG\n\n" + abschnitt + zeilen);
     ASSERT_FALSE(e.frequenzen.empty());
     EXPECT_TRUE(e.frequenzen[0].segmente.empty());
     EXPECT_FALSE(e.frequenzen[0].stroemeGeliefert);

@@ -160,8 +160,7 @@ TEST(PruefungMitNec2c, VertikaleAufDemBodenLiegenNichtDarunter) {
   ASSERT_GT(segmente.size(), static_cast<std::size_t>(5 * anzahl));
   EXPECT_EQ(Modellpruefung::bodenPruefen(segmente, true), std::vector<Befund>{});
   // A wire whose end lies one millimetre below the ground is.
-  const std::vector<Segment> darunter =
-      segmentierung("GW 1 7 0 0 -0.001 0 0 5.3 0.001\nGE 0\n");
+  const std::vector<Segment> darunter = segmentierung("GW 1 7 0 0 -0.001 0 0 5.3 0.001\nGE 0\n");
   EXPECT_EQ(Modellpruefung::bodenPruefen(darunter, true),
             (std::vector<Befund>{{Befund::Stufe::fehler,
                                   "1 Segment(e) liegen unter der Erdoberfläche (z < 0) – über "
@@ -194,10 +193,10 @@ TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
        modellAus({Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}),
                   Karte("GX", {"0", "1"}), ge0, Karte("EX", {"0", "1", "6", "0"}, {"1", "0"}),
                   fr30})},
-      {"Gedrehte Kopien", modellAus({Karte("GW", {"1", "4"}, {"0.2", "0", "0", "1", "0", "0.5",
-                                                             "1mm"}),
-                                     Karte("GR", {"0", "4"}), ge0,
-                                     Karte("EX", {"0", "1", "9", "0"}, {"1", "0"}), fr30})},
+      {"Gedrehte Kopien",
+       modellAus({Karte("GW", {"1", "4"}, {"0.2", "0", "0", "1", "0", "0.5", "1mm"}),
+                  Karte("GR", {"0", "4"}), ge0, Karte("EX", {"0", "1", "9", "0"}, {"1", "0"}),
+                  fr30})},
       {"Bogen am Draht desselben Tags",
        modellAus({Karte("GW", {"1", "5"}, {"0", "0", "-2", "0", "0", "0", "1mm"}),
                   Karte("GA", {"1", "8"}, {"2", "0", "90", "1mm"}), ge0,
@@ -227,7 +226,9 @@ TEST(PruefungMitNec2c, SegmentHinterDemDrahtendeBleibtAbgelehnt) {
     EXPECT_EQ(Modellpruefung::vorpruefen(m), meldung);
     // nec2c refuses the tag; past the end of the structure it reads beyond its arrays and
     // prints whatever it finds there.
-    if (speisung.ganz[1] == "1") EXPECT_TRUE(rechnen(m.deck()).frequenzen.empty());
+    if (speisung.ganz[1] == "1") {
+      EXPECT_TRUE(rechnen(m.deck()).frequenzen.empty());
+    }
   }
 }
 
