@@ -68,11 +68,11 @@ double keule(double t, double p) { return 5 - 0.1 * std::abs(t - 90) - 0.05 * st
 Vektor3 ecke(const Diagrammnetz& n, std::size_t e) {
   return {n.positionen[3 * e], n.positionen[3 * e + 1], n.positionen[3 * e + 2]};
 }
-Farbe eckenFarbe(const Diagrammnetz& n, std::size_t e) {
+Farbwert eckenFarbe(const Diagrammnetz& n, std::size_t e) {
   return {n.farben[4 * e], n.farben[4 * e + 1], n.farben[4 * e + 2], n.farben[4 * e + 3]};
 }
 
-bool nahe(const Farbe& a, const Farbe& b, double tol = 1e-6) {
+bool nahe(const Farbwert& a, const Farbwert& b, double tol = 1e-6) {
   return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol &&
          std::abs(a.a - b.a) < tol;
 }
@@ -263,7 +263,7 @@ class SzeneTest : public QObject {
 
     QCOMPARE(int(szene.achsen.size()), 3);
     const Vektor3 richtungen[] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
-    const Farbe farben[] = {Systemfarbe::rot, Systemfarbe::gruen, Systemfarbe::blau};
+    const Farbwert farben[] = {Systemfarbe::rot, Systemfarbe::gruen, Systemfarbe::blau};
     for (int i = 0; i < 3; ++i) {
       const Zylinder& achse = szene.achsen[i];
       QVERIFY(nahe(achse.achse, richtungen[i]));
@@ -292,7 +292,7 @@ class SzeneTest : public QObject {
     const Szene szene = szeneBauen(&e, {.zeigeStrom = zeigeStrom, .animieren = true}, {800, 600});
     QVERIFY(!szene.animiert);
     for (const Zylinder& z : szene.draehte) {
-      QCOMPARE(z.farbe, (Farbe{0.75, 0.75, 0.75, 1}));
+      QCOMPARE(z.farbe, (Farbwert{0.75, 0.75, 0.75, 1}));
       QVERIFY(!z.animation);
     }
   }
@@ -303,7 +303,7 @@ class SzeneTest : public QObject {
     const Szene szene = szeneBauen(&e, {.zeigeStrom = true, .animieren = true}, {800, 600});
     for (const Zylinder& z : szene.draehte) {
       QVERIFY(nahe(z.farbe, stromFarbe(0)));
-      for (double t : {0.0, 0.3, 0.7}) QCOMPARE(z.animation->farbe(t), (Farbe{1, 1, 1, 1}));
+      for (double t : {0.0, 0.3, 0.7}) QCOMPARE(z.animation->farbe(t), (Farbwert{1, 1, 1, 1}));
     }
   }
 
@@ -354,7 +354,7 @@ class SzeneTest : public QObject {
     QVERIFY(szene.boden);
     QVERIFY(nahe(szene.boden->mitte, {3, 0, -4}));
     QCOMPARE(szene.boden->seite, 2.5 * 2);
-    QCOMPARE(szene.boden->farbe, (Farbe{0.15, 0.25, 0.15, 0.6}));
+    QCOMPARE(szene.boden->farbe, (Farbwert{0.15, 0.25, 0.15, 0.6}));
   }
 
   void leereSzene() {

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <variant>
+
+#include "ansichten/bausteine.hpp"
 
 namespace ferolith {
 
@@ -23,7 +24,7 @@ constexpr double streuung = 0.75;
 // Wires thinner than this are drawn as plain lines; a shaded edge would not show.
 constexpr double duennsterSchattierterDraht = 2.0;
 
-QColor farbe(const Farbe& f, double licht = 1) {
+QColor qFarbe(const Farbwert& f, double licht = 1) {
   auto kanal = [&](double wert) { return std::clamp(wert * licht, 0.0, 1.0); };
   return QColor::fromRgbF(kanal(f.r), kanal(f.g), kanal(f.b), std::clamp(f.a, 0.0, 1.0));
 }
@@ -192,7 +193,7 @@ class Maler {
     const QPointF pb = pr_.bild(b);
     const double breite = std::max(pr_.pixel(2 * z.radius, (a.z + b.z) / 2), 0.75);
 
-    Farbe f = z.farbe;
+    Farbwert f = z.farbe;
     double leuchten = z.leuchten.a;
     if (z.animation) {
       f = z.animation->farbe(zeit_);
@@ -203,7 +204,7 @@ class Maler {
     const double entlang = std::abs(z.achse.punkt(pr_.vorn));
     const double quer = std::sqrt(std::max(0.0, 1 - entlang * entlang));
     const double mitteLicht = std::max(quer, entlang);
-    QPen stift(farbe(f, helligkeit(mitteLicht, leuchten)), breite, Qt::SolidLine, Qt::RoundCap);
+    QPen stift(qFarbe(f, helligkeit(mitteLicht, leuchten)), breite, Qt::SolidLine, Qt::RoundCap);
     if (breite >= duennsterSchattierterDraht) {
       QPointF richtung = pb - pa;
       const double l = std::hypot(richtung.x(), richtung.y());
@@ -214,7 +215,7 @@ class Maler {
       for (const double u : {0.0, 0.2, 0.5, 0.8, 1.0}) {
         const double seite = 2 * u - 1;
         const double lambert = mitteLicht * std::sqrt(std::max(0.0, 1 - seite * seite));
-        verlauf.setColorAt(u, farbe(f, helligkeit(lambert, leuchten)));
+        verlauf.setColorAt(u, qFarbe(f, helligkeit(lambert, leuchten)));
       }
       verlauf.setSpread(QGradient::PadSpread);
       stift.setBrush(verlauf);
@@ -230,9 +231,9 @@ class Maler {
     const QPointF c = pr_.bild(m);
     // Diffuse and glow in one colour: a sphere lit from the eye, its rim a little darker.
     QRadialGradient verlauf(c, r);
-    verlauf.setColorAt(0, farbe(k.farbe, helligkeit(1, 0.2)));
-    verlauf.setColorAt(0.7, farbe(k.farbe, helligkeit(0.7, 0.2)));
-    verlauf.setColorAt(1, farbe(k.farbe, helligkeit(0.1, 0.2)));
+    verlauf.setColorAt(0, qFarbe(k.farbe, helligkeit(1, 0.2)));
+    verlauf.setColorAt(0.7, qFarbe(k.farbe, helligkeit(0.7, 0.2)));
+    verlauf.setColorAt(1, qFarbe(k.farbe, helligkeit(0.1, 0.2)));
     p_.setPen(Qt::NoPen);
     p_.setBrush(verlauf);
     p_.drawEllipse(c, r, r);
@@ -251,9 +252,9 @@ class Maler {
       a += n.farben[4 * e + 3];
     }
     // Unlit: the colours show as they are.
-    const Farbe f{r / 3, g / 3, b / 3, a / 3 * n.deckkraft};
+    const Farbwert f{r / 3, g / 3, b / 3, a / 3 * n.deckkraft};
     p_.setPen(Qt::NoPen);
-    p_.setBrush(farbe(f));
+    p_.setBrush(qFarbe(f));
     p_.drawConvexPolygon(punkte, 3);
   }
 
@@ -269,7 +270,7 @@ class Maler {
     for (const Vektor3& e : ecken) flaeche << pr_.bild(e);
     const double lambert = std::abs(pr_.vorn.y);  // double-sided, normal straight up
     p_.setPen(Qt::NoPen);
-    p_.setBrush(farbe(boden.farbe, helligkeit(lambert, 0)));
+    p_.setBrush(qFarbe(boden.farbe, helligkeit(lambert, 0)));
     p_.drawPolygon(flaeche);
   }
 
@@ -286,8 +287,7 @@ Groesse groesseVon(const QWidget& w) { return {double(w.width()), double(w.heigh
 }  // namespace
 
 Ansicht3D::Ansicht3D(QWidget* parent) : QWidget(parent) {
-  setObjectName("ansicht-3d");
-  setAccessibleName("3D-Ansicht");
+  benannt(this, "ansicht-3d");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(120, 120);
   zeitgeber_.setInterval(bildAbstandMs);
@@ -321,7 +321,7 @@ double Ansicht3D::jetzt() const {
 void Ansicht3D::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const Szene& szene = koordinator_.szene();
-  p.fillRect(rect(), farbe(szene.hintergrund));
+  p.fillRect(rect(), qFarbe(szene.hintergrund));
   if (!koordinator_.blick()) return;
   p.setRenderHint(QPainter::Antialiasing);
   Maler(p, szene, *koordinator_.blick(), size(), koordinator_.animationsZeit(jetzt())).zeichnen();

@@ -70,7 +70,7 @@ std::optional<Diagrammnetz> diagrammKnoten(const FrequenzErgebnis& ergebnis, dou
                              {static_cast<float>(rho * std::sin(theta) * std::cos(phi)),
                               static_cast<float>(rho * std::cos(theta)),
                               static_cast<float>(-rho * std::sin(theta) * std::sin(phi))});
-      const Farbe f = ausHsb(0.66 * (1 - s), 0.85, 1);
+      const Farbwert f = ausHsb(0.66 * (1 - s), 0.85, 1);
       netz.farben.insert(netz.farben.end(), {static_cast<float>(f.r), static_cast<float>(f.g),
                                              static_cast<float>(f.b), 0.55f});
     }

@@ -51,7 +51,7 @@ double groessterStrom(const std::vector<Segment>& segmente) {
   return imax > kleinsterStrom ? imax : kleinsterStrom;
 }
 
-Farbe mitAlpha(Farbe farbe, double alpha) {
+Farbwert mitAlpha(Farbwert farbe, double alpha) {
   farbe.a = alpha;
   return farbe;
 }
@@ -69,7 +69,7 @@ std::optional<Zylinder> draht(const Segment& segment, double imax, double d, boo
   z.achse = strecke.einheit();
   z.laenge = strecke.laenge();
   z.radius = std::max(3 * segment.radius, 0.004 * d);
-  z.farbe = stromFarben ? stromFarbe(s) : Farbe{grau, grau, grau, 1};
+  z.farbe = stromFarben ? stromFarbe(s) : Farbwert{grau, grau, grau, 1};
   z.leuchten = mitAlpha(z.farbe, 0.4);
   if (animiert) z.animation = Stromschwingung{s, std::atan2(segment.strom.im, segment.strom.re)};
   return z;
@@ -86,9 +86,9 @@ std::optional<Kugel> speisepunkt(const FrequenzErgebnis& ergebnis, double d) {
 
 std::vector<Zylinder> achsen(const Vektor3& c, double d) {
   const double l = 0.3 * d;
-  const std::pair<Punkt3, Farbe> richtungen[] = {{{1, 0, 0}, Systemfarbe::rot},
-                                                 {{0, 1, 0}, Systemfarbe::gruen},
-                                                 {{0, 0, 1}, Systemfarbe::blau}};
+  const std::pair<Punkt3, Farbwert> richtungen[] = {{{1, 0, 0}, Systemfarbe::rot},
+                                                    {{0, 1, 0}, Systemfarbe::gruen},
+                                                    {{0, 0, 1}, Systemfarbe::blau}};
   std::vector<Zylinder> ergebnis;
   for (const auto& [richtung, farbe] : richtungen) {
     Zylinder z;
@@ -124,7 +124,7 @@ Vektor3 Vektor3::einheit() const {
 
 Vektor3 inSzene(const Punkt3& p) { return {p[0], p[2], -p[1]}; }
 
-Farbe ausHsb(double farbton, double saettigung, double helligkeit, double alpha) {
+Farbwert ausHsb(double farbton, double saettigung, double helligkeit, double alpha) {
   const double h = (farbton - std::floor(farbton)) * 6;
   const int sektor = static_cast<int>(h) % 6;
   const double f = h - std::floor(h);
@@ -148,9 +148,9 @@ Farbe ausHsb(double farbton, double saettigung, double helligkeit, double alpha)
   }
 }
 
-Farbe stromFarbe(double s) { return ausHsb(0.66 * (1 - s), 0.9, 1); }
+Farbwert stromFarbe(double s) { return ausHsb(0.66 * (1 - s), 0.9, 1); }
 
-Farbe Stromschwingung::farbe(double t) const {
+Farbwert Stromschwingung::farbe(double t) const {
   const double v = s * std::cos(2 * std::numbers::pi * t + phase);
   if (v >= 0) return {1, 1 - v, 1 - v, 1};
   return {1 + v, 1 + v, 1, 1};
@@ -211,7 +211,7 @@ Szene szeneBauen(const FrequenzErgebnis* ergebnis, const Schalter& schalter, Gro
   szene.speisung = speisepunkt(*ergebnis, d);
   if (schalter.mitBoden) {
     szene.boden = Bodenflaeche{inSzene({r.zentrum[0], r.zentrum[1], 0}), 2.5 * d,
-                               Farbe{0.15, 0.25, 0.15, 0.6}};
+                               Farbwert{0.15, 0.25, 0.15, 0.6}};
   }
   if (schalter.zeigeDiagramm) {
     szene.diagramm = diagrammKnoten(*ergebnis, 0.8 * d);

@@ -38,25 +38,26 @@ struct Vektor3 {
 Vektor3 inSzene(const Punkt3& modell);
 
 // Colour components and alpha, 0 to 1.
-struct Farbe {
+struct Farbwert {
   double r = 0;
   double g = 0;
   double b = 0;
   double a = 1;
 
-  bool operator==(const Farbe&) const = default;
+  bool operator==(const Farbwert&) const = default;
 };
 
 // Hue as a fraction of a full turn, saturation and brightness 0 to 1, by the standard rule.
-Farbe ausHsb(double farbton, double saettigung, double helligkeit, double alpha = 1);
+Farbwert ausHsb(double farbton, double saettigung, double helligkeit, double alpha = 1);
 // The current ramp: blue for s = 0, red for s = 1.
-Farbe stromFarbe(double s);
+Farbwert stromFarbe(double s);
 
-// The named colours of the dark scheme that the scene uses.
+// The named colours of the dark scheme that the scene uses, the same as the views' colour table
+// (ansichten/bausteine.hpp).
 namespace Systemfarbe {
-inline constexpr Farbe rot{1.0, 0.271, 0.227, 1};
-inline constexpr Farbe gruen{0.196, 0.843, 0.294, 1};
-inline constexpr Farbe blau{0.039, 0.518, 1.0, 1};
+inline constexpr Farbwert rot{255 / 255.0, 69 / 255.0, 58 / 255.0, 1};
+inline constexpr Farbwert gruen{48 / 255.0, 209 / 255.0, 88 / 255.0, 1};
+inline constexpr Farbwert blau{10 / 255.0, 132 / 255.0, 255 / 255.0, 1};
 }  // namespace Systemfarbe
 
 // How one segment's current swings: relative magnitude and phase in radians.
@@ -66,7 +67,7 @@ struct Stromschwingung {
 
   // The colour at time t within the one-second period: white for no current, red at the
   // positive peak, blue at the negative peak.
-  Farbe farbe(double t) const;
+  Farbwert farbe(double t) const;
 
   bool operator==(const Stromschwingung&) const = default;
 };
@@ -76,8 +77,8 @@ struct Zylinder {
   Vektor3 achse;  // unit vector from the first end to the second
   double laenge = 0;
   double radius = 0;
-  Farbe farbe;                 // diffuse
-  Farbe leuchten{0, 0, 0, 0};  // emission; its alpha is how strongly it glows
+  Farbwert farbe;                 // diffuse
+  Farbwert leuchten{0, 0, 0, 0};  // emission; its alpha is how strongly it glows
   std::optional<Stromschwingung> animation;
 
   bool operator==(const Zylinder&) const = default;
@@ -86,7 +87,7 @@ struct Zylinder {
 struct Kugel {
   Vektor3 mitte;
   double radius = 0;
-  Farbe farbe;  // diffuse and emission alike
+  Farbwert farbe;  // diffuse and emission alike
 
   bool operator==(const Kugel&) const = default;
 };
@@ -95,7 +96,7 @@ struct Kugel {
 struct Bodenflaeche {
   Vektor3 mitte;
   double seite = 0;
-  Farbe farbe;
+  Farbwert farbe;
 
   bool operator==(const Bodenflaeche&) const = default;
 };
@@ -163,7 +164,7 @@ struct Schalter {
 };
 
 struct Szene {
-  Farbe hintergrund{0.08, 0.08, 0.08, 1};
+  Farbwert hintergrund{0.08, 0.08, 0.08, 1};
   std::vector<Zylinder> draehte;
   std::optional<Kugel> speisung;
   std::optional<Bodenflaeche> boden;
