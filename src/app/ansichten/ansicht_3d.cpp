@@ -251,11 +251,14 @@ class Maler {
       b += n.farben[4 * e + 2];
       a += n.farben[4 * e + 3];
     }
-    // Unlit: the colours show as they are.
+    // Unlit: the colours show as they are. Without antialiasing neighbouring triangles tile
+    // exactly, so the translucent surface shows no seams between them.
     const Farbwert f{r / 3, g / 3, b / 3, a / 3 * n.deckkraft};
+    p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setPen(Qt::NoPen);
     p_.setBrush(qFarbe(f));
     p_.drawConvexPolygon(punkte, 3);
+    p_.setRenderHint(QPainter::Antialiasing, true);
   }
 
   void bodenZeichnen(const Bodenflaeche& boden) {
