@@ -339,6 +339,12 @@ QColor farbe(Farbe f) {
   return QColor();
 }
 
+QColor farbe(Farbe f, double deckkraft) {
+  QColor c = farbe(f);
+  c.setAlphaF(deckkraft);
+  return c;
+}
+
 QPalette dunklePalette() {
   const QColor text(232, 232, 235);
   const QColor gedimmt(120, 120, 126);
@@ -464,6 +470,29 @@ void Arbeitsanzeige::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
+// --- toggle button ------------------------------------------------------------------------------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern) {
+  auto* knopf = new QToolButton(eltern);
+  knopf->setText(text);
+  knopf->setAccessibleName(text);
+  knopf->setCheckable(true);
+  knopf->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // Fusion draws a pressed tool button barely darker than a raised one; on the dark palette the
+  // state must be plain to see at a glance.
+  const QString gedimmt = farbe(Farbe::blau).darker(260).name();
+  knopf->setStyleSheet(
+      QStringLiteral(
+          "QToolButton { border: 1px solid palette(mid); border-radius: 4px; padding: 3px 7px;"
+          " background: palette(button); }"
+          "QToolButton:checked { background: palette(highlight);"
+          " color: palette(highlighted-text); border-color: palette(highlight); }"
+          "QToolButton:disabled { color: palette(placeholder-text); background: palette(window); }"
+          "QToolButton:checked:disabled { background: %1; border-color: %1; }")
+          .arg(gedimmt));
+  return knopf;
+}
+
 // --- segmented picker ---------------------------------------------------------------------------
 
 Segmentwahl::Segmentwahl(const QStringList& titel, QWidget* parent)
@@ -472,12 +501,11 @@ Segmentwahl::Segmentwahl(const QStringList& titel, QWidget* parent)
   reihe->setContentsMargins(0, 0, 0, 0);
   reihe->setSpacing(0);
   for (int i = 0; i < titel.size(); ++i) {
-    auto* knopf = new QToolButton(this);
-    knopf->setText(titel[i]);
-    knopf->setAccessibleName(titel[i]);
-    knopf->setCheckable(true);
+    QToolButton* knopf = umschalter(titel[i], this);
+    // Every title stays whole: the segments share the spare width, never cut a title.
+    knopf->setFont(schrift(12));
     knopf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    knopf->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    knopf->setMinimumWidth(knopf->sizeHint().width());
     gruppe_->addButton(knopf, i);
     reihe->addWidget(knopf);
   }
@@ -498,5 +526,14 @@ void Segmentwahl::setGewaehlt(int index) {
 }
 
 QAbstractButton* Segmentwahl::segment(int index) const { return gruppe_->button(index); }
+
+// --- drawing ------------------------------------------------------------------------------------
+
+void textZentriert(QPainter& maler, QPointF mitte, const QString& text) {
+  const QRectF umriss = maler.fontMetrics().boundingRect(text);
+  maler.drawText(QRectF(mitte.x() - umriss.width() / 2 - 2, mitte.y() - umriss.height() / 2,
+                        umriss.width() + 4, umriss.height()),
+                 Qt::AlignCenter, text);
+}
 
 }  // namespace ferolith

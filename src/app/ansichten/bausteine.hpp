@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,8 +17,10 @@
 #include "kern/ergebnis.hpp"
 
 class QAbstractButton;
+class QPainter;
 class QButtonGroup;
 class QTimer;
+class QToolButton;
 
 namespace ferolith {
 
@@ -95,6 +98,8 @@ class Ganzzahlfeld : public QLineEdit {
 enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, sekundaer };
 
 QColor farbe(Farbe f);
+// The colour at an opacity from 0 to 1, for grids and fills drawn over other things.
+QColor farbe(Farbe f, double deckkraft);
 // The window's dark Fusion palette; the program sets it for the whole application.
 QPalette dunklePalette();
 // Sets the widget's text colour (labels, buttons, line edits alike).
@@ -144,6 +149,10 @@ class Arbeitsanzeige : public QWidget {
   QTimer* takt_;
 };
 
+// --- Toggle button: a button that stays pressed, in the accent colour, while it is on ---------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern);
+
 // --- Segmented picker: one checkable button per choice, exactly one chosen -----------------------
 
 class Segmentwahl : public QWidget {
@@ -164,6 +173,11 @@ class Segmentwahl : public QWidget {
  private:
   QButtonGroup* gruppe_;
 };
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+// Draws a one-line text centred on a point, in the painter's font and pen.
+void textZentriert(QPainter& maler, QPointF mitte, const QString& text);
 
 // --- Names tests find widgets by -----------------------------------------------------------------
 
