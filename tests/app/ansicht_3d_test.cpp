@@ -1,15 +1,20 @@
 // The 3D view as the user sees it: real nec2c results drawn with pattern and currents, the
-// animation's timer, and the mouse moving the camera. With FEROLITH_BILDER set to a folder the
-// test also leaves snapshots there to look at.
+// animation's timer, and the mouse moving the camera. With FEROLITH_SCHNAPPSCHUESSE set to a
+// folder the test also leaves snapshots there to look at.
 #include "ansichten/ansicht_3d.hpp"
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <set>
 
 #include "ansichten/bausteine.hpp"
-#include "beispiel_ergebnis.hpp"
+#include "ansichten/hauptfenster.hpp"
+#include "kern/beispiele.hpp"
+#include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
+#include "zustand/app_modell.hpp"
 
 using namespace ferolith;
 
@@ -45,9 +50,11 @@ std::set<int> farbtoeneDesUnterschieds(const QImage& mit, const QImage& ohne) {
   return toene;
 }
 
-void speichern(const QImage& b, const QString& name) {
-  const QString ordner = qEnvironmentVariable("FEROLITH_BILDER");
-  if (!ordner.isEmpty()) QVERIFY(b.save(ordner + "/" + name + ".png"));
+// Shows the widget at the size of a typical scene area; false when it never appears.
+bool zeigen(QWidget& w, int breite = 1000, int hoehe = 700) {
+  w.resize(breite, hoehe);
+  w.show();
+  return QTest::qWaitForWindowExposed(&w);
 }
 
 Schalter alles(const FrequenzErgebnis& e, bool animieren = false) {
@@ -65,8 +72,8 @@ class Ansicht3DTest : public QObject {
 
  private slots:
   void initTestCase() {
-    yagi_ = beispielErgebnis("3-Element-Yagi 20 m");
-    groundplane_ = beispielErgebnis("Groundplane λ/4 mit Radials");
+    yagi_ = nec2cYagi();
+    groundplane_ = nec2cBeispiel("Groundplane λ/4 mit Radials");
     QVERIFY(yagi_.stroemeGeliefert);
     QVERIFY(!yagi_.diagramm.empty());
   }
@@ -89,38 +96,35 @@ class Ansicht3DTest : public QObject {
     QVERIFY(!ansicht.animiertGerade());
   }
 
-  // The Yagi with its pattern and currents fills a good part of the view, and the pattern adds
-  // the colours of its ramp: from red at the maximum over yellow and green to blue.
-  void yagiMitDiagrammUndStroemen() {
+  // A real antenna with its pattern and currents fills a good part of the view, and the pattern
+  // adds the colours of its ramp (in sixths of the circle: 0 red, 1 yellow, 2 green, 3 cyan).
+  void mitDiagrammUndStroemen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("farbtoene");
+    QTest::newRow("Yagi") << "yagi" << QList<int>{0, 1, 2, 3};
+    QTest::newRow("Groundplane") << "groundplane" << QList<int>{0, 1};
+  }
+
+  void mitDiagrammUndStroemen() {
+    QFETCH(QString, name);
+    QFETCH(QList<int>, farbtoene);
+    const FrequenzErgebnis& ergebnis = name == "yagi" ? yagi_ : groundplane_;
     Ansicht3D ansicht;
-    ansicht.resize(1000, 700);
-    ansicht.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
-    ansicht.setzen(&yagi_, alles(yagi_));
+    QVERIFY(zeigen(ansicht));
+    ansicht.setzen(&ergebnis, alles(ergebnis));
     const QImage mit = bild(ansicht);
-    speichern(mit, "yagi");
+    schnappschuss(ansicht, "ansicht_3d_" + name);
     QVERIFY2(gezeichnet(mit) > 0.15, qPrintable(QString::number(gezeichnet(mit))));
 
-    Schalter ohneDiagramm = alles(yagi_);
+    Schalter ohneDiagramm = alles(ergebnis);
     ohneDiagramm.zeigeDiagramm = false;
-    ansicht.setzen(&yagi_, ohneDiagramm);
+    ansicht.setzen(&ergebnis, ohneDiagramm);
     const QImage ohne = bild(ansicht);
     QVERIFY(gezeichnet(ohne) < gezeichnet(mit));
     const std::set<int> toene = farbtoeneDesUnterschieds(mit, ohne);
-    for (int ton : {0, 1, 2, 3}) {  // red, yellow, green, cyan sixths of the circle
+    for (int ton : farbtoene) {
       QVERIFY2(toene.count(ton), qPrintable(QString("Farbton %1 fehlt").arg(ton * 60)));
     }
-  }
-
-  void groundplaneMitDiagrammUndStroemen() {
-    Ansicht3D ansicht;
-    ansicht.resize(1000, 700);
-    ansicht.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
-    ansicht.setzen(&groundplane_, alles(groundplane_));
-    const QImage b = bild(ansicht);
-    speichern(b, "groundplane");
-    QVERIFY(gezeichnet(b) > 0.15);
   }
 
   // The currents swing only while the animation is on and the view is visible; a still scene
@@ -130,15 +134,14 @@ class Ansicht3DTest : public QObject {
     ansicht.resize(1000, 700);
     ansicht.setzen(&yagi_, alles(yagi_, true));
     QVERIFY(!ansicht.animiertGerade());  // not shown yet
-    ansicht.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
+    QVERIFY(zeigen(ansicht));
     QVERIFY(ansicht.animiertGerade());
 
     const QImage eins = bild(ansicht);
     QTest::qWait(300);
     const QImage zwei = bild(ansicht);
     QVERIFY(eins != zwei);
-    speichern(eins, "yagi_animation");
+    schnappschuss(ansicht, "ansicht_3d_yagi_animation");
 
     ansicht.hide();
     QVERIFY(!ansicht.animiertGerade());
@@ -153,16 +156,15 @@ class Ansicht3DTest : public QObject {
 
     ansicht.setzen(&groundplane_, alles(groundplane_, true));
     QVERIFY(ansicht.animiertGerade());
-    speichern(bild(ansicht), "groundplane_animation");
+    QTest::qWait(200);
+    schnappschuss(ansicht, "ansicht_3d_groundplane_animation");
   }
 
   // Left drag orbits, right drag pans, the wheel zooms; an equal update keeps what the user
   // did, a resize frames the scene afresh.
   void kameraMitDerMaus() {
     Ansicht3D ansicht;
-    ansicht.resize(800, 600);
-    ansicht.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ansicht));
+    QVERIFY(zeigen(ansicht, 800, 600));
     ansicht.setzen(&yagi_, alles(yagi_));
     const Kamera start = *ansicht.koordinator().blick();
     const QImage vorher = bild(ansicht);
@@ -193,6 +195,46 @@ class Ansicht3DTest : public QObject {
 
     ansicht.resize(700, 600);
     QCOMPARE(*ansicht.koordinator().blick(), *ansicht.koordinator().szene().kamera);
+  }
+
+  // In the window the view shows the current frequency with the ground of the model's cards,
+  // and the control row's switches reach it.
+  void imFenster() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setModell(Beispiele::yagi());
+    Hauptfenster fenster(app, false);
+    QVERIFY(zeigen(fenster, 1600, 1000));
+    auto* ansicht = fenster.findChild<Ansicht3D*>("ansicht-3d");
+    QVERIFY(ansicht);
+    QVERIFY(!ansicht->koordinator().blick());
+
+    NECErgebnis ergebnis;
+    ergebnis.frequenzen = {yagi_};
+    app.setErgebnis(ergebnis);
+    const Szene& szene = ansicht->koordinator().szene();
+    QCOMPARE(int(szene.draehte.size()), 63);
+    QVERIFY(szene.boden);  // the Yagi's deck has GE 1
+    QVERIFY(szene.diagramm);
+    QVERIFY(!ansicht->animiertGerade());
+    QVERIFY(gezeichnet(bild(*ansicht)) > 0.15);
+    schnappschuss(fenster, "ansicht_3d_fenster");
+
+    auto knopf = [&](const char* name) {
+      auto* k = fenster.findChild<QToolButton*>(name);
+      return k;
+    };
+    QVERIFY(knopf("schalter-3d-diagramm") && knopf("schalter-strom-animation"));
+    knopf("schalter-3d-diagramm")->click();
+    QVERIFY(!ansicht->koordinator().szene().diagramm);
+    knopf("schalter-strom-animation")->click();
+    QVERIFY(ansicht->animiertGerade());
+    knopf("schalter-stromverteilung")->click();
+    QVERIFY(!ansicht->animiertGerade());
+    QCOMPARE(ansicht->koordinator().szene().draehte[0].farbe, (Farbwert{0.75, 0.75, 0.75, 1}));
+
+    app.setErgebnis(std::nullopt);
+    QVERIFY(ansicht->koordinator().szene().draehte.empty());
   }
 };
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "beispiel_ergebnis.hpp"
+#include "nec2c_yagi.hpp"
 
 using namespace ferolith;
 
@@ -122,8 +122,7 @@ class SzeneTest : public QObject {
 
   // The Yagi as nec2c computes it: its pattern over the upper half space is a 19 × 73 grid.
   void netzDesYagi() {
-    const FrequenzErgebnis yagi = beispielErgebnis("3-Element-Yagi 20 m");
-    const auto netz = diagrammKnoten(yagi, 1.0);
+    const auto netz = diagrammKnoten(nec2cYagi(), 1.0);
     QVERIFY(netz);
     QCOMPARE(int(netz->eckenzahl()), 1387);
     QCOMPARE(int(netz->indizes.size()), 7776);
