@@ -104,6 +104,8 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
   faerben(warnungen_, Farbe::orange);
   teile->addWidget(warnungen_);
   stapel->addStretch();
+  // As tall as its figures: the page below it takes the rest.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
                       &AppModell::modellGeaendert, &AppModell::fehlerGeaendert}) {
