@@ -13,6 +13,7 @@
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
+using test::mitKern;
 using test::SteuerKern;
 using test::Tor;
 
@@ -49,13 +50,6 @@ std::shared_ptr<SteuerKern> kern(SteuerKern::Antwort antwort, std::string kennun
 // A kernel that answers every deck as nec2c does.
 std::shared_ptr<SteuerKern> wieNec2c() {
   return kern([](int, const std::string& deck) { return test::nec2c(deck); });
-}
-
-// An application state without automatic computing that uses `k` as the kernel "test".
-void mitKern(AppModell& app, const RechenkernZeiger& k) {
-  app.setAutomatisch(false);
-  app.setKerne({std::make_shared<Nec2cKern>(), k});
-  app.setKernKennung(QString::fromStdString(k->kennung()));
 }
 
 bool ruhig(const AppModell& app) { return !app.rechnetGerade() && !app.gueteLaeuft(); }
@@ -346,10 +340,7 @@ class RechnenTest : public QObject {
     QFETCH(QString, kennung);
     AppModell app;
     app.setAutomatisch(false);
-    app.setKerne({std::make_shared<Nec2cKern>(),
-                  std::make_shared<ExternerKern>("kelvane", "kelvane", "", "/gibt/es/nicht",
-                                                 std::vector<std::string>{"{ein}", "{aus}"}, true,
-                                                 false, true)});
+    test::mitKern(app, test::programmKern("kelvane", "kelvane", "/gibt/es/nicht"));
     app.setKernKennung(kennung);
     QVERIFY(rechnenUndWarten(app));
     QVERIFY(app.ergebnis());
@@ -380,12 +371,7 @@ class RechnenTest : public QObject {
     const auto programm =
         ordner.skript("kerne/nec2c-huelle", "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
     AppModell app;
-    app.setAutomatisch(false);
-    app.setKerne({std::make_shared<Nec2cKern>(),
-                  std::make_shared<ExternerKern>("huelle", "Hülle", "", programm,
-                                                 std::vector<std::string>{"{ein}", "{aus}"}, false,
-                                                 false, false)});
-    app.setKernKennung("huelle");
+    test::mitKern(app, test::programmKern("huelle", "Hülle", programm));
     app.setModell(yagiDreiFrequenzen());
     app.setFrequenzIndex(1);
     QVERIFY(rechnenUndWarten(app));

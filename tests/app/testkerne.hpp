@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "kern/ergebnis.hpp"
+#include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/rechenkern.hpp"
+#include "zustand/app_modell.hpp"
 
 namespace ferolith::test {
 
@@ -92,6 +94,21 @@ class SteuerKern final : public Rechenkern {
   mutable std::mutex sperre_;
   mutable std::vector<std::string> decks_;
 };
+
+// An outside kernel program run as "programm a.nec a.out", without deck adaptations.
+inline RechenkernZeiger programmKern(const std::string& kennung, const std::string& name,
+                                     const std::filesystem::path& programm) {
+  return std::make_shared<ExternerKern>(
+      kennung, name, "", programm, std::vector<std::string>{"{ein}", "{aus}"}, false, false, false);
+}
+
+// An application state without automatic computing whose kernel list is nec2c and `kern`, and
+// whose chosen kernel is `kern`'s identifier.
+inline void mitKern(AppModell& app, const RechenkernZeiger& kern) {
+  app.setAutomatisch(false);
+  app.setKerne({std::make_shared<Nec2cKern>(), kern});
+  app.setKernKennung(QString::fromStdString(kern->kennung()));
+}
 
 // nec2c's own result for a deck, computed here in the test.
 inline NECErgebnis nec2c(const std::string& deck) { return Nec2cKern().rechnen(deck); }
