@@ -97,6 +97,48 @@ void AppModell::setFeldHalb(double meter) {
 void AppModell::setFeldPunkte(int punkte) {
   setzen(this, feldPunkte_, punkte, &AppModell::feldPunkteGeaendert);
 }
+void AppModell::setGangLaeuft(bool laeuft) {
+  setzen(this, gangLaeuft_, laeuft, &AppModell::gangLaeuftGeaendert);
+}
+void AppModell::setSelbsttestKern(const QString& name) {
+  setzen(this, selbsttestKern_, name, &AppModell::selbsttestKernGeaendert);
+}
+void AppModell::setOptimierer(const std::shared_ptr<Optimierer>& optimierer) {
+  setzen(this, optimierer_, optimierer, &AppModell::optimiererGeaendert);
+}
+void AppModell::setOptVerlauf(const std::vector<OptSchritt>& verlauf) {
+  setzen(this, optVerlauf_, verlauf, &AppModell::optVerlaufGeaendert);
+}
+void AppModell::setOptWerte(const std::map<std::string, double>& werte) {
+  setzen(this, optWerte_, werte, &AppModell::optWerteGeaendert);
+}
+void AppModell::setGegenprobe(const std::optional<Gegenprobe>& gegenprobe) {
+  setzen(this, gegenprobe_, gegenprobe, &AppModell::gegenprobeGeaendert);
+}
+void AppModell::setBefunde(const std::vector<Befund>& befunde) {
+  setzen(this, befunde_, befunde, &AppModell::befundeGeaendert);
+}
+void AppModell::setGuete(const std::optional<double>& guete) {
+  setzen(this, guete_, guete, &AppModell::gueteGeaendert);
+}
+void AppModell::setGueteLaeuft(bool laeuft) {
+  setzen(this, gueteLaeuft_, laeuft, &AppModell::gueteLaeuftGeaendert);
+}
+void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
+  setzen(this, selbsttest_, zeilen, &AppModell::selbsttestGeaendert);
+}
+void AppModell::setSelbsttestLaeuft(bool laeuft) {
+  setzen(this, selbsttestLaeuft_, laeuft, &AppModell::selbsttestLaeuftGeaendert);
+}
+void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) {
+  setzen(this, feld_, feld, &AppModell::feldGeaendert);
+}
+void AppModell::setFeldLaeuft(bool laeuft) {
+  setzen(this, feldLaeuft_, laeuft, &AppModell::feldLaeuftGeaendert);
+}
+void AppModell::setInstallation(const std::optional<QString>& text) {
+  setzen(this, installation_, text, &AppModell::installationGeaendert);
+}
 
 const FrequenzErgebnis* AppModell::aktuell() const {
   if (!ergebnis_ || ergebnis_->frequenzen.empty()) return nullptr;

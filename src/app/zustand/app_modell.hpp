@@ -38,6 +38,7 @@ class AppModell : public QObject {
     std::vector<Nahfeldpunkt> e;  // electric points of the n × n grid
     std::vector<Nahfeldpunkt> h;  // magnetic points (may be empty)
     int n = 0;                    // points per side
+    friend bool operator==(const FeldErgebnis&, const FeldErgebnis&) = default;
   };
 
   // nec2c's figures for a result computed by another kernel.
@@ -45,6 +46,7 @@ class AppModell : public QObject {
     std::optional<Komplex> z;  // feed impedance, ohms
     std::optional<double> g;   // largest total gain, dBi
     double mhz = 0;            // the frequency the figures were taken at
+    friend bool operator==(const Gegenprobe&, const Gegenprobe&) = default;
   };
 
   struct OptSchritt {
@@ -123,6 +125,30 @@ class AppModell : public QObject {
 
   const std::optional<QString>& installation() const { return installation_; }
 
+  // True while a sweep runs (`rechnetGerade` is shared with the ordinary computation); the
+  // sweep's button shows it and does not start a second one.
+  bool gangLaeuft() const { return gangLaeuft_; }
+  void setGangLaeuft(bool laeuft);
+  // Display name of the kernel the last self-test ran on, set when it starts: the sheet names
+  // the kernel that was tested, not the one chosen since.
+  const QString& selbsttestKern() const { return selbsttestKern_; }
+  void setSelbsttestKern(const QString& name);
+
+  // Writers of the fields the jobs fill in; each announces only a real change. The jobs use
+  // them on the GUI thread, and view tests put given states in with them.
+  void setOptimierer(const std::shared_ptr<Optimierer>& optimierer);
+  void setOptVerlauf(const std::vector<OptSchritt>& verlauf);
+  void setOptWerte(const std::map<std::string, double>& werte);
+  void setGegenprobe(const std::optional<Gegenprobe>& gegenprobe);
+  void setBefunde(const std::vector<Befund>& befunde);
+  void setGuete(const std::optional<double>& guete);
+  void setGueteLaeuft(bool laeuft);
+  void setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen);
+  void setSelbsttestLaeuft(bool laeuft);
+  void setFeld(const std::optional<FeldErgebnis>& feld);
+  void setFeldLaeuft(bool laeuft);
+  void setInstallation(const std::optional<QString>& text);
+
   // The frequency the window shows: entry min(frequenzIndex, count − 1) of the result, or null.
   const FrequenzErgebnis* aktuell() const;
 
@@ -182,6 +208,8 @@ class AppModell : public QObject {
   void feldGeaendert();
   void feldLaeuftGeaendert();
   void installationGeaendert();
+  void gangLaeuftGeaendert();
+  void selbsttestKernGeaendert();
 
  private:
   Modell modell_;
@@ -215,6 +243,8 @@ class AppModell : public QObject {
   std::optional<FeldErgebnis> feld_;
   bool feldLaeuft_ = false;
   std::optional<QString> installation_;
+  bool gangLaeuft_ = false;
+  QString selbsttestKern_;
 
   std::unique_ptr<Dateidialog> dateidialog_;
   std::unique_ptr<Auftraege> auftraege_;
