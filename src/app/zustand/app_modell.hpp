@@ -160,6 +160,9 @@ class AppModell : public QObject {
   void feldRechnen();
   void selbsttestStarten();
   void kelvaneInstallieren();
+  // The same with the first executable of these interpreter paths in place of the platform's
+  // search list; tests give their own interpreter.
+  void kelvaneInstallieren(const std::vector<std::string>& interpreter);
   void oeffnen();
   void speichern(bool unter);
   void beispiel(const Modell& beispiel);
@@ -245,6 +248,18 @@ class AppModell : public QObject {
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;
+
+  // The kernel every job takes: the chosen one when it is listed and available, else nec2c.
+  RechenkernZeiger kernWahl() const;
+  // Empties `gang`; sweeps still under way then store nothing, their document is gone.
+  void gangVerwerfen();
+
+  // Stamps of the jobs last started. A job stores its outcome only while it is the newest of
+  // its kind, so a job that was overtaken cannot overwrite what a later one stored.
+  unsigned gangStart_ = 0;      // the sweep started last
+  unsigned gangGueltig_ = 0;    // the sweep whose points may still be stored; 0 for none
+  unsigned feldStart_ = 0;      // the field map started last
+  unsigned selbsttestStart_ = 0;
 
   std::unique_ptr<Dateidialog> dateidialog_;
   std::unique_ptr<Auftraege> auftraege_;

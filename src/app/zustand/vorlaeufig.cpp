@@ -8,15 +8,6 @@ Auftraege::Auftraege(AppModell& app) : app_(app) {}
 Auftraege::~Auftraege() = default;
 
 void AppModell::rechnen(bool) {}
-void AppModell::frequenzgangRechnen() {}
-void AppModell::optimieren() {}
-void AppModell::optimierungUebernehmen() {}
-void AppModell::feldRechnen() {}
-void AppModell::selbsttestStarten() {}
-void AppModell::kelvaneInstallieren() {}
-void AppModell::oeffnen() {}
-void AppModell::speichern(bool) {}
-void AppModell::beispiel(const Modell&) {}
 void AppModell::beenden() {}
 std::vector<RechenkernZeiger> AppModell::kerneFinden() { return {}; }
 std::optional<std::string> AppModell::kelvaneEingebettet() { return std::nullopt; }
