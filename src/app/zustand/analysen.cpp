@@ -27,10 +27,12 @@ const char* const keineNahfelder = "Der Kern hat keine Nahfelder geliefert";
 
 // The centre of the antenna in the x-y plane: the middle of the segment centres' extent.
 std::pair<double, double> mitte(const std::vector<Segment>& segmente) {
-  const auto [xMin, xMax] = std::minmax_element(
-      segmente.begin(), segmente.end(), [](const Segment& a, const Segment& b) { return a.x < b.x; });
-  const auto [yMin, yMax] = std::minmax_element(
-      segmente.begin(), segmente.end(), [](const Segment& a, const Segment& b) { return a.y < b.y; });
+  const auto [xMin, xMax] =
+      std::minmax_element(segmente.begin(), segmente.end(),
+                          [](const Segment& a, const Segment& b) { return a.x < b.x; });
+  const auto [yMin, yMax] =
+      std::minmax_element(segmente.begin(), segmente.end(),
+                          [](const Segment& a, const Segment& b) { return a.y < b.y; });
   return {(xMin->x + xMax->x) / 2, (yMin->y + yMax->y) / 2};
 }
 
@@ -97,7 +99,8 @@ void AppModell::optimieren() {
     });
   };
   imHintergrund(
-      this, [optimierer, fortschritt] { return optimierer->starten(optimiererSchritte, fortschritt); },
+      this,
+      [optimierer, fortschritt] { return optimierer->starten(optimiererSchritte, fortschritt); },
       [this, optimierer](Ausgang<std::map<std::string, double>> ausgang) {
         if (optimierer_ != optimierer) return;
         if (const auto* werte = std::get_if<0>(&ausgang))
@@ -141,8 +144,8 @@ void AppModell::feldRechnen() {
   imHintergrund(
       this,
       [kern, modell, vorlage, halb, mx, my] {
-        return kern->rechnen(Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb,
-                                               vorlage.n));
+        return kern->rechnen(
+            Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
       },
       [this, stempel, vorlage, grundlage](Ausgang<NECErgebnis> ausgang) {
         if (stempel != feldStart_) return;  // the newer map still runs and clears the flag

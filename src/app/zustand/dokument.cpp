@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 #include <optional>
@@ -14,15 +13,11 @@
 #include "kern/ausdruck.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateidialog.hpp"
+#include "zustand/dateien.hpp"
 
 namespace ferolith {
 
 namespace {
-
-// The path as the user knows it, in quotes, for the start of a message.
-QString genannt(const QString& pfad) {
-  return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(pfad));
-}
 
 QString lesefehler(const QString& pfad, const QString& grund) {
   return QStringLiteral("%1 konnte nicht geöffnet werden: %2").arg(genannt(pfad), grund);
@@ -44,23 +39,6 @@ std::variant<std::string, QString> textLesen(const QString& pfad) {
   const QString text = utf8.decode(bytes);
   if (utf8.hasError()) return lesefehler(pfad, QStringLiteral("Die Datei ist kein UTF-8-Text."));
   return text.toStdString();
-}
-
-// Writes the text atomically; the message why not, or nothing on success.
-std::optional<QString> textSchreiben(const QString& pfad, const std::string& text) {
-  QSaveFile datei(pfad);
-  const auto fehler = [&] {
-    return QStringLiteral("%1 %2").arg(schreibfehlerAnfang(pfad), datei.errorString());
-  };
-  if (!datei.open(QIODevice::WriteOnly)) return fehler();
-  const auto laenge = static_cast<qint64>(text.size());
-  if (datei.write(text.data(), laenge) != laenge) {
-    const QString meldung = fehler();
-    datei.cancelWriting();
-    return meldung;
-  }
-  if (!datei.commit()) return fehler();
-  return std::nullopt;
 }
 
 // The file's name without its last extension: "yagi.v2.nec" names the document "yagi.v2".
@@ -96,8 +74,8 @@ void AppModell::speichern(bool unter) {
     ziel = dateidialog_->sichern(QString::fromStdString(modell_.name) + QStringLiteral(".nec"));
     if (!ziel) return;
   }
-  if (const auto fehler = textSchreiben(*ziel, modell_.schreiben())) {
-    setFehler(*fehler);
+  if (const auto grund = atomarSchreiben(*ziel, QByteArray::fromStdString(modell_.schreiben()))) {
+    setFehler(QStringLiteral("%1 %2").arg(schreibfehlerAnfang(*ziel), *grund));
     return;
   }
   // A message about an earlier failed save of this very file is now wrong.

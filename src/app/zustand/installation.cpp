@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <array>
 #include <optional>
 
 #include "kern/prozess.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 #include "zustand/hintergrund.hpp"
 
 namespace ferolith {
@@ -38,7 +38,8 @@ constexpr int schrittZeitlimitMs = 30 * 60 * 1000;
 struct Huelle {
   const char* kennung;
   const char* befehl;
-  bool ueberStandardkanaele;  // reads the deck on standard input, writes the output to standard output
+  bool ueberStandardkanaele;  // reads the deck on standard input, writes the output to standard
+                              // output
 };
 constexpr std::array<Huelle, 3> huellen{{
     {"kelvane", "kelvane-nec2c", true},
@@ -54,10 +55,6 @@ QByteArray huellenText(const Huelle& huelle) {
 }
 
 QString fehlgeschlagen(const QString& grund) { return QString::fromUtf8(fehlerAnfang) + grund; }
-
-QString genannt(const QString& pfad) {
-  return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(pfad));
-}
 
 // The per-user base folder "Ferolith" below $XDG_DATA_HOME, else below ~/.local/share.
 QString basisOrdner() {
@@ -109,9 +106,8 @@ std::optional<QString> schritt(const QString& programm, const QStringList& argum
 
 // Writes one wrapper whole and makes it executable (rwxr-xr-x).
 std::optional<QString> huelleSchreiben(const QString& pfad, const QByteArray& text) {
-  QSaveFile datei(pfad);
-  if (!datei.open(QIODevice::WriteOnly) || datei.write(text) != text.size() || !datei.commit())
-    return QStringLiteral("%1: %2").arg(genannt(pfad), datei.errorString());
+  if (const auto grund = atomarSchreiben(pfad, text))
+    return QStringLiteral("%1: %2").arg(genannt(pfad), *grund);
   const auto rechte = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                       QFileDevice::ExeOther;
@@ -137,14 +133,15 @@ Ende installieren(const QString& python, const QString& basis) {
   QLockFile sperre(basis + QStringLiteral("/kelvane-installation.lock"));
   sperre.setStaleLockTime(0);
   if (!sperre.tryLock(0))
-    return {fehlgeschlagen(QStringLiteral("In %1 läuft schon eine Installation").arg(genannt(basis)))};
+    return {
+        fehlgeschlagen(QStringLiteral("In %1 läuft schon eine Installation").arg(genannt(basis)))};
 
   const QString umgebungsPython = umgebung + QStringLiteral("/bin/python3");
   const std::array<std::pair<QString, QStringList>, 2> schritte{{
       {python, {QStringLiteral("-m"), QStringLiteral("venv"), umgebung}},
       {umgebungsPython,
-       {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
-        QStringLiteral("kelvane")}},
+       {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"),
+        QStringLiteral("-q"), QStringLiteral("kelvane")}},
   }};
   for (const auto& [programm, argumente] : schritte)
     if (const auto fehler = schritt(programm, argumente, basis)) return {fehlgeschlagen(*fehler)};
