@@ -8,33 +8,19 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "kern/analyse.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
+#include "messen.hpp"
 #include "zustand/app_modell.hpp"
 
-namespace {
-
 using namespace ferolith;
-
-double sekunden(const std::function<void()>& arbeit) {
-  const auto start = std::chrono::steady_clock::now();
-  arbeit();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> werte) {
-  std::sort(werte.begin(), werte.end());
-  return werte[werte.size() / 2];
-}
-
-}  // namespace
+using bench::median;
+using bench::sekunden;
 
 int main(int argc, char** argv) {
   QCoreApplication anwendung(argc, argv);
