@@ -44,10 +44,8 @@ std::optional<std::string_view> zahlText(std::string_view text) {
 
 }  // namespace
 
-std::string formatiert(const char* format, ...) {
+std::string formatiertListe(const char* format, va_list args) {
   const CLocaleImThread c;
-  va_list args;
-  va_start(args, format);
   va_list kopie;
   va_copy(kopie, args);
   const int laenge = std::vsnprintf(nullptr, 0, format, kopie);
@@ -58,6 +56,13 @@ std::string formatiert(const char* format, ...) {
     std::vsnprintf(ergebnis.data(), ergebnis.size(), format, args);
     ergebnis.resize(static_cast<std::size_t>(laenge));
   }
+  return ergebnis;
+}
+
+std::string formatiert(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string ergebnis = formatiertListe(format, args);
   va_end(args);
   return ergebnis;
 }

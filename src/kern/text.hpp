@@ -3,6 +3,7 @@
 // plain snprintf writes "0,5" under a German locale and strtod stops at the full stop.
 #pragma once
 
+#include <cstdarg>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace ferolith {
 
 // printf-style formatting in the "C" locale, whatever the process or thread locale is.
 [[gnu::format(printf, 1, 2)]] std::string formatiert(const char* format, ...);
+
+// The same with the arguments already gathered, for wrappers that pass their own on.
+[[gnu::format(printf, 1, 0)]] std::string formatiertListe(const char* format, va_list args);
 
 // Reads a whole text as a decimal or exponent number ("-1.5", "+2", "3.0E-05", ".5", "inf",
 // "nan"), with a full stop as the decimal separator. Leading and trailing blanks are ignored;

@@ -1,0 +1,205 @@
+// The shared view building blocks: locale-free texts, number fields in the user's locale,
+// symbols, the segmented picker and the busy indicator.
+#include "ansichten/bausteine.hpp"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+#include <clocale>
+#include <cmath>
+
+using namespace ferolith;
+
+namespace {
+
+// How many pixels of the image are close to `farbe` (any alpha above half).
+int pixelInFarbe(const QImage& bild, const QColor& farbe) {
+  int anzahl = 0;
+  for (int y = 0; y < bild.height(); ++y) {
+    for (int x = 0; x < bild.width(); ++x) {
+      const QColor c = bild.pixelColor(x, y);
+      if (c.alpha() > 128 && std::abs(c.red() - farbe.red()) < 8 &&
+          std::abs(c.green() - farbe.green()) < 8 && std::abs(c.blue() - farbe.blue()) < 8) {
+        ++anzahl;
+      }
+    }
+  }
+  return anzahl;
+}
+
+// Types into the field as a user does, after selecting what it shows.
+void tippen(QLineEdit* feld, const QString& text) {
+  feld->selectAll();
+  QTest::keyClick(feld, Qt::Key_Backspace);
+  QTest::keyClicks(feld, text);
+}
+
+}  // namespace
+
+class BausteineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // A German process and Qt locale: decimal commas wherever a locale is followed.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
+
+  void zahlTextHatImmerEinenPunkt() {
+    QCOMPARE(zahlText("%.2f dBi", 2.1549), QStringLiteral("2.15 dBi"));
+    QCOMPARE(zahlText("%.4f MHz", 14.15), QStringLiteral("14.1500 MHz"));
+    QCOMPARE(zahlText("%.5g", 1.5e6), QStringLiteral("1.5e+06"));
+  }
+
+  void impedanzText_data() {
+    QTest::addColumn<double>("re");
+    QTest::addColumn<double>("im");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negativ") << 73.1 << -12.345 << QStringLiteral("73.10 \u2212 j12.35 \u03a9");
+    QTest::newRow("null") << 50.0 << 0.0 << QStringLiteral("50.00 + j0.00 \u03a9");
+    QTest::newRow("minus null") << 50.0 << -0.0 << QStringLiteral("50.00 + j0.00 \u03a9");
+    QTest::newRow("positiv") << 36.5 << 21.25 << QStringLiteral("36.50 + j21.25 \u03a9");
+    // Rounds to zero but is negative: the sign follows the value, not its rounded text.
+    QTest::newRow("knapp negativ") << 1.0 << -0.001 << QStringLiteral("1.00 \u2212 j0.00 \u03a9");
+  }
+
+  void impedanzText() {
+    QFETCH(double, re);
+    QFETCH(double, im);
+    QFETCH(QString, text);
+    QCOMPARE(ferolith::impedanzText(Komplex{re, im}), text);
+  }
+
+  void zahlenfeldZeigtUndLiestImLocale() {
+    Zahlenfeld feld;
+    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
+    feld.setWert(14.15);
+    QCOMPARE(feld.text(), QStringLiteral("14,15"));
+    QCOMPARE(geaendert.count(), 0);
+
+    tippen(&feld, QStringLiteral("0,5"));
+    QVERIFY(geaendert.count() > 0);
+    QCOMPARE(geaendert.last().at(0).value<std::optional<double>>(), std::optional<double>(0.5));
+  }
+
+  void zahlenfeldGibtNurZahlenWeiter() {
+    Zahlenfeld feld;
+    feld.setWert(2.0);
+    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
+    tippen(&feld, QStringLiteral("abc"));
+    QCOMPARE(geaendert.count(), 0);
+    // An emptied field without "no value" is no number either.
+    tippen(&feld, QString());
+    QCOMPARE(geaendert.count(), 0);
+    // Leaving the field shows the last valid value again.
+    emit feld.editingFinished();
+    QCOMPARE(feld.text(), QStringLiteral("2"));
+  }
+
+  void leeresZahlenfeldHeisstKeinWert() {
+    Zahlenfeld feld(nullptr, true);
+    feld.setWert(0.5);
+    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
+    tippen(&feld, QString());
+    QCOMPARE(geaendert.count(), 1);
+    QCOMPARE(geaendert.last().at(0).value<std::optional<double>>(), std::optional<double>());
+    feld.setWert(std::nullopt);
+    QCOMPARE(feld.text(), QString());
+  }
+
+  void echoDesModellsStoertDasTippenNicht() {
+    Zahlenfeld feld;
+    // The bound field echoes each value back, as AppModell's change signal does.
+    connect(&feld, &Zahlenfeld::wertGeaendert, &feld, [&feld](std::optional<double> w) {
+      if (w) feld.setWert(*w);
+    });
+    tippen(&feld, QStringLiteral("0,25"));
+    QCOMPARE(feld.text(), QStringLiteral("0,25"));
+    QCOMPARE(feld.wert(), std::optional<double>(0.25));
+    // A value from elsewhere replaces the text.
+    feld.setWert(3.5);
+    QCOMPARE(feld.text(), QStringLiteral("3,5"));
+  }
+
+  void ganzzahlfeld() {
+    Ganzzahlfeld feld;
+    QSignalSpy geaendert(&feld, &Ganzzahlfeld::wertGeaendert);
+    feld.setWert(41);
+    QCOMPARE(feld.text(), QStringLiteral("41"));
+    // "4" is a number on the way; "4," and "4,5" are none and change nothing.
+    tippen(&feld, QStringLiteral("4,5"));
+    QCOMPARE(geaendert.last().at(0).toInt(), 4);
+    QCOMPARE(feld.wert(), std::optional<int>());
+    tippen(&feld, QStringLiteral("1.000"));
+    QCOMPARE(geaendert.last().at(0).toInt(), 1000);
+    tippen(&feld, QStringLiteral("61"));
+    QCOMPARE(geaendert.last().at(0).toInt(), 61);
+    emit feld.editingFinished();
+    QCOMPARE(feld.text(), QStringLiteral("61"));
+  }
+
+  void jedesSymbolWirdInSeinerFarbeGezeichnet() {
+    const QStringList namen = {"folder",
+                               "square.and.arrow.down",
+                               "play.fill",
+                               "trash",
+                               "minus.circle",
+                               "info.circle",
+                               "exclamationmark.triangle",
+                               "checkmark.circle",
+                               "checkmark.circle.fill",
+                               "xmark.octagon",
+                               "xmark.octagon.fill",
+                               "circle",
+                               "largecircle.fill.circle"};
+    for (const QString& name : namen) {
+      QVERIFY2(symbolBekannt(name), qPrintable(name));
+      const QImage bild = symbol(name, farbe(Farbe::gruen)).pixmap(32, 32).toImage();
+      QVERIFY2(pixelInFarbe(bild, farbe(Farbe::gruen)) > 20, qPrintable(name));
+      QCOMPARE(pixelInFarbe(bild, farbe(Farbe::rot)), 0);
+    }
+    QVERIFY(!symbolBekannt("gibt.es.nicht"));
+    QVERIFY(symbol("gibt.es.nicht").isNull());
+  }
+
+  void segmentwahlMeldetNurDieWahlDesNutzers() {
+    Segmentwahl wahl({"Ergebnis", "Frequenzgang", "Optimierer", "Rechenkern"});
+    QSignalSpy geaendert(&wahl, &Segmentwahl::gewaehltGeaendert);
+    QCOMPARE(wahl.gewaehlt(), 0);
+    wahl.setGewaehlt(3);
+    QCOMPARE(wahl.gewaehlt(), 3);
+    QCOMPARE(geaendert.count(), 0);
+    wahl.show();
+    QTest::mouseClick(wahl.segment(1), Qt::LeftButton);
+    QCOMPARE(wahl.gewaehlt(), 1);
+    QCOMPARE(geaendert.count(), 1);
+    QCOMPARE(geaendert.last().at(0).toInt(), 1);
+    // The chosen segment clicked again stays chosen and reports nothing.
+    QTest::mouseClick(wahl.segment(1), Qt::LeftButton);
+    QCOMPARE(wahl.gewaehlt(), 1);
+    QCOMPARE(geaendert.count(), 1);
+    QCOMPARE(wahl.segment(2)->text(), QStringLiteral("Optimierer"));
+  }
+
+  void arbeitsanzeigeDrehtSichNurSichtbar() {
+    QWidget fenster;
+    fenster.setPalette(dunklePalette());
+    auto* anzeige = new Arbeitsanzeige(&fenster, 24);
+    fenster.show();
+    const QImage vorher = anzeige->grab().toImage();
+    QTRY_VERIFY(anzeige->grab().toImage() != vorher);
+  }
+
+  void benanntSetztBeideNamen() {
+    QWidget w;
+    QCOMPARE(benannt(&w, QStringLiteral("ergebnis-impedanz")), &w);
+    QCOMPARE(w.objectName(), QStringLiteral("ergebnis-impedanz"));
+    QCOMPARE(w.accessibleName(), QStringLiteral("ergebnis-impedanz"));
+  }
+};
+
+QTEST_MAIN(BausteineTest)
+#include "bausteine_test.moc"

@@ -1,0 +1,21 @@
+// Runs the Yagi example through nec2c for the tests that show real results.
+#include "nec2c_yagi.hpp"
+
+#include "kern/beispiele.hpp"
+#include "kern/nec2c_kern.hpp"
+
+namespace ferolith {
+
+const FrequenzErgebnis& nec2cYagi() {
+  static const FrequenzErgebnis ergebnis =
+      Nec2cKern(FEROLITH_NEC2C).rechnen(Beispiele::yagi().deck()).frequenzen.at(0);
+  return ergebnis;
+}
+
+const std::vector<Frequenzpunkt>& nec2cYagiGang() {
+  static const std::vector<Frequenzpunkt> gang =
+      Analyse::frequenzgang(Beispiele::yagi(), Nec2cKern(FEROLITH_NEC2C), 13.8, 14.6, 41, false, 4);
+  return gang;
+}
+
+}  // namespace ferolith

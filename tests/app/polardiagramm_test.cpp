@@ -1,0 +1,223 @@
+// The polar diagram: both cuts through a pattern, the titles, and what the drawing shows.
+#include "ansichten/polardiagramm.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "ansichten/bausteine.hpp"
+#include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
+
+using namespace ferolith;
+
+namespace {
+
+// A full-sphere pattern in steps of `schritt` degrees with phi from `phiVon` to `phiBis`
+// (inclusive); the gain falls off with the angle from the direction (theta 90 - erhebung,
+// phi `phiMax`), so the maximum is exactly there.
+FrequenzErgebnis kugel(double phiVon, double phiBis, double schritt, double phiMax,
+                       double erhebung = 0) {
+  FrequenzErgebnis e;
+  e.mhz = 14;
+  for (double theta = 0; theta <= 180 + 1e-9; theta += schritt) {
+    for (double phi = phiVon; phi <= phiBis + 1e-9; phi += schritt) {
+      double dphi = std::fabs(std::remainder(phi - phiMax, 360.0));
+      const double dtheta = std::fabs(theta - (90 - erhebung));
+      e.diagramm.push_back({theta, phi, 0, 0, 10 - 0.1 * dphi - 0.05 * dtheta});
+    }
+  }
+  return e;
+}
+
+std::vector<double> winkel(const std::vector<PolarPunkt>& punkte) {
+  std::vector<double> w;
+  for (const PolarPunkt& p : punkte) w.push_back(p.winkel);
+  return w;
+}
+
+}  // namespace
+
+class PolardiagrammTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The elevation cut finds the opposite half whatever range the azimuths are given in.
+  void elevationsschnittInBeidenAzimutbereichen_data() {
+    QTest::addColumn<double>("phiVon");
+    QTest::addColumn<double>("phiBis");
+    QTest::addColumn<double>("phiMax");
+    QTest::newRow("0 bis 355, Maximum bei 0") << 0.0 << 355.0 << 0.0;
+    QTest::newRow("-180 bis 175, Maximum bei 0") << -180.0 << 175.0 << 0.0;
+    QTest::newRow("-180 bis 175, Maximum bei -90") << -180.0 << 175.0 << -90.0;
+    QTest::newRow("-175 bis 180, Maximum bei 90") << -175.0 << 180.0 << 90.0;
+    QTest::newRow("0 bis 355, Maximum bei 180") << 0.0 << 355.0 << 180.0;
+    QTest::newRow("-180 bis 175, Maximum bei -180") << -180.0 << 175.0 << -180.0;
+  }
+  void elevationsschnittInBeidenAzimutbereichen() {
+    QFETCH(double, phiVon);
+    QFETCH(double, phiBis);
+    QFETCH(double, phiMax);
+    const std::vector<PolarPunkt> punkte = polarSchnitt(kugel(phiVon, phiBis, 5, phiMax), false);
+    // 37 thetas in each half: from −90 (nadir, towards the maximum) to 270 (nadir, opposite).
+    QCOMPARE(punkte.size(), size_t(74));
+    QCOMPARE(punkte.front().winkel, -90.0);
+    QCOMPARE(punkte.back().winkel, 270.0);
+    QVERIFY(std::is_sorted(punkte.begin(), punkte.end(),
+                           [](auto& a, auto& b) { return a.winkel < b.winkel; }));
+    // The horizon towards the maximum carries the maximum, the opposite one the back lobe.
+    const auto bei = [&](double w) {
+      return std::find_if(punkte.begin(), punkte.end(), [w](auto& p) { return p.winkel == w; });
+    };
+    QCOMPARE(bei(0)->db, 10.0);
+    QCOMPARE(bei(180)->db, 10 - 0.1 * 180);
+  }
+
+  // The zenith appears once from each half; the maximum's half comes first.
+  void zenitZweimalMaximumhaelfteZuerst() {
+    FrequenzErgebnis e = kugel(0, 355, 5, 0);
+    for (Richtung& r : e.diagramm) {
+      if (r.theta == 0 && r.phi == 180) r.gesamt = -5;  // the opposite half's zenith
+    }
+    const std::vector<PolarPunkt> punkte = polarSchnitt(e, false);
+    std::vector<double> zenit;
+    for (const PolarPunkt& p : punkte) {
+      if (p.winkel == 90) zenit.push_back(p.db);
+    }
+    QCOMPARE(zenit.size(), size_t(2));
+    QCOMPARE(zenit[1], -5.0);
+    QVERIFY(zenit[0] != -5.0);
+  }
+
+  // Over a ground only the upper hemisphere counts: a half circle through the zenith.
+  void halbkugelUeberBoden() {
+    FrequenzErgebnis e = kugel(0, 355, 5, 90, 20);
+    e.mitBoden = true;
+    std::erase_if(e.diagramm, [](const Richtung& r) { return r.theta > 90; });
+    const std::vector<PolarPunkt> punkte = polarSchnitt(e, false);
+    QCOMPARE(punkte.front().winkel, 0.0);
+    QCOMPARE(punkte.back().winkel, 180.0);
+    QCOMPARE(punkte.size(), size_t(38));
+  }
+
+  void azimutschnittBeiDerErhebungDesMaximums() {
+    const FrequenzErgebnis e = kugel(0, 355, 5, 40, 30);
+    const std::vector<PolarPunkt> punkte = polarSchnitt(e, true);
+    QCOMPARE(punkte.size(), size_t(72));
+    QCOMPARE(winkel(punkte).front(), 0.0);
+    QCOMPARE(winkel(punkte).back(), 355.0);
+    for (const PolarPunkt& p : punkte) {
+      const double erwartet = 10 - 0.1 * std::fabs(std::remainder(p.winkel - 40, 360.0));
+      QCOMPARE(p.db, erwartet);
+    }
+    QCOMPARE(polarTitel(&e, true), QStringLiteral("Azimut (Erhebung 30°)"));
+    QCOMPARE(polarTitel(&e, false), QStringLiteral("Elevation"));
+  }
+
+  void eintraegeOhneWertFallenWeg() {
+    FrequenzErgebnis e = kugel(0, 355, 5, 0);
+    for (Richtung& r : e.diagramm) {
+      if (r.theta == 90 && r.phi == 90) r.gesamt = -900;
+      if (r.theta == 90 && r.phi == 95) r.gesamt = -999.99;
+    }
+    const std::vector<double> w = winkel(polarSchnitt(e, true));
+    QCOMPARE(w.size(), size_t(70));
+    QVERIFY(std::find(w.begin(), w.end(), 90.0) == w.end());
+    QVERIFY(std::find(w.begin(), w.end(), 95.0) == w.end());
+  }
+
+  void titelDerErhebung_data() {
+    QTest::addColumn<double>("theta");
+    QTest::addColumn<QString>("titel");
+    QTest::newRow("Horizont") << 90.0 << "Azimut (Erhebung 0°)";
+    QTest::newRow("knapp unter dem Horizont") << 90.0000001 << "Azimut (Erhebung 0°)";
+    QTest::newRow("0,4° unter dem Horizont") << 90.4 << "Azimut (Erhebung 0°)";
+    QTest::newRow("2° unter dem Horizont") << 92.0 << "Azimut (Erhebung -2°)";
+    QTest::newRow("Zenit") << 0.0 << "Azimut (Erhebung 90°)";
+    QTest::newRow("60°") << 60.0 << "Azimut (Erhebung 30°)";
+  }
+  void titelDerErhebung() {
+    QFETCH(double, theta);
+    QFETCH(QString, titel);
+    FrequenzErgebnis e;
+    e.diagramm = {{theta, 0, 0, 0, 3}, {45, 0, 0, 0, -10}};
+    QCOMPARE(polarTitel(&e, true), titel);
+  }
+
+  void ohneDiagrammNurGitter() {
+    const FrequenzErgebnis leer;
+    QVERIFY(polarSchnitt(leer, true).empty());
+    QVERIFY(polarSchnitt(leer, false).empty());
+    QCOMPARE(polarTitel(nullptr, true), QStringLiteral("Azimut (Erhebung 0°)"));
+    QCOMPARE(polarTitel(&leer, true), QStringLiteral("Azimut (Erhebung 0°)"));
+  }
+
+  // The Yagi over real ground, computed by nec2c: the elevation cut runs from horizon to
+  // horizon through the zenith and holds the maximum.
+  void yagiVonNec2c() {
+    const FrequenzErgebnis& e = nec2cYagi();
+    const Richtung m = *e.maxGewinn();
+    const std::vector<PolarPunkt> az = polarSchnitt(e, true);
+    const std::vector<PolarPunkt> el = polarSchnitt(e, false);
+    QCOMPARE(az.size(), size_t(73));  // 0 … 360 in steps of 5
+    // Both halves are there: 0° to 90° from the maximum's azimuth, 95° to 175° from the
+    // opposite one (the opposite horizon carries no value over this ground).
+    std::vector<double> w = winkel(el);
+    w.erase(std::unique(w.begin(), w.end()), w.end());
+    std::vector<double> erwartet;
+    for (double a = 0; a <= 175; a += 5) erwartet.push_back(a);
+    QCOMPARE(w, erwartet);
+    QVERIFY(std::any_of(el.begin(), el.end(),
+                        [&](auto& p) { return p.winkel == 90 - m.theta && p.db == m.gesamt; }));
+    QCOMPARE(
+        polarTitel(&e, true),
+        QString::fromStdString("Azimut (Erhebung " + std::to_string(int(90 - m.theta)) + "°)"));
+
+    // The polar row as the window shows it.
+    QWidget reihe;
+    reihe.setPalette(dunklePalette());
+    reihe.setAutoFillBackground(true);
+    auto* azimut = new Polardiagramm(true);
+    auto* elevation = new Polardiagramm(false);
+    auto* layout = new QHBoxLayout(&reihe);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(azimut);
+    layout->addWidget(elevation);
+    azimut->setErgebnis(&e);
+    elevation->setErgebnis(&e);
+    reihe.resize(560, 230);
+    QCOMPARE(azimut->findChild<QLabel*>("polar-azimut-titel")->text(), polarTitel(&e, true));
+    QCOMPARE(elevation->findChild<QLabel*>("polar-elevation-titel")->text(), "Elevation");
+    QCOMPARE(azimut->gmax(), m.gesamt);
+    schnappschuss(reihe, "polardiagramme-yagi");
+  }
+
+  // Pixel probe: the trace's maximum lies on the outer ring, in cyan, in the direction of the
+  // maximum; a point 30 dB or more below the maximum sits at the centre.
+  void spurImBild() {
+    FrequenzErgebnis e;
+    for (int phi = 0; phi < 360; phi += 10)
+      e.diagramm.push_back({90, double(phi), 0, 0, phi == 90 ? 12.0 : -40.0});
+    Polardiagramm diagramm(true);
+    diagramm.setErgebnis(&e);
+    diagramm.resize(300, 330);
+    diagramm.show();
+    const QImage bild = diagramm.grab().toImage();
+    const QWidget* flaeche = diagramm.findChild<QWidget*>("polar-azimut-flaeche");
+    const QPoint ursprung = flaeche->geometry().topLeft();
+    const double radius = std::min(flaeche->width(), flaeche->height()) / 2.0 - 12;
+    const QPoint mitte = ursprung + QPoint(flaeche->width() / 2, flaeche->height() / 2);
+    // The maximum at azimuth 90 is at the top of the outer ring, just inside it.
+    const QColor oben = bild.pixelColor(mitte + QPoint(0, -int(radius) + 1));
+    QVERIFY2(oben.blue() > 150 && oben.green() > 150 && oben.red() < 120, qPrintable(oben.name()));
+    // Straight down the trace does not reach: only the grid's spoke and ring there.
+    const QColor unten = bild.pixelColor(mitte + QPoint(3, int(radius / 2)));
+    QVERIFY2(!(unten.blue() > 150 && unten.green() > 150 && unten.red() < 120),
+             qPrintable(unten.name()));
+  }
+};
+
+QTEST_MAIN(PolardiagrammTest)
+#include "polardiagramm_test.moc"

@@ -1,0 +1,17 @@
+// Saves views as PNG files for a look by eye.
+#include "schnappschuss.hpp"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace ferolith {
+
+void schnappschuss(QWidget& widget, const QString& name) {
+  const QString ordner = qEnvironmentVariable("FEROLITH_SCHNAPPSCHUESSE");
+  if (ordner.isEmpty()) return;
+  QDir().mkpath(ordner);
+  widget.grab().save(QDir(ordner).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace ferolith
