@@ -13,6 +13,7 @@
 #include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
+#include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -110,15 +111,16 @@ NECErgebnis ergebnisMitSegmenten(double mhz = 14.2) {
 // A state that computes nothing by itself and runs its jobs on `kern`.
 std::unique_ptr<AppModell> mitKern(const RechenkernZeiger& kern) {
   auto app = std::make_unique<AppModell>();
-  app->setAutomatisch(false);
-  app->setKerne({std::make_shared<const Nec2cKern>(), kern});
-  app->setKernKennung(QString::fromStdString(kern->kennung()));
+  test::mitKern(*app, kern);
   return app;
 }
 
-// Waits until every run the kernel started has ended and what they posted has been applied.
-void abwarten(const TestKern& kern, int laeufe) {
-  QTRY_COMPARE_WITH_TIMEOUT(kern.beendet(), laeufe, warteMs);
+// Waits until the kernel has made at least `laeufe` runs, every job of the state has ended and
+// what they posted has been applied.
+void abwarten(const AppModell& app, const TestKern& kern, int laeufe) {
+  QTRY_VERIFY_WITH_TIMEOUT(kern.beendet() >= laeufe, warteMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.gueteLaeuft() && !app.feldLaeuft(),
+                           warteMs);
   QTest::qWait(100);
 }
 
@@ -227,7 +229,7 @@ class AnalysenTest : public QObject {
     app->setKerne({schnell});
     app->frequenzgangRechnen();
     QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
-    abwarten(*langsam, 2);
+    abwarten(*app, *langsam, 2);
     QCOMPARE(app->gang().size(), std::size_t{2});
     QCOMPARE(r(app->gang().front()), 222.0);
     QCOMPARE(gang.count(), 1);
@@ -242,7 +244,7 @@ class AnalysenTest : public QObject {
     app->frequenzgangRechnen();
     app->beispiel(Beispiele::dipol());
     QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
-    abwarten(*langsam, 2);
+    abwarten(*app, *langsam, 2);
     QVERIFY(app->gang().empty());
   }
 
@@ -398,7 +400,7 @@ class AnalysenTest : public QObject {
     app->feldRechnen();
     app->setErgebnis(ergebnisMitSegmenten(14.3));
     QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
-    abwarten(*kern, 1);
+    abwarten(*app, *kern, 1);
     QVERIFY(!app->feld());
     QVERIFY(!app->fehler());
   }
@@ -414,7 +416,7 @@ class AnalysenTest : public QObject {
     app->setFeldPunkte(4);
     app->feldRechnen();
     QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
-    abwarten(*langsam, 1);
+    abwarten(*app, *langsam, 1);
     QVERIFY(app->feld());
     QCOMPARE(app->feld()->n, 4);
   }

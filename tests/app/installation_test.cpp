@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -146,6 +147,16 @@ class InstallationTest : public QObject {
       const QFileInfo wrapper(kerne + kennung);
       QVERIFY2(wrapper.isExecutable(), qPrintable(wrapper.filePath()));
       QCOMPARE(wrapperAusgabe(wrapper.filePath()), ausgabe);
+    }
+
+    // The rebuilt list runs the solver kernels through exactly these wrappers.
+    QCOMPARE(app.kerne().size(), std::size_t{5});
+    for (const RechenkernZeiger& kern : app.kerne()) {
+      const auto* extern_ = dynamic_cast<const ExternerKern*>(kern.get());
+      if (extern_ == nullptr || kern->kennung() == "arcanum") continue;
+      QCOMPARE(QString::fromStdString(extern_->programm().string()),
+               kerne + QString::fromStdString(kern->kennung()));
+      QVERIFY(kern->verfuegbar());
     }
 
     // The wrappers find the environment beside their own folder, wherever the two go together.

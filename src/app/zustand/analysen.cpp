@@ -6,11 +6,10 @@
 #include <memory>
 
 #include "kern/feldstaerke.hpp"
-#include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"
-#include "zustand/hintergrund.hpp"
+#include "zustand/auftraege.hpp"
 
 namespace ferolith {
 
@@ -38,77 +37,57 @@ std::pair<double, double> mitte(const std::vector<Segment>& segmente) {
 
 }  // namespace
 
-RechenkernZeiger AppModell::kernWahl() const {
-  const std::string kennung = kernKennung_.toStdString();
-  for (const RechenkernZeiger& kern : kerne_)
-    if (kern && kern->kennung() == kennung && kern->verfuegbar()) return kern;
-  return std::make_shared<const Nec2cKern>();
-}
-
 void AppModell::gangVerwerfen() {
-  gangGueltig_ = 0;
+  auftraege_->ersetzen(Auftraege::Art::gang);
   setGang({});
 }
 
 void AppModell::frequenzgangRechnen() {
-  const Modell modell = modell_;
-  const RechenkernZeiger kern = kernWahl();
-  const double von = gangVon_;
-  const double bis = gangBis_;
-  const int punkte = gangPunkte_;
-  const unsigned stempel = ++gangStart_;
-  gangGueltig_ = stempel;
-  setRechnetGerade(true);
-  setGangLaeuft(true);
-  imHintergrund(
-      this,
-      [modell, kern, von, bis, punkte] {
+  // Of two sweeps the one started last shows, even when the first ends after it.
+  auftraege_->ersetzen(Auftraege::Art::gang);
+  auftraege_->starten(
+      Auftraege::Art::gang, [modell = modell_, kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
+                             punkte = gangPunkte_](Auftrag& auftrag) {
         const auto parallel = static_cast<long long>(prozessorAnzahl());
-        return Analyse::frequenzgang(modell, *kern, von, bis, punkte, true, parallel);
-      },
-      [this, stempel](Ausgang<std::vector<Frequenzpunkt>> ausgang) {
-        if (stempel == gangGueltig_) {
-          if (const auto* gang = std::get_if<0>(&ausgang))
-            setGang(*gang);
-          else
-            setFehler(std::get<QString>(ausgang));
-        }
-        if (stempel != gangStart_) return;  // the newer sweep still runs and clears the flags
-        setRechnetGerade(false);
-        setGangLaeuft(false);
+        auto gang = Analyse::frequenzgang(modell, *kern, von, bis, punkte, true, parallel);
+        auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
       });
 }
 
 void AppModell::optimieren() {
   // A second start takes the place of the first: its search stops, its reports are dropped.
   if (optimierer_) optimierer_->abbrechen();
-  const auto optimierer = std::make_shared<Optimierer>(modell_, kernWahl(), ziele_);
+  auftraege_->ersetzen(Auftraege::Art::optimierung);
+  const auto optimierer = std::make_shared<Optimierer>(modell_, kernWaehlen(), ziele_);
   setOptimierer(optimierer);
   setOptVerlauf({});
-  const QPointer<AppModell> ich(this);
-  // Called on the searching thread, which waits for nothing: each report crosses to the GUI
-  // thread as its own call, in the order the search made them.
-  const Optimierer::Fortschritt fortschritt = [this, ich,
-                                               optimierer](const Optimierer::Stand& stand) {
-    aufGuiThread(ich, [this, optimierer, stand] {
-      if (optimierer_ != optimierer) return;
-      std::vector<OptSchritt> verlauf = optVerlauf_;
-      verlauf.push_back({stand.schritt, stand.kosten});
-      setOptVerlauf(verlauf);
-      setOptWerte(stand.werte);
-    });
-  };
-  imHintergrund(
-      this,
-      [optimierer, fortschritt] { return optimierer->starten(optimiererSchritte, fortschritt); },
-      [this, optimierer](Ausgang<std::map<std::string, double>> ausgang) {
-        if (optimierer_ != optimierer) return;
-        if (const auto* werte = std::get_if<0>(&ausgang))
-          setOptWerte(*werte);
-        else
-          setFehler(std::get<QString>(ausgang));
-        setOptimierer(nullptr);
+  auftraege_->starten(Auftraege::Art::optimierung, [optimierer](Auftrag& auftrag) {
+    // Called on the searching thread, which waits for nothing: each report crosses to the GUI
+    // thread as a step of its own, in the order the search made them, before the final one.
+    const Optimierer::Fortschritt fortschritt = [&auftrag](const Optimierer::Stand& stand) {
+      auftrag.anwenden([stand](AppModell& app) {
+        std::vector<OptSchritt> verlauf = app.optVerlauf_;
+        verlauf.push_back({stand.schritt, stand.kosten});
+        app.setOptVerlauf(verlauf);
+        app.setOptWerte(stand.werte);
       });
+    };
+    std::optional<std::map<std::string, double>> werte;
+    QString fehler;
+    try {
+      werte = optimierer->starten(optimiererSchritte, fortschritt);
+    } catch (const std::exception& e) {
+      fehler = QString::fromStdString(e.what());
+    }
+    // The optimiser goes away in the same step as the outcome arrives, success or not.
+    auftrag.anwenden([werte = std::move(werte), fehler](AppModell& app) {
+      if (werte)
+        app.setOptWerte(*werte);
+      else
+        app.setFehler(fehler);
+      app.setOptimierer(nullptr);
+    });
+  });
 }
 
 void AppModell::optimierungUebernehmen() {
@@ -128,63 +107,58 @@ void AppModell::feldRechnen() {
   const FrequenzErgebnis* frequenz = aktuell();
   if (frequenz == nullptr || frequenz->segmente.empty()) return;
   const auto [mx, my] = mitte(frequenz->segmente);
-  const int n = std::clamp(feldPunkte_, feldPunkteMin, feldPunkteMax);
-  const RechenkernZeiger kern = kernWahl();
-  const Modell modell = modell_;
   FeldErgebnis vorlage;
   vorlage.mhz = frequenz->mhz;
   vorlage.leistung = feldLeistung_;
   vorlage.hoehe = feldHoehe_;
-  vorlage.n = n;
-  const double halb = feldHalb_;
-  // The map belongs to the result it was started for; a newer result makes it void.
-  const std::optional<NECErgebnis> grundlage = ergebnis_;
-  const unsigned stempel = ++feldStart_;
-  setFeldLaeuft(true);
-  imHintergrund(
-      this,
-      [kern, modell, vorlage, halb, mx, my] {
-        return kern->rechnen(
-            Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
-      },
-      [this, stempel, vorlage, grundlage](Ausgang<NECErgebnis> ausgang) {
-        if (stempel != feldStart_) return;  // the newer map still runs and clears the flag
-        if (ergebnis_ == grundlage) {
-          if (const auto* fehler = std::get_if<QString>(&ausgang)) {
-            setFehler(*fehler);
-          } else {
-            const NECErgebnis& ergebnis = std::get<NECErgebnis>(ausgang);
-            const FrequenzErgebnis* erste =
-                ergebnis.frequenzen.empty() ? nullptr : &ergebnis.frequenzen.front();
-            if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
-              setFehler(QString::fromUtf8(keineNahfelder));
-            } else {
-              FeldErgebnis feld = vorlage;
-              feld.pNEC = *erste->leistungEingang;
-              feld.e = erste->nahfeldE;
-              feld.h = erste->nahfeldH;
-              setFeld(feld);
-            }
-          }
+  vorlage.n = std::clamp(feldPunkte_, feldPunkteMin, feldPunkteMax);
+  // Of two maps the one started last shows; and a map belongs to the result it was started
+  // for, so a newer result voids it.
+  auftraege_->ersetzen(Auftraege::Art::feld);
+  auftraege_->starten(
+      Auftraege::Art::feld, [kern = kernWaehlen(), modell = modell_, vorlage, halb = feldHalb_, mx,
+                             my, grundlage = ergebnis_](Auftrag& auftrag) {
+        std::optional<NECErgebnis> ergebnis;
+        QString fehler;
+        try {
+          ergebnis = kern->rechnen(
+              Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
+        } catch (const std::exception& e) {
+          fehler = QString::fromStdString(e.what());
         }
-        setFeldLaeuft(false);
+        auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage,
+                          grundlage = std::move(grundlage)](AppModell& app) {
+          if (app.ergebnis_ != grundlage) return;
+          if (!ergebnis) {
+            app.setFehler(fehler);
+            return;
+          }
+          const FrequenzErgebnis* erste =
+              ergebnis->frequenzen.empty() ? nullptr : &ergebnis->frequenzen.front();
+          if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
+            app.setFehler(QString::fromUtf8(keineNahfelder));
+            return;
+          }
+          FeldErgebnis feld = vorlage;
+          feld.pNEC = *erste->leistungEingang;
+          feld.e = erste->nahfeldE;
+          feld.h = erste->nahfeldH;
+          app.setFeld(feld);
+        });
       });
 }
 
 void AppModell::selbsttestStarten() {
-  const RechenkernZeiger kern = kernWahl();
+  const RechenkernZeiger kern = kernWaehlen();
   setSelbsttestKern(QString::fromStdString(kern->name()));
   setZeigeSelbsttest(true);
   setSelbsttest({});
-  const unsigned stempel = ++selbsttestStart_;
-  setSelbsttestLaeuft(true);
-  imHintergrund(
-      this, [kern] { return Selbsttest::laufen(*kern); },
-      [this, stempel](Ausgang<std::vector<Selbsttest::Zeile>> ausgang) {
-        if (stempel != selbsttestStart_) return;
-        if (const auto* zeilen = std::get_if<0>(&ausgang)) setSelbsttest(*zeilen);
-        setSelbsttestLaeuft(false);
-      });
+  // A new start empties the rows: an earlier test that ends later must not fill them again.
+  auftraege_->ersetzen(Auftraege::Art::selbsttest);
+  auftraege_->starten(Auftraege::Art::selbsttest, [kern](Auftrag& auftrag) {
+    auftrag.anwenden(
+        [zeilen = Selbsttest::laufen(*kern)](AppModell& app) { app.setSelbsttest(zeilen); });
+  });
 }
 
 }  // namespace ferolith

@@ -134,8 +134,9 @@ class AppModell : public QObject {
   const QString& selbsttestKern() const { return selbsttestKern_; }
   void setSelbsttestKern(const QString& name);
 
-  // Writers of the fields the jobs fill in; each announces only a real change. The jobs use
-  // them on the GUI thread, and view tests put given states in with them.
+  // Writers of the fields the jobs fill in. The jobs use them on the GUI thread, and view tests
+  // put given states in with them. `optimierer`, `optVerlauf`, `gegenprobe`, `selbsttest` and
+  // `feld` announce every write (like `kerne`); the others only a real change.
   void setOptimierer(const std::shared_ptr<Optimierer>& optimierer);
   void setOptVerlauf(const std::vector<OptSchritt>& verlauf);
   void setOptWerte(const std::map<std::string, double>& werte);
@@ -215,6 +216,19 @@ class AppModell : public QObject {
   void selbsttestKernGeaendert();
 
  private:
+  friend class Auftraege;
+
+  // The kernel every job takes when it starts: the first of `kerne` with the chosen identifier
+  // that is available, else nec2c, which finds its program itself.
+  RechenkernZeiger kernWaehlen() const;
+  // `guete` is cleared, and the quality test under way with it: its figure would be stale.
+  void gueteVerwerfen();
+  // `gang` is cleared, and the sweeps under way with it: their document is gone.
+  void gangVerwerfen();
+  // The quality test of a new result, on the compute's kernel at the result's last frequency.
+  void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
+                    const std::vector<Segment>& segmente);
+
   Modell modell_;
   std::optional<QString> datei_;
   std::optional<NECErgebnis> ergebnis_;
@@ -248,18 +262,6 @@ class AppModell : public QObject {
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;
-
-  // The kernel every job takes: the chosen one when it is listed and available, else nec2c.
-  RechenkernZeiger kernWahl() const;
-  // Empties `gang`; sweeps still under way then store nothing, their document is gone.
-  void gangVerwerfen();
-
-  // Stamps of the jobs last started. A job stores its outcome only while it is the newest of
-  // its kind, so a job that was overtaken cannot overwrite what a later one stored.
-  unsigned gangStart_ = 0;      // the sweep started last
-  unsigned gangGueltig_ = 0;    // the sweep whose points may still be stored; 0 for none
-  unsigned feldStart_ = 0;      // the field map started last
-  unsigned selbsttestStart_ = 0;
 
   std::unique_ptr<Dateidialog> dateidialog_;
   std::unique_ptr<Auftraege> auftraege_;

@@ -13,8 +13,9 @@
 
 #include "kern/prozess.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/auftraege.hpp"
 #include "zustand/dateien.hpp"
-#include "zustand/hintergrund.hpp"
+#include "zustand/kernliste.hpp"
 
 namespace ferolith {
 
@@ -55,14 +56,6 @@ QByteArray huellenText(const Huelle& huelle) {
 }
 
 QString fehlgeschlagen(const QString& grund) { return QString::fromUtf8(fehlerAnfang) + grund; }
-
-// The per-user base folder "Ferolith" below $XDG_DATA_HOME, else below ~/.local/share.
-QString basisOrdner() {
-  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-  const QString daten =
-      QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/share");
-  return QDir::cleanPath(daten + QStringLiteral("/Ferolith"));
-}
 
 std::optional<QString> interpreterFinden(const std::vector<std::string>& kandidaten) {
   for (const std::string& pfad : kandidaten)
@@ -117,24 +110,19 @@ std::optional<QString> huelleSchreiben(const QString& pfad, const QByteArray& te
   return std::nullopt;
 }
 
-// The status text an installation ended with.
-struct Ende {
-  QString status;
-};
-
-// The whole installation, blocking.
-Ende installieren(const QString& python, const QString& basis) {
+// The whole installation, blocking; the status text it ends with.
+QString installieren(const QString& python, const QString& basis) {
   const QString kerne = basis + QStringLiteral("/Kerne");
   const QString umgebung = basis + QStringLiteral("/kelvane-venv");
   if (!QDir().mkpath(kerne))
-    return {fehlgeschlagen(genannt(kerne) + QStringLiteral(" kann nicht angelegt werden"))};
+    return fehlgeschlagen(genannt(kerne) + QStringLiteral(" kann nicht angelegt werden"));
   // Two installations writing the same environment would leave a broken one; the lock keeps
   // out a second program instance as well. Only a lock of a process that is gone is stale.
   QLockFile sperre(basis + QStringLiteral("/kelvane-installation.lock"));
   sperre.setStaleLockTime(0);
   if (!sperre.tryLock(0))
-    return {
-        fehlgeschlagen(QStringLiteral("In %1 läuft schon eine Installation").arg(genannt(basis)))};
+    return fehlgeschlagen(
+        QStringLiteral("In %1 läuft schon eine Installation").arg(genannt(basis)));
 
   const QString umgebungsPython = umgebung + QStringLiteral("/bin/python3");
   const std::array<std::pair<QString, QStringList>, 2> schritte{{
@@ -144,13 +132,13 @@ Ende installieren(const QString& python, const QString& basis) {
         QStringLiteral("-q"), QStringLiteral("kelvane")}},
   }};
   for (const auto& [programm, argumente] : schritte)
-    if (const auto fehler = schritt(programm, argumente, basis)) return {fehlgeschlagen(*fehler)};
+    if (const auto fehler = schritt(programm, argumente, basis)) return fehlgeschlagen(*fehler);
   for (const Huelle& huelle : huellen) {
     const QString pfad = kerne + QLatin1Char('/') + QString::fromLatin1(huelle.kennung);
     if (const auto fehler = huelleSchreiben(pfad, huellenText(huelle)))
-      return {fehlgeschlagen(*fehler)};
+      return fehlgeschlagen(*fehler);
   }
-  return {QString::fromUtf8(fertigText)};
+  return QString::fromUtf8(fertigText);
 }
 
 }  // namespace
@@ -168,17 +156,19 @@ void AppModell::kelvaneInstallieren(const std::vector<std::string>& interpreter)
     return;
   }
   setInstallation(laeuft);
-  imHintergrund(
-      this, [python = *python, basis = basisOrdner()] { return installieren(python, basis); },
-      [this](Ausgang<Ende> ausgang) {
-        const auto* ende = std::get_if<Ende>(&ausgang);
-        const QString status = ende ? ende->status : fehlgeschlagen(std::get<QString>(ausgang));
-        // Status and list in one step: no view sees the new status with the old list.
-        installation_ = status;
-        kerne_ = kerneFinden();
-        emit installationGeaendert();
-        emit kerneGeaendert();
-      });
+  auftraege_->starten(Auftraege::Art::installation, [python = *python](Auftrag& auftrag) {
+    const auto kerne = Kernliste::kernOrdner();
+    const QString status =
+        kerne ? installieren(python, QString::fromStdString(kerne->parent_path().string()))
+              : fehlgeschlagen(QStringLiteral("kein Benutzerordner bekannt"));
+    auftrag.anwenden([status](AppModell& app) {
+      // Status and list in one step: no view sees the new status with the old list.
+      app.installation_ = status;
+      app.kerne_ = kerneFinden();
+      emit app.installationGeaendert();
+      emit app.kerneGeaendert();
+    });
+  });
 }
 
 }  // namespace ferolith
