@@ -99,7 +99,7 @@ struct Umgebung {
 
 // Installs with the stand-in and waits for the outcome.
 void installieren(AppModell& app, const Umgebung& umgebung) {
-  app.kelvaneInstallieren({umgebung.python.toStdString()});
+  app.kelvaneInstallierenMit({umgebung.python.toStdString()});
   QCOMPARE(app.installation(), std::optional<QString>(laeuft));
   QTRY_VERIFY_WITH_TIMEOUT(app.installation() != laeuft, 30000);
 }
@@ -218,7 +218,7 @@ class InstallationTest : public QObject {
     datei.close();
     AppModell app;
     QSignalSpy kerne(&app, &AppModell::kerneGeaendert);
-    app.kelvaneInstallieren(
+    app.kelvaneInstallierenMit(
         {"/gibt/es/nicht/python3", tmp.path().toStdString(), nichtAusfuehrbar.toStdString()});
     QCOMPARE(app.installation(), std::optional<QString>(QStringLiteral(
                                      "Kein Python 3 gefunden (apt install python3 python3-venv)")));
@@ -230,8 +230,8 @@ class InstallationTest : public QObject {
     Umgebung umgebung("  sleep 1; mkdir -p \"$3/bin\" && cp \"$0\" \"$3/bin/python3\" && exit 0\n");
     AppModell app;
     QSignalSpy kerne(&app, &AppModell::kerneGeaendert);
-    app.kelvaneInstallieren({umgebung.python.toStdString()});
-    app.kelvaneInstallieren({umgebung.python.toStdString()});
+    app.kelvaneInstallierenMit({umgebung.python.toStdString()});
+    app.kelvaneInstallierenMit({umgebung.python.toStdString()});
     QTRY_VERIFY_WITH_TIMEOUT(app.installation() != laeuft, 30000);
     QTest::qWait(200);
     QCOMPARE(app.installation(), std::optional<QString>(fertig));

@@ -163,7 +163,7 @@ class AppModell : public QObject {
   void kelvaneInstallieren();
   // The same with the first executable of these interpreter paths in place of the platform's
   // search list; tests give their own interpreter.
-  void kelvaneInstallieren(const std::vector<std::string>& interpreter);
+  void kelvaneInstallierenMit(const std::vector<std::string>& interpreter);
   void oeffnen();
   void speichern(bool unter);
   void beispiel(const Modell& beispiel);

@@ -144,10 +144,11 @@ QString installieren(const QString& python, const QString& basis) {
 }  // namespace
 
 void AppModell::kelvaneInstallieren() {
-  kelvaneInstallieren({"/opt/homebrew/bin/python3", "/usr/local/bin/python3", "/usr/bin/python3"});
+  kelvaneInstallierenMit(
+      {"/opt/homebrew/bin/python3", "/usr/local/bin/python3", "/usr/bin/python3"});
 }
 
-void AppModell::kelvaneInstallieren(const std::vector<std::string>& interpreter) {
+void AppModell::kelvaneInstallierenMit(const std::vector<std::string>& interpreter) {
   const QString laeuft = QString::fromUtf8(laeuftText);
   if (installation_ == laeuft) return;  // one installation at a time; the status says it runs
   const std::optional<QString> python = interpreterFinden(interpreter);

@@ -15,7 +15,7 @@
 #include "kern/analyse.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
-#include "messen.hpp"
+#include "../messen.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
