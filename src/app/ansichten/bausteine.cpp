@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIconEngine>
+#include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,7 +263,13 @@ void Zahlenfeld::setWert(std::optional<double> wert) {
 
 std::optional<double> Zahlenfeld::wert() const {
   if (text().trimmed().isEmpty()) return std::nullopt;
-  return lokaleZahl(text());
+  return zulaessig(text());
+}
+
+std::optional<double> Zahlenfeld::zulaessig(const QString& text) const {
+  const auto zahl = lokaleZahl(text);
+  if (zahl && untergrenze_ && *zahl < *untergrenze_) return std::nullopt;
+  return zahl;
 }
 
 void Zahlenfeld::textBearbeitet(const QString& text) {
@@ -272,7 +280,7 @@ void Zahlenfeld::textBearbeitet(const QString& text) {
     emit wertGeaendert(std::nullopt);
     return;
   }
-  const auto zahl = lokaleZahl(text);
+  const auto zahl = zulaessig(text);
   alsUngueltigZeigen(this, !zahl);
   if (!zahl) return;
   gezeigt_ = zahl;
@@ -423,6 +431,33 @@ QIcon symbol(const QString& name, const QColor& farbe) {
 }
 
 bool symbolBekannt(const QString& name) { return symbolTabelle().count(name) > 0; }
+
+QLabel* symbolBild(const QString& name, const QColor& farbe, int groesse) {
+  auto* bild = new QLabel;
+  bild->setPixmap(symbol(name, farbe).pixmap(groesse, groesse));
+  bild->setFixedSize(groesse, groesse);
+  bild->setProperty("symbol", name);
+  bild->setProperty("farbe", farbe.isValid() ? farbe.name() : QString());
+  return bild;
+}
+
+// --- layouts ------------------------------------------------------------------------------------
+
+void layoutLeeren(QLayout* layout) {
+  while (QLayoutItem* eintrag = layout->takeAt(0)) {
+    if (QWidget* w = eintrag->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    if (QLayout* innen = eintrag->layout()) {
+      layoutLeeren(innen);
+      delete innen;
+      continue;
+    }
+    delete eintrag;
+  }
+}
 
 // --- busy indicator -----------------------------------------------------------------------------
 

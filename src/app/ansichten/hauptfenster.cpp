@@ -19,7 +19,12 @@
 #include <array>
 
 #include "ansichten/bausteine.hpp"
+#include "ansichten/ergebnis_details.hpp"
+#include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
+#include "ansichten/kern_ansicht.hpp"
+#include "ansichten/optimierer_ansicht.hpp"
+#include "ansichten/selbsttest_blatt.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -378,20 +383,18 @@ QWidget* Hauptfenster::polardiagrammBauen(bool azimut) {
   return platzhalter(azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"), this);
 }
 
-QWidget* Hauptfenster::ergebnisDetailsBauen() {
-  return platzhalter(QStringLiteral("Ergebnis-Details"), this);
-}
+QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }
 
-QWidget* Hauptfenster::frequenzgangBauen() {
-  return platzhalter(QStringLiteral("Frequenzgang"), this);
-}
+QWidget* Hauptfenster::frequenzgangBauen() { return new FrequenzgangAnsicht(app_, this); }
 
-QWidget* Hauptfenster::optimiererBauen() { return platzhalter(QStringLiteral("Optimierer"), this); }
+QWidget* Hauptfenster::optimiererBauen() { return new OptimiererAnsicht(app_, this); }
 
-QWidget* Hauptfenster::kernSeiteBauen() { return platzhalter(QStringLiteral("Rechenkern"), this); }
+QWidget* Hauptfenster::kernSeiteBauen() { return new KernAnsicht(app_, this); }
 
 QWidget* Hauptfenster::selbsttestBauen(QDialog* blatt) {
-  return platzhalter(QStringLiteral("Selbsttest"), blatt);
+  auto* ansicht = new SelbsttestAnsicht(app_, blatt);
+  connect(ansicht, &SelbsttestAnsicht::schliessen, blatt, &QDialog::accept);
+  return ansicht;
 }
 
 void Hauptfenster::szeneZeigen() {
