@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <array>
 
+#include "ansichten/ansicht_3d.hpp"
 #include "ansichten/bausteine.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
@@ -377,7 +378,7 @@ QWidget* Hauptfenster::editorBauen() {
   return benannt(platzhalter(QStringLiteral("Editor"), this), QStringLiteral("editor-bereich"));
 }
 
-QWidget* Hauptfenster::ansicht3DBauen() { return platzhalter(QStringLiteral("3D-Ansicht"), this); }
+Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
 
 QWidget* Hauptfenster::polardiagrammBauen(bool azimut) {
   return platzhalter(azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"), this);
@@ -398,7 +399,11 @@ QWidget* Hauptfenster::selbsttestBauen(QDialog* blatt) {
 }
 
 void Hauptfenster::szeneZeigen() {
-  // Ansicht3D takes szenenEingaben() here.
+  const SzenenEingaben e = szenenEingaben();
+  ansicht3D_->setzen(e.ergebnis, {.mitBoden = e.mitBoden,
+                                  .zeigeDiagramm = e.zeigeDiagramm,
+                                  .zeigeStrom = e.zeigeStrom,
+                                  .animieren = e.animieren});
 }
 
 void Hauptfenster::polarZeigen() {
