@@ -168,6 +168,10 @@ class Zufallsgeometrie {
     for (int k = 0; k < elemente; ++k) element(k);
     if (wuerfel(3)) flaechen(elemente);
     const long long faktor = vervielfaeltigen();
+    // Moving the whole structure keeps nec2c's symmetry.
+    if (wuerfel(4))
+      karten_.push_back(formatiert("GM 0 0 %.1f %.1f %.1f 0.3 -0.2 0.5 %d", wert(-90, 90),
+                                   wert(-90, 90), wert(-180, 180), eines({0, -1})));
     if (wuerfel(4)) karten_.push_back(formatiert("GS 0 0 %s", eines({"0.8", "1.25"})));
     const long long gesamt = segmente_ * faktor;
     std::string deck = "CM Zufall\nCE\n";
