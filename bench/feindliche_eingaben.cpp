@@ -78,6 +78,17 @@ int main() {
            grosseWendel + wiederholt("GS 0 0 1.0001\n", 700 * mal) + "GE 0\nEN\n", abgeflacht);
   }
   for (const std::size_t mal : {1, 10, 100}) {
+    messen("Abflachen: LD unter Symmetrie", mal,
+           "GW 1 1 1 0 0 1 0 1 0.001\nGR 0 50000\nGE 0\n" +
+               wiederholt("LD 0 1 1 1 50\n", 700 * mal) + "EN\n",
+           abgeflacht);
+  }
+  for (const std::size_t mal : {1, 10, 100}) {
+    messen("Eindeutige Tags: PT ueber ein Tag", mal,
+           grosseWendel + "GE 0\n" + wiederholt("PT 0 1 99990 99999\n", 500 * mal) + "EN\n",
+           eindeutig);
+  }
+  for (const std::size_t mal : {1, 10, 100}) {
     messen("Eindeutige Tags: LD ueber ein Tag", mal,
            grosseWendel + "GE 0\n" + wiederholt("LD 0 1 0 0 50\n", 700 * mal) + "EN\n", eindeutig);
   }

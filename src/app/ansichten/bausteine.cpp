@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -384,6 +385,11 @@ QPalette dunklePalette() {
   return p;
 }
 
+void dunklesAussehen() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(dunklePalette());
+}
+
 void faerben(QWidget* widget, const QColor& farbe) {
   QPalette p = widget->palette();
   for (const auto gruppe : {QPalette::Active, QPalette::Inactive}) {
@@ -442,6 +448,14 @@ QLabel* symbolBild(const QString& name, const QColor& farbe, int groesse) {
 }
 
 // --- layouts ------------------------------------------------------------------------------------
+
+void layoutZeigen(QLayout* layout) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* eintrag = layout->itemAt(i);
+    if (QWidget* w = eintrag->widget()) w->show();
+    if (QLayout* innen = eintrag->layout()) layoutZeigen(innen);
+  }
+}
 
 void layoutLeeren(QLayout* layout) {
   while (QLayoutItem* eintrag = layout->takeAt(0)) {

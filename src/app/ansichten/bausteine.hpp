@@ -107,8 +107,11 @@ enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, sekundaer }
 QColor farbe(Farbe f);
 // The colour at an opacity from 0 to 1, for grids and fills drawn over other things.
 QColor farbe(Farbe f, double deckkraft);
-// The window's dark Fusion palette; the program sets it for the whole application.
+// The window's dark Fusion palette.
 QPalette dunklePalette();
+// The program's look for the whole application: Fusion with the dark palette, whatever the
+// desktop's scheme. Tests that take pictures call it too.
+void dunklesAussehen();
 // Sets the widget's text colour (labels, buttons, line edits alike).
 void faerben(QWidget* widget, const QColor& farbe);
 void faerben(QWidget* widget, Farbe f);
@@ -189,6 +192,10 @@ class Segmentwahl : public QWidget {
 // Empties a layout for a rebuild: nested layouts are deleted, widgets hidden, taken out of the
 // widget tree at once and deleted later, so a widget may be rebuilt from within its own event.
 void layoutLeeren(QLayout* layout);
+// Shows every widget of a rebuilt layout (nested layouts included) at once: a widget added to
+// a visible parent is otherwise shown only when the event loop next runs, and until then it is
+// neither drawn nor visible to a reader of the view.
+void layoutZeigen(QLayout* layout);
 
 // --- Drawing -------------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace ferolith {
 
+class Ansicht3D;
 class AppModell;
 class Arbeitsanzeige;
 class Segmentwahl;
@@ -52,6 +53,8 @@ class Hauptfenster : public QMainWindow {
     bool animieren = false;
   };
   SzenenEingaben szenenEingaben() const;
+  // The page shown in the right column.
+  Seite seite() const { return seite_; }
 
   // The title as the window manager shows it (Qt would read "[*]" in a name as a marker).
   QString titel() const;
@@ -68,8 +71,8 @@ class Hauptfenster : public QMainWindow {
   // place; until the panel exists it returns a placeholder with the panel's title. Whoever
   // builds a panel replaces the body of its function here (and, for the drawing views, the
   // hand-over in szeneZeigen() / polarZeigen()).
-  QWidget* editorBauen();                    // Editor: ansichten/editor.*
-  QWidget* ansicht3DBauen();                 // Ansicht3D: ansichten/ansicht_3d.*
+  QWidget* editorBauen();  // Editor: ansichten/editor.*
+  Ansicht3D* ansicht3DBauen();
   QWidget* polardiagrammBauen(bool azimut);  // Polardiagramm: ansichten/polardiagramm.*
   QWidget* ergebnisDetailsBauen();           // ErgebnisDetails: ansichten/ergebnis_details.*
   QWidget* frequenzgangBauen();              // FrequenzgangAnsicht: frequenzgang_ansicht.*
@@ -95,7 +98,7 @@ class Hauptfenster : public QMainWindow {
   bool strom_ = true;
   bool animation_;
 
-  QWidget* ansicht3D_ = nullptr;
+  Ansicht3D* ansicht3D_ = nullptr;
   QWidget* polarReihe_ = nullptr;
   QWidget* polarAzimut_ = nullptr;
   QWidget* polarElevation_ = nullptr;
