@@ -208,22 +208,28 @@ void umbrechen(std::string_view text, std::size_t breite, std::vector<std::strin
   if (laenge > 0 || zeilen.size() == vorher) zeilen.push_back(std::move(zeile));
 }
 
-// The SY line of a variable, written so that reading it gives back exactly the variable it
-// names. Names and formulas are trimmed as the reader trims them; a name with an "=" inside
-// is divided where the reader divides it. An empty name, a name of "=" characters only and an
-// empty formula each need a form of their own, or the reader would pass the line over.
-std::string symbolZeile(const Variable& variable) {
-  std::string name(Zeichen::ohneRand(einzeilig(variable.name)));
-  std::string formel(Zeichen::ohneRand(einzeilig(variable.ausdruck)));
-  // A comma or an apostrophe cuts the line when it is read; such a variable does not survive.
-  if ((name + formel).find_first_of(",'") != std::string::npos) return "SY " + name + "=" + formel;
-  if (auto gelesen = symbol(name + "=" + formel)) {
-    name = std::move(gelesen->name);
-    formel = std::move(gelesen->ausdruck);
-  }
+// "SY name=formula", in a form the reader divides between the two: an empty name, a name of
+// "=" characters only and an empty formula each need a form of their own, or the reader would
+// pass the line over or divide it elsewhere.
+std::string symbolForm(const std::string& name, const std::string& formel) {
   const bool nurGleich = !name.empty() && name.find_first_not_of('=') == std::string::npos;
   return "SY " + std::string(name.empty() ? ", " : "") + name + (nurGleich ? " =" : "=") + formel +
          (formel.empty() ? " ," : "");
+}
+
+// The SY line of a variable, written as reading it gives it back: names and formulas trimmed
+// as the reader trims them, a name with an "=" inside divided where the reader divides it.
+// What the reader takes from such a line it gives back from the same line once more.
+std::string symbolZeile(const Variable& variable) {
+  const std::string name(Zeichen::ohneRand(einzeilig(variable.name)));
+  const std::string formel(Zeichen::ohneRand(einzeilig(variable.ausdruck)));
+  // A comma or an apostrophe cuts the line when it is read; such a variable does not survive.
+  if ((name + formel).find_first_of(",'") != std::string::npos) return "SY " + name + "=" + formel;
+  const std::string zeile = symbolForm(name, formel);
+  Modell gelesen;
+  zeileLesen(Zeichen::ohneRand(Zeichen::gueltig(zeile)), gelesen);
+  if (gelesen.variablen.size() != 1) return zeile;
+  return symbolForm(gelesen.variablen.front().name, gelesen.variablen.front().ausdruck);
 }
 
 // The line of a card as reading it gives it back: the plain line is read, and the card it

@@ -246,9 +246,19 @@ TEST(DeckText, ZweitesSpeichernGleichtDemErsten) {
       voll + " \t \t " + voll,
       std::string(69, 'y') + "\t" + voll,
   };
+  // Variables whose name or formula the reader divides or passes over unless written in a
+  // form of their own.
+  const std::vector<Variable> variablen = {
+      Variable("\xF0", "1"),
+      Variable("", "x"),
+      Variable("a", ""),
+      Variable("=", "== =b =0"),
+      Variable("=====", "==b c=0"),
+      Variable(" a =b", "\t2 "),
+  };
   for (const std::string& kommentar : kommentare) {
     SCOPED_TRACE(::testing::PrintToString(kommentar));
-    Modell modell = modellAus({Karte("GW", {"1"}, {"\xC3"})}, {Variable("\xF0", "1")});
+    Modell modell = modellAus({Karte("GW", {"1"}, {"\xC3"})}, variablen);
     modell.kommentar = {kommentar, "zweiter"};
     const std::string erstes = modell.schreiben();
     const std::string zweites = Modell::lesen(erstes, "x").schreiben();
