@@ -244,7 +244,9 @@ std::array<double, 4> wendelRadien(const Karteninhalt& k) {
 bool wendel(Struktur& s, const Karteninhalt& k) {
   const double steigung = k.reell[0];
   const double laenge = k.reell[1];
-  const auto [a1, b1, a2, b2] = wendelRadien(k);
+  // Plain names, not a structured binding: clang before 16 cannot capture one in a lambda.
+  const std::array<double, 4> radien = wendelRadien(k);
+  const double a1 = radien[0], b1 = radien[1], a2 = radien[2], b2 = radien[3];
   return kurveAnhaengen(s, k.ganz[0], k.ganz[1], k.reell[6], [&](long long i, long long n) {
     const double f = static_cast<double>(i) / static_cast<double>(n);
     const double z = std::abs(laenge) * f;
