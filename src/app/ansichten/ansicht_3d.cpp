@@ -103,9 +103,16 @@ class Maler {
   }
 
  private:
+  // Back to front. The axes start at the centre of the antenna and often run inside a wire
+  // (a vertical radiator, a dipole through the origin); drawn first, they lie under the
+  // thicker wire there, as they would in a depth buffer.
   static void ordnen(std::vector<Teil>& teile) {
-    std::stable_sort(teile.begin(), teile.end(),
-                     [](const Teil& a, const Teil& b) { return a.tiefe > b.tiefe; });
+    std::stable_sort(teile.begin(), teile.end(), [](const Teil& a, const Teil& b) {
+      const bool achseA = a.art == Teil::Art::achse;
+      const bool achseB = b.art == Teil::Art::achse;
+      if (achseA != achseB) return achseA;
+      return a.tiefe > b.tiefe;
+    });
   }
 
   void sammeln() {
