@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyleFactory>
 #include <QTest>
@@ -120,6 +121,14 @@ class SeitenYagiTest : public QObject {
     QVERIFY(knopf->isEnabled());
     QVERIFY(menue->isEnabled());
     QCOMPARE(app_.gang().size(), size_t(41));
+
+    // With the key on the menu entry alone, Ctrl+G is no ambiguous shortcut: it starts a sweep.
+    QSignalSpy gaenge(&app_, &AppModell::gangLaeuftGeaendert);
+    fenster_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fenster_.get()));
+    QTest::keyClick(fenster_.get(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(gaenge.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.gangLaeuft(), 60000);
     QVERIFY(kind(fenster_.get(), "gang.gewinn")->isVisible());
     QVERIFY(test::text(fenster_.get(), "gang.zusammenfassung").startsWith("SWR-Minimum "));
     bild(*fenster_, "seite_frequenzgang");
