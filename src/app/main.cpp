@@ -1,10 +1,44 @@
-// PLACEHOLDER until the window lands.
+// The program ferolith: one window over the one application state.
 #include <QApplication>
+#include <QStyleFactory>
+#include <QTimer>
+#include <memory>
 
+#include "ansichten/bausteine.hpp"
+#include "ansichten/dateiwahl.hpp"
+#include "ansichten/hauptfenster.hpp"
+#include "ansichten/programmstart.hpp"
 #include "zustand/app_modell.hpp"
 
+namespace {
+
+constexpr int kSchnappschussNachMs = 6000;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ferolith::AppModell modell;
-  return 0;
+  QApplication programm(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Ferolith"));
+  // Always dark, whatever the desktop's scheme.
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(ferolith::dunklePalette());
+
+  const auto optionen = ferolith::Startoptionen::lesen(QCoreApplication::arguments());
+  ferolith::AppModell app;
+  // Every way out, the snapshot's included, ends the kernel runs and removes their folders.
+  QObject::connect(&programm, &QCoreApplication::aboutToQuit, &app, &ferolith::AppModell::beenden);
+
+  ferolith::Hauptfenster fenster(app, optionen.animation);
+  app.setDateidialog(std::make_unique<ferolith::Dateiwahl>(&fenster));
+  fenster.show();
+  fenster.raise();
+  fenster.activateWindow();
+  ferolith::startBehandeln(app, optionen);
+
+  if (optionen.schnappschuss) {
+    QTimer::singleShot(kSchnappschussNachMs, &programm, [pfad = *optionen.schnappschuss] {
+      QCoreApplication::exit(ferolith::schnappschussSchreiben(pfad));
+    });
+  }
+  return QApplication::exec();
 }

@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -35,10 +38,6 @@ namespace ferolith::Prozess {
 namespace {
 
 using Uhr = std::chrono::steady_clock;
-
-// How long a program may take to end after SIGTERM before it is killed, and how long its
-// standard error may stay open after it ended (a descendant outside its group holding the pipe).
-constexpr auto nachfrist = std::chrono::seconds(2);
 
 // Names are random, so a clash is practically a foreign folder of the same name; a few fresh
 // names settle it, more would only hide a broken temporary folder.
@@ -296,6 +295,62 @@ std::string letzteZeile(std::string_view text) {
   return {};
 }
 
+// The runs under way and the working folders that exist, so that the end of the program can end
+// them. Never destroyed: runner threads may still deregister while the program exits.
+struct Register {
+  std::mutex sperre;
+  std::condition_variable geaendert;
+  bool abgeschaltet = false;
+  std::set<pid_t> gruppen;
+  std::set<std::filesystem::path> ordner;
+};
+
+Register& laufRegister() {
+  static Register* const r = new Register;
+  return *r;
+}
+
+// A started program under way, known to alleBeenden() until it has been reaped.
+class Anmeldung {
+ public:
+  explicit Anmeldung(pid_t gruppe) : gruppe_(gruppe) {
+    Register& r = laufRegister();
+    const std::scoped_lock sperre(r.sperre);
+    if (r.abgeschaltet) {
+      ::kill(-gruppe_, SIGKILL);
+    } else {
+      r.gruppen.insert(gruppe_);
+    }
+  }
+  ~Anmeldung() {
+    Register& r = laufRegister();
+    const std::scoped_lock sperre(r.sperre);
+    r.gruppen.erase(gruppe_);
+    r.geaendert.notify_all();
+  }
+  Anmeldung(const Anmeldung&) = delete;
+  Anmeldung& operator=(const Anmeldung&) = delete;
+
+ private:
+  pid_t gruppe_;
+};
+
+// False once the program is ending: the folder is not taken then.
+bool ordnerAnmelden(const std::filesystem::path& pfad) {
+  Register& r = laufRegister();
+  const std::scoped_lock sperre(r.sperre);
+  if (r.abgeschaltet) return false;
+  r.ordner.insert(pfad);
+  return true;
+}
+
+void ordnerAbmelden(const std::filesystem::path& pfad) {
+  Register& r = laufRegister();
+  const std::scoped_lock sperre(r.sperre);
+  r.ordner.erase(pfad);
+  r.geaendert.notify_all();
+}
+
 }  // namespace
 
 Arbeitsordner::Arbeitsordner(Arbeitsordner&& anderer) noexcept
@@ -315,6 +370,7 @@ void Arbeitsordner::entfernen() noexcept {
   if (pfad_.empty()) return;
   std::error_code ignoriert;
   std::filesystem::remove_all(pfad_, ignoriert);
+  ordnerAbmelden(pfad_);
   pfad_.clear();
 }
 
@@ -330,7 +386,12 @@ Arbeitsordner arbeitsordner() {
   for (int versuch = 0; versuch < namensVersuche; ++versuch) {
     pfad = basis / ("nec-" + Uuid().text().substr(0, 8));
     // mkdir, not create_directories: an existing folder of that name must not be taken over.
-    if (::mkdir(pfad.c_str(), 0700) == 0) return Arbeitsordner(pfad);
+    if (::mkdir(pfad.c_str(), 0700) == 0) {
+      if (ordnerAnmelden(pfad)) return Arbeitsordner(pfad);
+      ::rmdir(pfad.c_str());
+      errno = ECANCELED;
+      break;
+    }
     if (errno != EEXIST) break;
   }
   throw std::filesystem::filesystem_error("Arbeitsordner nicht angelegt", pfad,
@@ -340,7 +401,9 @@ Arbeitsordner arbeitsordner() {
 Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                 const std::filesystem::path& ordner, double zeitlimit) {
   auto [fehlerLesen, fehlerSchreiben] = rohr();
-  Kind kind(starten(programm, argumente, ordner, fehlerSchreiben.fd()));
+  const pid_t pid = starten(programm, argumente, ordner, fehlerSchreiben.fd());
+  Kind kind(pid);
+  const Anmeldung anmeldung(pid);
   fehlerSchreiben.schliessen();
 
   // A limit of a billion seconds is as good as none and keeps the clock arithmetic finite.
@@ -387,6 +450,27 @@ Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::st
   lauf.status = kind.ernten();
   lauf.fehlerText = alsUtf8MitErsatz(fehlerBytes);
   return lauf;
+}
+
+void alleBeenden() {
+  Register& r = laufRegister();
+  std::unique_lock sperre(r.sperre);
+  r.abgeschaltet = true;
+  for (const pid_t gruppe : r.gruppen) ::kill(-gruppe, SIGTERM);
+  // The last moments of the grace time belong to SIGKILL and to the folders of runs whose
+  // threads did not get as far as removing them.
+  const auto ende = Uhr::now() + nachfrist;
+  const auto totschlag = ende - std::chrono::milliseconds(300);
+  const auto alleFort = [&r] { return r.gruppen.empty() && r.ordner.empty(); };
+  r.geaendert.wait_until(sperre, totschlag, alleFort);
+  for (const pid_t gruppe : r.gruppen) ::kill(-gruppe, SIGKILL);
+  r.geaendert.wait_until(sperre, ende, [&r] { return r.gruppen.empty(); });
+  const std::set<std::filesystem::path> reste = r.ordner;
+  sperre.unlock();
+  for (const auto& pfad : reste) {
+    std::error_code ignoriert;
+    std::filesystem::remove_all(pfad, ignoriert);
+  }
 }
 
 DeckLauf deckRechnen(const std::filesystem::path& programm,

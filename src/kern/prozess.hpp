@@ -13,6 +13,10 @@ namespace ferolith::Prozess {
 // The time limit of every kernel run, seconds.
 inline constexpr double standardZeitlimit = 300;
 
+// How long a program may take to end after SIGTERM before it is killed, and how long its
+// standard error may stay open after it ended (a descendant outside its group holding the pipe).
+inline constexpr std::chrono::seconds nachfrist{2};
+
 // A working folder "nec-" + 8 upper-case hex digits in the temporary folder, created exclusively
 // and readable only by the user. Removed with all its content when the value goes away (a
 // failure of that removal is ignored), so no run leaves its folder behind. Move-only.
@@ -57,6 +61,12 @@ struct Lauf {
 // cannot be started (missing, not executable, not a program).
 Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                 const std::filesystem::path& ordner, double zeitlimit = standardZeitlimit);
+
+// For the end of the program: ends every run under way in this process (SIGTERM to its process
+// group, SIGKILL shortly before the grace time is over) and removes every working folder that
+// still exists. From then on no run can start: a new working folder is refused with an error and
+// a program started anyway is killed at once. Returns within `nachfrist`.
+void alleBeenden();
 
 // One kernel run as both kernels do it: working folder, the deck's ASCII form written as "a.nec",
 // the program run with `argumente`, then "a.out" read. The folder is gone when this returns.

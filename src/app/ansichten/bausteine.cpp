@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIconEngine>
+#include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,7 +263,13 @@ void Zahlenfeld::setWert(std::optional<double> wert) {
 
 std::optional<double> Zahlenfeld::wert() const {
   if (text().trimmed().isEmpty()) return std::nullopt;
-  return lokaleZahl(text());
+  return zulaessig(text());
+}
+
+std::optional<double> Zahlenfeld::zulaessig(const QString& text) const {
+  const auto zahl = lokaleZahl(text);
+  if (zahl && untergrenze_ && *zahl < *untergrenze_) return std::nullopt;
+  return zahl;
 }
 
 void Zahlenfeld::textBearbeitet(const QString& text) {
@@ -272,7 +280,7 @@ void Zahlenfeld::textBearbeitet(const QString& text) {
     emit wertGeaendert(std::nullopt);
     return;
   }
-  const auto zahl = lokaleZahl(text);
+  const auto zahl = zulaessig(text);
   alsUngueltigZeigen(this, !zahl);
   if (!zahl) return;
   gezeigt_ = zahl;
@@ -424,6 +432,33 @@ QIcon symbol(const QString& name, const QColor& farbe) {
 
 bool symbolBekannt(const QString& name) { return symbolTabelle().count(name) > 0; }
 
+QLabel* symbolBild(const QString& name, const QColor& farbe, int groesse) {
+  auto* bild = new QLabel;
+  bild->setPixmap(symbol(name, farbe).pixmap(groesse, groesse));
+  bild->setFixedSize(groesse, groesse);
+  bild->setProperty("symbol", name);
+  bild->setProperty("farbe", farbe.isValid() ? farbe.name() : QString());
+  return bild;
+}
+
+// --- layouts ------------------------------------------------------------------------------------
+
+void layoutLeeren(QLayout* layout) {
+  while (QLayoutItem* eintrag = layout->takeAt(0)) {
+    if (QWidget* w = eintrag->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    if (QLayout* innen = eintrag->layout()) {
+      layoutLeeren(innen);
+      delete innen;
+      continue;
+    }
+    delete eintrag;
+  }
+}
+
 // --- busy indicator -----------------------------------------------------------------------------
 
 namespace {
@@ -470,6 +505,29 @@ void Arbeitsanzeige::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
+// --- toggle button ------------------------------------------------------------------------------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern) {
+  auto* knopf = new QToolButton(eltern);
+  knopf->setText(text);
+  knopf->setAccessibleName(text);
+  knopf->setCheckable(true);
+  knopf->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // Fusion draws a pressed tool button barely darker than a raised one; on the dark palette the
+  // state must be plain to see at a glance.
+  const QString gedimmt = farbe(Farbe::blau).darker(260).name();
+  knopf->setStyleSheet(
+      QStringLiteral(
+          "QToolButton { border: 1px solid palette(mid); border-radius: 4px; padding: 3px 7px;"
+          " background: palette(button); }"
+          "QToolButton:checked { background: palette(highlight);"
+          " color: palette(highlighted-text); border-color: palette(highlight); }"
+          "QToolButton:disabled { color: palette(placeholder-text); background: palette(window); }"
+          "QToolButton:checked:disabled { background: %1; border-color: %1; }")
+          .arg(gedimmt));
+  return knopf;
+}
+
 // --- segmented picker ---------------------------------------------------------------------------
 
 Segmentwahl::Segmentwahl(const QStringList& titel, QWidget* parent)
@@ -478,12 +536,11 @@ Segmentwahl::Segmentwahl(const QStringList& titel, QWidget* parent)
   reihe->setContentsMargins(0, 0, 0, 0);
   reihe->setSpacing(0);
   for (int i = 0; i < titel.size(); ++i) {
-    auto* knopf = new QToolButton(this);
-    knopf->setText(titel[i]);
-    knopf->setAccessibleName(titel[i]);
-    knopf->setCheckable(true);
+    QToolButton* knopf = umschalter(titel[i], this);
+    // Every title stays whole: the segments share the spare width, never cut a title.
+    knopf->setFont(schrift(12));
     knopf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    knopf->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    knopf->setMinimumWidth(knopf->sizeHint().width());
     gruppe_->addButton(knopf, i);
     reihe->addWidget(knopf);
   }

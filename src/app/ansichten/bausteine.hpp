@@ -17,9 +17,12 @@
 #include "kern/ergebnis.hpp"
 
 class QAbstractButton;
+class QLabel;
+class QLayout;
 class QPainter;
 class QButtonGroup;
 class QTimer;
+class QToolButton;
 
 namespace ferolith {
 
@@ -58,6 +61,8 @@ class Zahlenfeld : public QLineEdit {
   void setWert(std::optional<double> wert);
   // The value of the text as it stands; nothing for an empty field or a text that is no number.
   std::optional<double> wert() const;
+  // Numbers below the limit count as no number: shown in red, never handed on.
+  void setUntergrenze(double grenze) { untergrenze_ = grenze; }
 
  signals:
   // A number the user typed, or nothing for a field the user emptied (only with `leerErlaubt`).
@@ -67,7 +72,10 @@ class Zahlenfeld : public QLineEdit {
   void textBearbeitet(const QString& text);
   void bearbeitungBeendet();
 
+  std::optional<double> zulaessig(const QString& text) const;
+
   bool leerErlaubt_;
+  std::optional<double> untergrenze_;
   std::optional<double> gezeigt_;
 };
 
@@ -127,6 +135,9 @@ QFont schrift(int pixel, bool fett = false, bool fest = false);
 // a null icon. Without a colour the symbol takes the palette's text colour.
 QIcon symbol(const QString& name, const QColor& farbe = QColor());
 bool symbolBekannt(const QString& name);
+// A label showing the symbol `groesse` pixels high; its properties "symbol" (the name) and
+// "farbe" (the colour's name) say what it shows.
+QLabel* symbolBild(const QString& name, const QColor& farbe, int groesse);
 
 // --- Busy indicator: a small spinning arc, turning only while it is shown ------------------------
 
@@ -148,6 +159,10 @@ class Arbeitsanzeige : public QWidget {
   QTimer* takt_;
 };
 
+// --- Toggle button: a button that stays pressed, in the accent colour, while it is on ---------
+
+QToolButton* umschalter(const QString& text, QWidget* eltern);
+
 // --- Segmented picker: one checkable button per choice, exactly one chosen -----------------------
 
 class Segmentwahl : public QWidget {
@@ -168,6 +183,12 @@ class Segmentwahl : public QWidget {
  private:
   QButtonGroup* gruppe_;
 };
+
+// --- Layouts -------------------------------------------------------------------------------------
+
+// Empties a layout for a rebuild: nested layouts are deleted, widgets hidden, taken out of the
+// widget tree at once and deleted later, so a widget may be rebuilt from within its own event.
+void layoutLeeren(QLayout* layout);
 
 // --- Drawing -------------------------------------------------------------------------------------
 

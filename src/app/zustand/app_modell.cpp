@@ -12,6 +12,13 @@ namespace ferolith {
 
 namespace {
 
+// Stores `wert` and announces every write: for the fields whose readers want to hear each one.
+template <typename T, typename Signal>
+void immerMelden(AppModell* modell, T& feld, const T& wert, Signal signal) {
+  feld = wert;
+  (modell->*signal)();
+}
+
 // Stores `wert` and announces it only when it differs from what the field held.
 template <typename T, typename Signal>
 void setzen(AppModell* modell, T& feld, const T& wert, Signal signal) {
@@ -70,8 +77,7 @@ void AppModell::setGangPunkte(int punkte) {
   setzen(this, gangPunkte_, punkte, &AppModell::gangPunkteGeaendert);
 }
 void AppModell::setKerne(const std::vector<RechenkernZeiger>& kerne) {
-  kerne_ = kerne;
-  emit kerneGeaendert();
+  immerMelden(this, kerne_, kerne, &AppModell::kerneGeaendert);
 }
 void AppModell::setKernKennung(const QString& kennung) {
   setzen(this, kernKennung_, kennung, &AppModell::kernKennungGeaendert);
@@ -104,16 +110,16 @@ void AppModell::setSelbsttestKern(const QString& name) {
   setzen(this, selbsttestKern_, name, &AppModell::selbsttestKernGeaendert);
 }
 void AppModell::setOptimierer(const std::shared_ptr<Optimierer>& optimierer) {
-  setzen(this, optimierer_, optimierer, &AppModell::optimiererGeaendert);
+  immerMelden(this, optimierer_, optimierer, &AppModell::optimiererGeaendert);
 }
 void AppModell::setOptVerlauf(const std::vector<OptSchritt>& verlauf) {
-  setzen(this, optVerlauf_, verlauf, &AppModell::optVerlaufGeaendert);
+  immerMelden(this, optVerlauf_, verlauf, &AppModell::optVerlaufGeaendert);
 }
 void AppModell::setOptWerte(const std::map<std::string, double>& werte) {
   setzen(this, optWerte_, werte, &AppModell::optWerteGeaendert);
 }
 void AppModell::setGegenprobe(const std::optional<Gegenprobe>& gegenprobe) {
-  setzen(this, gegenprobe_, gegenprobe, &AppModell::gegenprobeGeaendert);
+  immerMelden(this, gegenprobe_, gegenprobe, &AppModell::gegenprobeGeaendert);
 }
 void AppModell::setBefunde(const std::vector<Befund>& befunde) {
   setzen(this, befunde_, befunde, &AppModell::befundeGeaendert);
@@ -125,13 +131,13 @@ void AppModell::setGueteLaeuft(bool laeuft) {
   setzen(this, gueteLaeuft_, laeuft, &AppModell::gueteLaeuftGeaendert);
 }
 void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
-  setzen(this, selbsttest_, zeilen, &AppModell::selbsttestGeaendert);
+  immerMelden(this, selbsttest_, zeilen, &AppModell::selbsttestGeaendert);
 }
 void AppModell::setSelbsttestLaeuft(bool laeuft) {
   setzen(this, selbsttestLaeuft_, laeuft, &AppModell::selbsttestLaeuftGeaendert);
 }
 void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) {
-  setzen(this, feld_, feld, &AppModell::feldGeaendert);
+  immerMelden(this, feld_, feld, &AppModell::feldGeaendert);
 }
 void AppModell::setFeldLaeuft(bool laeuft) {
   setzen(this, feldLaeuft_, laeuft, &AppModell::feldLaeuftGeaendert);

@@ -134,8 +134,9 @@ class AppModell : public QObject {
   const QString& selbsttestKern() const { return selbsttestKern_; }
   void setSelbsttestKern(const QString& name);
 
-  // Writers of the fields the jobs fill in; each announces only a real change. The jobs use
-  // them on the GUI thread, and view tests put given states in with them.
+  // Writers of the fields the jobs fill in. The jobs use them on the GUI thread, and view tests
+  // put given states in with them. `optimierer`, `optVerlauf`, `gegenprobe`, `selbsttest` and
+  // `feld` announce every write (like `kerne`); the others only a real change.
   void setOptimierer(const std::shared_ptr<Optimierer>& optimierer);
   void setOptVerlauf(const std::vector<OptSchritt>& verlauf);
   void setOptWerte(const std::map<std::string, double>& werte);
@@ -212,6 +213,17 @@ class AppModell : public QObject {
   void selbsttestKernGeaendert();
 
  private:
+  friend class Auftraege;
+
+  // The kernel every job takes when it starts: the first of `kerne` with the chosen identifier
+  // that is available, else nec2c, which finds its program itself.
+  RechenkernZeiger kernWaehlen() const;
+  // `guete` is cleared, and the quality test under way with it: its figure would be stale.
+  void gueteVerwerfen();
+  // The quality test of a new result, on the compute's kernel at the result's last frequency.
+  void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
+                    const std::vector<Segment>& segmente);
+
   Modell modell_;
   std::optional<QString> datei_;
   std::optional<NECErgebnis> ergebnis_;

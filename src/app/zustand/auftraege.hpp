@@ -1,17 +1,116 @@
-// The bookkeeping of the jobs that AppModell runs on worker threads.
+// The jobs of AppModell. Each job does its kernel work on a worker thread of its own (kernel runs
+// block for up to their time limit, so a shared pool would starve) and hands its results to the
+// GUI thread, where each step is applied in one go, so no view ever sees half of a result.
+//
+// How a job is written (a member function of AppModell, so its steps may write private fields):
+//
+//   void AppModell::frequenzgangRechnen() {
+//     auftraege_->starten(Auftraege::Art::gang,
+//                         [modell = modell_, kern = kernWaehlen(), von = gangVon_](Auftrag& a) {
+//       // Worker thread: only the copies captured above, never `this`. May block and throw.
+//       auto punkte = Analyse::frequenzgang(modell, *kern, von, ...);
+//       a.anwenden([punkte = std::move(punkte)](AppModell& app) {
+//         app.setGang(punkte);  // GUI thread, one step, only while the job is current
+//       });
+//     });
+//   }
+//
+// - Copy everything the work needs when the job is started; the work runs on another thread.
+// - `Auftrag::anwenden` posts one step; the steps of a job are applied in the order posted, and
+//   only while the job is current: not superseded by a newer job of its kind (`ersetzen`, and
+//   every start of a kind that keeps only its newest job) and the program not quitting.
+// - `Auftrag::abgebrochen()` tells the work that nothing it posts will be applied any more: check
+//   it before each further kernel run.
+// - An exception that leaves the work ends the job; for the kinds that report failures its text
+//   goes to `fehler` (when the job is current). Catch what must stay silent yourself.
+// - The running flag of the kind (`rechnetGerade`, `gueteLaeuft`, `feldLaeuft`,
+//   `selbsttestLaeuft`, `gangLaeuft`) is true from `starten` until the work of every job of that
+//   kind has ended, superseded ones included, and its last step has been applied.
 #pragma once
+
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace ferolith {
 
 class AppModell;
 
-class Auftraege {
+namespace auftrag_detail {
+struct Kanal;  // auftraege.cpp: what the worker threads share with the GUI thread
+}
+
+// One running job as its work sees it. Cheap to copy.
+class Auftrag {
  public:
-  explicit Auftraege(AppModell& app);
-  ~Auftraege();
+  // Nothing the job posts from now on will be applied: it has been superseded, or the program
+  // quits. The work should start no further kernel run.
+  bool abgebrochen() const;
+
+  // Applies `schritt` on the GUI thread, after the steps posted before, if the job is still
+  // current then. Safe from any thread.
+  void anwenden(std::function<void(AppModell&)> schritt) const;
 
  private:
+  friend class Auftraege;
+  Auftrag(std::shared_ptr<auftrag_detail::Kanal> kanal, int art, std::uint64_t stempel)
+      : kanal_(std::move(kanal)), art_(art), stempel_(stempel) {}
+
+  std::shared_ptr<auftrag_detail::Kanal> kanal_;
+  int art_;
+  std::uint64_t stempel_;  // the generation of its kind the job was started in
+};
+
+// The bookkeeping of the jobs of one AppModell. Lives on the GUI thread; every member function is
+// called there.
+class Auftraege {
+ public:
+  enum class Art {
+    rechnen,      // the compute job; a new one supersedes the old; `rechnetGerade`
+    guete,        // the quality test; a new one supersedes the old; `gueteLaeuft`
+    gang,         // the sweep; `rechnetGerade` and `gangLaeuft`
+    optimierung,  // the optimisation
+    feld,         // the field map; `feldLaeuft`
+    selbsttest,   // the kernel self-test; `selbsttestLaeuft`
+    installation  // the solver installation
+  };
+  static constexpr int artAnzahl = 7;
+
+  using Arbeit = std::function<void(Auftrag&)>;
+
+  explicit Auftraege(AppModell& app);
+  ~Auftraege();
+  Auftraege(const Auftraege&) = delete;
+  Auftraege& operator=(const Auftraege&) = delete;
+
+  // Starts `arbeit` on a worker thread of its own; the kind's running flag is set at once.
+  void starten(Art art, Arbeit arbeit);
+
+  // Starts `arbeit` after `verzoegerung`. Superseding the kind (a further call, `starten` of a
+  // kind that keeps only its newest job, `ersetzen`) cancels the wait; the job then never starts.
+  void spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, Arbeit arbeit);
+
+  // Every job of the kind started so far stores nothing more, and a waiting start is cancelled.
+  void ersetzen(Art art);
+
+  // At quit: drops every result still to come, cancels waiting starts, ends every kernel run
+  // under way with its process group and removes its folder, and waits for the worker threads,
+  // all within the runner's grace time. No job starts afterwards.
+  void beenden();
+
+ private:
+  void laufendAendern(Art art, int schritt);
+  void fahnenSetzen();
+
   AppModell& app_;
+  std::shared_ptr<auftrag_detail::Kanal> kanal_;
+  std::array<int, artAnzahl> laufend_{};  // jobs of each kind whose work has not ended
+  std::array<std::unique_ptr<QTimer>, artAnzahl> wartend_;
+  std::array<Arbeit, artAnzahl> wartendeArbeit_;
 };
 
 }  // namespace ferolith

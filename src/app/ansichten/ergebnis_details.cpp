@@ -1,0 +1,376 @@
+#include "ansichten/ergebnis_details.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "ansichten/bausteine.hpp"
+#include "ansichten/feldstaerke_ansicht.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr int zeilenSchrift = 11;
+
+QLabel* text(const QString& inhalt, const QFont& font, QWidget* eltern = nullptr) {
+  auto* label = new QLabel(inhalt, eltern);
+  label->setFont(font);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+// A symbol and a wrapping text beside it, both in one colour.
+QWidget* symbolZeile(const QString& symbolName, const QString& inhalt, const QColor& farbton,
+                     const QString& name) {
+  auto* zeile = benannt(new QWidget, name);
+  auto* layout = new QHBoxLayout(zeile);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(symbolBild(symbolName, farbton, zeilenSchrift + 2), 0, Qt::AlignTop);
+  QLabel* beschriftung = benannt(text(inhalt, schrift(zeilenSchrift)), name + ".text");
+  if (farbton.isValid()) faerben(beschriftung, farbton);
+  layout->addWidget(beschriftung, 1);
+  return zeile;
+}
+
+QGridLayout* tabelle() {
+  auto* gitter = new QGridLayout;
+  gitter->setHorizontalSpacing(12);
+  gitter->setVerticalSpacing(2);
+  gitter->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return gitter;
+}
+
+QLabel* hinweisText(const QString& inhalt, Textstil stil, const QString& name) {
+  QLabel* label = benannt(text(inhalt, schrift(stil)), name);
+  faerben(label, Farbe::sekundaer);
+  return label;
+}
+
+Farbe urteilFarbe(GegenprobeUrteil urteil) {
+  switch (urteil) {
+    case GegenprobeUrteil::stark:
+      return Farbe::rot;
+    case GegenprobeUrteil::merklich:
+      return Farbe::orange;
+    case GegenprobeUrteil::einig:
+      return Farbe::gruen;
+    case GegenprobeUrteil::unvergleichbar:
+      return Farbe::sekundaer;
+  }
+  return Farbe::sekundaer;
+}
+
+QString urteilSymbol(GegenprobeUrteil urteil) {
+  switch (urteil) {
+    case GegenprobeUrteil::stark:
+      return "xmark.octagon";
+    case GegenprobeUrteil::merklich:
+      return "exclamationmark.triangle";
+    case GegenprobeUrteil::einig:
+      return "checkmark.circle";
+    case GegenprobeUrteil::unvergleichbar:
+      return "minus.circle";
+  }
+  return {};
+}
+
+Farbe gueteFarbe(GueteKlasse klasse) {
+  switch (klasse) {
+    case GueteKlasse::gut:
+      return Farbe::gruen;
+    case GueteKlasse::brauchbar:
+      return Farbe::gelb;
+    case GueteKlasse::pruefen:
+      return Farbe::orange;
+  }
+  return Farbe::orange;
+}
+
+std::pair<QString, Farbe> befundZeichen(Befund::Stufe stufe) {
+  switch (stufe) {
+    case Befund::Stufe::fehler:
+      return {"xmark.octagon", Farbe::rot};
+    case Befund::Stufe::warnung:
+      return {"exclamationmark.triangle", Farbe::orange};
+    case Befund::Stufe::hinweis:
+      return {"info.circle", Farbe::sekundaer};
+  }
+  return {"info.circle", Farbe::sekundaer};
+}
+
+}  // namespace
+
+const FrequenzErgebnis* gegenprobeFrequenz(const NECErgebnis& ergebnis, double mhz) {
+  const FrequenzErgebnis* naechste = nullptr;
+  for (const FrequenzErgebnis& f : ergebnis.frequenzen) {
+    if (!naechste || std::abs(f.mhz - mhz) < std::abs(naechste->mhz - mhz)) naechste = &f;
+  }
+  if (!naechste || !(std::abs(naechste->mhz - mhz) <= 1e-4 * std::abs(mhz))) return nullptr;
+  return naechste;
+}
+
+GegenprobeVergleich gegenprobeVergleichen(const FrequenzErgebnis* f,
+                                          const AppModell::Gegenprobe& gegenprobe) {
+  GegenprobeVergleich v;
+  if (!f) return v;
+  const auto& z = gegenprobe.z;
+  if (f->impedanz && z && z->re != 0) v.widerstand = std::abs((f->impedanz->re - z->re) / z->re);
+  const std::optional<Richtung> maximum = f->maxGewinn();
+  if (maximum && gegenprobe.g) v.gewinn = std::abs(maximum->gesamt - *gegenprobe.g);
+  return v;
+}
+
+GegenprobeUrteil gegenprobeUrteil(const GegenprobeVergleich& v) {
+  const auto ueber = [](const std::optional<double>& d, double grenze) { return d && *d > grenze; };
+  if (ueber(v.widerstand, 0.15) || ueber(v.gewinn, 1.0)) return GegenprobeUrteil::stark;
+  if (ueber(v.widerstand, 0.05) || ueber(v.gewinn, 0.3)) return GegenprobeUrteil::merklich;
+  // A deviation that is not a number (a NaN from the kernel) compares nothing either.
+  const auto zahl = [](const std::optional<double>& d) { return d && !std::isnan(*d); };
+  if (!zahl(v.widerstand) && !zahl(v.gewinn)) return GegenprobeUrteil::unvergleichbar;
+  return GegenprobeUrteil::einig;
+}
+
+QString gegenprobeUrteilText(GegenprobeUrteil urteil) {
+  switch (urteil) {
+    case GegenprobeUrteil::stark:
+      return "Die Kerne weichen stark ab – diesem Ergebnis nicht trauen, Modell oder Kern prüfen.";
+    case GegenprobeUrteil::merklich:
+      return "Merkliche Abweichung zwischen den Kernen – Ergebnis mit Vorsicht verwenden.";
+    case GegenprobeUrteil::einig:
+      return "Stimmt mit nec2c überein.";
+    case GegenprobeUrteil::unvergleichbar:
+      return "Keine Abweichung berechenbar – die Kerne lieferten keine vergleichbaren Werte.";
+  }
+  return {};
+}
+
+QString abweichungText(const GegenprobeVergleich& v) {
+  return zahlText("Abweichung: Wirkwiderstand %.0f %%, Gewinn %.2f dB",
+                  v.widerstand.value_or(0) * 100, v.gewinn.value_or(0));
+}
+
+std::optional<QString> nec2cText(const AppModell::Gegenprobe& gegenprobe) {
+  if (!gegenprobe.z) return std::nullopt;
+  QString text = "nec2c: " + impedanzText(*gegenprobe.z);
+  if (gegenprobe.g) text += zahlText(", %.2f dBi", *gegenprobe.g);
+  return text;
+}
+
+GueteAnzeige gueteAnzeige(double guete) {
+  const double db = 10 * std::log10(std::max(guete, 1e-12));
+  const GueteKlasse klasse = std::abs(db) <= 0.1   ? GueteKlasse::gut
+                             : std::abs(db) <= 0.5 ? GueteKlasse::brauchbar
+                                                   : GueteKlasse::pruefen;
+  return {zahlText("%.3f (%+.2f dB)", guete, db), klasse};
+}
+
+QString gueteKlassenText(GueteKlasse klasse) {
+  switch (klasse) {
+    case GueteKlasse::gut:
+      return "gut";
+    case GueteKlasse::brauchbar:
+      return "brauchbar";
+    case GueteKlasse::pruefen:
+      return "Modell prüfen";
+  }
+  return {};
+}
+
+std::vector<Bilanzzeile> leistungsZeilen(const FrequenzErgebnis& f) {
+  std::vector<Bilanzzeile> zeilen;
+  if (f.leistungEingang) zeilen.push_back({"Eingang", zahlText("%.4g W", *f.leistungEingang)});
+  if (f.leistungAbgestrahlt) {
+    zeilen.push_back({"Abgestrahlt", zahlText("%.4g W", *f.leistungAbgestrahlt)});
+  }
+  if (f.wirkungsgrad) zeilen.push_back({"Wirkungsgrad", zahlText("%.1f %%", *f.wirkungsgrad)});
+  return zeilen;
+}
+
+std::vector<Speisungszeile> speisungsZeilen(const FrequenzErgebnis& f) {
+  std::vector<Speisungszeile> zeilen;
+  for (const Quelle& q : f.quellen) {
+    zeilen.push_back({QString("%1 / %2").arg(q.tag).arg(q.segment), impedanzText(q.impedanz),
+                      zahlText("%.4f A ∠ %.0f°", q.strom.betrag(), q.strom.phaseGrad())});
+  }
+  return zeilen;
+}
+
+ErgebnisDetails::ErgebnisDetails(AppModell& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      inhalt_(new QWidget),
+      abschnitte_(new QVBoxLayout(inhalt_)),
+      feldstaerke_(new FeldstaerkeAnsicht(app)) {
+  benannt(this, "ergebnisDetails");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(14);
+  abschnitte_->setContentsMargins(0, 0, 0, 0);
+  abschnitte_->setSpacing(14);
+  layout->addWidget(inhalt_);
+  // The form keeps its widgets across rebuilds, so typing in it is never interrupted.
+  layout->addWidget(feldstaerke_);
+
+  for (auto signal :
+       {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
+        &AppModell::modellGeaendert, &AppModell::gegenprobeGeaendert, &AppModell::gueteGeaendert,
+        &AppModell::gueteLaeuftGeaendert, &AppModell::befundeGeaendert}) {
+    connect(&app_, signal, this, &ErgebnisDetails::neuAufbauen);
+  }
+  neuAufbauen();
+}
+
+void ErgebnisDetails::neuAufbauen() {
+  layoutLeeren(abschnitte_);
+  const FrequenzErgebnis* f = app_.aktuell();
+  setVisible(f != nullptr);
+  if (!f) return;
+  if (app_.modell().kommentar.size() >= 2) hinweise();
+  if (app_.gegenprobe()) gegenprobe(*app_.gegenprobe());
+  if (f->quellen.size() >= 2) speisungen(*f);
+  leistung(*f);
+  guete();
+  pruefung();
+}
+
+QVBoxLayout* ErgebnisDetails::abschnitt(int abstand, const QString& name) {
+  auto* block = benannt(new QWidget, name);
+  auto* layout = new QVBoxLayout(block);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(abstand);
+  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  abschnitte_->addWidget(block);
+  return layout;
+}
+
+void ErgebnisDetails::titel(QVBoxLayout* abschnitt, const QString& inhalt) {
+  QLabel* kopf = text(inhalt, schrift(Textstil::ueberschrift));
+  kopf->setContentsMargins(0, 4, 0, 0);
+  abschnitt->addWidget(kopf);
+}
+
+void ErgebnisDetails::hinweise() {
+  QVBoxLayout* block = abschnitt(3, "details.hinweise");
+  titel(block, "Hinweise zum Modell");
+  const auto& zeilen = app_.modell().kommentar;
+  for (size_t i = 1; i < zeilen.size(); ++i) {
+    block->addWidget(symbolZeile("info.circle", QString::fromStdString(zeilen[i]), QColor(),
+                                 QString("details.hinweis.%1").arg(i)));
+  }
+}
+
+void ErgebnisDetails::gegenprobe(const AppModell::Gegenprobe& probe) {
+  QVBoxLayout* block = abschnitt(3, "details.gegenprobe");
+  titel(block, "Gegenprobe mit nec2c");
+  // nec2c's figures belong to the frequency they were taken at: compare them there, whichever
+  // frequency is selected now.
+  const FrequenzErgebnis* dort = gegenprobeFrequenz(*app_.ergebnis(), probe.mhz);
+  if (const auto nec2c = nec2cText(probe)) {
+    block->addWidget(benannt(text(*nec2c, schrift(zeilenSchrift)), "details.gegenprobe.nec2c"));
+  }
+  if (std::abs(probe.mhz - app_.aktuell()->mhz) > 1e-4 * std::abs(probe.mhz)) {
+    block->addWidget(
+        hinweisText(zahlText("Verglichen bei %.4f MHz, der Frequenz der Gegenprobe", probe.mhz),
+                    Textstil::klein, "details.gegenprobe.frequenz"));
+  }
+  const GegenprobeVergleich vergleich = gegenprobeVergleichen(dort, probe);
+  const GegenprobeUrteil urteil = gegenprobeUrteil(vergleich);
+  if (urteil != GegenprobeUrteil::unvergleichbar) {
+    block->addWidget(benannt(text(abweichungText(vergleich), schrift(zeilenSchrift)),
+                             "details.gegenprobe.abweichung"));
+  }
+  block->addWidget(symbolZeile(urteilSymbol(urteil), gegenprobeUrteilText(urteil),
+                               farbe(urteilFarbe(urteil)), "details.gegenprobe.urteil"));
+}
+
+void ErgebnisDetails::speisungen(const FrequenzErgebnis& f) {
+  QVBoxLayout* block = abschnitt(4, "details.speisungen");
+  titel(block, "Speisungen");
+  QGridLayout* gitter = tabelle();
+  const QFont normal = schrift(zeilenSchrift);
+  const QFont fett = schrift(zeilenSchrift, true);
+  const QStringList kopf{"Tag/Seg", "Impedanz", "Strom"};
+  for (int spalte = 0; spalte < kopf.size(); ++spalte) {
+    gitter->addWidget(text(kopf[spalte], fett), 0, spalte);
+  }
+  int zeile = 1;
+  for (const Speisungszeile& s : speisungsZeilen(f)) {
+    const QStringList zellen{s.tagSegment, s.impedanz, s.strom};
+    for (int spalte = 0; spalte < zellen.size(); ++spalte) {
+      gitter->addWidget(benannt(text(zellen[spalte], normal),
+                                QString("details.speisung.%1.%2").arg(zeile).arg(spalte)),
+                        zeile, spalte);
+    }
+    ++zeile;
+  }
+  block->addLayout(gitter);
+}
+
+void ErgebnisDetails::leistung(const FrequenzErgebnis& f) {
+  QVBoxLayout* block = abschnitt(4, "details.leistung");
+  titel(block, "Leistungsbilanz (NEC, 1 V Speisung)");
+  QGridLayout* gitter = tabelle();
+  int zeile = 0;
+  for (const Bilanzzeile& b : leistungsZeilen(f)) {
+    gitter->addWidget(text(b.name, schrift(zeilenSchrift)), zeile, 0);
+    gitter->addWidget(benannt(text(b.wert, schrift(zeilenSchrift)), "details.leistung." + b.name),
+                      zeile, 1);
+    ++zeile;
+  }
+  block->addLayout(gitter);
+  block->addWidget(hinweisText(
+      "NECs Wirkungsgrad zählt nur Verluste in Drähten und Lasten – Bodenverluste stecken im "
+      "Gewinn.",
+      Textstil::kleiner, "details.leistung.hinweis"));
+}
+
+void ErgebnisDetails::guete() {
+  QVBoxLayout* block = abschnitt(4, "details.guete");
+  titel(block, "Modellgüte (mittlerer Gewinn)");
+  if (const auto g = app_.guete()) {
+    const GueteAnzeige anzeige = gueteAnzeige(*g);
+    auto* zeile = new QHBoxLayout;
+    zeile->addWidget(benannt(text(anzeige.wert, schrift(12, true)), "details.guete.wert"));
+    QLabel* klasse =
+        benannt(text(gueteKlassenText(anzeige.klasse), schrift(12)), "details.guete.klasse");
+    faerben(klasse, gueteFarbe(anzeige.klasse));
+    zeile->addWidget(klasse);
+    zeile->addStretch();
+    block->addLayout(zeile);
+  } else if (app_.gueteLaeuft()) {
+    block->addWidget(benannt(new Arbeitsanzeige, "details.guete.laeuft"));
+  } else {
+    block->addWidget(hinweisText("nicht berechnet", Textstil::klein, "details.guete.fehlt"));
+  }
+  block->addWidget(hinweisText(
+      "Verlustlos gerechnet (freier Raum oder idealer Boden) muss 1 herauskommen (0 dB). "
+      "Abweichungen über ±0,5 dB deuten auf Modellfehler (Segmente, Verbindungen) – dann auch "
+      "Impedanz und Gewinn misstrauen.",
+      Textstil::kleiner, "details.guete.hinweis"));
+}
+
+void ErgebnisDetails::pruefung() {
+  QVBoxLayout* block = abschnitt(4, "details.pruefung");
+  titel(block, "Modellprüfung");
+  const std::vector<Befund>& befunde = app_.befunde();
+  if (befunde.empty()) {
+    block->addWidget(symbolZeile("checkmark.circle",
+                                 "Segmentierung und Drähte nach den NEC-Regeln in Ordnung",
+                                 farbe(Farbe::gruen), "details.befund.0"));
+    return;
+  }
+  int nummer = 1;
+  for (const Befund& b : befunde) {
+    const auto [name, farbton] = befundZeichen(b.stufe);
+    block->addWidget(symbolZeile(name, QString::fromStdString(b.text), farbe(farbton),
+                                 QString("details.befund.%1").arg(nummer++)));
+  }
+}
+
+}  // namespace ferolith

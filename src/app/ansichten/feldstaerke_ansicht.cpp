@@ -1,0 +1,340 @@
+#include "ansichten/feldstaerke_ansicht.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "ansichten/bausteine.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr int kartenBreite = 300;
+
+std::vector<double> effektiveWerte(const std::vector<Nahfeldpunkt>& punkte,
+                                   const AppModell::FeldErgebnis& feld) {
+  std::vector<double> werte;
+  werte.reserve(punkte.size());
+  for (const Nahfeldpunkt& p : punkte) {
+    werte.push_back(Feldstaerke::effektiv(p.gesamt(), feld.pNEC, feld.leistung));
+  }
+  return werte;
+}
+
+// The largest value that is a number; none when there is no such value.
+std::optional<double> groesster(const std::vector<double>& werte) {
+  std::optional<double> maximum;
+  for (double w : werte) {
+    if (!std::isnan(w) && (!maximum || w > *maximum)) maximum = w;
+  }
+  return maximum;
+}
+
+QString maximumText(const std::vector<double>& werte, const char* format) {
+  if (werte.empty()) return zahlText(format, 0.0);
+  const std::optional<double> maximum = groesster(werte);
+  return maximum ? zahlText(format, *maximum) : QStringLiteral("–");
+}
+
+QColor klassenFarbe(FeldKlasse klasse) {
+  switch (klasse) {
+    case FeldKlasse::gruen:
+      return farbe(Farbe::gruen);
+    case FeldKlasse::gelb:
+      return farbe(Farbe::gelb);
+    case FeldKlasse::orange:
+      return farbe(Farbe::orange);
+    case FeldKlasse::rot:
+      return farbe(Farbe::rot);
+    case FeldKlasse::ohneReferenz:
+      return farbe(Farbe::grau);
+  }
+  return farbe(Farbe::grau);
+}
+
+QLabel* beschriftung(const QString& text, const QFont& font) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+FeldAuswertung feldAuswerten(const AppModell::FeldErgebnis& feld) {
+  FeldAuswertung a;
+  a.e = effektiveWerte(feld.e, feld);
+  a.h = effektiveWerte(feld.h, feld);
+  a.referenz = Feldstaerke::icnirp(feld.mhz);
+  a.verhaeltnisse.reserve(a.e.size());
+  for (size_t i = 0; i < a.e.size(); ++i) {
+    if (!a.referenz) {
+      a.verhaeltnisse.emplace_back();
+      continue;
+    }
+    const double rE = a.e[i] / a.referenz->e;
+    const double rH = i < a.h.size() ? a.h[i] / a.referenz->h : 0.0;
+    if (std::isnan(rE) || std::isnan(rH)) {
+      a.verhaeltnisse.emplace_back();
+    } else {
+      a.verhaeltnisse.emplace_back(std::max(rE, rH));
+    }
+  }
+  return a;
+}
+
+FeldKlasse feldKlasse(std::optional<double> q) {
+  if (!q) return FeldKlasse::ohneReferenz;
+  if (*q >= 1) return FeldKlasse::rot;
+  if (*q >= 0.5) return FeldKlasse::orange;
+  if (*q >= 0.2) return FeldKlasse::gelb;
+  return FeldKlasse::gruen;
+}
+
+double feldDeckkraft(std::optional<double> q) { return 0.35 + 0.5 * std::min(q.value_or(0), 1.0); }
+
+std::vector<FeldZelle> feldZellen(const AppModell::FeldErgebnis& feld,
+                                  const FeldAuswertung& auswertung) {
+  std::vector<FeldZelle> zellen;
+  if (feld.e.empty()) return zellen;
+  const auto [xMin, xMax] = std::minmax_element(
+      feld.e.begin(), feld.e.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+  const auto [yMin, yMax] = std::minmax_element(
+      feld.e.begin(), feld.e.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+  const double d = std::max(feld.n - 1, 1);
+  const double dx = std::max((xMax->x - xMin->x) / d, 1e-12);
+  const double dy = std::max((yMax->y - yMin->y) / d, 1e-12);
+  const size_t anzahl = std::min(feld.e.size(), auswertung.verhaeltnisse.size());
+  for (size_t i = 0; i < anzahl; ++i) {
+    const std::optional<double> q = auswertung.verhaeltnisse[i];
+    zellen.push_back({static_cast<int>(std::lround((feld.e[i].x - xMin->x) / dx)),
+                      static_cast<int>(std::lround((feld.e[i].y - yMin->y) / dy)), feldKlasse(q),
+                      feldDeckkraft(q)});
+  }
+  return zellen;
+}
+
+FeldLegende feldLegende(const AppModell::FeldErgebnis& feld, const FeldAuswertung& a) {
+  FeldLegende l;
+  l.maxE = maximumText(a.e, "%.1f V/m");
+  l.maxH = maximumText(a.h, "%.3f A/m");
+  if (a.referenz) {
+    l.referenzE = zahlText("Referenz %.1f V/m", a.referenz->e);
+    l.referenzH = zahlText("Referenz %.3f A/m", a.referenz->h);
+  }
+  int ueber = 0;
+  int verglichen = 0;
+  for (const auto& q : a.verhaeltnisse) {
+    if (!q) continue;
+    ++verglichen;
+    if (*q >= 1) ++ueber;
+  }
+  l.ueberschritten = ueber > 0;
+  l.vergleichbar = verglichen > 0;
+  if (!l.vergleichbar) {
+    l.ueber = a.referenz ? "kein Punkt vergleichbar (Feldwerte ungültig)"
+                         : "keine Referenz für diese Frequenz";
+  } else {
+    l.ueber = QString("%1 von %2 Punkten").arg(ueber).arg(verglichen);
+  }
+  l.beschriftung = zahlText(
+      "%.0f W, Ebene %.1f m, %.4f MHz · grün < 20 %%, gelb < 50 %%, orange < 100 %%, rot ≥ "
+      "Referenz",
+      feld.leistung, feld.hoehe, feld.mhz);
+  if (verglichen < static_cast<int>(a.verhaeltnisse.size()))
+    l.beschriftung += ", grau ohne Referenz";
+  return l;
+}
+
+// The drawing surface of the map, square, at most `kartenBreite` wide.
+class FeldKarte::Flaeche : public QWidget {
+ public:
+  explicit Flaeche(const FeldKarte& karte) : karte_(karte) {
+    QSizePolicy politik(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    politik.setHeightForWidth(true);
+    setSizePolicy(politik);
+    setMaximumWidth(kartenBreite);
+    setMinimumSize(120, 120);
+  }
+  QSize sizeHint() const override { return {kartenBreite, kartenBreite}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int breite) const override { return std::min(breite, kartenBreite); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter maler(this);
+    const double seite = std::min({width(), height(), kartenBreite});
+    const int n = std::max(karte_.feld_.n, 1);
+    const double cw = seite / n;
+    const double ch = seite / n;
+    for (const FeldZelle& z : feldZellen(karte_.feld_, karte_.auswertung_)) {
+      QColor farbton = klassenFarbe(z.klasse);
+      farbton.setAlphaF(static_cast<float>(z.deckkraft));
+      maler.fillRect(QRectF(z.spalte * cw, seite - (z.zeile + 1) * ch, cw + 0.5, ch + 0.5),
+                     farbton);
+    }
+    maler.setFont(schrift(Textstil::kleiner));
+    maler.setPen(palette().color(QPalette::WindowText));
+    maler.drawText(QRectF(3, 3, seite - 6, 20), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Draufsicht · x →, y ↑"));
+  }
+
+ private:
+  const FeldKarte& karte_;
+};
+
+FeldKarte::FeldKarte(const AppModell::FeldErgebnis& feld, QWidget* parent)
+    : QWidget(parent), feld_(feld), auswertung_(feldAuswerten(feld)) {
+  benannt(this, "feldKarte");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(benannt(new Flaeche(*this), "feldKarte.flaeche"));
+
+  const FeldLegende legende = feldLegende(feld_, auswertung_);
+  auto* gitter = new QGridLayout;
+  gitter->setHorizontalSpacing(10);
+  gitter->setVerticalSpacing(2);
+  gitter->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const QFont normal = schrift(11);
+  const QFont fett = schrift(11, true);
+  const struct {
+    QString titel, wert, referenz, name;
+  } zeilen[] = {{"Max. E", legende.maxE, legende.referenzE, "maxE"},
+                {"Max. H", legende.maxH, legende.referenzH, "maxH"},
+                {"Über Referenz", legende.ueber, QString(), "ueber"}};
+  for (int i = 0; i < 3; ++i) {
+    gitter->addWidget(beschriftung(zeilen[i].titel, normal), i, 0);
+    QLabel* wert =
+        benannt(beschriftung(zeilen[i].wert, i < 2 ? fett : normal), "feldKarte." + zeilen[i].name);
+    gitter->addWidget(wert, i, 1);
+    gitter->addWidget(benannt(beschriftung(zeilen[i].referenz, normal),
+                              "feldKarte." + zeilen[i].name + ".referenz"),
+                      i, 2);
+    if (i == 2) {
+      faerben(wert, !legende.vergleichbar    ? Farbe::sekundaer
+                    : legende.ueberschritten ? Farbe::rot
+                                             : Farbe::gruen);
+    }
+  }
+  layout->addLayout(gitter);
+
+  QLabel* unten = benannt(beschriftung(legende.beschriftung, schrift(Textstil::kleiner)),
+                          "feldKarte.beschriftung");
+  unten->setWordWrap(true);
+  faerben(unten, Farbe::sekundaer);
+  layout->addWidget(unten);
+}
+
+int FeldKarte::heightForWidth(int breite) const { return layout()->heightForWidth(breite); }
+
+FeldstaerkeAnsicht::FeldstaerkeAnsicht(AppModell& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      leistung_(benannt(new Zahlenfeld, "feld.leistung")),
+      hoehe_(benannt(new Zahlenfeld, "feld.hoehe")),
+      halb_(benannt(new Zahlenfeld, "feld.halb")),
+      punkte_(benannt(new Ganzzahlfeld, "feld.punkte")),
+      rechnen_(benannt(new QPushButton("Feldstärke rechnen"), "feld.rechnen")),
+      laeuft_(benannt(new Arbeitsanzeige, "feld.laeuft")),
+      kartenPlatz_(new QWidget) {
+  benannt(this, "feldstaerke");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  QLabel* titel = beschriftung("Feldstärke (Abschätzung)", schrift(Textstil::ueberschrift));
+  titel->setContentsMargins(0, 4, 0, 0);
+  layout->addWidget(titel);
+
+  auto* gitter = new QGridLayout;
+  gitter->setHorizontalSpacing(8);
+  gitter->setVerticalSpacing(4);
+  gitter->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const QFont font = schrift(11);
+  const struct {
+    QString titel;
+    QLineEdit* feld;
+    QString einheit;
+  } zeilen[] = {{"Leistung an der Antenne", leistung_, "W"},
+                {"Höhe der Ebene", hoehe_, "m über z = 0"},
+                {"Bereich ±", halb_, "m um die Antennenmitte"},
+                {"Punkte je Seite", punkte_, "(3–61)"}};
+  for (int i = 0; i < 4; ++i) {
+    gitter->addWidget(beschriftung(zeilen[i].titel, font), i, 0);
+    zeilen[i].feld->setFont(font);
+    zeilen[i].feld->setFixedWidth(70);
+    gitter->addWidget(zeilen[i].feld, i, 1);
+    gitter->addWidget(beschriftung(zeilen[i].einheit, font), i, 2);
+  }
+  layout->addLayout(gitter);
+
+  // A negative transmitter power is no power: the field refuses it like any other bad input.
+  leistung_->setUntergrenze(0);
+  const auto binden = [this](Zahlenfeld* feld, double (AppModell::*lesen)() const,
+                             void (AppModell::*schreiben)(double), void (AppModell::*signal)()) {
+    feld->setWert((app_.*lesen)());
+    connect(feld, &Zahlenfeld::wertGeaendert, this, [this, schreiben](std::optional<double> w) {
+      if (w) (app_.*schreiben)(*w);
+    });
+    connect(&app_, signal, feld, [this, feld, lesen] { feld->setWert((app_.*lesen)()); });
+  };
+  binden(leistung_, &AppModell::feldLeistung, &AppModell::setFeldLeistung,
+         &AppModell::feldLeistungGeaendert);
+  binden(hoehe_, &AppModell::feldHoehe, &AppModell::setFeldHoehe, &AppModell::feldHoeheGeaendert);
+  binden(halb_, &AppModell::feldHalb, &AppModell::setFeldHalb, &AppModell::feldHalbGeaendert);
+  punkte_->setWert(app_.feldPunkte());
+  connect(punkte_, &Ganzzahlfeld::wertGeaendert, &app_, &AppModell::setFeldPunkte);
+  connect(&app_, &AppModell::feldPunkteGeaendert, punkte_,
+          [this] { punkte_->setWert(app_.feldPunkte()); });
+
+  auto* aktion = new QHBoxLayout;
+  aktion->addWidget(rechnen_);
+  aktion->addWidget(laeuft_);
+  aktion->addStretch();
+  layout->addLayout(aktion);
+  connect(rechnen_, &QPushButton::clicked, &app_, &AppModell::feldRechnen);
+
+  auto* platz = new QVBoxLayout(kartenPlatz_);
+  platz->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(kartenPlatz_);
+
+  QLabel* erklaerung = benannt(
+      beschriftung("Effektivwerte, aus NECs Spitzenwerten auf die eingegebene Leistung "
+                   "umgerechnet (E_eff = E/√2 · √(P/P_NEC)). Vergleich mit den Referenzwerten der "
+                   "ICNIRP (1998) für die Bevölkerung, in der Schweiz die Immissionsgrenzwerte der "
+                   "NISV. Keine Zeitmittelung (6 min), kein Betriebsartfaktor (SSB, CW, Pausen) – "
+                   "eine Abschätzung, kein amtlicher Nachweis.",
+                   schrift(Textstil::kleiner)),
+      "feld.erklaerung");
+  erklaerung->setWordWrap(true);
+  faerben(erklaerung, Farbe::sekundaer);
+  layout->addWidget(erklaerung);
+
+  connect(&app_, &AppModell::ergebnisGeaendert, this, &FeldstaerkeAnsicht::zustandZeigen);
+  connect(&app_, &AppModell::frequenzIndexGeaendert, this, &FeldstaerkeAnsicht::zustandZeigen);
+  connect(&app_, &AppModell::feldLaeuftGeaendert, this, &FeldstaerkeAnsicht::zustandZeigen);
+  connect(&app_, &AppModell::feldGeaendert, this, &FeldstaerkeAnsicht::karteZeigen);
+  zustandZeigen();
+  karteZeigen();
+}
+
+void FeldstaerkeAnsicht::zustandZeigen() {
+  rechnen_->setEnabled(app_.aktuell() && !app_.feldLaeuft());
+  laeuft_->setVisible(app_.feldLaeuft());
+}
+
+void FeldstaerkeAnsicht::karteZeigen() {
+  delete karte_;
+  karte_ = nullptr;
+  if (!app_.feld()) return;
+  karte_ = new FeldKarte(*app_.feld(), kartenPlatz_);
+  kartenPlatz_->layout()->addWidget(karte_);
+  karte_->show();
+}
+
+}  // namespace ferolith

@@ -1,0 +1,216 @@
+#include "ansichten/frequenzgang_ansicht.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "ansichten/bausteine.hpp"
+#include "ansichten/linien_diagramm.hpp"
+#include "ansichten/smith_diagramm.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith {
+
+double swrObergrenze(const std::vector<Frequenzpunkt>& gang) {
+  std::optional<double> groesstes;
+  for (const Frequenzpunkt& p : gang) {
+    if (!p.swr || !std::isfinite(*p.swr)) continue;
+    if (!groesstes || *p.swr > *groesstes) groesstes = *p.swr;
+  }
+  return std::max(std::min(groesstes.value_or(3.0), 10.0), 3.0);
+}
+
+std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>& gang) {
+  const Frequenzpunkt* minimum = nullptr;
+  const Frequenzpunkt* bandAnfang = nullptr;
+  const Frequenzpunkt* bandEnde = nullptr;
+  for (const Frequenzpunkt& p : gang) {
+    if (!p.swr) continue;
+    if (!minimum || *p.swr < *minimum->swr) minimum = &p;
+    if (*p.swr <= 2.0) {
+      if (!bandAnfang) bandAnfang = &p;
+      bandEnde = &p;
+    }
+  }
+  if (!minimum) return std::nullopt;
+  std::string text = formatiert("SWR-Minimum %.2f bei %.3f MHz", *minimum->swr, minimum->mhz);
+  if (bandAnfang) {
+    text += formatiert(" · SWR ≤ 2: %.3f–%.3f MHz (%.0f kHz)", bandAnfang->mhz, bandEnde->mhz,
+                       (bandEnde->mhz - bandAnfang->mhz) * 1000);
+  }
+  return text;
+}
+
+std::string smithBeschriftung(double z0) {
+  // Adding 0.0 turns the −0 of a truncated −0.5 into 0.
+  const std::string zahl = std::isfinite(z0) ? formatiert("%.0f", std::trunc(z0) + 0.0) : "–";
+  return "Smith-Diagramm (Z0 = " + zahl + " Ω, gelb: SWR 2)";
+}
+
+namespace {
+
+// The points of the sweep that have the value `wert` picks, as (MHz, value): a point without it
+// is skipped, so the line runs straight on to the next point that has one.
+template <typename Wert>
+std::vector<QPointF> reihe(const std::vector<Frequenzpunkt>& gang, Wert wert) {
+  std::vector<QPointF> punkte;
+  for (const Frequenzpunkt& p : gang) {
+    if (const std::optional<double> y = wert(p)) punkte.emplace_back(p.mhz, *y);
+  }
+  return punkte;
+}
+
+QLabel* text(const QString& inhalt) { return new QLabel(inhalt); }
+
+}  // namespace
+
+FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      von_(benannt(new Zahlenfeld, "gang.von")),
+      bis_(benannt(new Zahlenfeld, "gang.bis")),
+      punkte_(benannt(new Ganzzahlfeld, "gang.punkte")),
+      rechnen_(benannt(new QPushButton("Rechnen"), "gang.rechnen")),
+      laeuft_(benannt(new Arbeitsanzeige, "gang.laeuft")),
+      ergebnis_(benannt(new QWidget, "gang.ergebnis")),
+      swr_(benannt(new LinienDiagramm(150, "SWR"), "gang.swr")),
+      rx_(benannt(new LinienDiagramm(150, "R (grün) · X (orange) Ω"), "gang.rx")),
+      gewinn_(benannt(new LinienDiagramm(140, "Gewinn dBi (cyan) · V/R dB (lila)"), "gang.gewinn")),
+      smithTitel_(benannt(new QLabel, "gang.smithTitel")),
+      smith_(benannt(new SmithDiagramm, "gang.smith")),
+      zusammenfassung_(benannt(new QLabel, "gang.zusammenfassung")) {
+  benannt(this, "frequenzgang");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+
+  auto* steuerung = new QHBoxLayout;
+  von_->setFixedWidth(70);
+  bis_->setFixedWidth(70);
+  punkte_->setFixedWidth(50);
+  steuerung->addWidget(text("von"));
+  steuerung->addWidget(von_);
+  steuerung->addWidget(text("bis"));
+  steuerung->addWidget(bis_);
+  steuerung->addWidget(text("MHz, Punkte"));
+  steuerung->addWidget(punkte_);
+  // Ctrl+G belongs to the menu entry alone: the same key on two actions fires neither.
+  rechnen_->setToolTip("Frequenzgang rechnen (Strg+G)");
+  steuerung->addWidget(rechnen_);
+  steuerung->addWidget(laeuft_);
+  steuerung->addStretch();
+  layout->addLayout(steuerung);
+
+  von_->setWert(app_.gangVon());
+  bis_->setWert(app_.gangBis());
+  punkte_->setWert(app_.gangPunkte());
+  connect(von_, &Zahlenfeld::wertGeaendert, this, [this](std::optional<double> w) {
+    if (w) app_.setGangVon(*w);
+  });
+  connect(bis_, &Zahlenfeld::wertGeaendert, this, [this](std::optional<double> w) {
+    if (w) app_.setGangBis(*w);
+  });
+  connect(punkte_, &Ganzzahlfeld::wertGeaendert, &app_, &AppModell::setGangPunkte);
+  connect(&app_, &AppModell::gangVonGeaendert, von_, [this] { von_->setWert(app_.gangVon()); });
+  connect(&app_, &AppModell::gangBisGeaendert, bis_, [this] { bis_->setWert(app_.gangBis()); });
+  connect(&app_, &AppModell::gangPunkteGeaendert, punkte_,
+          [this] { punkte_->setWert(app_.gangPunkte()); });
+  connect(rechnen_, &QPushButton::clicked, this, [this] {
+    if (!app_.gangLaeuft()) app_.frequenzgangRechnen();
+  });
+
+  auto* spalte = new QVBoxLayout(ergebnis_);
+  spalte->setContentsMargins(0, 0, 0, 0);
+  spalte->setSpacing(8);
+  spalte->addWidget(swr_);
+  spalte->addWidget(rx_);
+  spalte->addWidget(gewinn_);
+  smithTitel_->setFont(schrift(11, true));
+  spalte->addWidget(smithTitel_);
+  smith_->setMaximumWidth(320);
+  spalte->addWidget(smith_);
+  zusammenfassung_->setFont(schrift(Textstil::klein));
+  zusammenfassung_->setWordWrap(true);
+  zusammenfassung_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  spalte->addWidget(zusammenfassung_);
+  layout->addWidget(ergebnis_);
+
+  connect(&app_, &AppModell::rechnetGeradeGeaendert, this, &FrequenzgangAnsicht::steuerungZeigen);
+  connect(&app_, &AppModell::gangLaeuftGeaendert, this, &FrequenzgangAnsicht::steuerungZeigen);
+  connect(&app_, &AppModell::gangGeaendert, this, &FrequenzgangAnsicht::gangZeigen);
+  for (auto signal : {&AppModell::modellGeaendert, &AppModell::ergebnisGeaendert,
+                      &AppModell::frequenzIndexGeaendert}) {
+    connect(&app_, signal, this, &FrequenzgangAnsicht::smithZeigen);
+  }
+  steuerungZeigen();
+  gangZeigen();
+}
+
+void FrequenzgangAnsicht::steuerungZeigen() {
+  laeuft_->setVisible(app_.rechnetGerade() || app_.gangLaeuft());
+  // A second sweep over a running one would only race it: the button says that one runs.
+  rechnen_->setEnabled(!app_.gangLaeuft());
+  rechnen_->setText(app_.gangLaeuft() ? "Rechnet …" : "Rechnen");
+}
+
+void FrequenzgangAnsicht::gangZeigen() {
+  const std::vector<Frequenzpunkt>& gang = app_.gang();
+  ergebnis_->setVisible(!gang.empty());
+
+  swr_->leeren();
+  swr_->linie(
+      "SWR",
+      reihe(gang,
+            [](const Frequenzpunkt& p) { return p.swr && *p.swr < 10 ? p.swr : std::nullopt; }),
+      farbe(Farbe::gelb));
+  swr_->setYBereich(std::pair(1.0, swrObergrenze(gang)));
+  swr_->achsenAnpassen();
+
+  rx_->leeren();
+  rx_->linie("R",
+             reihe(gang,
+                   [](const Frequenzpunkt& p) {
+                     return p.impedanz ? std::optional(p.impedanz->re) : std::nullopt;
+                   }),
+             farbe(Farbe::gruen));
+  rx_->linie("X",
+             reihe(gang,
+                   [](const Frequenzpunkt& p) {
+                     return p.impedanz ? std::optional(p.impedanz->im) : std::nullopt;
+                   }),
+             farbe(Farbe::orange));
+  if (!gang.empty()) {
+    QColor grau = farbe(Farbe::grau);
+    grau.setAlphaF(0.4f);
+    rx_->linie("0", {{gang.front().mhz, 0.0}, {gang.back().mhz, 0.0}}, grau);
+  }
+  rx_->achsenAnpassen();
+
+  const std::vector<QPointF> gewinne = reihe(gang, [](const Frequenzpunkt& p) { return p.gewinn; });
+  gewinn_->leeren();
+  gewinn_->linie("", gewinne, farbe(Farbe::cyan));
+  gewinn_->linie(
+      "V/R",
+      reihe(gang, [](const Frequenzpunkt& p) { return p.gewinn ? p.vorRueck : std::nullopt; }),
+      farbe(Farbe::lila), true);
+  gewinn_->achsenAnpassen();
+  gewinn_->setVisible(!gewinne.empty());
+
+  const std::optional<std::string> zusammenfassung = gangZusammenfassung(gang);
+  zusammenfassung_->setVisible(zusammenfassung.has_value());
+  zusammenfassung_->setText(QString::fromStdString(zusammenfassung.value_or("")));
+  smithZeigen();
+}
+
+void FrequenzgangAnsicht::smithZeigen() {
+  smithTitel_->setText(QString::fromStdString(smithBeschriftung(app_.modell().z0)));
+  const FrequenzErgebnis* aktuell = app_.aktuell();
+  smith_->setDaten(app_.gang(), app_.modell().z0,
+                   aktuell ? std::optional(aktuell->mhz) : std::nullopt);
+}
+
+}  // namespace ferolith

@@ -1,0 +1,65 @@
+// The page "Frequenzgang": the range of a frequency sweep, its start, and the last completed
+// sweep as SWR, R/X and gain charts, a Smith chart and one summary line.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kern/analyse.hpp"
+#include "zustand/app_modell.hpp"
+
+class QLabel;
+class QPushButton;
+
+namespace ferolith {
+
+// Top of the SWR chart's y range: the largest finite SWR of the sweep, kept within 3 … 10 (3
+// when there is none), so that the chart stays readable for poor and good antennas alike.
+double swrObergrenze(const std::vector<Frequenzpunkt>& gang);
+
+// "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz (100 kHz)": the first point of
+// smallest SWR, then the band from the first to the last point with an SWR of at most 2 (left
+// out when there is none). None when no point has an SWR.
+std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>& gang);
+
+// "Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)" with the reference impedance truncated to an
+// integer; a reference that is not a finite number reads "–".
+std::string smithBeschriftung(double z0);
+
+class Arbeitsanzeige;
+class Ganzzahlfeld;
+class LinienDiagramm;
+class SmithDiagramm;
+class Zahlenfeld;
+
+// Keeps no state of its own: the range fields are bound to AppModell, the charts show
+// AppModell::gang, and the button asks AppModell for a sweep.
+class FrequenzgangAnsicht : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrequenzgangAnsicht(AppModell& app, QWidget* parent = nullptr);
+
+ private:
+  void steuerungZeigen();
+  void gangZeigen();
+  void smithZeigen();
+
+  AppModell& app_;
+  Zahlenfeld* von_;
+  Zahlenfeld* bis_;
+  Ganzzahlfeld* punkte_;
+  QPushButton* rechnen_;
+  Arbeitsanzeige* laeuft_;
+  QWidget* ergebnis_;
+  LinienDiagramm* swr_;
+  LinienDiagramm* rx_;
+  LinienDiagramm* gewinn_;
+  QLabel* smithTitel_;
+  SmithDiagramm* smith_;
+  QLabel* zusammenfassung_;
+};
+
+}  // namespace ferolith

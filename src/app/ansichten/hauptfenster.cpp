@@ -1,0 +1,461 @@
+#include "ansichten/hauptfenster.hpp"
+
+#include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <array>
+
+#include "ansichten/bausteine.hpp"
+#include "ansichten/ergebnis_details.hpp"
+#include "ansichten/frequenzgang_ansicht.hpp"
+#include "ansichten/kennzahlen.hpp"
+#include "ansichten/kern_ansicht.hpp"
+#include "ansichten/optimierer_ansicht.hpp"
+#include "ansichten/selbsttest_blatt.hpp"
+#include "kern/beispiele.hpp"
+#include "zustand/app_modell.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr std::array<Seite, 4> kSeiten = {Seite::ergebnis, Seite::gang, Seite::optimierer,
+                                          Seite::kern};
+
+// Sizes in pixels, one for each point of the layout.
+constexpr QSize kMindestgroesse(1200, 760);
+constexpr QSize kErsteGroesse(1600, 1000);
+constexpr int kEditorMindestens = 380;
+constexpr int kEditorIdeal = 460;
+constexpr int kMitteMindestens = 480;
+constexpr int kRechtsMindestens = 330;
+constexpr int kRechtsIdeal = 380;
+constexpr int kPolarHoehe = 230;
+constexpr int kPolarRand = 6;
+
+// The place of a panel that is not built yet: its title, dimmed, in the middle of its place.
+QWidget* platzhalter(const QString& titel, QWidget* eltern) {
+  auto* label = new QLabel(titel, eltern);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFont(schrift(Textstil::ueberschrift));
+  faerben(label, Farbe::sekundaer);
+  label->setMinimumHeight(60);
+  return label;
+}
+
+QAction* aktion(QObject* eltern, const QString& text, const QKeySequence& taste = {}) {
+  auto* a = new QAction(text, eltern);
+  a->setShortcut(taste);
+  return a;
+}
+
+// One entry per built-in example, in list order; each builds a fresh model when chosen.
+void beispieleEintragen(QMenu* menue, AppModell& app) {
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
+    QAction* a = menue->addAction(QString::fromStdString(eintrag.name));
+    QObject::connect(a, &QAction::triggered, &app,
+                     [&app, bauen = eintrag.modell] { app.beispiel(bauen()); });
+  }
+}
+
+QToolButton* schalter(const QString& text, const QString& name, QWidget* eltern) {
+  QToolButton* knopf = benannt(umschalter(text, eltern), name);
+  knopf->setFont(schrift(Textstil::klein));
+  return knopf;
+}
+
+// A page in its own scroll area, so each page keeps its own scroll position.
+QScrollArea* seitenFlaeche(QWidget* inhalt, QWidget* eltern) {
+  auto* flaeche = new QScrollArea(eltern);
+  flaeche->setWidgetResizable(true);
+  flaeche->setFrameShape(QFrame::NoFrame);
+  flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* rahmen = new QWidget(flaeche);
+  auto* stapel = new QVBoxLayout(rahmen);
+  stapel->setContentsMargins(10, 10, 10, 10);
+  stapel->addWidget(inhalt);
+  stapel->addStretch();
+  flaeche->setWidget(rahmen);
+  return flaeche;
+}
+
+}  // namespace
+
+QString seitenText(Seite seite) {
+  switch (seite) {
+    case Seite::ergebnis:
+      return QStringLiteral("Ergebnis");
+    case Seite::gang:
+      return QStringLiteral("Frequenzgang");
+    case Seite::optimierer:
+      return QStringLiteral("Optimierer");
+    case Seite::kern:
+      return QStringLiteral("Rechenkern");
+  }
+  return QString();
+}
+
+std::optional<Seite> seiteAusText(const QString& text) {
+  for (const Seite seite : kSeiten) {
+    if (seitenText(seite) == text) return seite;
+  }
+  return std::nullopt;
+}
+
+bool mitBoden(const std::vector<Karte>& karten) {
+  for (const Karte& karte : karten) {
+    if (karte.typ == "GN") return true;
+    if (karte.typ == "GE" && !karte.ganz.empty() && karte.ganz.front() == "1") return true;
+  }
+  return false;
+}
+
+QString fensterTitel(const QString& modellName, const std::optional<QString>& datei) {
+  if (!datei) return modellName;
+  return modellName + QStringLiteral(" \u2013 ") + QFileInfo(*datei).fileName();
+}
+
+Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
+    : QMainWindow(parent), app_(app), animation_(animation) {
+  setObjectName(QStringLiteral("hauptfenster"));
+  setMinimumSize(kMindestgroesse);
+  resize(kErsteGroesse);
+  aktionenAnlegen();
+  werkzeugleisteAnlegen();
+
+  auto* teilung = benannt(new QSplitter(Qt::Horizontal, this), QStringLiteral("teilung"));
+  teilung->setChildrenCollapsible(false);
+  QWidget* editor = editorBauen();
+  editor->setMinimumWidth(kEditorMindestens);
+  teilung->addWidget(editor);
+  QWidget* mitte = mitteAnlegen();
+  mitte->setMinimumWidth(kMitteMindestens);
+  teilung->addWidget(mitte);
+  QWidget* rechts = rechteSpalteAnlegen();
+  rechts->setMinimumWidth(std::max(kRechtsMindestens, rechts->minimumSizeHint().width()));
+  teilung->addWidget(rechts);
+  teilung->setStretchFactor(1, 1);
+  teilung->setSizes(
+      {kEditorIdeal, kErsteGroesse.width() - kEditorIdeal - kRechtsIdeal, kRechtsIdeal});
+  setCentralWidget(teilung);
+  selbsttestBlattAnlegen();
+
+  connect(&app_, &AppModell::modellGeaendert, this, [this] {
+    titelZeigen();
+    szeneZeigen();
+  });
+  connect(&app_, &AppModell::dateiGeaendert, this, &Hauptfenster::titelZeigen);
+  connect(&app_, &AppModell::ergebnisGeaendert, this, &Hauptfenster::ergebnisZeigen);
+  connect(&app_, &AppModell::frequenzIndexGeaendert, this, &Hauptfenster::ergebnisZeigen);
+  connect(&app_, &AppModell::rechnetGeradeGeaendert, this, &Hauptfenster::laufZeigen);
+  connect(&app_, &AppModell::fehlerGeaendert, this, &Hauptfenster::fehlerZeigen);
+  connect(&app_, &AppModell::zeigeSelbsttestGeaendert, this, &Hauptfenster::selbsttestZeigen);
+  titelZeigen();
+  ergebnisZeigen();
+  laufZeigen();
+  fehlerZeigen();
+  selbsttestZeigen();
+}
+
+// --- menus and toolbar --------------------------------------------------------------------------
+
+void Hauptfenster::aktionenAnlegen() {
+  // Each command is one call of AppModell; the standard items for new documents are not offered.
+  QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
+  QAction* oeffnen = aktion(this, QStringLiteral("Öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(oeffnen, &QAction::triggered, &app_, &AppModell::oeffnen);
+  QAction* sichern = aktion(this, QStringLiteral("Sichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(sichern, &QAction::triggered, &app_, [this] { app_.speichern(false); });
+  QAction* sichernUnter = aktion(this, QStringLiteral("Sichern unter …"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  connect(sichernUnter, &QAction::triggered, &app_, [this] { app_.speichern(true); });
+  datei->addActions({oeffnen, sichern, sichernUnter});
+  datei->addSeparator();
+  QAction* beenden = aktion(this, QStringLiteral("Beenden"), QKeySequence::Quit);
+  connect(beenden, &QAction::triggered, this, &QWidget::close);
+  datei->addAction(beenden);
+
+  QMenu* antenne = menuBar()->addMenu(QStringLiteral("Antenne"));
+  QAction* rechnen = aktion(this, QStringLiteral("Rechnen"), QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(rechnen, &QAction::triggered, &app_, [this] { app_.rechnen(false); });
+  QAction* gang = aktion(this, QStringLiteral("Frequenzgang"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(gang, &QAction::triggered, &app_, &AppModell::frequenzgangRechnen);
+  antenne->addActions({rechnen, gang});
+  antenne->addSeparator();
+  beispieleEintragen(antenne, app_);
+
+  QMenu* hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
+  QAction* selbsttest = aktion(this, QStringLiteral("Selbsttest der Rechenkerne …"));
+  connect(selbsttest, &QAction::triggered, &app_, &AppModell::selbsttestStarten);
+  hilfe->addAction(selbsttest);
+}
+
+void Hauptfenster::werkzeugleisteAnlegen() {
+  // Never disabled, not even while a computation runs, and without shortcuts of their own.
+  QToolBar* leiste = addToolBar(QStringLiteral("Werkzeuge"));
+  leiste->setObjectName(QStringLiteral("werkzeuge"));
+  leiste->setMovable(false);
+  leiste->setFloatable(false);
+  leiste->setContextMenuPolicy(Qt::PreventContextMenu);
+  leiste->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  leiste->setIconSize(QSize(16, 16));
+
+  auto* beispiele = benannt(new QToolButton(leiste), QStringLiteral("werkzeug-beispiele"));
+  beispiele->setText(QStringLiteral("Beispiele"));
+  beispiele->setPopupMode(QToolButton::InstantPopup);
+  beispiele->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* menue = new QMenu(beispiele);
+  beispieleEintragen(menue, app_);
+  beispiele->setMenu(menue);
+  leiste->addWidget(beispiele);
+  leiste->addSeparator();
+
+  const auto knopf = [&](const QString& text, const QString& symbolName, const QString& name) {
+    QAction* a = leiste->addAction(symbol(symbolName), text);
+    leiste->widgetForAction(a)->setObjectName(name);
+    leiste->widgetForAction(a)->setAccessibleName(name);
+    return a;
+  };
+  connect(
+      knopf(QStringLiteral("Öffnen"), QStringLiteral("folder"), QStringLiteral("werkzeug-oeffnen")),
+      &QAction::triggered, &app_, &AppModell::oeffnen);
+  connect(knopf(QStringLiteral("Sichern"), QStringLiteral("square.and.arrow.down"),
+                QStringLiteral("werkzeug-sichern")),
+          &QAction::triggered, &app_, [this] { app_.speichern(false); });
+  connect(knopf(QStringLiteral("Rechnen"), QStringLiteral("play.fill"),
+                QStringLiteral("werkzeug-rechnen")),
+          &QAction::triggered, &app_, [this] { app_.rechnen(false); });
+}
+
+// --- panes --------------------------------------------------------------------------------------
+
+QWidget* Hauptfenster::mitteAnlegen() {
+  auto* mitte = benannt(new QWidget(this), QStringLiteral("mitte"));
+  auto* stapel = new QVBoxLayout(mitte);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->setSpacing(0);
+
+  // The control row lies over the 3D view, in its top-left corner.
+  auto* szene = benannt(new QWidget(mitte), QStringLiteral("szene"));
+  auto* schichten = new QGridLayout(szene);
+  schichten->setContentsMargins(0, 0, 0, 0);
+  ansicht3D_ = ansicht3DBauen();
+  schichten->addWidget(ansicht3D_, 0, 0);
+  QWidget* steuerzeile = steuerzeileAnlegen(szene);
+  schichten->addWidget(steuerzeile, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+  steuerzeile->raise();
+  stapel->addWidget(szene, 1);
+
+  polarReihe_ = benannt(new QWidget(mitte), QStringLiteral("polar-reihe"));
+  auto* reihe = new QHBoxLayout(polarReihe_);
+  reihe->setContentsMargins(kPolarRand, kPolarRand, kPolarRand, kPolarRand);
+  polarAzimut_ = polardiagrammBauen(true);
+  polarElevation_ = polardiagrammBauen(false);
+  reihe->addWidget(polarAzimut_);
+  reihe->addWidget(polarElevation_);
+  polarReihe_->setFixedHeight(kPolarHoehe + 2 * kPolarRand);
+  stapel->addWidget(polarReihe_);
+  return mitte;
+}
+
+QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
+  auto* zeile = benannt(new QWidget(eltern), QStringLiteral("steuerzeile"));
+  auto* reihe = new QHBoxLayout(zeile);
+  reihe->setContentsMargins(8, 8, 8, 8);
+
+  schalterDiagramm_ =
+      schalter(QStringLiteral("3D-Diagramm"), QStringLiteral("schalter-3d-diagramm"), zeile);
+  schalterStrom_ = schalter(QStringLiteral("Stromverteilung"),
+                            QStringLiteral("schalter-stromverteilung"), zeile);
+  schalterAnimation_ = schalter(QStringLiteral("Strom-Animation"),
+                                QStringLiteral("schalter-strom-animation"), zeile);
+  schalterDiagramm_->setChecked(diagramm3D_);
+  schalterStrom_->setChecked(strom_);
+  schalterAnimation_->setChecked(animation_);
+  connect(schalterDiagramm_, &QToolButton::toggled, this, [this](bool an) {
+    diagramm3D_ = an;
+    szeneZeigen();
+  });
+  connect(schalterStrom_, &QToolButton::toggled, this, [this](bool an) {
+    strom_ = an;
+    schalterZeigen();
+    szeneZeigen();
+  });
+  connect(schalterAnimation_, &QToolButton::toggled, this, [this](bool an) {
+    animation_ = an;
+    szeneZeigen();
+  });
+
+  ohneStroeme_ =
+      benannt(new QLabel(QStringLiteral("Dieser Kern liefert keine Segmentströme"), zeile),
+              QStringLiteral("hinweis-keine-stroeme"));
+  ohneStroeme_->setFont(schrift(Textstil::klein));
+  faerben(ohneStroeme_, Farbe::sekundaer);
+
+  arbeitet_ = benannt(new Arbeitsanzeige(zeile), QStringLiteral("arbeitsanzeige"));
+
+  // At most two lines over the scene; the whole text stays in the tooltip.
+  fehler_ = benannt(new QLabel(zeile), QStringLiteral("fehler-text"));
+  fehler_->setWordWrap(true);
+  fehler_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  fehler_->setMaximumHeight(2 * fehler_->fontMetrics().lineSpacing());
+  fehler_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  faerben(fehler_, Farbe::orange);
+
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{schalterDiagramm_, schalterStrom_, schalterAnimation_,
+                                       ohneStroeme_, arbeitet_, fehler_}) {
+    reihe->addWidget(w, 0, Qt::AlignVCenter);
+  }
+  reihe->setStretchFactor(fehler_, 1);
+  reihe->addStretch(0);
+  return zeile;
+}
+
+QWidget* Hauptfenster::rechteSpalteAnlegen() {
+  auto* spalte = benannt(new QWidget(this), QStringLiteral("rechte-spalte"));
+  auto* stapel = new QVBoxLayout(spalte);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->setSpacing(0);
+
+  QStringList titel;
+  for (const Seite seite : kSeiten) titel << seitenText(seite);
+  seitenWahl_ = benannt(new Segmentwahl(titel, spalte), QStringLiteral("seiten-wahl"));
+  auto* wahlRand = new QWidget(spalte);
+  auto* wahlReihe = new QHBoxLayout(wahlRand);
+  wahlReihe->setContentsMargins(8, 8, 8, 8);
+  wahlReihe->addWidget(seitenWahl_);
+  stapel->addWidget(wahlRand);
+
+  seiten_ = benannt(new QStackedWidget(spalte), QStringLiteral("seiten"));
+  auto* ergebnis = benannt(new QWidget(seiten_), QStringLiteral("seite-ergebnis"));
+  auto* ergebnisStapel = new QVBoxLayout(ergebnis);
+  ergebnisStapel->setContentsMargins(0, 0, 0, 0);
+  ergebnisStapel->setSpacing(8);
+  ergebnisStapel->addWidget(new Kennzahlen(app_, ergebnis));
+  ergebnisStapel->addWidget(ergebnisDetailsBauen());
+  seiten_->addWidget(seitenFlaeche(ergebnis, seiten_));
+  seiten_->addWidget(seitenFlaeche(frequenzgangBauen(), seiten_));
+  seiten_->addWidget(seitenFlaeche(optimiererBauen(), seiten_));
+  seiten_->addWidget(seitenFlaeche(kernSeiteBauen(), seiten_));
+  stapel->addWidget(seiten_, 1);
+
+  connect(seitenWahl_, &Segmentwahl::gewaehltGeaendert, this, &Hauptfenster::seiteWaehlen);
+  return spalte;
+}
+
+void Hauptfenster::selbsttestBlattAnlegen() {
+  // A sheet over the window: modal to it alone, closed by the user or by AppModell.
+  selbsttestBlatt_ = new QDialog(this);
+  selbsttestBlatt_->setObjectName(QStringLiteral("selbsttest-blatt"));
+  selbsttestBlatt_->setWindowTitle(QStringLiteral("Selbsttest"));
+  selbsttestBlatt_->setWindowModality(Qt::WindowModal);
+  selbsttestBlatt_->setMinimumWidth(760);
+  auto* stapel = new QVBoxLayout(selbsttestBlatt_);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->addWidget(selbsttestBauen(selbsttestBlatt_));
+  connect(selbsttestBlatt_, &QDialog::finished, &app_, [this] { app_.setZeigeSelbsttest(false); });
+}
+
+// --- places of the panels built in their own files
+// ------------------------------------------------
+
+QWidget* Hauptfenster::editorBauen() {
+  return benannt(platzhalter(QStringLiteral("Editor"), this), QStringLiteral("editor-bereich"));
+}
+
+QWidget* Hauptfenster::ansicht3DBauen() { return platzhalter(QStringLiteral("3D-Ansicht"), this); }
+
+QWidget* Hauptfenster::polardiagrammBauen(bool azimut) {
+  return platzhalter(azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"), this);
+}
+
+QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }
+
+QWidget* Hauptfenster::frequenzgangBauen() { return new FrequenzgangAnsicht(app_, this); }
+
+QWidget* Hauptfenster::optimiererBauen() { return new OptimiererAnsicht(app_, this); }
+
+QWidget* Hauptfenster::kernSeiteBauen() { return new KernAnsicht(app_, this); }
+
+QWidget* Hauptfenster::selbsttestBauen(QDialog* blatt) {
+  auto* ansicht = new SelbsttestAnsicht(app_, blatt);
+  connect(ansicht, &SelbsttestAnsicht::schliessen, blatt, &QDialog::accept);
+  return ansicht;
+}
+
+void Hauptfenster::szeneZeigen() {
+  // Ansicht3D takes szenenEingaben() here.
+}
+
+void Hauptfenster::polarZeigen() {
+  // Both Polardiagramm views take app_.aktuell() here.
+}
+
+// --- state --------------------------------------------------------------------------------------
+
+Hauptfenster::SzenenEingaben Hauptfenster::szenenEingaben() const {
+  return {app_.aktuell(), mitBoden(app_.modell().karten), diagramm3D_, strom_, animation_};
+}
+
+QString Hauptfenster::titel() const {
+  return fensterTitel(QString::fromStdString(app_.modell().name), app_.datei());
+}
+
+void Hauptfenster::titelZeigen() {
+  // Qt reads "[*]" as the place of the modified marker; doubled, it shows as written.
+  QString text = titel();
+  text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(text);
+}
+
+void Hauptfenster::ergebnisZeigen() {
+  const FrequenzErgebnis* aktuell = app_.aktuell();
+  polarReihe_->setVisible(aktuell && !aktuell->diagramm.empty());
+  schalterZeigen();
+  szeneZeigen();
+  polarZeigen();
+}
+
+void Hauptfenster::schalterZeigen() {
+  // A disabled switch keeps its value, so a later result with currents brings it back as it was.
+  const FrequenzErgebnis* aktuell = app_.aktuell();
+  const bool stroeme = aktuell && aktuell->stroemeGeliefert;
+  schalterStrom_->setEnabled(stroeme);
+  schalterAnimation_->setEnabled(stroeme && strom_);
+  ohneStroeme_->setVisible(aktuell && !aktuell->stroemeGeliefert);
+}
+
+void Hauptfenster::laufZeigen() { arbeitet_->setVisible(app_.rechnetGerade()); }
+
+void Hauptfenster::fehlerZeigen() {
+  const QString text = app_.fehler().value_or(QString());
+  fehler_->setText(text);
+  fehler_->setToolTip(text);
+  fehler_->setVisible(app_.fehler().has_value());
+}
+
+void Hauptfenster::selbsttestZeigen() {
+  if (app_.zeigeSelbsttest() && !selbsttestBlatt_->isVisible()) selbsttestBlatt_->open();
+  if (!app_.zeigeSelbsttest() && selbsttestBlatt_->isVisible()) selbsttestBlatt_->reject();
+}
+
+void Hauptfenster::seiteWaehlen(int index) {
+  seite_ = kSeiten.at(static_cast<std::size_t>(index));
+  seiten_->setCurrentIndex(index);
+}
+
+}  // namespace ferolith

@@ -1,0 +1,113 @@
+// The application's only window: the card editor on the left, the 3D view with its switches and
+// the two polar diagrams in the centre, the four pages on the right, the menus, the toolbar and
+// the self-test sheet. It reads AppModell and calls its operations; it computes nothing of the
+// antenna beyond which panels to show.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "kern/modell.hpp"
+
+class QDialog;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace ferolith {
+
+class AppModell;
+class Arbeitsanzeige;
+class Segmentwahl;
+struct FrequenzErgebnis;
+
+// The pages of the right column, in picker order; the text is the picker's label.
+enum class Seite { ergebnis, gang, optimierer, kern };
+QString seitenText(Seite seite);
+// Exactly the four page texts; nothing for any other text.
+std::optional<Seite> seiteAusText(const QString& text);
+
+// Whether the 3D view draws a ground: a GN card, or a GE card whose first integer field is the
+// text "1" exactly (formulas are not evaluated; "1.0" or " 1" do not count).
+bool mitBoden(const std::vector<Karte>& karten);
+
+// The window title: the model's name, and " – " with the file's name when there is a file.
+QString fensterTitel(const QString& modellName, const std::optional<QString>& datei);
+
+class Hauptfenster : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `animation`: the current animation is on from the start ("--animation" on the command line).
+  Hauptfenster(AppModell& app, bool animation, QWidget* parent = nullptr);
+
+  // What the 3D view is given, from the view state and AppModell as they stand.
+  struct SzenenEingaben {
+    const FrequenzErgebnis* ergebnis = nullptr;  // absent before the first result
+    bool mitBoden = false;
+    bool zeigeDiagramm = true;
+    bool zeigeStrom = true;
+    bool animieren = false;
+  };
+  SzenenEingaben szenenEingaben() const;
+
+  // The title as the window manager shows it (Qt would read "[*]" in a name as a marker).
+  QString titel() const;
+
+ private:
+  void aktionenAnlegen();
+  void werkzeugleisteAnlegen();
+  QWidget* mitteAnlegen();
+  QWidget* steuerzeileAnlegen(QWidget* eltern);
+  QWidget* rechteSpalteAnlegen();
+  void selbsttestBlattAnlegen();
+
+  // Places of the panels that are built in their own files. Each returns the panel for its
+  // place; until the panel exists it returns a placeholder with the panel's title. Whoever
+  // builds a panel replaces the body of its function here (and, for the drawing views, the
+  // hand-over in szeneZeigen() / polarZeigen()).
+  QWidget* editorBauen();                    // Editor: ansichten/editor.*
+  QWidget* ansicht3DBauen();                 // Ansicht3D: ansichten/ansicht_3d.*
+  QWidget* polardiagrammBauen(bool azimut);  // Polardiagramm: ansichten/polardiagramm.*
+  QWidget* ergebnisDetailsBauen();           // ErgebnisDetails: ansichten/ergebnis_details.*
+  QWidget* frequenzgangBauen();              // FrequenzgangAnsicht: frequenzgang_ansicht.*
+  QWidget* optimiererBauen();                // OptimiererAnsicht: optimierer_ansicht.*
+  QWidget* kernSeiteBauen();                 // KernAnsicht: kern_ansicht.*
+  QWidget* selbsttestBauen(QDialog* blatt);  // SelbsttestAnsicht: selbsttest_blatt.*
+  void szeneZeigen();                        // hands szenenEingaben() to the 3D view
+  void polarZeigen();                        // hands the current frequency to both polar diagrams
+
+  void titelZeigen();
+  void ergebnisZeigen();
+  void schalterZeigen();
+  void laufZeigen();
+  void fehlerZeigen();
+  void selbsttestZeigen();
+  void seiteWaehlen(int index);
+
+  AppModell& app_;
+
+  // View state: lives with the window, never saved.
+  Seite seite_ = Seite::ergebnis;
+  bool diagramm3D_ = true;
+  bool strom_ = true;
+  bool animation_;
+
+  QWidget* ansicht3D_ = nullptr;
+  QWidget* polarReihe_ = nullptr;
+  QWidget* polarAzimut_ = nullptr;
+  QWidget* polarElevation_ = nullptr;
+  QToolButton* schalterDiagramm_ = nullptr;
+  QToolButton* schalterStrom_ = nullptr;
+  QToolButton* schalterAnimation_ = nullptr;
+  QLabel* ohneStroeme_ = nullptr;
+  Arbeitsanzeige* arbeitet_ = nullptr;
+  QLabel* fehler_ = nullptr;
+  Segmentwahl* seitenWahl_ = nullptr;
+  QStackedWidget* seiten_ = nullptr;
+  QDialog* selbsttestBlatt_ = nullptr;
+};
+
+}  // namespace ferolith

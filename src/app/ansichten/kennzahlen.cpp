@@ -1,0 +1,197 @@
+#include "ansichten/kennzahlen.hpp"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+#include "ansichten/bausteine.hpp"
+#include "zustand/app_modell.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr int kRasterPixel = 12;
+constexpr int kWarnungenGezeigt = 3;
+
+QString frequenzText(double mhz) { return zahlText("%.4f MHz", mhz); }
+
+// The reference impedance as a whole number, cut toward zero. A value without one (not finite,
+// beyond 64 bits) is written as it is, so the label still names what the SWR refers to.
+QString swrTitel(double z0) {
+  constexpr double grenze = 9223372036854775807.0;  // 2^63: the first value beyond int64
+  if (!std::isfinite(z0) || std::trunc(z0) >= grenze || std::trunc(z0) < -grenze) {
+    return QStringLiteral("SWR (") + zahlText("%g", z0) + QStringLiteral(" \u03a9)");
+  }
+  return QStringLiteral("SWR (") + QString::number(static_cast<long long>(std::trunc(z0))) +
+         QStringLiteral(" \u03a9)");
+}
+
+QString swrText(double s) {
+  return std::isfinite(s) ? zahlText("%.2f", s) : QStringLiteral("\u221e");
+}
+
+// Judged on the unrounded value: 1.495 reads "1.50" but is still green.
+Farbe swrFarbe(double s) {
+  if (s >= 1.5) return s >= 2 ? Farbe::orange : Farbe::gelb;
+  return Farbe::gruen;
+}
+
+void zeigen(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->show();
+}
+
+}  // namespace
+
+Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(app) {
+  auto* stapel = new QVBoxLayout(this);
+  stapel->setContentsMargins(0, 0, 0, 0);
+
+  leer_ = benannt(new QLabel(this), QStringLiteral("kennzahlen-leer"));
+  leer_->setWordWrap(true);
+  leer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  faerben(leer_, Farbe::sekundaer);
+  stapel->addWidget(leer_);
+
+  inhalt_ = new QWidget(this);
+  auto* teile = new QVBoxLayout(inhalt_);
+  teile->setContentsMargins(0, 0, 0, 0);
+  teile->setSpacing(6);
+  stapel->addWidget(inhalt_);
+
+  frequenzWahlZeile_ = new QWidget(inhalt_);
+  auto* wahlReihe = new QHBoxLayout(frequenzWahlZeile_);
+  wahlReihe->setContentsMargins(0, 0, 0, 0);
+  wahlReihe->addWidget(new QLabel(QStringLiteral("Frequenz"), frequenzWahlZeile_));
+  frequenzWahl_ = benannt(new QComboBox(frequenzWahlZeile_), QStringLiteral("frequenz-wahl"));
+  wahlReihe->addWidget(frequenzWahl_);
+  wahlReihe->addStretch();
+  connect(frequenzWahl_, &QComboBox::activated, &app_, &AppModell::setFrequenzIndex);
+  teile->addWidget(frequenzWahlZeile_);
+
+  frequenz_ = benannt(new QLabel(inhalt_), QStringLiteral("ergebnis-frequenz"));
+  QFont titel = schrift(Textstil::titel3);
+  titel.setBold(true);
+  frequenz_->setFont(titel);
+  teile->addWidget(frequenz_);
+
+  auto* rasterFlaeche = new QWidget(inhalt_);
+  raster_ = new QGridLayout(rasterFlaeche);
+  raster_->setContentsMargins(0, 0, 0, 0);
+  raster_->setHorizontalSpacing(14);
+  raster_->setVerticalSpacing(4);
+  raster_->setColumnStretch(2, 1);
+  teile->addWidget(rasterFlaeche);
+  impedanz_ = zeileAnlegen(QStringLiteral("Impedanz"), QStringLiteral("ergebnis-impedanz"), true);
+  swr_ = zeileAnlegen(QString(), QStringLiteral("ergebnis-swr"), true);
+  gewinn_ = zeileAnlegen(QStringLiteral("Max. Gewinn"), QStringLiteral("ergebnis-gewinn"), true);
+  richtung_ = zeileAnlegen(QStringLiteral("Richtung"), QStringLiteral("ergebnis-richtung"), false);
+  vorRueck_ =
+      zeileAnlegen(QStringLiteral("Vor/R\u00fcck"), QStringLiteral("ergebnis-vor-rueck"), false);
+  wirkungsgrad_ =
+      zeileAnlegen(QStringLiteral("Wirkungsgrad"), QStringLiteral("ergebnis-wirkungsgrad"), false);
+  segmente_ = zeileAnlegen(QStringLiteral("Segmente"), QStringLiteral("ergebnis-segmente"), false);
+  kern_ = zeileAnlegen(QStringLiteral("Kern"), QStringLiteral("ergebnis-kern"), false);
+
+  warnungen_ = benannt(new QLabel(inhalt_), QStringLiteral("ergebnis-warnungen"));
+  warnungen_->setFont(schrift(Textstil::klein));
+  warnungen_->setWordWrap(true);
+  faerben(warnungen_, Farbe::orange);
+  teile->addWidget(warnungen_);
+
+  for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
+                      &AppModell::modellGeaendert, &AppModell::fehlerGeaendert}) {
+    connect(&app_, signal, this, &Kennzahlen::aktualisieren);
+  }
+  aktualisieren();
+}
+
+Kennzahlen::Zeile Kennzahlen::zeileAnlegen(const QString& titel, const QString& name, bool fett) {
+  const int reihe = raster_->rowCount();
+  auto* links = new QLabel(titel, inhalt_);
+  links->setFont(schrift(kRasterPixel));
+  auto* rechts = benannt(new QLabel(inhalt_), name);
+  rechts->setFont(schrift(kRasterPixel, fett));
+  rechts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  raster_->addWidget(links, reihe, 0, Qt::AlignLeft);
+  raster_->addWidget(rechts, reihe, 1, Qt::AlignLeft);
+  return {links, rechts};
+}
+
+void Kennzahlen::aktualisieren() {
+  const FrequenzErgebnis* aktuell = app_.aktuell();
+  leer_->setVisible(!aktuell);
+  inhalt_->setVisible(aktuell != nullptr);
+  if (!aktuell) {
+    leer_->setText(app_.fehler().value_or(QStringLiteral("Noch nicht gerechnet")));
+    return;
+  }
+  frequenzZeigen();
+  zahlenZeigen();
+}
+
+void Kennzahlen::frequenzZeigen() {
+  const auto& frequenzen = app_.ergebnis()->frequenzen;
+  const bool wahl = frequenzen.size() >= 2;
+  frequenzWahlZeile_->setVisible(wahl);
+  frequenz_->setVisible(!wahl);
+  if (!wahl) {
+    frequenz_->setText(frequenzText(app_.aktuell()->mhz));
+    return;
+  }
+  const QSignalBlocker still(frequenzWahl_);
+  frequenzWahl_->clear();
+  for (const FrequenzErgebnis& f : frequenzen) frequenzWahl_->addItem(frequenzText(f.mhz));
+  frequenzWahl_->setCurrentIndex(
+      std::min(app_.frequenzIndex(), static_cast<int>(frequenzen.size()) - 1));
+}
+
+void Kennzahlen::zahlenZeigen() {
+  const FrequenzErgebnis& f = *app_.aktuell();
+  const NECErgebnis& ergebnis = *app_.ergebnis();
+  for (const Zeile& z : {impedanz_, swr_, gewinn_, richtung_, vorRueck_, wirkungsgrad_}) {
+    z.titel->hide();
+    z.wert->hide();
+  }
+  if (f.impedanz) {
+    const double z0 = app_.modell().z0;
+    const double s = f.swr(z0).value_or(std::numeric_limits<double>::infinity());
+    impedanz_.titel->show();
+    zeigen(impedanz_.wert, impedanzText(*f.impedanz));
+    zeigen(swr_.titel, swrTitel(z0));
+    zeigen(swr_.wert, swrText(s));
+    faerben(swr_.wert, swrFarbe(s));
+  }
+  if (const auto maximum = f.maxGewinn()) {
+    gewinn_.titel->show();
+    zeigen(gewinn_.wert, zahlText("%.2f dBi", maximum->gesamt));
+    richtung_.titel->show();
+    zeigen(richtung_.wert, zahlText("\u03b8 %.0f\u00b0 (Erhebung %.0f\u00b0), \u03c6 %.0f\u00b0",
+                                    maximum->theta, 90 - maximum->theta, maximum->phi));
+  }
+  if (const auto verhaeltnis = f.vorRueck()) {
+    vorRueck_.titel->show();
+    zeigen(vorRueck_.wert, zahlText("%.1f dB", *verhaeltnis));
+  }
+  if (f.wirkungsgrad) {
+    wirkungsgrad_.titel->show();
+    zeigen(wirkungsgrad_.wert, zahlText("%.1f %%", *f.wirkungsgrad));
+  }
+  segmente_.wert->setText(QString::number(f.segmente.size()));
+  kern_.wert->setText(QString::fromStdString(ergebnis.kern) + QStringLiteral(" \u00b7 ") +
+                      zahlText("%.0f ms", ergebnis.dauer * 1000));
+
+  QStringList warnungen;
+  for (std::size_t i = 0; i < ergebnis.warnungen.size() && i < kWarnungenGezeigt; ++i) {
+    warnungen << QString::fromStdString(ergebnis.warnungen[i]);
+  }
+  warnungen_->setText(warnungen.join(QLatin1Char('\n')));
+  warnungen_->setVisible(!warnungen.isEmpty());
+}
+
+}  // namespace ferolith

@@ -1,0 +1,44 @@
+// The key figures of the frequency the window shows: frequency (with a picker for several),
+// impedance, SWR, gain and its direction, front-to-back ratio, efficiency, segments, kernel and
+// run time, and the first kernel warnings. The upper half of the result page.
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+
+namespace ferolith {
+
+class AppModell;
+
+class Kennzahlen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Kennzahlen(AppModell& app, QWidget* parent = nullptr);
+
+ private:
+  struct Zeile {
+    QLabel* titel;
+    QLabel* wert;
+  };
+
+  Zeile zeileAnlegen(const QString& titel, const QString& name, bool fett);
+  void aktualisieren();
+  void frequenzZeigen();
+  void zahlenZeigen();
+
+  AppModell& app_;
+  QLabel* leer_;
+  QWidget* inhalt_;
+  QWidget* frequenzWahlZeile_;
+  QComboBox* frequenzWahl_;
+  QLabel* frequenz_;
+  QGridLayout* raster_;
+  Zeile impedanz_, swr_, gewinn_, richtung_, vorRueck_, wirkungsgrad_, segmente_, kern_;
+  QLabel* warnungen_;
+};
+
+}  // namespace ferolith

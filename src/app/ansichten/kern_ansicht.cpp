@@ -1,0 +1,176 @@
+#include "ansichten/kern_ansicht.hpp"
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <utility>
+
+#include "ansichten/bausteine.hpp"
+
+namespace ferolith {
+
+namespace {
+
+// The outside Arcanum project; a setting of this program, not of the kernel list.
+constexpr const char* arcanumProjektseite = "https://arcanum-cmom.org";
+
+// A kernel row: the whole rectangle takes clicks; buttons and links inside act on their own.
+class KernZeile : public QWidget {
+ public:
+  explicit KernZeile(std::function<void()> gewaehlt) : gewaehlt_(std::move(gewaehlt)) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* ereignis) override {
+    if (ereignis->button() == Qt::LeftButton) gewaehlt_();
+  }
+
+ private:
+  std::function<void()> gewaehlt_;
+};
+
+QLabel* beschriftung(const QString& text, Textstil stil) {
+  auto* label = new QLabel(text);
+  label->setFont(schrift(stil));
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+QString kernFussnote(bool kelvaneEingebettet) {
+  if (kelvaneEingebettet) {
+    return "Jeder Kern läuft als eigenes Programm. kelvane ist mit eigener Python-Laufzeit in die "
+           "App eingebaut (nichts wird nachgeladen).";
+  }
+  const QString daten = qEnvironmentVariable("XDG_DATA_HOME");
+  const QString ordner = daten.isEmpty() ? QStringLiteral("~/.local/share") : daten;
+  return "Jeder Kern läuft als eigenes Programm. Weitere Kerne (Programm, das eine NEC-2-Datei "
+         "liest und NEC-2-Ausgabe schreibt) unter " +
+         ordner + "/Ferolith/Kerne/<name>.";
+}
+
+KernAnsicht::KernAnsicht(AppModell& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      eingebettet_(AppModell::kelvaneEingebettet().has_value()),
+      zeilen_(new QVBoxLayout),
+      installation_(benannt(new QLabel, "kern.installation")),
+      z0_(benannt(new Zahlenfeld, "kern.z0")),
+      automatisch_(
+          benannt(new QCheckBox("Bei Änderungen automatisch rechnen"), "kern.automatisch")) {
+  benannt(this, "kernAnsicht");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  zeilen_->setContentsMargins(0, 0, 0, 0);
+  zeilen_->setSpacing(8);
+  layout->addLayout(zeilen_);
+
+  installation_->setFont(schrift(Textstil::klein));
+  installation_->setWordWrap(true);
+  layout->addWidget(installation_);
+
+  QLabel* fuss = benannt(beschriftung(kernFussnote(eingebettet_), Textstil::kleiner), "kern.fuss");
+  faerben(fuss, Farbe::sekundaer);
+  layout->addWidget(fuss);
+
+  auto* z0Zeile = new QHBoxLayout;
+  z0Zeile->addWidget(new QLabel("Bezugsimpedanz Z0"));
+  z0_->setFixedWidth(60);
+  z0Zeile->addWidget(z0_);
+  z0Zeile->addWidget(new QLabel("Ω"));
+  z0Zeile->addStretch();
+  layout->addLayout(z0Zeile);
+  z0_->setWert(app_.modell().z0);
+  connect(z0_, &Zahlenfeld::wertGeaendert, this, [this](std::optional<double> w) {
+    if (!w) return;
+    Modell neu = app_.modell();
+    neu.z0 = *w;
+    app_.setModell(neu);
+  });
+  connect(&app_, &AppModell::modellGeaendert, z0_, [this] { z0_->setWert(app_.modell().z0); });
+
+  layout->addWidget(automatisch_);
+  automatisch_->setChecked(app_.automatisch());
+  connect(automatisch_, &QCheckBox::toggled, &app_, &AppModell::setAutomatisch);
+  connect(&app_, &AppModell::automatischGeaendert, automatisch_,
+          [this] { automatisch_->setChecked(app_.automatisch()); });
+
+  for (auto signal : {&AppModell::kerneGeaendert, &AppModell::kernKennungGeaendert,
+                      &AppModell::installationGeaendert}) {
+    connect(&app_, signal, this, &KernAnsicht::zeilenAufbauen);
+  }
+  zeilenAufbauen();
+}
+
+void KernAnsicht::zeilenAufbauen() {
+  layoutLeeren(zeilen_);
+  for (const RechenkernZeiger& kern : app_.kerne()) zeilen_->addWidget(zeile(kern));
+  installation_->setVisible(app_.installation().has_value());
+  installation_->setText(app_.installation().value_or(QString()));
+}
+
+QWidget* KernAnsicht::zeile(const RechenkernZeiger& zeiger) {
+  const Rechenkern& kern = *zeiger;
+  const QString kennung = QString::fromStdString(kern.kennung());
+  const bool verfuegbar = kern.verfuegbar();
+  auto* zeile = benannt(new KernZeile([this, zeiger] { waehlen(*zeiger); }), "kern." + kennung);
+  zeile->setProperty("verfuegbar", verfuegbar);
+  auto* reihe = new QHBoxLayout(zeile);
+  reihe->setContentsMargins(0, 0, 0, 0);
+  reihe->setAlignment(Qt::AlignTop);
+  const bool gewaehlt = app_.kernKennung() == kennung;
+  reihe->addWidget(
+      benannt(symbolBild(gewaehlt ? "largecircle.fill.circle" : "circle", QColor(), 16),
+              "kern." + kennung + ".wahl"),
+      0, Qt::AlignTop);
+
+  auto* spalte = new QVBoxLayout;
+  spalte->addWidget(beschriftung(QString::fromStdString(kern.name()), Textstil::ueberschrift));
+  QLabel* beschreibung = beschriftung(QString::fromStdString(kern.beschreibung()), Textstil::klein);
+  faerben(beschreibung, Farbe::sekundaer);
+  spalte->addWidget(beschreibung);
+  if (!verfuegbar) {
+    auto* fehlt = new QHBoxLayout;
+    QLabel* nicht =
+        benannt(beschriftung("nicht installiert", Textstil::klein), "kern." + kennung + ".fehlt");
+    faerben(nicht, Farbe::orange);
+    fehlt->addWidget(nicht);
+    if (kennung.startsWith("kelvane") && !eingebettet_) {
+      auto* knopf = benannt(new QPushButton("Installieren"), "kern." + kennung + ".installieren");
+      knopf->setFont(schrift(Textstil::klein));
+      // One installer at a time: a second one would write over the same folders.
+      knopf->setEnabled(app_.installation() != installationLaeuftText);
+      connect(knopf, &QPushButton::clicked, &app_, &AppModell::kelvaneInstallieren);
+      fehlt->addWidget(knopf);
+    }
+    if (kennung == "arcanum") {
+      QLabel* link =
+          benannt(beschriftung(QString("<a href=\"%1\">Projektseite</a>").arg(arcanumProjektseite),
+                               Textstil::klein),
+                  "kern.arcanum.projektseite");
+      link->setOpenExternalLinks(true);
+      fehlt->addWidget(link);
+    }
+    fehlt->addStretch();
+    spalte->addLayout(fehlt);
+    auto* blass = new QGraphicsOpacityEffect(zeile);
+    blass->setOpacity(0.5);
+    zeile->setGraphicsEffect(blass);
+  }
+  reihe->addLayout(spalte, 1);
+  return zeile;
+}
+
+void KernAnsicht::waehlen(const Rechenkern& kern) {
+  if (!kern.verfuegbar()) return;
+  app_.setKernKennung(QString::fromStdString(kern.kennung()));
+  app_.rechnen(false);
+}
+
+}  // namespace ferolith

@@ -1,0 +1,45 @@
+// The page "Rechenkern": one row per kernel of the fixed list with its availability, the choice
+// that starts a computation, the solver installation with its status, the reference impedance
+// Z0 and the switch for automatic computing.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "zustand/app_modell.hpp"
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace ferolith {
+
+class Zahlenfeld;
+
+// The status text of a running solver installation; while it shows, no second one starts.
+inline const QString installationLaeuftText = QStringLiteral("kelvane wird installiert …");
+
+// The note under the kernel rows: the built-in solver, or the per-user kernel folder
+// ($XDG_DATA_HOME, else ~/.local/share, then Ferolith/Kerne) where other kernels go.
+QString kernFussnote(bool kelvaneEingebettet);
+
+class KernAnsicht : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit KernAnsicht(AppModell& app, QWidget* parent = nullptr);
+
+ private:
+  void zeilenAufbauen();
+  QWidget* zeile(const RechenkernZeiger& kern);
+  void waehlen(const Rechenkern& kern);
+
+  AppModell& app_;
+  bool eingebettet_;
+  QVBoxLayout* zeilen_;
+  QLabel* installation_;
+  Zahlenfeld* z0_;
+  QCheckBox* automatisch_;
+};
+
+}  // namespace ferolith

@@ -1,0 +1,107 @@
+#include "ansichten/programmstart.hpp"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QWidget>
+
+#include "kern/beispiele.hpp"
+#include "kern/modell.hpp"
+#include "zustand/app_modell.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr int kFeldVerzoegerungMs = 2000;
+constexpr int kSchnappschussBreite = 600;
+
+std::optional<QString> wertNach(const QStringList& argumente, const QString& option) {
+  const qsizetype stelle = argumente.indexOf(option);
+  if (stelle < 0 || stelle + 1 >= argumente.size()) return std::nullopt;
+  return argumente[stelle + 1];
+}
+
+// The file as text, when it can be read and is valid UTF-8.
+std::optional<QString> utf8Lesen(const QString& pfad) {
+  QFile datei(pfad);
+  if (!datei.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray inhalt = datei.readAll();
+  if (datei.error() != QFileDevice::NoError) return std::nullopt;
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(inhalt);
+  if (utf8.hasError()) return std::nullopt;
+  return text;
+}
+
+bool dateiLaden(AppModell& app, const QString& pfad) {
+  const auto text = utf8Lesen(pfad);
+  if (!text) return false;
+  const QString name = QFileInfo(pfad).completeBaseName();
+  app.setModell(Modell::lesen(text->toStdString(), name.toStdString()));
+  app.rechnen(false);
+  return true;
+}
+
+bool beispielLaden(AppModell& app, const QString& teil) {
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
+    if (QString::fromStdString(eintrag.name).contains(teil, Qt::CaseInsensitive)) {
+      app.beispiel(eintrag.modell());
+      return true;
+    }
+  }
+  return false;
+}
+
+QWidget* schnappschussFenster() {
+  for (QWidget* fenster : QApplication::topLevelWidgets()) {
+    if (fenster->isVisible() && fenster->width() > kSchnappschussBreite) return fenster;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Startoptionen Startoptionen::lesen(const QStringList& argumente) {
+  Startoptionen o;
+  o.kern = wertNach(argumente, QStringLiteral("--kern"));
+  o.datei = wertNach(argumente, QStringLiteral("--datei"));
+  o.beispiel = wertNach(argumente, QStringLiteral("--beispiel"));
+  o.schnappschuss = wertNach(argumente, QStringLiteral("--schnappschuss"));
+  o.selbsttest = argumente.contains(QStringLiteral("--selbsttest"));
+  o.feld = argumente.contains(QStringLiteral("--feld"));
+  o.animation = argumente.contains(QStringLiteral("--animation"));
+  return o;
+}
+
+void startBehandeln(AppModell& app, const Startoptionen& optionen) {
+  if (optionen.kern) app.setKernKennung(*optionen.kern);
+  const bool geladen = (optionen.datei && dateiLaden(app, *optionen.datei)) ||
+                       (optionen.beispiel && beispielLaden(app, *optionen.beispiel));
+  if (!geladen) app.rechnen(false);
+  if (optionen.selbsttest) app.selbsttestStarten();
+  if (optionen.feld) {
+    QTimer::singleShot(kFeldVerzoegerungMs, &app, [&app] { app.feldRechnen(); });
+  }
+}
+
+int schnappschussSchreiben(const QString& pfad) {
+  QWidget* fenster = schnappschussFenster();
+  if (!fenster) return 2;
+  const QPixmap bild = fenster->grab();
+  if (bild.isNull()) return 2;
+  QByteArray png;
+  QBuffer puffer(&png);
+  if (!puffer.open(QIODevice::WriteOnly) || !bild.save(&puffer, "PNG")) return 2;
+  QSaveFile datei(pfad);
+  if (!datei.open(QIODevice::WriteOnly)) return 2;
+  if (datei.write(png) != png.size()) return 2;  // QSaveFile drops its temporary file
+  return datei.commit() ? 0 : 2;
+}
+
+}  // namespace ferolith

@@ -1,0 +1,38 @@
+// The program's start: the command-line options, what they load and start once the window is
+// shown, and the window snapshot that ends a run started with "--schnappschuss".
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ferolith {
+
+class AppModell;
+
+// An option's value is the argument right after the option's first occurrence; an option in
+// last place has none. The whole list is searched (the program path first), so a value that
+// looks like an option still counts where it stands. Unknown arguments are ignored.
+struct Startoptionen {
+  std::optional<QString> kern;           // "--kern": kernel identifier
+  std::optional<QString> datei;          // "--datei": deck file to load
+  std::optional<QString> beispiel;       // "--beispiel": part of an example's name
+  std::optional<QString> schnappschuss;  // "--schnappschuss": PNG file of the window snapshot
+  bool selbsttest = false;               // "--selbsttest"
+  bool feld = false;                     // "--feld": field map 2 s after the start
+  bool animation = false;                // "--animation": current animation on from the start
+
+  static Startoptionen lesen(const QStringList& argumente);
+};
+
+// Once the window is shown: kernel choice; the deck file, else the example, else the start model,
+// computed; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
+// or a name that matches no example is passed over without a message.
+void startBehandeln(AppModell& app, const Startoptionen& optionen);
+
+// Writes the first visible window wider than 600 pixels as PNG to `pfad` and gives the exit
+// status: 0 written, 2 no window or nothing written. The file is replaced as a whole or not at
+// all (a path in a missing folder leaves nothing behind).
+int schnappschussSchreiben(const QString& pfad);
+
+}  // namespace ferolith

@@ -1,0 +1,168 @@
+#include "ansichten/selbsttest_blatt.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ansichten/bausteine.hpp"
+#include "kern/nec2c_kern.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr int zeilenSchrift = 11;
+
+QLabel* zelle(const QString& text, bool fett = false) {
+  auto* label = new QLabel(text);
+  label->setFont(schrift(zeilenSchrift, fett));
+  return label;
+}
+
+QLabel* statusSymbol(const std::optional<bool>& bestanden) {
+  if (!bestanden) return symbolBild("minus.circle", farbe(Farbe::sekundaer), zeilenSchrift + 3);
+  if (*bestanden) {
+    return symbolBild("checkmark.circle.fill", farbe(Farbe::gruen), zeilenSchrift + 3);
+  }
+  return symbolBild("xmark.octagon.fill", farbe(Farbe::rot), zeilenSchrift + 3);
+}
+
+Farbe urteilFarbe(SelbsttestErgebnis ergebnis) {
+  switch (ergebnis) {
+    case SelbsttestErgebnis::bestanden:
+      return Farbe::gruen;
+    case SelbsttestErgebnis::nichtBestanden:
+      return Farbe::rot;
+    case SelbsttestErgebnis::nichtPruefbar:
+      return Farbe::orange;
+  }
+  return Farbe::orange;
+}
+
+}  // namespace
+
+std::optional<SelbsttestUrteil> selbsttestUrteil(const std::vector<Selbsttest::Zeile>& zeilen,
+                                                 bool laeuft) {
+  if (laeuft || zeilen.empty()) return std::nullopt;
+  const long fehlgeschlagen = std::count_if(zeilen.begin(), zeilen.end(), [](const auto& z) {
+    return z.bestanden == std::optional<bool>(false);
+  });
+  if (fehlgeschlagen > 0) {
+    return SelbsttestUrteil{
+        SelbsttestErgebnis::nichtBestanden,
+        QString::number(fehlgeschlagen) +
+            " Fall/Fälle nicht bestanden – Ergebnisse dieses Kerns nicht verwenden."};
+  }
+  const bool geprueft = std::any_of(zeilen.begin(), zeilen.end(),
+                                    [](const auto& z) { return z.bestanden.has_value(); });
+  if (!geprueft) {
+    // Nothing passed either: a kernel that delivered no values must not read as trustworthy.
+    return SelbsttestUrteil{SelbsttestErgebnis::nichtPruefbar,
+                            "Kein Fall prüfbar – der Kern hat keine verwertbaren Werte geliefert."};
+  }
+  return SelbsttestUrteil{SelbsttestErgebnis::bestanden, "Alle prüfbaren Fälle bestanden."};
+}
+
+QString selbsttestKernName(const AppModell& app) {
+  if (!app.selbsttestKern().isEmpty()) return app.selbsttestKern();
+  const std::string kennung = app.kernKennung().toStdString();
+  for (const RechenkernZeiger& kern : app.kerne()) {
+    if (kern->kennung() == kennung && kern->verfuegbar())
+      return QString::fromStdString(kern->name());
+  }
+  return QString::fromStdString(Nec2cKern().name());
+}
+
+SelbsttestAnsicht::SelbsttestAnsicht(AppModell& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      titel_(benannt(new QLabel, "selbsttest.titel")),
+      laeuft_(benannt(new QWidget, "selbsttest.laeuft")),
+      tabelle_(new QGridLayout),
+      urteil_(benannt(new QLabel, "selbsttest.urteil")) {
+  benannt(this, "selbsttest");
+  setMinimumWidth(760);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(18, 18, 18, 18);
+  layout->setSpacing(10);
+
+  titel_->setFont(schrift(Textstil::titel3));
+  layout->addWidget(titel_);
+  QLabel* beschreibung = benannt(
+      new QLabel("Rechnet Fälle mit bekannter Lösung (Theorie, Spiegelungsprinzip, "
+                 "Energieerhaltung) mit dem gewählten Kern. Toleranzen sind fest; ein Fehlschlag "
+                 "heisst: diesem Kern hier nicht trauen."),
+      "selbsttest.beschreibung");
+  beschreibung->setFont(schrift(Textstil::klein));
+  beschreibung->setWordWrap(true);
+  faerben(beschreibung, Farbe::sekundaer);
+  layout->addWidget(beschreibung);
+
+  auto* laeuftZeile = new QHBoxLayout(laeuft_);
+  laeuftZeile->setContentsMargins(0, 0, 0, 0);
+  laeuftZeile->addWidget(new Arbeitsanzeige);
+  laeuftZeile->addWidget(new QLabel("rechnet …"));
+  laeuftZeile->addStretch();
+  layout->addWidget(laeuft_);
+
+  tabelle_->setHorizontalSpacing(12);
+  tabelle_->setVerticalSpacing(4);
+  tabelle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addLayout(tabelle_);
+
+  urteil_->setFont(schrift(13, true));
+  urteil_->setWordWrap(true);
+  layout->addWidget(urteil_);
+  layout->addStretch();
+
+  auto* knoepfe = new QHBoxLayout;
+  knoepfe->addStretch();
+  auto* schliessen = benannt(new QPushButton("Schliessen"), "selbsttest.schliessen");
+  schliessen->setDefault(true);
+  schliessen->setAutoDefault(true);
+  connect(schliessen, &QPushButton::clicked, this, &SelbsttestAnsicht::schliessen);
+  knoepfe->addWidget(schliessen);
+  layout->addLayout(knoepfe);
+
+  for (auto signal : {&AppModell::kerneGeaendert, &AppModell::kernKennungGeaendert,
+                      &AppModell::selbsttestKernGeaendert, &AppModell::selbsttestGeaendert,
+                      &AppModell::selbsttestLaeuftGeaendert}) {
+    connect(&app_, signal, this, &SelbsttestAnsicht::neuAufbauen);
+  }
+  neuAufbauen();
+}
+
+void SelbsttestAnsicht::neuAufbauen() {
+  titel_->setText("Selbsttest – " + selbsttestKernName(app_));
+  laeuft_->setVisible(app_.selbsttestLaeuft());
+
+  layoutLeeren(tabelle_);
+  const QStringList kopf{"Prüfung", "Soll", "Ist", "", "Quelle"};
+  for (int spalte = 0; spalte < kopf.size(); ++spalte) {
+    tabelle_->addWidget(zelle(kopf[spalte], true), 0, spalte);
+  }
+  int zeile = 1;
+  for (const Selbsttest::Zeile& z : app_.selbsttest()) {
+    const QString name = QString("selbsttest.zeile.%1.").arg(zeile);
+    tabelle_->addWidget(benannt(zelle(QString::fromStdString(z.pruefung)), name + "pruefung"),
+                        zeile, 0);
+    tabelle_->addWidget(benannt(zelle(QString::fromStdString(z.soll)), name + "soll"), zeile, 1);
+    tabelle_->addWidget(benannt(zelle(QString::fromStdString(z.ist)), name + "ist"), zeile, 2);
+    tabelle_->addWidget(benannt(statusSymbol(z.bestanden), name + "status"), zeile, 3);
+    QLabel* quelle = benannt(zelle(QString::fromStdString(z.quelle)), name + "quelle");
+    faerben(quelle, Farbe::sekundaer);
+    tabelle_->addWidget(quelle, zeile, 4);
+    ++zeile;
+  }
+
+  const auto urteil = selbsttestUrteil(app_.selbsttest(), app_.selbsttestLaeuft());
+  urteil_->setVisible(urteil.has_value());
+  if (!urteil) return;
+  urteil_->setText(urteil->text);
+  faerben(urteil_, urteilFarbe(urteil->ergebnis));
+}
+
+}  // namespace ferolith

@@ -1,0 +1,170 @@
+// The compute job: pre-check, deck, kernel run, substitute geometry for kernels without currents,
+// then in one step on the GUI thread the result with its message, findings and cleared figures;
+// afterwards, each on its own, the quality test on the same kernel and the nec2c cross-check.
+#include <algorithm>
+#include <chrono>
+
+#include "kern/guetetest.hpp"
+#include "kern/modellpruefung.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "zustand/app_modell.hpp"
+#include "zustand/auftraege.hpp"
+
+namespace ferolith {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Typing goes on for a moment: only the model after the last keystroke is computed.
+constexpr auto rechenVerzoegerung = 300ms;
+
+const std::string nec2cKennung = "nec2c";
+
+bool ohneSegmente(const NECErgebnis& ergebnis) {
+  return std::any_of(ergebnis.frequenzen.begin(), ergebnis.frequenzen.end(),
+                     [](const FrequenzErgebnis& f) { return f.segmente.empty(); });
+}
+
+// Frequencies that came back without segments borrow nec2c's segmentation of the same deck,
+// with no current on it, so the 3D view, the checks and the quality test have wires. When nec2c
+// cannot compute the deck, the result stays as it is.
+void ersatzgeometrieEinsetzen(NECErgebnis& ergebnis, const std::string& deck) {
+  NECErgebnis nec2c;
+  try {
+    nec2c = Nec2cKern().rechnen(deck);
+  } catch (...) {
+    return;
+  }
+  std::vector<Segment> segmente;
+  std::optional<int> speisung;
+  if (!nec2c.frequenzen.empty()) {
+    const FrequenzErgebnis& erste = nec2c.frequenzen.front();
+    segmente = erste.segmente;
+    for (Segment& s : segmente) s.strom = Komplex{};
+    if (const auto quelle = erste.speisung()) speisung = quelle->segment;
+  }
+  for (FrequenzErgebnis& f : ergebnis.frequenzen) {
+    if (!f.segmente.empty()) continue;
+    f.segmente = segmente;
+    f.stroemeGeliefert = false;
+    f.speiseSegmentGeometrie = speisung;
+  }
+}
+
+// The findings of a result: segmentation rules at its last frequency, then the ground check.
+std::vector<Befund> befundeVon(const NECErgebnis& ergebnis) {
+  if (ergebnis.frequenzen.empty()) return {};
+  const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
+  std::vector<Befund> befunde = Modellpruefung::pruefen(letzte.segmente, letzte.mhz);
+  const auto boden = Modellpruefung::bodenPruefen(letzte.segmente, letzte.mitBoden);
+  befunde.insert(befunde.end(), boden.begin(), boden.end());
+  return befunde;
+}
+
+// nec2c's figures at each frequency; the one shown is picked when they arrive.
+std::vector<AppModell::Gegenprobe> gegenprobenVon(const NECErgebnis& nec2c) {
+  std::vector<AppModell::Gegenprobe> proben;
+  for (const FrequenzErgebnis& f : nec2c.frequenzen) {
+    AppModell::Gegenprobe probe;
+    probe.z = f.impedanz;
+    if (const auto maximum = f.maxGewinn()) probe.g = maximum->gesamt;
+    probe.mhz = f.mhz;
+    proben.push_back(probe);
+  }
+  return proben;
+}
+
+}  // namespace
+
+RechenkernZeiger AppModell::kernWaehlen() const {
+  const std::string kennung = kernKennung_.toStdString();
+  for (const RechenkernZeiger& kern : kerne_) {
+    if (kern && kern->kennung() == kennung && kern->verfuegbar()) return kern;
+  }
+  return std::make_shared<const Nec2cKern>();
+}
+
+void AppModell::gueteVerwerfen() {
+  auftraege_->ersetzen(Auftraege::Art::guete);
+  setGuete(std::nullopt);
+}
+
+void AppModell::rechnen(bool verzoegert) {
+  auto arbeit = [modell = modell_, kern = kernWaehlen()](Auftrag& auftrag) {
+    if (const auto meldung = Modellpruefung::vorpruefen(modell)) {
+      auftrag.anwenden([text = QString::fromStdString(*meldung)](AppModell& app) {
+        app.setErgebnis(std::nullopt);
+        app.setBefunde({});
+        app.gueteVerwerfen();
+        app.setGegenprobe(std::nullopt);
+        app.setFeld(std::nullopt);
+        app.setFehler(text);
+      });
+      return;
+    }
+    // A formula error or a failed run ends the job here; its text reaches `fehler` and the
+    // previous result stays.
+    const std::string deck = modell.deck();
+    NECErgebnis ergebnis = kern->rechnen(deck);
+    if (auftrag.abgebrochen()) return;
+    const bool istNec2c = kern->kennung() == nec2cKennung;
+    if (!istNec2c && ohneSegmente(ergebnis)) ersatzgeometrieEinsetzen(ergebnis, deck);
+
+    std::optional<QString> meldung;
+    if (ergebnis.frequenzen.empty()) {
+      const std::string warnung =
+          ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front();
+      meldung = QString::fromStdString(Modellpruefung::necMeldung(warnung));
+    }
+    auto befunde = befundeVon(ergebnis);
+    auftrag.anwenden(
+        [=, ergebnis = std::move(ergebnis), befunde = std::move(befunde)](AppModell& app) {
+          const int letzter = std::max(static_cast<int>(ergebnis.frequenzen.size()) - 1, 0);
+          app.setErgebnis(ergebnis);
+          app.setFehler(meldung);
+          if (app.frequenzIndex() > letzter) app.setFrequenzIndex(letzter);
+          app.setFeld(std::nullopt);
+          if (!ergebnis.frequenzen.empty()) {
+            const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
+            app.setBefunde(befunde);
+            app.gueteRechnen(modell, kern, letzte.mhz, letzte.segmente);
+          }
+          app.setGegenprobe(std::nullopt);
+        });
+
+    if (istNec2c || auftrag.abgebrochen()) return;
+    NECErgebnis nec2c;
+    try {
+      nec2c = Nec2cKern().rechnen(deck);
+    } catch (...) {
+      return;  // the cross-check stays absent
+    }
+    auftrag.anwenden([proben = gegenprobenVon(nec2c)](AppModell& app) {
+      if (proben.empty()) return;
+      const auto i =
+          std::min<std::size_t>(static_cast<std::size_t>(app.frequenzIndex()), proben.size() - 1);
+      app.setGegenprobe(proben[i]);
+    });
+  };
+
+  if (verzoegert) {
+    auftraege_->spaeterStarten(Auftraege::Art::rechnen, rechenVerzoegerung, std::move(arbeit));
+  } else {
+    auftraege_->starten(Auftraege::Art::rechnen, std::move(arbeit));
+  }
+}
+
+void AppModell::gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
+                             const std::vector<Segment>& segmente) {
+  gueteVerwerfen();
+  auftraege_->starten(Auftraege::Art::guete, [=](Auftrag& auftrag) {
+    // Failures leave `guete` absent without a message: the machinery reports none for this kind.
+    const NECErgebnis probe = kern->rechnen(Guetetest::deck(modell, mhz, segmente));
+    if (auftrag.abgebrochen() || probe.frequenzen.empty()) return;
+    const auto guete = Guetetest::mittlererGewinn(probe.frequenzen.front().diagramm);
+    auftrag.anwenden([guete](AppModell& app) { app.setGuete(guete); });
+  });
+}
+
+}  // namespace ferolith

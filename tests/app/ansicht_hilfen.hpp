@@ -1,0 +1,33 @@
+// Helpers of the view tests: typing as a user does, finding widgets by name and reading what a
+// label shows.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+
+#include "kern/ergebnis.hpp"
+
+namespace ferolith::test {
+
+// Selects what the field shows, deletes it and types `text` key by key.
+void tippen(QLineEdit* feld, const QString& text);
+
+// The one descendant of `wurzel` named `name`; null when there is none.
+template <typename W = QWidget>
+W* kind(const QWidget* wurzel, const QString& name) {
+  return wurzel->findChild<W*>(name);
+}
+
+// The text of the label named `name`, or "<fehlt>" when there is no such label.
+QString text(const QWidget* wurzel, const QString& name);
+
+// The text colour a label is drawn in.
+QColor textFarbe(const QWidget* widget);
+
+// A frequency result at `mhz` with a feed impedance and a pattern whose maximum is `gewinn` dBi.
+FrequenzErgebnis frequenz(double mhz, Komplex impedanz, double gewinn);
+
+}  // namespace ferolith::test

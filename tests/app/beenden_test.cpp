@@ -1,0 +1,62 @@
+// The quit path: kernel runs under way end with their process groups, their working folders
+// go, nothing more is stored, and the quit waits no longer than the runner's grace time. Quitting
+// is for good in a process, so this program holds nothing else.
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "kern/externer_kern.hpp"
+#include "kern/prozess.hpp"
+#include "testkerne.hpp"
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+
+class BeendenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void beendenWaehrendLangerLaeufe() {
+    test::TestOrdner ordner;
+    // A wrapper whose child outlives a plain SIGTERM to the wrapper alone.
+    const auto programm = ordner.skript("kerne/schlaeft", "sleep 60 &\nsleep 60\n");
+    AppModell app;
+    test::mitKern(app, test::programmKern("schlaeft", "Schläft", programm));
+    app.rechnen(false);
+    QTRY_VERIFY(ordner.prozesse().size() >= 2);
+    Modell zweites = app.modell();
+    zweites.name = "zweites";
+    app.setModell(zweites);
+    app.rechnen(false);  // the first compute is superseded, its kernel still runs
+    QTRY_VERIFY(ordner.prozesse().size() >= 4);
+    QCOMPARE(ordner.reste().size(), std::size_t{2});
+    QVERIFY(app.rechnetGerade());
+
+    QSignalSpy ergebnis(&app, &AppModell::ergebnisGeaendert);
+    QSignalSpy fehler(&app, &AppModell::fehlerGeaendert);
+    QElapsedTimer uhr;
+    uhr.start();
+    app.beenden();
+    const auto dauer = std::chrono::milliseconds(uhr.elapsed());
+    QVERIFY2(dauer <= Prozess::nachfrist + std::chrono::milliseconds(300),
+             qPrintable(QString::number(dauer.count())));
+    QVERIFY(ordner.prozesse().empty());
+    QVERIFY(ordner.reste().empty());
+
+    // The failed runs are results of jobs that were dropped: nothing reaches the window.
+    QTest::qWait(300);
+    QCOMPARE(ergebnis.count(), 0);
+    QCOMPARE(fehler.count(), 0);
+    QVERIFY(!app.rechnetGerade());
+
+    // After the quit no job starts a kernel.
+    app.rechnen(false);
+    QTest::qWait(300);
+    QVERIFY(!app.rechnetGerade());
+    QVERIFY(ordner.prozesse().empty());
+    QVERIFY(ordner.reste().empty());
+  }
+};
+
+QTEST_MAIN(BeendenTest)
+#include "beenden_test.moc"

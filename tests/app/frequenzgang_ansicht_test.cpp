@@ -1,0 +1,254 @@
+// The frequency-response page: the SWR scale, the summary line, the Smith caption, the charts
+// drawn from a given sweep, the range fields and the start button.
+#include "ansichten/frequenzgang_ansicht.hpp"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTest>
+#include <QValueAxis>
+#include <cmath>
+
+#include "ansicht_hilfen.hpp"
+#include "ansichten/bausteine.hpp"
+#include "ansichten/linien_diagramm.hpp"
+
+using namespace ferolith;
+using test::kind;
+
+namespace {
+
+constexpr double inf = INFINITY;
+
+Frequenzpunkt punkt(double mhz, std::optional<double> swr, std::optional<double> gewinn = {},
+                    std::optional<double> vorRueck = {}, std::optional<Komplex> z = {}) {
+  Frequenzpunkt p;
+  p.mhz = mhz;
+  p.swr = swr;
+  p.gewinn = gewinn;
+  p.vorRueck = vorRueck;
+  p.impedanz = z;
+  return p;
+}
+
+std::vector<Frequenzpunkt> swrGang(std::vector<std::optional<double>> swr) {
+  std::vector<Frequenzpunkt> gang;
+  for (size_t i = 0; i < swr.size(); ++i) gang.push_back(punkt(14.0 + 0.1 * i, swr[i]));
+  return gang;
+}
+
+QLineSeries* serie(const LinienDiagramm* diagramm, const QString& name) {
+  for (QAbstractSeries* s : diagramm->chart()->series()) {
+    if (s->name() == name) return static_cast<QLineSeries*>(s);
+  }
+  return nullptr;
+}
+
+QList<double> yWerte(const QLineSeries* s) {
+  QList<double> werte;
+  for (const QPointF& p : s->points()) werte << p.y();
+  return werte;
+}
+
+}  // namespace
+
+class FrequenzgangAnsichtTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void swrObergrenzeFolgtDemGroesstenEndlichenWert_data() {
+    QTest::addColumn<std::vector<std::optional<double>>>("swr");
+    QTest::addColumn<double>("obergrenze");
+    QTest::newRow("2.5 gibt 3") << std::vector<std::optional<double>>{1.2, 2.5} << 3.0;
+    QTest::newRow("5 gibt 5") << std::vector<std::optional<double>>{5.0, 1.5} << 5.0;
+    QTest::newRow("40 gibt 10") << std::vector<std::optional<double>>{40.0, 1.5} << 10.0;
+    QTest::newRow("nur unendlich") << std::vector<std::optional<double>>{inf, inf} << 3.0;
+    QTest::newRow("ohne SWR") << std::vector<std::optional<double>>{std::nullopt} << 3.0;
+    QTest::newRow("NaN zählt nicht") << std::vector<std::optional<double>>{NAN, 4.0} << 4.0;
+    QTest::newRow("leer") << std::vector<std::optional<double>>{} << 3.0;
+  }
+  void swrObergrenzeFolgtDemGroesstenEndlichenWert() {
+    QFETCH(std::vector<std::optional<double>>, swr);
+    QFETCH(double, obergrenze);
+    QCOMPARE(swrObergrenze(swrGang(swr)), obergrenze);
+  }
+
+  void zusammenfassung_data() {
+    QTest::addColumn<std::vector<std::optional<double>>>("swr");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Beispiel") << std::vector<std::optional<double>>{2.4, 1.3, 1.9}
+                              << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz "
+                                 "(100 kHz)";
+    QTest::newRow("gleiches Minimum: das frühere")
+        << std::vector<std::optional<double>>{1.5, 3.0, 1.5}
+        << "SWR-Minimum 1.50 bei 14.000 MHz · SWR ≤ 2: 14.000–14.200 MHz (200 kHz)";
+    QTest::newRow("2.0 gehört zum Band") << std::vector<std::optional<double>>{2.0, 2.0001}
+                                         << "SWR-Minimum 2.00 bei 14.000 MHz · SWR ≤ 2: "
+                                            "14.000–14.000 MHz (0 kHz)";
+    QTest::newRow("2.0001 nicht") << std::vector<std::optional<double>>{2.0001, 12.0}
+                                  << "SWR-Minimum 2.00 bei 14.000 MHz";
+    QTest::newRow("nur unendlich") << std::vector<std::optional<double>>{std::nullopt, inf, inf}
+                                   << "SWR-Minimum inf bei 14.100 MHz";
+  }
+  void zusammenfassung() {
+    QFETCH(std::vector<std::optional<double>>, swr);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(gangZusammenfassung(swrGang(swr)).value()), text);
+  }
+
+  void ohneSwrKeineZusammenfassung() {
+    QVERIFY(!gangZusammenfassung(swrGang({std::nullopt, std::nullopt})));
+    QVERIFY(!gangZusammenfassung({}));
+  }
+
+  void smithBeschriftungMitGanzzahligemZ0() {
+    QCOMPARE(smithBeschriftung(50), "Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)");
+    QCOMPARE(smithBeschriftung(75.9), "Smith-Diagramm (Z0 = 75 Ω, gelb: SWR 2)");
+    QCOMPARE(smithBeschriftung(-0.5), "Smith-Diagramm (Z0 = 0 Ω, gelb: SWR 2)");
+    QCOMPARE(smithBeschriftung(NAN), "Smith-Diagramm (Z0 = – Ω, gelb: SWR 2)");
+  }
+
+  void ohneGangNurDieSteuerzeile() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    QVERIFY(kind(&seite, "gang.rechnen")->isVisible());
+    QVERIFY(!kind(&seite, "gang.ergebnis")->isVisible());
+  }
+
+  void diagrammeAusDemGang() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    app.setGang({punkt(14.0, 2.4, 10.1, 20.0, Komplex{30, -20}),
+                 punkt(14.1, 1.3, 10.4, std::nullopt, std::nullopt),
+                 punkt(14.2, 12.0, 10.6, 15.0, Komplex{80, 40})});
+
+    QVERIFY(kind(&seite, "gang.ergebnis")->isVisible());
+    auto* swr = kind<LinienDiagramm>(&seite, "gang.swr");
+    QCOMPARE(yWerte(serie(swr, "SWR")), QList<double>({2.4, 1.3}));  // 12 lies off the chart
+    QCOMPARE(swr->yAchse()->min(), 1.0);
+    QCOMPARE(swr->yAchse()->max(), 10.0);
+
+    auto* rx = kind<LinienDiagramm>(&seite, "gang.rx");
+    QCOMPARE(yWerte(serie(rx, "R")), QList<double>({30, 80}));
+    QCOMPARE(yWerte(serie(rx, "X")), QList<double>({-20, 40}));
+    QCOMPARE(yWerte(serie(rx, "0")), QList<double>({0, 0}));
+    QCOMPARE(serie(rx, "R")->pen().color(), farbe(Farbe::gruen));
+    QCOMPARE(serie(rx, "X")->pen().color(), farbe(Farbe::orange));
+    QVERIFY(rx->yAchse()->min() <= -20 && rx->yAchse()->max() >= 80);
+
+    auto* gewinn = kind<LinienDiagramm>(&seite, "gang.gewinn");
+    QVERIFY(gewinn->isVisible());
+    QCOMPARE(yWerte(serie(gewinn, "")), QList<double>({10.1, 10.4, 10.6}));
+    QCOMPARE(yWerte(serie(gewinn, "V/R")), QList<double>({20.0, 15.0}));
+    QCOMPARE(rx->yAchse()->titleText(), "R (grün) · X (orange) Ω");
+    QCOMPARE(gewinn->yAchse()->titleText(), "Gewinn dBi (cyan) · V/R dB (lila)");
+
+    QCOMPARE(test::text(&seite, "gang.zusammenfassung"),
+             "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.100 MHz (0 kHz)");
+    QCOMPARE(test::text(&seite, "gang.smithTitel"), "Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)");
+  }
+
+  void swrSkalen_data() {
+    QTest::addColumn<double>("groesstes");
+    QTest::addColumn<double>("obergrenze");
+    QTest::newRow("1–3") << 2.5 << 3.0;
+    QTest::newRow("1–5") << 5.0 << 5.0;
+    QTest::newRow("1–10") << 40.0 << 10.0;
+  }
+  void swrSkalen() {
+    QFETCH(double, groesstes);
+    QFETCH(double, obergrenze);
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    app.setGang(swrGang({1.4, groesstes}));
+    auto* swr = kind<LinienDiagramm>(&seite, "gang.swr");
+    QCOMPARE(swr->yAchse()->min(), 1.0);
+    QCOMPARE(swr->yAchse()->max(), obergrenze);
+  }
+
+  void ohneGewinnKeinGewinnDiagramm() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    app.setGang(swrGang({1.5, 1.8}));
+    QVERIFY(kind(&seite, "gang.swr")->isVisible());
+    QVERIFY(kind(&seite, "gang.rx")->isVisible());
+    QVERIFY(!kind(&seite, "gang.gewinn")->isVisible());
+    QVERIFY(kind(&seite, "gang.smith")->isVisible());
+    QVERIFY(kind(&seite, "gang.zusammenfassung")->isVisible());
+  }
+
+  void allesUeberZehnGibtLeeresDiagrammMitZusammenfassung() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    app.setGang(swrGang({12.0, 15.0}));
+    auto* swr = kind<LinienDiagramm>(&seite, "gang.swr");
+    QCOMPARE(serie(swr, "SWR")->count(), 0);
+    QCOMPARE(swr->yAchse()->max(), 10.0);
+    QCOMPARE(test::text(&seite, "gang.zusammenfassung"), "SWR-Minimum 12.00 bei 14.000 MHz");
+  }
+
+  void neuesZ0AendertNurDieBeschriftung() {
+    AppModell app;
+    app.setAutomatisch(false);
+    FrequenzgangAnsicht seite(app);
+    app.setGang(swrGang({2.4, 1.3, 1.9}));
+    Modell m = app.modell();
+    m.z0 = 75;
+    app.setModell(m);
+    QCOMPARE(test::text(&seite, "gang.smithTitel"), "Smith-Diagramm (Z0 = 75 Ω, gelb: SWR 2)");
+    QVERIFY(test::text(&seite, "gang.zusammenfassung").startsWith("SWR-Minimum 1.30"));
+  }
+
+  void felderSchreibenInDenZustand() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    auto* von = kind<QLineEdit>(&seite, "gang.von");
+    QCOMPARE(von->text(), QLocale().toString(13.8));
+    test::tippen(von, QLocale().toString(7.05));
+    QCOMPARE(app.gangVon(), 7.05);
+    test::tippen(von, "abc");
+    QCOMPARE(app.gangVon(), 7.05);
+    test::tippen(kind<QLineEdit>(&seite, "gang.punkte"), "101");
+    QCOMPARE(app.gangPunkte(), 101);
+    app.setGangBis(21.5);
+    QCOMPARE(kind<QLineEdit>(&seite, "gang.bis")->text(), QLocale().toString(21.5));
+  }
+
+  // Ctrl+G belongs to the menu entry: a second action with the same key would make Qt fire
+  // neither of them.
+  void derKnopfTraegtKeinKuerzel() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    auto* knopf = kind<QPushButton>(&seite, "gang.rechnen");
+    QVERIFY(knopf->shortcut().isEmpty());
+    QVERIFY(seite.findChildren<QAction*>().isEmpty());
+  }
+
+  void einLaufenderGangSperrtDenKnopf() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    auto* knopf = kind<QPushButton>(&seite, "gang.rechnen");
+    QVERIFY(knopf->isEnabled());
+    QVERIFY(!kind(&seite, "gang.laeuft")->isVisible());
+    app.setRechnetGerade(true);
+    QVERIFY(knopf->isEnabled());  // an ordinary computation does not block a sweep
+    QVERIFY(kind(&seite, "gang.laeuft")->isVisible());
+    app.setGangLaeuft(true);
+    QVERIFY(!knopf->isEnabled());
+    QCOMPARE(knopf->text(), "Rechnet …");
+    app.setGangLaeuft(false);
+    app.setRechnetGerade(false);
+    QVERIFY(knopf->isEnabled());
+    QCOMPARE(knopf->text(), "Rechnen");
+    QVERIFY(!kind(&seite, "gang.laeuft")->isVisible());
+  }
+};
+
+QTEST_MAIN(FrequenzgangAnsichtTest)
+#include "frequenzgang_ansicht_test.moc"

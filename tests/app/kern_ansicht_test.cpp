@@ -1,0 +1,152 @@
+// The kernel page: one row per kernel with its availability, choosing a kernel, the install
+// button and its guard, the footer, Z0 and automatic computing.
+#include "ansichten/kern_ansicht.hpp"
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
+#include <QTest>
+
+#include "ansicht_hilfen.hpp"
+#include "kern/ergebnis.hpp"
+
+using namespace ferolith;
+using test::kind;
+
+namespace {
+
+// A kernel whose availability the test sets; it is never run here.
+class Testkern : public Rechenkern {
+ public:
+  Testkern(std::string kennung, bool verfuegbar)
+      : kennung_(std::move(kennung)), verfuegbar_(verfuegbar) {}
+  std::string kennung() const override { return kennung_; }
+  std::string name() const override { return "Kern " + kennung_; }
+  std::string beschreibung() const override { return "Beschreibung von " + kennung_; }
+  bool verfuegbar() const override { return verfuegbar_; }
+  NECErgebnis rechnen(const std::string&) const override { throw KernFehler("nicht hier"); }
+
+ private:
+  std::string kennung_;
+  bool verfuegbar_;
+};
+
+std::vector<RechenkernZeiger> liste(bool kelvaneDa) {
+  std::vector<RechenkernZeiger> kerne{std::make_shared<const Testkern>("nec2c", true)};
+  for (const char* k : {"kelvane", "kelvane5", "kelvane-vireo"}) {
+    kerne.push_back(std::make_shared<const Testkern>(k, kelvaneDa));
+  }
+  kerne.push_back(std::make_shared<const Testkern>("arcanum", false));
+  return kerne;
+}
+
+bool blass(const QWidget* zeile) {
+  const auto* effekt = qobject_cast<QGraphicsOpacityEffect*>(zeile->graphicsEffect());
+  return effekt && effekt->opacity() == 0.5;
+}
+
+}  // namespace
+
+class KernAnsichtTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void zeilenUndVerfuegbarkeit() {
+    AppModell app;
+    app.setKerne(liste(false));
+    KernAnsicht seite(app);
+    seite.show();
+    QVERIFY(!blass(kind(&seite, "kern.nec2c")));
+    QVERIFY(!kind(&seite, "kern.nec2c.fehlt"));
+    QCOMPARE(kind(&seite, "kern.nec2c.wahl")->property("symbol"), "largecircle.fill.circle");
+    for (const QString k : {"kelvane", "kelvane5", "kelvane-vireo"}) {
+      QVERIFY(blass(kind(&seite, "kern." + k)));
+      QCOMPARE(test::text(&seite, "kern." + k + ".fehlt"), "nicht installiert");
+      QVERIFY(kind(&seite, "kern." + k + ".installieren"));
+      QVERIFY(!kind(&seite, "kern." + k + ".projektseite"));
+      QCOMPARE(kind(&seite, "kern." + k + ".wahl")->property("symbol"), "circle");
+    }
+    QVERIFY(blass(kind(&seite, "kern.arcanum")));
+    QVERIFY(!kind(&seite, "kern.arcanum.installieren"));
+    QVERIFY(kind(&seite, "kern.arcanum.projektseite"));
+    QVERIFY(test::text(&seite, "kern.fuss").contains("/Ferolith/Kerne/<name>."));
+    QVERIFY(!kind(&seite, "kern.installation")->isVisible());
+
+    app.setKerne(liste(true));
+    QVERIFY(!blass(kind(&seite, "kern.kelvane")));
+    QVERIFY(!kind(&seite, "kern.kelvane.installieren"));
+  }
+
+  void fussnoteNenntDenKernordner() {
+    qputenv("XDG_DATA_HOME", "/daten/von/mir");
+    QVERIFY(kernFussnote(false).endsWith("unter /daten/von/mir/Ferolith/Kerne/<name>."));
+    qunsetenv("XDG_DATA_HOME");
+    QVERIFY(kernFussnote(false).endsWith("unter ~/.local/share/Ferolith/Kerne/<name>."));
+    QVERIFY(kernFussnote(true).contains("in die App eingebaut"));
+  }
+
+  void klickWaehltNurVerfuegbareKerne() {
+    AppModell app;
+    app.setKerne(liste(true));
+    KernAnsicht seite(app);
+    seite.show();
+    QTest::mouseClick(kind(&seite, "kern.arcanum"), Qt::LeftButton);
+    QCOMPARE(app.kernKennung(), "nec2c");
+    QTest::mouseClick(kind(&seite, "kern.kelvane5"), Qt::LeftButton);
+    QCOMPARE(app.kernKennung(), "kelvane5");
+    QCoreApplication::processEvents();
+    QCOMPARE(kind(&seite, "kern.kelvane5.wahl")->property("symbol"), "largecircle.fill.circle");
+    QCOMPARE(kind(&seite, "kern.nec2c.wahl")->property("symbol"), "circle");
+  }
+
+  void gewaehlterFehlenderKernBehaeltDieMarke() {
+    AppModell app;
+    app.setKerne(liste(false));
+    app.setKernKennung("arcanum");
+    KernAnsicht seite(app);
+    QCOMPARE(kind(&seite, "kern.arcanum.wahl")->property("symbol"), "largecircle.fill.circle");
+    QVERIFY(blass(kind(&seite, "kern.arcanum")));
+  }
+
+  // A second installer over the same folders while one runs: the button waits for the first.
+  void installierenNurEinmalZugleich() {
+    AppModell app;
+    app.setKerne(liste(false));
+    KernAnsicht seite(app);
+    seite.show();
+    QVERIFY(kind<QPushButton>(&seite, "kern.kelvane.installieren")->isEnabled());
+    app.setInstallation(installationLaeuftText);
+    QVERIFY(kind(&seite, "kern.installation")->isVisible());
+    QCOMPARE(test::text(&seite, "kern.installation"), "kelvane wird installiert …");
+    for (const QString k : {"kelvane", "kelvane5", "kelvane-vireo"}) {
+      QVERIFY(!kind<QPushButton>(&seite, "kern." + k + ".installieren")->isEnabled());
+    }
+    app.setInstallation("Installation fehlgeschlagen: kein Netz");
+    QVERIFY(kind<QPushButton>(&seite, "kern.kelvane.installieren")->isEnabled());
+  }
+
+  void z0UndAutomatik() {
+    AppModell app;
+    app.setAutomatisch(false);
+    KernAnsicht seite(app);
+    seite.show();
+    auto* z0 = kind<QLineEdit>(&seite, "kern.z0");
+    QCOMPARE(z0->text(), QLocale().toString(50.0));
+    test::tippen(z0, "75");
+    QCOMPARE(app.modell().z0, 75.0);
+    test::tippen(z0, "abc");
+    QCOMPARE(app.modell().z0, 75.0);
+    test::tippen(z0, "-10");  // no range check: the document takes what is typed
+    QCOMPARE(app.modell().z0, -10.0);
+
+    auto* automatisch = kind<QCheckBox>(&seite, "kern.automatisch");
+    QVERIFY(!automatisch->isChecked());
+    automatisch->click();
+    QVERIFY(app.automatisch());
+    app.setAutomatisch(false);
+    QVERIFY(!automatisch->isChecked());
+  }
+};
+
+QTEST_MAIN(KernAnsichtTest)
+#include "kern_ansicht_test.moc"

@@ -1,0 +1,182 @@
+// The optimiser page: the target editors, adding and removing targets, the start and stop
+// cycle, the cost chart and the best values.
+#include "ansichten/optimierer_ansicht.hpp"
+
+#include <QComboBox>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "ansicht_hilfen.hpp"
+#include "ansichten/bausteine.hpp"
+#include "ansichten/linien_diagramm.hpp"
+#include "kern/nec2c_kern.hpp"
+
+using namespace ferolith;
+using test::kind;
+
+namespace {
+
+QString zielName(const Ziel& ziel) { return "ziel." + QString::fromStdString(ziel.id.text()); }
+
+Modell mitMarkierung(Modell m, bool markiert) {
+  for (Variable& v : m.variablen) v.optimieren = false;
+  if (markiert && !m.variablen.empty()) m.variablen.front().optimieren = true;
+  return m;
+}
+
+}  // namespace
+
+class OptimiererAnsichtTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void wertZeilenSortiertUndFormatiert() {
+    const std::map<std::string, double> werte{
+        {"b", 0.123456}, {"A", 1.5e6}, {"a", 2.0}, {"\u00c4", 1.0}, {"A\u0308x", 3.0}};
+    const std::vector<std::string> zeilen = wertZeilen(werte);
+    QCOMPARE(zeilen.size(), size_t(5));
+    QCOMPARE(zeilen[0], "A = 1.5e+06");
+    QCOMPARE(zeilen[1], "a = 2");
+    QCOMPARE(zeilen[2], "b = 0.12346");
+    // Ä and A + combining diaeresis compare after canonical composition: both sort as Ä.
+    QCOMPARE(zeilen[3], "\u00c4 = 1");
+    QCOMPARE(zeilen[4], "A\u0308x = 3");
+  }
+
+  void zeichenJeArt() {
+    QCOMPARE(zielZeichen(Ziel::Art::swr), "≤");
+    QCOMPARE(zielZeichen(Ziel::Art::gewinn), "≥");
+    QCOMPARE(zielZeichen(Ziel::Art::vorRueck), "≥");
+    QCOMPARE(zielZeichen(Ziel::Art::resonanz), "");
+    QCOMPARE(zielZeichen(Ziel::Art::impedanzR), "=");
+  }
+
+  void neueZielFrequenzAusDerFrequenzkarte() {
+    QCOMPARE(neueZielFrequenz(Modell::lesen("GW 1 11 0 -5 0 0 5 0 0.001\nFR 0 1 0 0 7.1 0\n", "d")),
+             7.1);
+    QCOMPARE(neueZielFrequenz(Modell::lesen("FR 0 1 0 0 unbekannt 0\n", "d")), 14.0);
+    QCOMPARE(neueZielFrequenz(Modell::lesen("GW 1 11 0 -5 0 0 5 0 0.001\n", "d")), 14.0);
+  }
+
+  void statuszeileUndOptimierenKnopf() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setModell(mitMarkierung(app.modell(), false));
+    OptimiererAnsicht seite(app);
+    seite.show();
+    QCOMPARE(test::text(&seite, "opt.status"),
+             "Im Editor bei Variablen „Opt.“ ankreuzen (am besten mit min/max).");
+    QCOMPARE(test::textFarbe(kind(&seite, "opt.status")), farbe(Farbe::orange));
+    QVERIFY(!kind<QPushButton>(&seite, "opt.optimieren")->isEnabled());
+
+    Modell m = mitMarkierung(app.modell(), true);
+    m.variablen.push_back(m.variablen.front());
+    app.setModell(m);
+    const QString name = QString::fromStdString(m.variablen.front().name);
+    QCOMPARE(test::text(&seite, "opt.status"), "Optimiert: " + name + ", " + name);
+    QCOMPARE(test::textFarbe(kind(&seite, "opt.status")), farbe(Farbe::sekundaer));
+    QVERIFY(kind<QPushButton>(&seite, "opt.optimieren")->isEnabled());
+    QCOMPARE(kind<QPushButton>(&seite, "opt.optimieren")->shortcut(), QKeySequence("Ctrl+Shift+O"));
+
+    app.setZiele({});
+    QVERIFY(!kind<QPushButton>(&seite, "opt.optimieren")->isEnabled());
+  }
+
+  void zielZeilenBearbeiten() {
+    AppModell app;
+    OptimiererAnsicht seite(app);
+    seite.show();
+    const Ziel erstes = app.ziele().at(0);
+    const QString name = zielName(erstes);
+    test::tippen(kind<QLineEdit>(&seite, name + ".mhz"), QLocale().toString(14.25));
+    QCOMPARE(app.ziele()[0].mhz, 14.25);
+    test::tippen(kind<QLineEdit>(&seite, name + ".gewicht"), "3");
+    QCOMPARE(app.ziele()[0].gewicht, 3.0);
+    QCOMPARE(test::text(&seite, name + ".zeichen"), "≤");
+
+    // Resonance hides the sign and the target value, which keeps its stored value.
+    auto* art = kind<QComboBox>(&seite, name + ".art");
+    QCOMPARE(art->count(), 5);
+    QCOMPARE(art->itemText(3), "Resonanz (X = 0)");
+    art->setCurrentIndex(3);
+    emit art->activated(3);
+    QCOMPARE(app.ziele()[0].art, Ziel::Art::resonanz);
+    QVERIFY(!kind(&seite, name + ".sollwert")->isVisible());
+    QVERIFY(!kind(&seite, name + ".zeichen")->isVisible());
+    art->setCurrentIndex(4);
+    emit art->activated(4);
+    QVERIFY(kind(&seite, name + ".sollwert")->isVisible());
+    QCOMPARE(test::text(&seite, name + ".zeichen"), "=");
+    QCOMPARE(kind<QLineEdit>(&seite, name + ".sollwert")->text(),
+             QLocale().toString(erstes.sollwert));
+  }
+
+  void hinzufuegenUndEntfernen() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setModell(Modell::lesen("GW 1 11 0 -5 0 0 5 0 0.001\nFR 0 1 0 0 7.1 0\n", "d"));
+    OptimiererAnsicht seite(app);
+    seite.show();
+    app.setZiele({});
+    QTest::mouseClick(kind(&seite, "opt.hinzufuegen"), Qt::LeftButton);
+    QTest::mouseClick(kind(&seite, "opt.hinzufuegen"), Qt::LeftButton);
+    QCOMPARE(app.ziele().size(), size_t(2));
+    const Ziel a = app.ziele()[0];
+    const Ziel b = app.ziele()[1];
+    QCOMPARE(a.art, Ziel::Art::swr);
+    QCOMPARE(a.mhz, 7.1);
+    QCOMPARE(a.sollwert, 1.5);
+    QCOMPARE(a.gewicht, 1.0);
+    QVERIFY(a.id != b.id);
+
+    // Two targets with equal values: the minus button removes exactly its own.
+    QTest::mouseClick(kind(&seite, zielName(b) + ".entfernen"), Qt::LeftButton);
+    QCOMPARE(app.ziele().size(), size_t(1));
+    QCOMPARE(app.ziele()[0].id, a.id);
+    QCoreApplication::processEvents();
+    QVERIFY(!kind(&seite, zielName(b)));
+    QVERIFY(kind(&seite, zielName(a)));
+  }
+
+  void startUndStopp() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setModell(mitMarkierung(app.modell(), true));
+    OptimiererAnsicht seite(app);
+    seite.show();
+    QVERIFY(kind(&seite, "opt.optimieren")->isVisible());
+    QVERIFY(!kind(&seite, "opt.stopp")->isVisible());
+    QVERIFY(!kind(&seite, "opt.ergebnis")->isVisible());
+
+    const auto suche = std::make_shared<Optimierer>(
+        app.modell(), std::make_shared<const Nec2cKern>(FEROLITH_NEC2C), app.ziele());
+    app.setOptimierer(suche);
+    QVERIFY(!kind(&seite, "opt.optimieren")->isVisible());
+    QVERIFY(kind(&seite, "opt.stopp")->isVisible());
+    QVERIFY(kind(&seite, "opt.laeuft")->isVisible());
+    app.setOptVerlauf({{0, 4.5}, {1, 3.25}});
+    app.setOptWerte({{"b", 0.123456}, {"A", 2}});
+    QVERIFY(kind(&seite, "opt.ergebnis")->isVisible());
+    QVERIFY(!kind<QPushButton>(&seite, "opt.uebernehmen")->isEnabled());
+    auto* kosten = kind<LinienDiagramm>(&seite, "opt.kosten");
+    const auto* linie = static_cast<QLineSeries*>(kosten->chart()->series().at(0));
+    QCOMPARE(linie->points(), QList<QPointF>({{0, 4.5}, {1, 3.25}}));
+    QCOMPARE(test::text(&seite, "opt.werte"), "A = 2\nb = 0.12346");
+
+    // Stopp only asks: the search ends its iteration and the state clears it afterwards.
+    QTest::mouseClick(kind(&seite, "opt.stopp"), Qt::LeftButton);
+    QVERIFY(suche->abgebrochen());
+    QVERIFY(kind(&seite, "opt.stopp")->isVisible());
+
+    app.setOptimierer(nullptr);
+    QVERIFY(kind(&seite, "opt.optimieren")->isVisible());
+    QVERIFY(!kind(&seite, "opt.stopp")->isVisible());
+    QVERIFY(kind<QPushButton>(&seite, "opt.uebernehmen")->isEnabled());
+    QVERIFY(kind(&seite, "opt.ergebnis")->isVisible());  // the last history stays
+  }
+};
+
+QTEST_MAIN(OptimiererAnsichtTest)
+#include "optimierer_ansicht_test.moc"

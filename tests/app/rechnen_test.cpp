@@ -1,0 +1,394 @@
+// The compute job: debounce, superseding, the pre-check, formula and kernel failures, the
+// substitute geometry, the frequency index, the kernel choice, and with real nec2c the result,
+// findings, quality figure and cross-check.
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "kern/beispiele.hpp"
+#include "kern/externer_kern.hpp"
+#include "kern/guetetest.hpp"
+#include "kern/modellpruefung.hpp"
+#include "testkerne.hpp"
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+using test::mitKern;
+using test::SteuerKern;
+using test::Tor;
+
+namespace {
+
+constexpr int geduld = 30000;  // ms: a few nec2c runs of the Yagi on a busy machine
+
+// The Yagi with the director length `dir` (metres, as formula text).
+Modell yagi(const std::string& dir = "9.55") {
+  Modell m = Beispiele::yagi();
+  for (Variable& v : m.variablen)
+    if (v.name == "dir") v.ausdruck = dir;
+  return m;
+}
+
+Karte& karte(Modell& m, const std::string& typ) {
+  for (Karte& k : m.karten)
+    if (k.typ == typ) return k;
+  throw std::runtime_error("keine Karte " + typ);
+}
+
+// The Yagi at three frequencies, 14.0, 14.1 and 14.2 MHz.
+Modell yagiDreiFrequenzen() {
+  Modell m = yagi();
+  karte(m, "FR").ganz = {"0", "3", "0", "0"};
+  karte(m, "FR").reell = {"14", "0.1"};
+  return m;
+}
+
+std::shared_ptr<SteuerKern> kern(SteuerKern::Antwort antwort, std::string kennung = "test") {
+  return std::make_shared<SteuerKern>(std::move(antwort), std::move(kennung));
+}
+
+// A kernel that answers every deck as nec2c does.
+std::shared_ptr<SteuerKern> wieNec2c() {
+  return kern([](int, const std::string& deck) { return test::nec2c(deck); });
+}
+
+bool ruhig(const AppModell& app) { return !app.rechnetGerade() && !app.gueteLaeuft(); }
+
+// Computes and waits until the compute has ended, and with `guete` the quality test too.
+[[nodiscard]] bool rechnenUndWarten(AppModell& app, bool guete = true) {
+  QSignalSpy ende(&app, &AppModell::rechnetGeradeGeaendert);
+  app.rechnen(false);
+  return QTest::qWaitFor([&] { return ende.count() >= 2 && (!guete || ruhig(app)); }, geduld);
+}
+
+int anzahl(const std::vector<std::string>& decks, const std::string& deck) {
+  return static_cast<int>(std::count(decks.begin(), decks.end(), deck));
+}
+
+}  // namespace
+
+class RechnenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void dreiSchnelleAenderungenGebenEinenLauf() {
+    AppModell app;
+    const auto k = wieNec2c();
+    mitKern(app, k);
+    app.setAutomatisch(true);
+    QSignalSpy laeuft(&app, &AppModell::rechnetGeradeGeaendert);
+    app.setModell(yagi("9.5"));
+    app.setModell(yagi("9.6"));
+    app.setModell(yagi("9.7"));
+    QVERIFY(!app.rechnetGerade());  // still within the delay
+    QTRY_VERIFY_WITH_TIMEOUT(laeuft.count() >= 2 && ruhig(app), geduld);
+
+    const auto decks = k->decks();
+    QCOMPARE(anzahl(decks, yagi("9.5").deck()), 0);
+    QCOMPARE(anzahl(decks, yagi("9.6").deck()), 0);
+    QCOMPARE(anzahl(decks, yagi("9.7").deck()), 1);
+    QCOMPARE(laeuft.count(), 2);  // the computes cancelled in their delay never set the flag
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(yagi("9.7").deck()).frequenzen);
+  }
+
+  void ohneAutomatikStartetEineAenderungNichts() {
+    AppModell app;
+    const auto k = wieNec2c();
+    mitKern(app, k);
+    app.setModell(yagi("9.5"));
+    app.setKernKennung("nec2c");
+    QTest::qWait(500);
+    QVERIFY(k->decks().empty());
+    QVERIFY(!app.rechnetGerade());
+    QVERIFY(!app.ergebnis());
+  }
+
+  void ueberholteRechnungSpeichertNichts_data() {
+    QTest::addColumn<bool>("scheitert");
+    QTest::newRow("mit Ergebnis") << false;
+    QTest::newRow("mit Fehler") << true;
+  }
+  void ueberholteRechnungSpeichertNichts() {
+    QFETCH(bool, scheitert);
+    Tor tor;
+    const std::string alt = yagi("9.5").deck();
+    const auto k = kern([&](int, const std::string& deck) {
+      if (deck != alt) return test::nec2c(deck);
+      tor.warten();
+      if (scheitert) throw KernFehler("Testkern: abgebrochen");
+      return test::nec2c(deck);
+    });
+    AppModell app;
+    mitKern(app, k);
+    QSignalSpy gegenprobe(&app, &AppModell::gegenprobeGeaendert);
+    QSignalSpy fehler(&app, &AppModell::fehlerGeaendert);
+    app.setModell(yagi("9.5"));
+    app.rechnen(false);
+    QVERIFY(tor.erreicht());
+
+    app.setModell(yagi("9.7"));
+    app.rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(gegenprobe.count() == 2 && !app.gueteLaeuft(), geduld);
+    const auto neues = app.ergebnis();
+    const auto probe = app.gegenprobe();
+    QVERIFY(neues && probe);
+    // The first compute still waits for its kernel: the flag stays up for it.
+    QTest::qWait(100);
+    QVERIFY(app.rechnetGerade());
+
+    tor.oeffnen();
+    QTRY_VERIFY_WITH_TIMEOUT(ruhig(app), geduld);
+    QTest::qWait(100);
+    QCOMPARE(app.ergebnis(), neues);
+    QCOMPARE(app.gegenprobe(), probe);
+    QCOMPARE(gegenprobe.count(), 2);  // the new result's clearing and its cross-check only
+    QCOMPARE(fehler.count(), 0);
+    QVERIFY(!app.fehler());
+  }
+
+  void abgelehntesModellLeertDieErgebnisseUndDenLaufendenGuetetest() {
+    Tor tor;
+    int laeufe = 0;
+    const auto k = kern([&](int lauf, const std::string& deck) {
+      laeufe = lauf + 1;
+      if (lauf == 1) tor.warten();  // the quality test of the first result
+      return test::nec2c(deck);
+    });
+    AppModell app;
+    mitKern(app, k);
+    app.rechnen(false);
+    QVERIFY(tor.erreicht());
+    QTRY_VERIFY_WITH_TIMEOUT(app.gegenprobe() && !app.rechnetGerade(), geduld);
+    QVERIFY(app.ergebnis());
+    QVERIFY(app.gueteLaeuft());
+    app.setFeld(AppModell::FeldErgebnis{14.15, 1, 100, 2, {Nahfeldpunkt{}}, {}, 1});
+    app.setFehler(QStringLiteral("alt"));
+
+    Modell ohneSpeisung = yagi();
+    std::erase_if(ohneSpeisung.karten, [](const Karte& k) { return k.typ == "EX"; });
+    app.setModell(ohneSpeisung);
+    QSignalSpy guete(&app, &AppModell::gueteGeaendert);
+    QVERIFY(rechnenUndWarten(app, false));
+    QVERIFY(!app.ergebnis());
+    QVERIFY(app.befunde().empty());
+    QVERIFY(!app.guete());
+    QVERIFY(!app.gegenprobe());
+    QVERIFY(!app.feld());
+    QCOMPARE(app.fehler(), QString::fromStdString(*Modellpruefung::vorpruefen(ohneSpeisung)));
+    QVERIFY(app.gueteLaeuft());  // the superseded test still runs its kernel
+
+    tor.oeffnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.gueteLaeuft(), geduld);
+    QTest::qWait(100);
+    QVERIFY(!app.guete());  // its figure belongs to a result that is gone
+    QCOMPARE(guete.count(), 0);
+    QCOMPARE(laeufe, 2);
+  }
+
+  void formelfehlerBehaeltDasErgebnis() {
+    AppModell app;
+    mitKern(app, wieNec2c());
+    QVERIFY(rechnenUndWarten(app));
+    const auto vorher = app.ergebnis();
+    const auto befunde = app.befunde();
+    const auto guete = app.guete();
+    QVERIFY(vorher && guete);
+
+    Modell kaputt = yagi();
+    karte(kaputt, "RP").reell[2] = "5*(";
+    QVERIFY(!Modellpruefung::vorpruefen(kaputt));
+    app.setModell(kaputt);
+    QVERIFY(rechnenUndWarten(app));
+    QCOMPARE(app.ergebnis(), vorher);
+    QCOMPARE(app.befunde(), befunde);
+    QCOMPARE(app.guete(), guete);
+    QVERIFY(app.fehler());
+    QString erwartet;
+    try {
+      (void)kaputt.deck();
+    } catch (const std::exception& e) {
+      erwartet = QString::fromStdString(e.what());
+    }
+    QVERIFY(!erwartet.isEmpty());
+    QCOMPARE(*app.fehler(), erwartet);
+
+    app.setModell(yagi());
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(!app.fehler());  // a good result clears the old message
+  }
+
+  void kernfehlerZeigtSeinenText() {
+    const auto k = kern([](int lauf, const std::string& deck) {
+      if (lauf > 0) throw KernFehler("Testkern: keine Ausgabe (1) kaputt");
+      return test::nec2c(deck);
+    });
+    AppModell app;
+    mitKern(app, k);
+    QVERIFY(rechnenUndWarten(app));
+    const auto vorher = app.ergebnis();
+    app.setModell(yagi("9.6"));
+    QVERIFY(rechnenUndWarten(app));
+    QCOMPARE(app.ergebnis(), vorher);
+    QCOMPARE(app.fehler(), QStringLiteral("Testkern: keine Ausgabe (1) kaputt"));
+  }
+
+  void ergebnisOhneFrequenz_data() {
+    QTest::addColumn<std::vector<std::string>>("warnungen");
+    QTest::addColumn<std::string>("gemeldet");
+    QTest::newRow("zwei Warnungen") << std::vector<std::string>{"ERROR: SEGMENT DATA ERROR", "x"}
+                                    << std::string("ERROR: SEGMENT DATA ERROR");
+    QTest::newRow("keine Warnung") << std::vector<std::string>{} << std::string("keine Ausgabe");
+  }
+  void ergebnisOhneFrequenz() {
+    QFETCH(std::vector<std::string>, warnungen);
+    QFETCH(std::string, gemeldet);
+    const auto k = kern([&](int, const std::string& deck) {
+      if (deck != yagi("9.6").deck()) return test::nec2c(deck);
+      NECErgebnis leer;
+      leer.warnungen = warnungen;
+      return leer;
+    });
+    AppModell app;
+    mitKern(app, k);
+    app.setModell(yagiDreiFrequenzen());
+    QVERIFY(rechnenUndWarten(app));
+    const auto befunde = app.befunde();
+    const auto guete = app.guete();
+    QVERIFY(guete);
+    app.setFrequenzIndex(2);
+    app.setModell(yagi("9.6"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QVERIFY(app.ergebnis()->frequenzen.empty());
+    QCOMPARE(app.fehler(), QString::fromStdString(Modellpruefung::necMeldung(gemeldet)));
+    QCOMPARE(app.frequenzIndex(), 0);
+    QCOMPARE(app.befunde(), befunde);
+    QCOMPARE(app.guete(), guete);
+    QVERIFY(app.gegenprobe());  // nec2c's cross-check runs as usual
+  }
+
+  void ersatzgeometrieFuerKernOhneStroeme() {
+    // The kernel returns nec2c's figures for all three frequencies, but no segment table.
+    const auto k = kern([](int lauf, const std::string& deck) {
+      NECErgebnis r = test::nec2c(deck);
+      if (lauf == 0)
+        for (FrequenzErgebnis& f : r.frequenzen) f.segmente.clear();
+      return r;
+    });
+    AppModell app;
+    mitKern(app, k);
+    app.setModell(yagiDreiFrequenzen());
+    QVERIFY(rechnenUndWarten(app));
+
+    const NECErgebnis referenz = test::nec2c(yagiDreiFrequenzen().deck());
+    auto erwartet = referenz.frequenzen.front().segmente;
+    for (Segment& s : erwartet) s.strom = Komplex{};
+    QVERIFY(!erwartet.empty());
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->frequenzen.size(), std::size_t{3});
+    for (const FrequenzErgebnis& f : app.ergebnis()->frequenzen) {
+      QCOMPARE(f.segmente, erwartet);
+      QVERIFY(!f.stroemeGeliefert);
+      QCOMPARE(f.speiseSegmentGeometrie, referenz.frequenzen.front().speisung()->segment);
+      QCOMPARE(f.speiseSegment(), referenz.frequenzen.front().speiseSegment());
+    }
+    // The quality test got the borrowed segments: the loss-free deck knows the wires touch no
+    // ground only from them.
+    const auto decks = k->decks();
+    QCOMPARE(decks.size(), std::size_t{2});
+    QCOMPARE(decks[1], Guetetest::deck(yagiDreiFrequenzen(), 14.2, erwartet));
+  }
+
+  void frequenzIndexWirdGesenkt_data() {
+    QTest::addColumn<int>("vorher");
+    QTest::addColumn<int>("nachher");
+    QTest::newRow("5 wird 2") << 5 << 2;
+    QTest::newRow("1 bleibt") << 1 << 1;
+  }
+  void frequenzIndexWirdGesenkt() {
+    QFETCH(int, vorher);
+    QFETCH(int, nachher);
+    AppModell app;
+    mitKern(app, wieNec2c());
+    app.setModell(yagiDreiFrequenzen());
+    app.setFrequenzIndex(vorher);
+    QVERIFY(rechnenUndWarten(app));
+    QCOMPARE(app.frequenzIndex(), nachher);
+    // The cross-check is taken at the shown frequency, the findings at the last one.
+    QVERIFY(app.gegenprobe());
+    QCOMPARE(app.gegenprobe()->mhz, app.ergebnis()->frequenzen[std::size_t(nachher)].mhz);
+  }
+
+  void mitNec2cKeineGegenprobe() {
+    AppModell app;
+    app.setAutomatisch(false);
+    QSignalSpy gegenprobe(&app, &AppModell::gegenprobeGeaendert);
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->kern, std::string("NEC-2 (nec2c)"));
+    QVERIFY(!app.gegenprobe());
+    QCOMPARE(gegenprobe.count(), 1);  // cleared with the new result, never set
+  }
+
+  void nichtVerfuegbarerKernRechnetMitNec2c_data() {
+    QTest::addColumn<QString>("kennung");
+    QTest::newRow("nicht installiert") << QStringLiteral("kelvane");
+    QTest::newRow("unbekannt") << QStringLiteral("gibt-es-nicht");
+  }
+  void nichtVerfuegbarerKernRechnetMitNec2c() {
+    QFETCH(QString, kennung);
+    AppModell app;
+    app.setAutomatisch(false);
+    test::mitKern(app, test::programmKern("kelvane", "kelvane", "/gibt/es/nicht"));
+    app.setKernKennung(kennung);
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->kern, std::string("NEC-2 (nec2c)"));
+    QVERIFY(!app.fehler());
+    QVERIFY(!app.gegenprobe());
+  }
+
+  void yagiMitNec2c() {
+    AppModell app;  // the defaults: the Yagi and nec2c, computing automatically
+    QSignalSpy befunde(&app, &AppModell::befundeGeaendert);
+    app.rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app.guete() && ruhig(app), geduld);
+    const NECErgebnis referenz = test::nec2c(Beispiele::yagi().deck());
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->frequenzen, referenz.frequenzen);
+    QVERIFY(!app.fehler());
+    const FrequenzErgebnis& letzte = referenz.frequenzen.back();
+    auto erwartet = Modellpruefung::pruefen(letzte.segmente, letzte.mhz);
+    for (auto& b : Modellpruefung::bodenPruefen(letzte.segmente, letzte.mitBoden))
+      erwartet.push_back(b);
+    QCOMPARE(app.befunde(), erwartet);
+    QVERIFY2(std::abs(*app.guete() - 1) < 0.05, qPrintable(QString::number(*app.guete())));
+  }
+
+  void gegenprobeMitExternemKernUeberNec2c() {
+    test::TestOrdner ordner;
+    const auto programm =
+        ordner.skript("kerne/nec2c-huelle", "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+    AppModell app;
+    test::mitKern(app, test::programmKern("huelle", "Hülle", programm));
+    app.setModell(yagiDreiFrequenzen());
+    app.setFrequenzIndex(1);
+    QVERIFY(rechnenUndWarten(app));
+    QTRY_VERIFY_WITH_TIMEOUT(app.gegenprobe() && app.guete(), geduld);
+    QCOMPARE(app.ergebnis()->kern, std::string("Hülle"));
+
+    const NECErgebnis referenz = test::nec2c(yagiDreiFrequenzen().deck());
+    const FrequenzErgebnis& f = referenz.frequenzen[1];
+    QCOMPARE(app.gegenprobe()->mhz, f.mhz);
+    QCOMPARE(app.gegenprobe()->z, f.impedanz);
+    QCOMPARE(app.gegenprobe()->g, f.maxGewinn()->gesamt);
+    // The wrapped nec2c computes what nec2c computes.
+    QCOMPARE(app.ergebnis()->frequenzen[1].impedanz, f.impedanz);
+    QVERIFY(std::abs(*app.guete() - 1) < 0.05);
+    QVERIFY(ordner.reste().empty());
+  }
+};
+
+QTEST_MAIN(RechnenTest)
+#include "rechnen_test.moc"

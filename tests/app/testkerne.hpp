@@ -1,0 +1,181 @@
+// Kernels whose answers and timing the state tests control: an in-process kernel that answers
+// each run through a function of the test (and records every deck), a gate that holds a run
+// until the test opens it, and a private temporary folder with shell-script kernels for runs of
+// real processes.
+#pragma once
+
+#include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kern/ergebnis.hpp"
+#include "kern/externer_kern.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "kern/rechenkern.hpp"
+#include "zustand/app_modell.hpp"
+
+namespace ferolith::test {
+
+// Holds the runs that pass it until the test opens it.
+class Tor {
+ public:
+  void warten() {
+    std::unique_lock sperre(sperre_);
+    ++wartend_;
+    geaendert_.notify_all();
+    geaendert_.wait(sperre, [this] { return offen_; });
+  }
+  void oeffnen() {
+    const std::scoped_lock sperre(sperre_);
+    offen_ = true;
+    geaendert_.notify_all();
+  }
+  // Waits (processing events) until `anzahl` runs stand at the gate.
+  bool erreicht(int anzahl = 1) {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        const std::scoped_lock sperre(sperre_);
+        if (wartend_ >= anzahl) return true;
+      }
+      QTest::qWait(10);
+    }
+    return false;
+  }
+
+ private:
+  std::mutex sperre_;
+  std::condition_variable geaendert_;
+  int wartend_ = 0;
+  bool offen_ = false;
+};
+
+// A kernel computed in the test process: run number n (counting from 0) with deck d gives
+// `antwort(n, d)`; every deck is recorded in the order the runs began.
+class SteuerKern final : public Rechenkern {
+ public:
+  using Antwort = std::function<NECErgebnis(int lauf, const std::string& deck)>;
+
+  explicit SteuerKern(Antwort antwort, std::string kennung = "test")
+      : antwort_(std::move(antwort)), kennung_(std::move(kennung)) {}
+
+  std::string kennung() const override { return kennung_; }
+  std::string name() const override { return "Testkern"; }
+  std::string beschreibung() const override { return "rechnet im Testprozess"; }
+  bool verfuegbar() const override { return true; }
+
+  NECErgebnis rechnen(const std::string& deck) const override {
+    int lauf = 0;
+    {
+      const std::scoped_lock sperre(sperre_);
+      lauf = static_cast<int>(decks_.size());
+      decks_.push_back(deck);
+    }
+    NECErgebnis ergebnis = antwort_(lauf, deck);
+    ergebnis.kern = name();
+    return ergebnis;
+  }
+
+  std::vector<std::string> decks() const {
+    const std::scoped_lock sperre(sperre_);
+    return decks_;
+  }
+
+ private:
+  Antwort antwort_;
+  std::string kennung_;
+  mutable std::mutex sperre_;
+  mutable std::vector<std::string> decks_;
+};
+
+// An outside kernel program run as "programm a.nec a.out", without deck adaptations.
+inline RechenkernZeiger programmKern(const std::string& kennung, const std::string& name,
+                                     const std::filesystem::path& programm) {
+  return std::make_shared<ExternerKern>(
+      kennung, name, "", programm, std::vector<std::string>{"{ein}", "{aus}"}, false, false, false);
+}
+
+// An application state without automatic computing whose kernel list is nec2c and `kern`, and
+// whose chosen kernel is `kern`'s identifier.
+inline void mitKern(AppModell& app, const RechenkernZeiger& kern) {
+  app.setAutomatisch(false);
+  app.setKerne({std::make_shared<Nec2cKern>(), kern});
+  app.setKernKennung(QString::fromStdString(kern->kennung()));
+}
+
+// nec2c's own result for a deck, computed here in the test.
+inline NECErgebnis nec2c(const std::string& deck) { return Nec2cKern().rechnen(deck); }
+
+// A private temporary folder for the working folders of one test (TMPDIR points there while the
+// value lives), with executable shell scripts beside it.
+class TestOrdner {
+ public:
+  TestOrdner() {
+    std::string muster =
+        (std::filesystem::temp_directory_path() / "ferolith-app-test-XXXXXX").string();
+    if (::mkdtemp(muster.data()) == nullptr) QFAIL("kein Testordner");
+    wurzel_ = muster;
+    std::filesystem::create_directories(tmp());
+    if (const char* alt = std::getenv("TMPDIR")) altTmp_ = alt;
+    ::setenv("TMPDIR", tmp().c_str(), 1);
+  }
+  ~TestOrdner() {
+    if (altTmp_) {
+      ::setenv("TMPDIR", altTmp_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::error_code ignoriert;
+    std::filesystem::remove_all(wurzel_, ignoriert);
+  }
+  TestOrdner(const TestOrdner&) = delete;
+  TestOrdner& operator=(const TestOrdner&) = delete;
+
+  std::filesystem::path wurzel() const { return wurzel_; }
+  std::filesystem::path tmp() const { return wurzel_ / "tmp"; }
+
+  // An executable shell script at `pfad` below the root (folders made as needed).
+  std::filesystem::path skript(const std::filesystem::path& pfad, const std::string& rumpf) const {
+    const auto ziel = wurzel_ / pfad;
+    std::filesystem::create_directories(ziel.parent_path());
+    std::ofstream(ziel, std::ios::binary) << "#!/bin/sh\n" << rumpf;
+    std::filesystem::permissions(ziel, std::filesystem::perms::owner_all);
+    return ziel;
+  }
+
+  // What is left in the temporary folder (working folders that were not removed).
+  std::vector<std::string> reste() const {
+    std::vector<std::string> namen;
+    for (const auto& e : std::filesystem::directory_iterator(tmp())) {
+      namen.push_back(e.path().filename().string());
+    }
+    return namen;
+  }
+
+  // Processes whose current directory lies in the temporary folder, zombies left out.
+  std::vector<int> prozesse() const {
+    std::vector<int> pids;
+    const std::string praefix = tmp().string() + "/";
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code fehler;
+      const auto cwd = std::filesystem::read_symlink(e.path() / "cwd", fehler).string();
+      if (!fehler && cwd.rfind(praefix, 0) == 0) pids.push_back(std::stoi(name));
+    }
+    return pids;
+  }
+
+ private:
+  std::filesystem::path wurzel_;
+  std::optional<std::string> altTmp_;
+};
+
+}  // namespace ferolith::test

@@ -1,0 +1,103 @@
+// The end of the program: every run under way ends with its process group, every working folder
+// goes, and no run starts afterwards. Ending is for good, so each case runs in a child process of
+// its own (a death test) and reports through its exit code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <future>
+#include <system_error>
+
+#include "kern/prozess.hpp"
+#include "kernskripte.hpp"
+
+namespace ferolith {
+namespace {
+
+using namespace std::chrono_literals;
+using Uhr = std::chrono::steady_clock;
+
+class ProzessBeendenTest : public test::KernUmgebung {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    KernUmgebung::SetUp();
+  }
+
+  // A run of `programm` on its own thread, given back once `prozesse` processes of the test run.
+  std::future<Prozess::DeckLauf> imHintergrund(const std::filesystem::path& programm,
+                                               std::size_t prozesse) {
+    auto lauf = std::async(std::launch::async, [programm] {
+      return Prozess::deckRechnen(programm, {}, "GE 0\nEN\n", Prozess::standardZeitlimit);
+    });
+    for (int i = 0; i < 500 && prozesseImTmp().size() < prozesse; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return lauf;
+  }
+};
+
+// In the child: a failed expectation ends it with a message and a code of its own.
+void verlangen(bool bedingung, const char* was, int code) {
+  if (bedingung) return;
+  std::fprintf(stderr, "nicht erfuellt: %s\n", was);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+TEST_F(ProzessBeendenTest, LaufendeLaeufeEndenMitIhrerGruppeUndIhrenOrdnern) {
+  const auto programm = skript("schlaeft", "sleep 60 &\nsleep 60\n");
+  EXPECT_EXIT(
+      {
+        auto a = imHintergrund(programm, 2);
+        auto b = imHintergrund(programm, 4);
+        verlangen(prozesseImTmp().size() >= 4, "vier Prozesse laufen", 2);
+        const auto beginn = Uhr::now();
+        Prozess::alleBeenden();
+        verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 200ms, "innerhalb der Nachfrist", 3);
+        verlangen(a.wait_for(5s) == std::future_status::ready, "erster Lauf zurueck", 4);
+        verlangen(b.wait_for(5s) == std::future_status::ready, "zweiter Lauf zurueck", 5);
+        verlangen(a.get().lauf.status == SIGTERM, "beendet mit SIGTERM", 6);
+        for (const int pid : prozesseImTmp()) verlangen(!test::prozessLebt(pid), "kein Rest", 7);
+        verlangen(reste().empty(), "kein Arbeitsordner", 8);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
+  const auto programm = skript("stur", "trap '' TERM\nwhile :; do sleep 1; done\n");
+  EXPECT_EXIT(
+      {
+        auto lauf = imHintergrund(programm, 1);
+        const auto pids = prozesseImTmp();
+        verlangen(!pids.empty(), "Lauf gestartet", 2);
+        const auto beginn = Uhr::now();
+        Prozess::alleBeenden();
+        verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 200ms, "innerhalb der Nachfrist", 3);
+        for (const int pid : pids) verlangen(test::prozessVerschwindet(pid), "getoetet", 4);
+        verlangen(reste().empty(), "kein Arbeitsordner", 5);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProzessBeendenTest, DanachStartetKeinLaufMehr) {
+  const auto programm = skript("echo", "echo ja > a.out\n");
+  EXPECT_EXIT(
+      {
+        Prozess::alleBeenden();
+        bool abgelehnt = false;
+        try {
+          Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
+        } catch (const std::filesystem::filesystem_error& fehler) {
+          abgelehnt = fehler.code() == std::errc::operation_canceled;
+        }
+        verlangen(abgelehnt, "neuer Arbeitsordner abgelehnt", 2);
+        verlangen(reste().empty(), "kein Arbeitsordner", 3);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace ferolith
