@@ -13,33 +13,17 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <atomic>
 
 #include "ansichten/bausteine.hpp"
 #include "ansichten/karten_zeile.hpp"
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
+#include "testkerne.hpp"
 
 using namespace ferolith;
 
 namespace {
-
-// A kernel that counts its runs and answers every deck with the Yagi's result.
-class ZaehlKern : public Rechenkern {
- public:
-  std::string kennung() const override { return "zaehler"; }
-  std::string name() const override { return "Zähler"; }
-  std::string beschreibung() const override { return ""; }
-  bool verfuegbar() const override { return true; }
-  NECErgebnis rechnen(const std::string&) const override {
-    ++laeufe;
-    NECErgebnis e;
-    e.frequenzen = {nec2cYagi()};
-    return e;
-  }
-  mutable std::atomic<int> laeufe = 0;
-};
 
 Modell modellMit(std::vector<Variable> variablen, std::vector<Karte> karten = {}) {
   Modell m;
@@ -53,12 +37,6 @@ std::vector<std::string> namen(const Modell& m) {
   std::vector<std::string> n;
   for (const Variable& v : m.variablen) n.push_back(v.name);
   return n;
-}
-
-std::vector<std::string> typen(const Modell& m) {
-  std::vector<std::string> t;
-  for (const Karte& k : m.karten) t.push_back(k.typ);
-  return t;
 }
 
 // An editor on a state that computes nothing by itself unless a test switches it on.
@@ -328,6 +306,75 @@ class EditorTest : public QObject {
     name->selectAll();
     QTest::keyClicks(name, "Dipol");
     QCOMPARE(a.app.modell().name, std::string("Dipol"));
+  }
+
+  // How many computations an edit starts: one after a burst of keystrokes (and Return) while
+  // computing is automatic, none at all while it is not.
+  void rechnungenZaehlen_data() {
+    QTest::addColumn<bool>("automatisch");
+    QTest::addColumn<int>("aktion");
+    QTest::addColumn<int>("rechnungen");
+    const char* namen[] = {"Formel getippt",       "Formel mit Return", "Kartenfeld mit Return",
+                           "Karte hinzugefügt",    "Karte gelöscht",    "Variable gelöscht",
+                           "Variable hinzugefügt", "Grenze getippt"};
+    for (int aktion = 0; aktion < 8; ++aktion) {
+      QTest::addRow("%s, automatisch", namen[aktion]) << true << aktion << 1;
+      QTest::addRow("%s, von Hand", namen[aktion]) << false << aktion << 0;
+    }
+  }
+  void rechnungenZaehlen() {
+    QFETCH(bool, automatisch);
+    QFETCH(int, aktion);
+    QFETCH(int, rechnungen);
+    const auto kern = std::make_shared<test::SteuerKern>(
+        [](int, const std::string& deck) { return test::nec2c(deck); });
+    Modell dipol = Beispiele::dipol();
+    dipol.variablen.emplace_back("unbenutzt", "1");
+    Aufbau a(dipol);
+    test::mitKern(a.app, kern);
+    a.app.setAutomatisch(automatisch);
+    QSignalSpy geaendert(&a.app, &AppModell::modellGeaendert);
+    const QString erste = QString::fromStdString(a.app.modell().variablen.front().name);
+    QLineEdit* formel = a.finden<QLineEdit>("variable-ausdruck-" + erste);
+    switch (aktion) {
+      case 0:
+        QTest::keyClicks(formel, "*1.0");
+        break;
+      case 1:
+        QTest::keyClicks(formel, "*1");
+        QTest::keyClick(formel, Qt::Key_Return);
+        break;
+      case 2:
+        QTest::keyClicks(a.editor->kartenZeilen().front()->feld(1), "1");
+        QTest::keyClick(a.editor->kartenZeilen().front()->feld(1), Qt::Key_Return);
+        break;
+      case 3:
+        a.menueEintrag("LD")->trigger();
+        break;
+      case 4:
+        QTest::mouseClick(a.editor->kartenZeilen().back()->findChild<QWidget*>("karte-loeschen"),
+                          Qt::LeftButton);
+        break;
+      case 5:
+        QTest::mouseClick(a.finden("variable-loeschen-unbenutzt"), Qt::LeftButton);
+        break;
+      case 6:
+        QTest::mouseClick(a.finden("variable-hinzufuegen"), Qt::LeftButton);
+        break;
+      case 7:
+        QTest::keyClicks(a.finden<QLineEdit>("variable-min-" + erste), "0,25");
+        break;
+    }
+    QVERIFY(geaendert.count() >= 1);
+    // Each computation runs the document's deck and then the quality test's own deck.
+    const auto gerechnet = [&] {
+      const std::vector<std::string> decks = kern->decks();
+      return int(std::count(decks.begin(), decks.end(), a.app.modell().deck()));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(gerechnet(), rechnungen, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(kern->decks().size()), 2 * rechnungen, 20000);
+    QTest::qWait(600);  // longer than the debounce: nothing follows
+    QCOMPARE(int(kern->decks().size()), 2 * rechnungen);
   }
 
   // The help text names the operators the formula evaluator reads: each one computes.

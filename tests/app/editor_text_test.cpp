@@ -14,6 +14,7 @@
 #include "ansichten/editor.hpp"
 #include "kern/beispiele.hpp"
 #include "schnappschuss.hpp"
+#include "testkerne.hpp"
 
 using namespace ferolith;
 
@@ -203,6 +204,34 @@ class EditorTextTest : public QObject {
     QTest::qWait(nachDerVerzoegerung);
     QCOMPARE(a.app.modell().name, std::string("Meine Yagi"));
     QCOMPARE(variable(a.app.modell(), "h").ausdruck, std::string("17"));
+  }
+
+  // With automatic computing off the delayed application computes nothing; "Übernehmen"
+  // computes at once, automatic or not. With it on, the application is followed by one
+  // computation.
+  void rechnungen() {
+    const auto kern = std::make_shared<test::SteuerKern>(
+        [](int, const std::string& deck) { return test::nec2c(deck); });
+    Aufbau a(Beispiele::dipol());
+    test::mitKern(a.app, kern);
+    // Each computation runs two decks: the document's and the quality test's.
+    const auto decks = [&] { return int(kern->decks().size()); };
+    a.modusWaehlen("Text");
+    a.ersetzen("SY ", "SY x=1\nSY ");
+    QTRY_COMPARE_WITH_TIMEOUT(a.app.modell().variablen.front().name, std::string("x"),
+                              nachDerVerzoegerung);
+    QTest::qWait(600);
+    QCOMPARE(decks(), 0);
+
+    QTest::mouseClick(a.editor->findChild<QAbstractButton*>("text-uebernehmen"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(decks(), 2, 20000);
+
+    a.app.setAutomatisch(true);
+    a.ersetzen("SY x=1", "SY x=2");
+    QTRY_COMPARE_WITH_TIMEOUT(decks(), 4, 20000);
+    QCOMPARE(a.app.modell().variablen.front().ausdruck, std::string("2"));
+    QTest::qWait(600);
+    QCOMPARE(decks(), 4);
   }
 
   void nameAusDemKommentar_data() {

@@ -19,11 +19,13 @@
 #include <array>
 
 #include "ansichten/bausteine.hpp"
+#include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
 #include "ansichten/optimierer_ansicht.hpp"
+#include "ansichten/polardiagramm.hpp"
 #include "ansichten/selbsttest_blatt.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
@@ -373,14 +375,12 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 // --- places of the panels built in their own files
 // ------------------------------------------------
 
-QWidget* Hauptfenster::editorBauen() {
-  return benannt(platzhalter(QStringLiteral("Editor"), this), QStringLiteral("editor-bereich"));
-}
+QWidget* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
 QWidget* Hauptfenster::ansicht3DBauen() { return platzhalter(QStringLiteral("3D-Ansicht"), this); }
 
-QWidget* Hauptfenster::polardiagrammBauen(bool azimut) {
-  return platzhalter(azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"), this);
+Polardiagramm* Hauptfenster::polardiagrammBauen(bool azimut) {
+  return new Polardiagramm(azimut, this);
 }
 
 QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }
@@ -402,7 +402,8 @@ void Hauptfenster::szeneZeigen() {
 }
 
 void Hauptfenster::polarZeigen() {
-  // Both Polardiagramm views take app_.aktuell() here.
+  polarAzimut_->setErgebnis(app_.aktuell());
+  polarElevation_->setErgebnis(app_.aktuell());
 }
 
 // --- state --------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@ namespace ferolith {
 
 class AppModell;
 class Arbeitsanzeige;
+class Polardiagramm;
 class Segmentwahl;
 struct FrequenzErgebnis;
 
@@ -68,16 +69,16 @@ class Hauptfenster : public QMainWindow {
   // place; until the panel exists it returns a placeholder with the panel's title. Whoever
   // builds a panel replaces the body of its function here (and, for the drawing views, the
   // hand-over in szeneZeigen() / polarZeigen()).
-  QWidget* editorBauen();                    // Editor: ansichten/editor.*
-  QWidget* ansicht3DBauen();                 // Ansicht3D: ansichten/ansicht_3d.*
-  QWidget* polardiagrammBauen(bool azimut);  // Polardiagramm: ansichten/polardiagramm.*
-  QWidget* ergebnisDetailsBauen();           // ErgebnisDetails: ansichten/ergebnis_details.*
-  QWidget* frequenzgangBauen();              // FrequenzgangAnsicht: frequenzgang_ansicht.*
-  QWidget* optimiererBauen();                // OptimiererAnsicht: optimierer_ansicht.*
-  QWidget* kernSeiteBauen();                 // KernAnsicht: kern_ansicht.*
-  QWidget* selbsttestBauen(QDialog* blatt);  // SelbsttestAnsicht: selbsttest_blatt.*
-  void szeneZeigen();                        // hands szenenEingaben() to the 3D view
-  void polarZeigen();                        // hands the current frequency to both polar diagrams
+  QWidget* editorBauen();                          // Editor: ansichten/editor.*
+  QWidget* ansicht3DBauen();                       // Ansicht3D: ansichten/ansicht_3d.*
+  Polardiagramm* polardiagrammBauen(bool azimut);  // ansichten/polardiagramm.*
+  QWidget* ergebnisDetailsBauen();                 // ErgebnisDetails: ansichten/ergebnis_details.*
+  QWidget* frequenzgangBauen();                    // FrequenzgangAnsicht: frequenzgang_ansicht.*
+  QWidget* optimiererBauen();                      // OptimiererAnsicht: optimierer_ansicht.*
+  QWidget* kernSeiteBauen();                       // KernAnsicht: kern_ansicht.*
+  QWidget* selbsttestBauen(QDialog* blatt);        // SelbsttestAnsicht: selbsttest_blatt.*
+  void szeneZeigen();                              // hands szenenEingaben() to the 3D view
+  void polarZeigen();  // hands the current frequency to both polar diagrams
 
   void titelZeigen();
   void ergebnisZeigen();
@@ -97,8 +98,8 @@ class Hauptfenster : public QMainWindow {
 
   QWidget* ansicht3D_ = nullptr;
   QWidget* polarReihe_ = nullptr;
-  QWidget* polarAzimut_ = nullptr;
-  QWidget* polarElevation_ = nullptr;
+  Polardiagramm* polarAzimut_ = nullptr;
+  Polardiagramm* polarElevation_ = nullptr;
   QToolButton* schalterDiagramm_ = nullptr;
   QToolButton* schalterStrom_ = nullptr;
   QToolButton* schalterAnimation_ = nullptr;
