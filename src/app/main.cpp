@@ -1,6 +1,5 @@
 // The program ferolith: one window over the one application state.
 #include <QApplication>
-#include <QStyleFactory>
 #include <QTimer>
 #include <memory>
 
@@ -19,9 +18,7 @@ constexpr int kSchnappschussNachMs = 6000;
 int main(int argc, char** argv) {
   QApplication programm(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ferolith"));
-  // Always dark, whatever the desktop's scheme.
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setPalette(ferolith::dunklePalette());
+  ferolith::dunklesAussehen();
 
   const auto optionen = ferolith::Startoptionen::lesen(QCoreApplication::arguments());
   ferolith::AppModell app;

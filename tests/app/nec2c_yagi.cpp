@@ -1,6 +1,8 @@
 // Runs the Yagi example through nec2c for the tests that show real results.
 #include "nec2c_yagi.hpp"
 
+#include <stdexcept>
+
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 
@@ -10,6 +12,15 @@ const FrequenzErgebnis& nec2cYagi() {
   static const FrequenzErgebnis ergebnis =
       Nec2cKern(FEROLITH_NEC2C).rechnen(Beispiele::yagi().deck()).frequenzen.at(0);
   return ergebnis;
+}
+
+FrequenzErgebnis nec2cBeispiel(const std::string& name) {
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
+    if (eintrag.name == name) {
+      return Nec2cKern(FEROLITH_NEC2C).rechnen(eintrag.modell().deck()).frequenzen.at(0);
+    }
+  }
+  throw std::invalid_argument("kein Beispiel " + name);
 }
 
 const std::vector<Frequenzpunkt>& nec2cYagiGang() {

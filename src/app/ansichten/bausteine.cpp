@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -382,6 +383,11 @@ QPalette dunklePalette() {
   }
   p.setColor(QPalette::Disabled, QPalette::Button, QColor(48, 48, 52));
   return p;
+}
+
+void dunklesAussehen() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(dunklePalette());
 }
 
 void faerben(QWidget* widget, const QColor& farbe) {

@@ -107,8 +107,11 @@ enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, sekundaer }
 QColor farbe(Farbe f);
 // The colour at an opacity from 0 to 1, for grids and fills drawn over other things.
 QColor farbe(Farbe f, double deckkraft);
-// The window's dark Fusion palette; the program sets it for the whole application.
+// The window's dark Fusion palette.
 QPalette dunklePalette();
+// The program's look for the whole application: Fusion with the dark palette, whatever the
+// desktop's scheme. Tests that take pictures call it too.
+void dunklesAussehen();
 // Sets the widget's text colour (labels, buttons, line edits alike).
 void faerben(QWidget* widget, const QColor& farbe);
 void faerben(QWidget* widget, Farbe f);

@@ -6,15 +6,20 @@ namespace ferolith {
 
 namespace {
 
-const QString& deckFilter() {
-  static const QString filter =
-      QStringLiteral("NEC-Decks (*.nec);;Textdateien (*.txt);;Alle Dateien (*)");
-  return filter;
-}
-
-std::optional<QString> gewaehlt(const QString& pfad) {
-  if (pfad.isEmpty()) return std::nullopt;
-  return pfad;
+// Runs one panel over `fenster`; the chosen path, or nothing when the user cancelled.
+std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
+                               const QString& vorschlag) {
+  const bool sichern = art == QFileDialog::AcceptSave;
+  QFileDialog panel(fenster, sichern ? QStringLiteral("Sichern") : QStringLiteral("Öffnen"));
+  panel.setAcceptMode(art);
+  panel.setFileMode(sichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  panel.setNameFilters({QStringLiteral("NEC-Decks (*.nec)"), QStringLiteral("Textdateien (*.txt)"),
+                        QStringLiteral("Alle Dateien (*)")});
+  // A name typed without an extension becomes a deck file.
+  if (sichern) panel.setDefaultSuffix(QStringLiteral("nec"));
+  if (!vorschlag.isEmpty()) panel.selectFile(vorschlag);
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return panel.selectedFiles().front();
 }
 
 }  // namespace
@@ -22,13 +27,11 @@ std::optional<QString> gewaehlt(const QString& pfad) {
 Dateiwahl::Dateiwahl(QWidget* fenster) : fenster_(fenster) {}
 
 std::optional<QString> Dateiwahl::oeffnen() {
-  return gewaehlt(
-      QFileDialog::getOpenFileName(fenster_, QStringLiteral("Öffnen"), QString(), deckFilter()));
+  return waehlen(fenster_, QFileDialog::AcceptOpen, QString());
 }
 
 std::optional<QString> Dateiwahl::sichern(const QString& vorschlag) {
-  return gewaehlt(
-      QFileDialog::getSaveFileName(fenster_, QStringLiteral("Sichern"), vorschlag, deckFilter()));
+  return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag);
 }
 
 }  // namespace ferolith

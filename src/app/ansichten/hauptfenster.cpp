@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <array>
 
+#include "ansichten/ansicht_3d.hpp"
 #include "ansichten/bausteine.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
@@ -47,16 +48,6 @@ constexpr int kRechtsMindestens = 330;
 constexpr int kRechtsIdeal = 380;
 constexpr int kPolarHoehe = 230;
 constexpr int kPolarRand = 6;
-
-// The place of a panel that is not built yet: its title, dimmed, in the middle of its place.
-QWidget* platzhalter(const QString& titel, QWidget* eltern) {
-  auto* label = new QLabel(titel, eltern);
-  label->setAlignment(Qt::AlignCenter);
-  label->setFont(schrift(Textstil::ueberschrift));
-  faerben(label, Farbe::sekundaer);
-  label->setMinimumHeight(60);
-  return label;
-}
 
 QAction* aktion(QObject* eltern, const QString& text, const QKeySequence& taste = {}) {
   auto* a = new QAction(text, eltern);
@@ -377,7 +368,7 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 
 QWidget* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
-QWidget* Hauptfenster::ansicht3DBauen() { return platzhalter(QStringLiteral("3D-Ansicht"), this); }
+Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
 
 Polardiagramm* Hauptfenster::polardiagrammBauen(bool azimut) {
   return new Polardiagramm(azimut, this);
@@ -398,7 +389,11 @@ QWidget* Hauptfenster::selbsttestBauen(QDialog* blatt) {
 }
 
 void Hauptfenster::szeneZeigen() {
-  // Ansicht3D takes szenenEingaben() here.
+  const SzenenEingaben e = szenenEingaben();
+  ansicht3D_->setzen(e.ergebnis, {.mitBoden = e.mitBoden,
+                                  .zeigeDiagramm = e.zeigeDiagramm,
+                                  .zeigeStrom = e.zeigeStrom,
+                                  .animieren = e.animieren});
 }
 
 void Hauptfenster::polarZeigen() {

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace ferolith {
 
+class Ansicht3D;
 class AppModell;
 class Arbeitsanzeige;
 class Polardiagramm;
@@ -65,12 +66,10 @@ class Hauptfenster : public QMainWindow {
   QWidget* rechteSpalteAnlegen();
   void selbsttestBlattAnlegen();
 
-  // Places of the panels that are built in their own files. Each returns the panel for its
-  // place; until the panel exists it returns a placeholder with the panel's title. Whoever
-  // builds a panel replaces the body of its function here (and, for the drawing views, the
-  // hand-over in szeneZeigen() / polarZeigen()).
-  QWidget* editorBauen();                          // Editor: ansichten/editor.*
-  QWidget* ansicht3DBauen();                       // Ansicht3D: ansichten/ansicht_3d.*
+  // Places of the panels that are built in their own files: each returns the panel for its
+  // place; the drawing views get their plain values in szeneZeigen() / polarZeigen().
+  QWidget* editorBauen();  // Editor: ansichten/editor.*
+  Ansicht3D* ansicht3DBauen();
   Polardiagramm* polardiagrammBauen(bool azimut);  // ansichten/polardiagramm.*
   QWidget* ergebnisDetailsBauen();                 // ErgebnisDetails: ansichten/ergebnis_details.*
   QWidget* frequenzgangBauen();                    // FrequenzgangAnsicht: frequenzgang_ansicht.*
@@ -96,7 +95,7 @@ class Hauptfenster : public QMainWindow {
   bool strom_ = true;
   bool animation_;
 
-  QWidget* ansicht3D_ = nullptr;
+  Ansicht3D* ansicht3D_ = nullptr;
   QWidget* polarReihe_ = nullptr;
   Polardiagramm* polarAzimut_ = nullptr;
   Polardiagramm* polarElevation_ = nullptr;

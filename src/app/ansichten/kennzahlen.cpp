@@ -85,7 +85,7 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
   raster_->setContentsMargins(0, 0, 0, 0);
   raster_->setHorizontalSpacing(14);
   raster_->setVerticalSpacing(4);
-  raster_->setColumnStretch(2, 1);
+  raster_->setColumnStretch(1, 1);
   teile->addWidget(rasterFlaeche);
   impedanz_ = zeileAnlegen(QStringLiteral("Impedanz"), QStringLiteral("ergebnis-impedanz"), true);
   swr_ = zeileAnlegen(QString(), QStringLiteral("ergebnis-swr"), true);
@@ -103,6 +103,9 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
   warnungen_->setWordWrap(true);
   faerben(warnungen_, Farbe::orange);
   teile->addWidget(warnungen_);
+  stapel->addStretch();
+  // As tall as its figures: the page below it takes the rest.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
                       &AppModell::modellGeaendert, &AppModell::fehlerGeaendert}) {
@@ -118,8 +121,8 @@ Kennzahlen::Zeile Kennzahlen::zeileAnlegen(const QString& titel, const QString& 
   auto* rechts = benannt(new QLabel(inhalt_), name);
   rechts->setFont(schrift(kRasterPixel, fett));
   rechts->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  raster_->addWidget(links, reihe, 0, Qt::AlignLeft);
-  raster_->addWidget(rechts, reihe, 1, Qt::AlignLeft);
+  raster_->addWidget(links, reihe, 0);
+  raster_->addWidget(rechts, reihe, 1);
   return {links, rechts};
 }
 

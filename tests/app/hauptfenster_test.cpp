@@ -1,0 +1,324 @@
+// The main window: title, menus and shortcuts, toolbar, page picker, control row, polar row, the
+// self-test sheet and the ground flag handed to the 3D view.
+#include "ansichten/hauptfenster.hpp"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include "ansichten/bausteine.hpp"
+#include "kern/beispiele.hpp"
+#include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+
+Q_DECLARE_METATYPE(std::vector<ferolith::Karte>)
+
+namespace {
+
+Karte karte(const std::string& typ, std::vector<std::string> ganz) {
+  return Karte(typ, std::move(ganz));
+}
+
+void zeigen(AppModell& app, const FrequenzErgebnis& f) {
+  NECErgebnis e;
+  e.frequenzen = {f};
+  e.kern = "NEC-2 (nec2c)";
+  app.setErgebnis(e);
+}
+
+QMenu* menue(QMainWindow& fenster, const QString& titel) {
+  for (QAction* a : fenster.menuBar()->actions()) {
+    if (a->text() == titel) return a->menu();
+  }
+  return nullptr;
+}
+
+// The entries of a menu as "text|shortcut", separators as "-".
+QStringList eintraege(QMenu* m) {
+  QStringList liste;
+  for (QAction* a : m->actions()) {
+    liste << (a->isSeparator()
+                  ? QStringLiteral("-")
+                  : a->text() + "|" + a->shortcut().toString(QKeySequence::PortableText));
+  }
+  return liste;
+}
+
+}  // namespace
+
+class HauptfensterTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppModell> app_;
+  std::unique_ptr<Hauptfenster> fenster_;
+
+  void oeffnen(bool animation = false) {
+    fenster_.reset();
+    fenster_ = std::make_unique<Hauptfenster>(*app_, animation);
+    fenster_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fenster_.get()));
+  }
+
+  template <typename W>
+  W* finden(const QString& name) {
+    auto* w = fenster_->findChild<W*>(name);
+    if (!w) qFatal("nothing named %s", qPrintable(name));
+    return w;
+  }
+
+  bool sichtbar(const QString& name) { return finden<QWidget>(name)->isVisibleTo(fenster_.get()); }
+
+ private slots:
+  void initTestCase() { dunklesAussehen(); }
+
+  void init() {
+    app_ = std::make_unique<AppModell>();
+    app_->setAutomatisch(false);
+    oeffnen();
+  }
+
+  void cleanup() {
+    fenster_.reset();
+    app_.reset();
+  }
+
+  void groessen() {
+    QCOMPARE(fenster_->minimumSize(), QSize(1200, 760));
+    QCOMPARE(fenster_->size(), QSize(1600, 1000));
+    // The three panes keep their minimum widths however the dividers are dragged.
+    auto* teilung = finden<QSplitter>("teilung");
+    QCOMPARE(teilung->count(), 3);
+    QVERIFY(teilung->widget(0)->minimumWidth() >= 380);
+    QVERIFY(teilung->widget(1)->minimumWidth() >= 480);
+    QVERIFY(teilung->widget(2)->minimumWidth() >= 330);
+    teilung->setSizes({10, 10, 10});
+    fenster_->resize(fenster_->minimumSize());
+    QTRY_VERIFY(teilung->widget(0)->width() >= 380);
+    QVERIFY(teilung->widget(1)->width() >= 480);
+    QVERIFY(teilung->widget(2)->width() >= 330);
+  }
+
+  void titelMitDateiname_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("titel");
+    QTest::newRow("Beispiel ohne Datei") << "Yagi" << QString() << "Yagi";
+    QTest::newRow("mit Datei") << "Dipol"
+                               << "/irgendwo/tief/dipol.nec"
+                               << "Dipol \u2013 dipol.nec";
+    QTest::newRow("Marke [*] wie geschrieben") << "Yagi [*] neu" << QString() << "Yagi [*] neu";
+    QTest::newRow("doppelte Marke") << "a[*][*]b"
+                                    << "/x/a[*].nec"
+                                    << "a[*][*]b \u2013 a[*].nec";
+  }
+
+  void titelMitDateiname() {
+    QFETCH(QString, name);
+    QFETCH(QString, datei);
+    QFETCH(QString, titel);
+    Modell m = app_->modell();
+    m.name = name.toStdString();
+    app_->setModell(m);
+    app_->setDatei(datei.isEmpty() ? std::nullopt : std::optional<QString>(datei));
+    QCOMPARE(fenster_->titel(), titel);
+    // What the platform window is given, after Qt's treatment of "[*]".
+    QCOMPARE(fenster_->windowHandle()->title(), titel);
+    fenster_->setWindowModified(true);
+    QCOMPARE(fenster_->windowHandle()->title(), titel);
+  }
+
+  void menuesMitTastenkuerzeln() {
+    QCOMPARE(eintraege(menue(*fenster_, "Datei")).mid(0, 3),
+             QStringList({"Öffnen …|Ctrl+O", "Sichern|Ctrl+S", "Sichern unter …|Ctrl+Shift+S"}));
+    QStringList antenne = {"Rechnen|Ctrl+R", "Frequenzgang|Ctrl+G", "-"};
+    for (const auto& eintrag : Beispiele::alle())
+      antenne << QString::fromStdString(eintrag.name) + "|";
+    QCOMPARE(eintraege(menue(*fenster_, "Antenne")), antenne);
+    QCOMPARE(eintraege(menue(*fenster_, "Hilfe")), QStringList({"Selbsttest der Rechenkerne …|"}));
+    QCOMPARE(antenne.size(), 3 + 14);
+  }
+
+  void werkzeugleisteNieGesperrt() {
+    app_->setRechnetGerade(true);
+    for (const char* name :
+         {"werkzeug-beispiele", "werkzeug-oeffnen", "werkzeug-sichern", "werkzeug-rechnen"}) {
+      QVERIFY2(finden<QToolButton>(name)->isEnabled(), name);
+    }
+    QCOMPARE(finden<QToolButton>("werkzeug-rechnen")->text(), QStringLiteral("Rechnen"));
+    QCOMPARE(finden<QToolButton>("werkzeug-oeffnen")->text(), QStringLiteral("Öffnen"));
+    QCOMPARE(finden<QToolButton>("werkzeug-sichern")->text(), QStringLiteral("Sichern"));
+    QMenu* beispiele = finden<QToolButton>("werkzeug-beispiele")->menu();
+    QCOMPARE(beispiele->actions().size(), 14);
+    QCOMPARE(beispiele->actions().at(2)->text(),
+             QString::fromStdString(Beispiele::alle().at(2).name));
+  }
+
+  void seitenwahlZeigtDieSeite() {
+    auto* wahl = finden<Segmentwahl>("seiten-wahl");
+    auto* seiten = finden<QStackedWidget>("seiten");
+    QCOMPARE(seiten->currentIndex(), 0);
+    QVERIFY(sichtbar("seite-ergebnis"));
+    QCOMPARE(wahl->segment(1)->text(), QStringLiteral("Frequenzgang"));
+    QTest::mouseClick(wahl->segment(3), Qt::LeftButton);
+    QCOMPARE(seiten->currentIndex(), 3);
+    QVERIFY(!sichtbar("seite-ergebnis"));
+    // The chosen page stays while results change.
+    zeigen(*app_, nec2cYagi());
+    QCOMPARE(seiten->currentIndex(), 3);
+    QCOMPARE(wahl->gewaehlt(), 3);
+  }
+
+  void seiteAusText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seite");
+    QTest::newRow("Ergebnis") << "Ergebnis" << int(Seite::ergebnis);
+    QTest::newRow("Frequenzgang") << "Frequenzgang" << int(Seite::gang);
+    QTest::newRow("Optimierer") << "Optimierer" << int(Seite::optimierer);
+    QTest::newRow("Rechenkern") << "Rechenkern" << int(Seite::kern);
+    QTest::newRow("klein geschrieben") << "ergebnis" << -1;
+    QTest::newRow("Fallname") << "gang" << -1;
+    QTest::newRow("leer") << "" << -1;
+  }
+
+  void seiteAusText() {
+    QFETCH(QString, text);
+    QFETCH(int, seite);
+    const auto gelesen = ferolith::seiteAusText(text);
+    QCOMPARE(gelesen ? int(*gelesen) : -1, seite);
+    if (gelesen) QCOMPARE(seitenText(*gelesen), text);
+  }
+
+  void schalterOhneStroemeGesperrt() {
+    auto* strom = finden<QToolButton>("schalter-stromverteilung");
+    auto* animation = finden<QToolButton>("schalter-strom-animation");
+    QVERIFY(finden<QToolButton>("schalter-3d-diagramm")->isEnabled());
+    // Before the first result: no currents, no hint.
+    QVERIFY(!strom->isEnabled());
+    QVERIFY(!animation->isEnabled());
+    QVERIFY(!sichtbar("hinweis-keine-stroeme"));
+
+    FrequenzErgebnis ohne = nec2cYagi();
+    ohne.stroemeGeliefert = false;
+    zeigen(*app_, ohne);
+    QVERIFY(!strom->isEnabled());
+    QVERIFY(!animation->isEnabled());
+    QVERIFY(sichtbar("hinweis-keine-stroeme"));
+    QCOMPARE(finden<QLabel>("hinweis-keine-stroeme")->text(),
+             QStringLiteral("Dieser Kern liefert keine Segmentströme"));
+    QVERIFY(strom->isChecked());
+
+    zeigen(*app_, nec2cYagi());
+    QVERIFY(strom->isEnabled());
+    QVERIFY(animation->isEnabled());
+    QVERIFY(!sichtbar("hinweis-keine-stroeme"));
+    QVERIFY(fenster_->szenenEingaben().zeigeStrom);
+
+    // With the current colouring off, the animation has nothing to animate.
+    QTest::mouseClick(strom, Qt::LeftButton);
+    QVERIFY(!strom->isChecked());
+    QVERIFY(!animation->isEnabled());
+    QVERIFY(!fenster_->szenenEingaben().zeigeStrom);
+    QTest::mouseClick(strom, Qt::LeftButton);
+    QVERIFY(animation->isEnabled());
+  }
+
+  void animationNurMitOption() {
+    QVERIFY(!finden<QToolButton>("schalter-strom-animation")->isChecked());
+    QVERIFY(!fenster_->szenenEingaben().animieren);
+    oeffnen(true);
+    QVERIFY(finden<QToolButton>("schalter-strom-animation")->isChecked());
+    QVERIFY(fenster_->szenenEingaben().animieren);
+    QVERIFY(fenster_->szenenEingaben().zeigeDiagramm);
+  }
+
+  void polarreiheNurMitDiagramm() {
+    QVERIFY(!sichtbar("polar-reihe"));
+    zeigen(*app_, nec2cYagi());
+    QVERIFY(sichtbar("polar-reihe"));
+    QCOMPARE(finden<QWidget>("polar-reihe")->height(), 230 + 2 * 6);
+    FrequenzErgebnis ohne = nec2cYagi();
+    ohne.diagramm.clear();
+    zeigen(*app_, ohne);
+    QVERIFY(!sichtbar("polar-reihe"));
+    QCOMPARE(fenster_->szenenEingaben().ergebnis, app_->aktuell());
+  }
+
+  void laufUndFehlerInDerSteuerzeile() {
+    QVERIFY(!sichtbar("arbeitsanzeige"));
+    QVERIFY(!sichtbar("fehler-text"));
+    app_->setRechnetGerade(true);
+    QVERIFY(sichtbar("arbeitsanzeige"));
+    app_->setFehler(QStringLiteral("Rechenkern nicht gefunden"));
+    QVERIFY(sichtbar("fehler-text"));
+    auto* fehler = finden<QLabel>("fehler-text");
+    QCOMPARE(fehler->text(), QStringLiteral("Rechenkern nicht gefunden"));
+    QCOMPARE(fehler->palette().color(QPalette::WindowText), farbe(Farbe::orange));
+    // A long message keeps to two lines over the scene.
+    app_->setFehler(QString(600, QLatin1Char('x')).replace(QLatin1Char('x'), "Fehler "));
+    QVERIFY(fehler->maximumHeight() <= 2 * fehler->fontMetrics().lineSpacing());
+    app_->setRechnetGerade(false);
+    app_->setFehler(std::nullopt);
+    QVERIFY(!sichtbar("arbeitsanzeige"));
+    QVERIFY(!sichtbar("fehler-text"));
+  }
+
+  void selbsttestBlatt() {
+    auto* blatt = fenster_->findChild<QDialog*>("selbsttest-blatt");
+    QVERIFY(blatt);
+    QVERIFY(!blatt->isVisible());
+    app_->setZeigeSelbsttest(true);
+    QVERIFY(blatt->isVisible());
+    QCOMPARE(blatt->windowModality(), Qt::WindowModal);
+    // Closing the sheet is all it takes to clear the field.
+    blatt->reject();
+    QVERIFY(!app_->zeigeSelbsttest());
+    app_->setZeigeSelbsttest(true);
+    QVERIFY(blatt->isVisible());
+    app_->setZeigeSelbsttest(false);
+    QVERIFY(!blatt->isVisible());
+  }
+
+  void bodenFuerDie3DAnsicht_data() {
+    QTest::addColumn<std::vector<Karte>>("karten");
+    QTest::addColumn<bool>("boden");
+    QTest::newRow("GE 1") << std::vector<Karte>{karte("GW", {"1", "11"}), karte("GE", {"1"})}
+                          << true;
+    QTest::newRow("GE -1") << std::vector<Karte>{karte("GE", {"-1"})} << false;
+    QTest::newRow("GE 0") << std::vector<Karte>{karte("GE", {"0"})} << false;
+    QTest::newRow("GE ohne Felder") << std::vector<Karte>{karte("GE", {})} << false;
+    QTest::newRow("GE 1.0") << std::vector<Karte>{karte("GE", {"1.0"})} << false;
+    QTest::newRow("GE mit Blank") << std::vector<Karte>{karte("GE", {" 1"})} << false;
+    QTest::newRow("GN") << std::vector<Karte>{karte("GE", {"0"}), karte("GN", {"2"})} << true;
+    QTest::newRow("keine") << std::vector<Karte>{} << false;
+  }
+
+  void bodenFuerDie3DAnsicht() {
+    QFETCH(std::vector<Karte>, karten);
+    QFETCH(bool, boden);
+    QCOMPARE(mitBoden(karten), boden);
+    Modell m = app_->modell();
+    m.karten = karten;
+    app_->setModell(m);
+    QCOMPARE(fenster_->szenenEingaben().mitBoden, boden);
+  }
+
+  void ansichtMitErgebnis() {
+    zeigen(*app_, nec2cYagi());
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-yagi"));
+    auto* impedanz = finden<QLabel>("ergebnis-impedanz");
+    QVERIFY(impedanz->isVisibleTo(fenster_.get()));
+    QVERIFY(!impedanz->visibleRegion().isEmpty());
+  }
+};
+
+QTEST_MAIN(HauptfensterTest)
+#include "hauptfenster_test.moc"

@@ -1,0 +1,227 @@
+// The key figures: every row's text, the SWR colour classes, the frequency picker and the empty
+// state, read from the widgets as a user sees them.
+#include "ansichten/kennzahlen.hpp"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "ansichten/bausteine.hpp"
+#include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+
+namespace {
+
+FrequenzErgebnis mitImpedanz(double r, double x) {
+  FrequenzErgebnis f;
+  f.mhz = 14.15;
+  f.impedanz = Komplex{r, x};
+  return f;
+}
+
+void zeigen(AppModell& app, std::vector<FrequenzErgebnis> frequenzen,
+            std::vector<std::string> warnungen = {}, double dauer = 0.0123) {
+  NECErgebnis e;
+  e.frequenzen = std::move(frequenzen);
+  e.warnungen = std::move(warnungen);
+  e.kern = "NEC-2 (nec2c)";
+  e.dauer = dauer;
+  app.setErgebnis(e);
+}
+
+// The figures as a user reads them: a shown label's text, or nothing for a hidden one.
+std::optional<QString> gezeigt(QWidget& panel, const QString& name) {
+  auto* label = panel.findChild<QLabel*>(name);
+  if (!label) qFatal("no label %s", qPrintable(name));
+  if (!label->isVisibleTo(&panel)) return std::nullopt;
+  return label->text();
+}
+
+QColor textFarbe(QWidget& panel, const QString& name) {
+  return panel.findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+}
+
+}  // namespace
+
+class KennzahlenTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppModell> app_;
+  std::unique_ptr<Kennzahlen> panel_;
+
+ private slots:
+  void initTestCase() {
+    dunklesAussehen();
+    // Result texts keep their decimal point under a German locale.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
+
+  void init() {
+    app_ = std::make_unique<AppModell>();
+    app_->setAutomatisch(false);
+    panel_ = std::make_unique<Kennzahlen>(*app_);
+    panel_->resize(360, 300);
+    panel_->show();
+  }
+
+  void cleanup() {
+    panel_.reset();
+    app_.reset();
+  }
+
+  void ohneErgebnisEinGedimmterText() {
+    QCOMPARE(gezeigt(*panel_, "kennzahlen-leer"), QStringLiteral("Noch nicht gerechnet"));
+    QCOMPARE(textFarbe(*panel_, "kennzahlen-leer"), farbe(Farbe::sekundaer));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"), std::nullopt);
+    app_->setFehler(QStringLiteral("Kein FR-Karte"));
+    QCOMPARE(gezeigt(*panel_, "kennzahlen-leer"), QStringLiteral("Kein FR-Karte"));
+    // A result takes the place of the empty text.
+    zeigen(*app_, {mitImpedanz(50, 0)});
+    QCOMPARE(gezeigt(*panel_, "kennzahlen-leer"), std::nullopt);
+  }
+
+  void dieYagiVonNec2c() {
+    const FrequenzErgebnis& yagi = nec2cYagi();
+    zeigen(*app_, {yagi}, {}, 0.0123);
+    const Komplex z = *yagi.impedanz;
+    const auto maximum = *yagi.maxGewinn();
+    QCOMPARE(gezeigt(*panel_, "ergebnis-frequenz"), QStringLiteral("14.1500 MHz"));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"),
+             zahlText("%.2f ", z.re) + (z.im < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+                 zahlText(" j%.2f \u03a9", std::fabs(z.im)));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-gewinn"), zahlText("%.2f dBi", maximum.gesamt));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-richtung"),
+             zahlText("\u03b8 %.0f\u00b0 (Erhebung %.0f\u00b0), \u03c6 %.0f\u00b0", maximum.theta,
+                      90 - maximum.theta, maximum.phi));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-vor-rueck"), zahlText("%.1f dB", *yagi.vorRueck()));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-segmente"), QString::number(yagi.segmente.size()));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-kern"), QStringLiteral("NEC-2 (nec2c) \u00b7 12 ms"));
+    QVERIFY(!panel_->findChild<QComboBox*>("frequenz-wahl")->isVisibleTo(panel_.get()));
+    schnappschuss(*panel_, QStringLiteral("kennzahlen-yagi"));
+  }
+
+  void impedanzMitMinuszeichen() {
+    zeigen(*app_, {mitImpedanz(73.1, -12.345)});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"), QStringLiteral("73.10 \u2212 j12.35 \u03a9"));
+    QCOMPARE(panel_->findChild<QLabel*>("ergebnis-impedanz")->accessibleName(),
+             QStringLiteral("ergebnis-impedanz"));
+    zeigen(*app_, {mitImpedanz(50, -0.0)});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"), QStringLiteral("50.00 + j0.00 \u03a9"));
+  }
+
+  // The colour is judged on the unrounded SWR against 50 Ω; R alone sets SWR = R/50 (up to
+  // rounding of the reflection factor, which is why 75 Ω gives 1.4999999999999998).
+  void swrFarben_data() {
+    QTest::addColumn<double>("r");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("klasse");
+    const int gruen = int(Farbe::gruen), gelb = int(Farbe::gelb), orange = int(Farbe::orange);
+    QTest::newRow("1.49") << 74.5 << "1.49" << gruen;
+    QTest::newRow("1.495 zeigt 1.50, bleibt gruen") << 74.75 << "1.50" << gruen;
+    QTest::newRow("knapp unter 1.5") << 75.0 << "1.50" << gruen;
+    QTest::newRow("1.5") << 75.0000000001 << "1.50" << gelb;
+    QTest::newRow("1.99") << 99.5 << "1.99" << gelb;
+    QTest::newRow("knapp unter 2.0") << 100.0 << "2.00" << gelb;
+    QTest::newRow("2.0") << 100.00000000001 << "2.00" << orange;
+    QTest::newRow("unendlich") << 0.0 << "\u221e" << orange;
+  }
+
+  void swrFarben() {
+    QFETCH(double, r);
+    QFETCH(QString, text);
+    QFETCH(int, klasse);
+    zeigen(*app_, {mitImpedanz(r, 0)});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-swr"), text);
+    QCOMPARE(textFarbe(*panel_, "ergebnis-swr"), farbe(Farbe(klasse)));
+  }
+
+  void swrTitelNachBezugsimpedanz_data() {
+    QTest::addColumn<double>("z0");
+    QTest::addColumn<QString>("titel");
+    QTest::newRow("50") << 50.0 << "SWR (50 \u03a9)";
+    QTest::newRow("75.9 abgeschnitten") << 75.9 << "SWR (75 \u03a9)";
+    QTest::newRow("negativ, gegen null abgeschnitten") << -12.7 << "SWR (-12 \u03a9)";
+    QTest::newRow("unendlich") << std::numeric_limits<double>::infinity() << "SWR (inf \u03a9)";
+    QTest::newRow("jenseits 64 Bit") << 1e30 << "SWR (1e+30 \u03a9)";
+  }
+
+  void swrTitelNachBezugsimpedanz() {
+    QFETCH(double, z0);
+    QFETCH(QString, titel);
+    Modell m = app_->modell();
+    m.z0 = z0;
+    app_->setModell(m);
+    zeigen(*app_, {mitImpedanz(50, 0)});
+    const auto titelLabel = panel_->findChildren<QLabel*>();
+    bool gefunden = false;
+    for (QLabel* l : titelLabel) gefunden |= l->isVisibleTo(panel_.get()) && l->text() == titel;
+    QVERIFY2(gefunden, qPrintable(titel));
+  }
+
+  void ohneDiagrammUndImpedanzFehlenIhreZeilen() {
+    FrequenzErgebnis f;
+    f.mhz = 7.1;
+    f.segmente.resize(0);
+    f.wirkungsgrad = 98.25;
+    zeigen(*app_, {f}, {}, 0);
+    for (const char* name : {"ergebnis-impedanz", "ergebnis-swr", "ergebnis-gewinn",
+                             "ergebnis-richtung", "ergebnis-vor-rueck"}) {
+      QCOMPARE(gezeigt(*panel_, name), std::nullopt);
+    }
+    QCOMPARE(gezeigt(*panel_, "ergebnis-wirkungsgrad"), QStringLiteral("98.2 %"));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-segmente"), QStringLiteral("0"));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-kern"), QStringLiteral("NEC-2 (nec2c) \u00b7 0 ms"));
+  }
+
+  void erhebungIstNeunzigMinusTheta() {
+    FrequenzErgebnis f;
+    f.diagramm = {{30, 45, 0, 0, 7.5}, {30, 225, 0, 0, -2.5}};
+    zeigen(*app_, {f});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-richtung"),
+             QStringLiteral("\u03b8 30\u00b0 (Erhebung 60\u00b0), \u03c6 45\u00b0"));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-vor-rueck"), QStringLiteral("10.0 dB"));
+  }
+
+  void nurDieErstenDreiWarnungen() {
+    zeigen(*app_, {mitImpedanz(50, 0)}, {"eins", "zwei", "drei", "vier", "fuenf"});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-warnungen"), QStringLiteral("eins\nzwei\ndrei"));
+    QCOMPARE(textFarbe(*panel_, "ergebnis-warnungen"), farbe(Farbe::orange));
+    zeigen(*app_, {mitImpedanz(50, 0)});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-warnungen"), std::nullopt);
+  }
+
+  void frequenzwahlBeiMehrerenFrequenzen() {
+    FrequenzErgebnis a = mitImpedanz(50, 0), b = mitImpedanz(60, 0), c = mitImpedanz(70, 0);
+    a.mhz = 14.0;
+    b.mhz = 14.175;
+    c.mhz = 14.35;
+    zeigen(*app_, {a, b, c});
+    auto* wahl = panel_->findChild<QComboBox*>("frequenz-wahl");
+    QVERIFY(wahl->isVisibleTo(panel_.get()));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-frequenz"), std::nullopt);
+    QCOMPARE(wahl->count(), 3);
+    QCOMPARE(wahl->itemText(1), QStringLiteral("14.1750 MHz"));
+    QCOMPARE(wahl->currentIndex(), 0);
+
+    // Choosing as a user does: open the list, go one down, take it.
+    wahl->setFocus();
+    QTest::keyClick(wahl, Qt::Key_Down);
+    QCOMPARE(app_->frequenzIndex(), 1);
+    QCOMPARE(gezeigt(*panel_, "ergebnis-swr"), QStringLiteral("1.20"));
+
+    // The picker follows the state as well.
+    app_->setFrequenzIndex(2);
+    QCOMPARE(wahl->currentIndex(), 2);
+    QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"), QStringLiteral("70.00 + j0.00 \u03a9"));
+  }
+};
+
+QTEST_MAIN(KennzahlenTest)
+#include "kennzahlen_test.moc"

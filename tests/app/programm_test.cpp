@@ -1,0 +1,102 @@
+// The whole program as a user starts it: the window snapshot with its exit status, and the end of
+// the program while a kernel still runs, which must leave no process and no working folder.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QString kProgramm = QStringLiteral(FEROLITH_BIN "/ferolith");
+
+// The program on the offscreen platform, with its own data and temporary folders below `ordner`.
+std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList& argumente) {
+  auto prozess = std::make_unique<QProcess>();
+  QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+  umgebung.insert("QT_QPA_PLATFORM", "offscreen");
+  umgebung.insert("XDG_DATA_HOME", ordner.filePath("daten"));
+  umgebung.insert("TMPDIR", ordner.filePath("tmp"));
+  QDir(ordner.path()).mkpath("daten");
+  QDir(ordner.path()).mkpath("tmp");
+  prozess->setProcessEnvironment(umgebung);
+  prozess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  prozess->start(kProgramm, argumente);
+  return prozess;
+}
+
+// A process that has ended: gone, or a zombie no one has reaped yet.
+bool beendet(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray zeile = stat.readAll();
+  const qsizetype klammer = zeile.lastIndexOf(')');
+  return klammer >= 0 && zeile.mid(klammer + 2, 1) == "Z";
+}
+
+}  // namespace
+
+class ProgrammTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void schnappschussUndExitstatus() {
+    QTemporaryDir ordner;
+    const QString bild = ordner.filePath("y.png");
+    const QString fehlt = ordner.filePath("fehlt/y.png");
+    // All three at once: each waits its six seconds.
+    auto gut = starten(ordner, {"--beispiel", "yagi", "--schnappschuss", bild});
+    auto ohneOrdner = starten(ordner, {"--schnappschuss", fehlt});
+    auto zuletzt = starten(ordner, {"--beispiel", "yagi", "--schnappschuss"});
+
+    QVERIFY(gut->waitForFinished(60000));
+    QCOMPARE(gut->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(gut->exitCode(), 0);
+    const QImage png(bild, "PNG");
+    QCOMPARE(png.size(), QSize(1600, 1000));
+
+    QVERIFY(ohneOrdner->waitForFinished(60000));
+    QCOMPARE(ohneOrdner->exitCode(), 2);
+    QVERIFY(!QDir(ordner.filePath("fehlt")).exists());
+
+    // Without a path there is no snapshot: the program goes on running.
+    QVERIFY(!zuletzt->waitForFinished(1500));
+    QCOMPARE(zuletzt->state(), QProcess::Running);
+    zuletzt->kill();
+    zuletzt->waitForFinished();
+  }
+
+  void endeBeendetLaufendeKerne() {
+    QTemporaryDir ordner;
+    const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
+    QVERIFY(QDir().mkpath(kerne));
+    // A kernel that never finishes on its own, and tells where it runs.
+    const QString pidDatei = ordner.filePath("kern.pid");
+    QFile skript(kerne + "/arcanum");
+    QVERIFY(skript.open(QIODevice::WriteOnly));
+    skript.write(
+        QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 300\n").arg(pidDatei).toUtf8());
+    skript.close();
+    skript.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    auto prozess =
+        starten(ordner, {"--kern", "arcanum", "--schnappschuss", ordner.filePath("s.png")});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei), 10000);
+    QVERIFY(prozess->waitForFinished(60000));
+    QCOMPARE(prozess->exitCode(), 0);
+
+    QFile pid(pidDatei);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    QVERIFY(kernPid > 0);
+    const bool weg = beendet(kernPid);
+    if (!weg) ::kill(static_cast<pid_t>(kernPid), SIGKILL);
+    QVERIFY2(weg, "the kernel outlived the program");
+    QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
+  }
+};
+
+QTEST_MAIN(ProgrammTest)
+#include "programm_test.moc"

@@ -1,0 +1,207 @@
+// The program's start: reading the command line, what the start loads and computes, and the
+// window snapshot's file and exit status.
+#include "ansichten/programmstart.hpp"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+
+namespace {
+
+Startoptionen lesen(const QString& befehlszeile) {
+  return Startoptionen::lesen(befehlszeile.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+QString text(const std::optional<QString>& wert) { return wert.value_or(QStringLiteral("<kein>")); }
+
+void schreiben(const QString& pfad, const QByteArray& inhalt) {
+  QFile datei(pfad);
+  QVERIFY(datei.open(QIODevice::WriteOnly));
+  datei.write(inhalt);
+}
+
+// Waits for the compute job the start began and gives the model it computed.
+void gerechnet(AppModell& app) { QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis().has_value(), 30000); }
+
+const QByteArray kDipolDeck =
+    "CM Testdipol aus Datei\nCE\nGW 1 21 0 -2.5 10 0 2.5 10 0.001\nGE 0\nEX 0 1 11 0 1 0\n"
+    "FR 0 1 0 0 28.5 0\nEN\n";
+
+}  // namespace
+
+class ProgrammstartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void optionenLesen_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QString>("kern");
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("beispiel");
+    QTest::addColumn<QString>("schnappschuss");
+    QTest::addColumn<bool>("schalter");  // --selbsttest, --feld and --animation all given
+    QTest::newRow("nichts") << "ferolith"
+                            << "<kein>"
+                            << "<kein>"
+                            << "<kein>"
+                            << "<kein>" << false;
+    QTest::newRow("alles") << "ferolith --kern arcanum --datei a.nec --beispiel yagi "
+                              "--schnappschuss s.png --selbsttest --feld --animation"
+                           << "arcanum"
+                           << "a.nec"
+                           << "yagi"
+                           << "s.png" << true;
+    QTest::newRow("erstes Vorkommen zaehlt") << "ferolith --beispiel dipol --beispiel yagi"
+                                             << "<kein>"
+                                             << "<kein>"
+                                             << "dipol"
+                                             << "<kein>" << false;
+    QTest::newRow("Wert, der wie eine Option aussieht") << "ferolith --datei --beispiel quad"
+                                                        << "<kein>"
+                                                        << "--beispiel"
+                                                        << "quad"
+                                                        << "<kein>" << false;
+    QTest::newRow("Option an letzter Stelle hat keinen Wert") << "ferolith --kern nec2c --beispiel"
+                                                              << "nec2c"
+                                                              << "<kein>"
+                                                              << "<kein>"
+                                                              << "<kein>" << false;
+    QTest::newRow("Schnappschuss zuletzt") << "ferolith --animation --schnappschuss"
+                                           << "<kein>"
+                                           << "<kein>"
+                                           << "<kein>"
+                                           << "<kein>" << false;
+    QTest::newRow("Unbekanntes wird uebergangen")
+        << "ferolith -x --unbekannt 3 --beispiel helix --feldx"
+        << "<kein>"
+        << "<kein>"
+        << "helix"
+        << "<kein>" << false;
+  }
+
+  void optionenLesen() {
+    QFETCH(QString, zeile);
+    const Startoptionen o = lesen(zeile);
+    QTEST(text(o.kern), "kern");
+    QTEST(text(o.datei), "datei");
+    QTEST(text(o.beispiel), "beispiel");
+    QTEST(text(o.schnappschuss), "schnappschuss");
+    QFETCH(bool, schalter);
+    QCOMPARE(o.selbsttest, schalter);
+    QCOMPARE(o.feld, schalter);
+    QCOMPARE(o.animation, zeile.contains("--animation"));
+  }
+
+  void dateiVorBeispielMitGewaehltemKern() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("dipol.v2.nec");
+    schreiben(pfad, kDipolDeck);
+    AppModell app;
+    startBehandeln(app, lesen("ferolith --beispiel Quad --kern nec2c --datei " + pfad));
+    QCOMPARE(app.kernKennung(), QStringLiteral("nec2c"));
+    QCOMPARE(app.modell().name, std::string("Testdipol aus Datei"));
+    QCOMPARE(app.modell().karten.front().typ, std::string("GW"));
+    // Opening by option does not make the file the document's file: "Sichern" asks.
+    QCOMPARE(app.datei(), std::nullopt);
+    gerechnet(app);
+    QCOMPARE(app.aktuell()->mhz, 28.5);
+  }
+
+  void dateinameOhneLetzteEndungAlsName() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("mein.dipol.nec");
+    schreiben(pfad, "GW 1 11 0 -1 10 0 1 10 0.001\nGE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 70 0\n");
+    AppModell app;
+    startBehandeln(app, lesen("ferolith --datei " + pfad));
+    QCOMPARE(app.modell().name, std::string("mein.dipol"));
+  }
+
+  // A file that cannot be read passes over to the next step without a message: here the start
+  // model is computed.
+  void unlesbareDateiRechnetDasStartmodell_data() {
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::newRow("kein UTF-8") << QByteArray(
+        "CM M\xfc"
+        "ller\nGW 1 11 0 0 0 0 0 1 0.001\n");
+    QTest::newRow("fehlt") << QByteArray();
+  }
+
+  void unlesbareDateiRechnetDasStartmodell() {
+    QFETCH(QByteArray, inhalt);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("kaputt.nec");
+    if (!inhalt.isEmpty()) schreiben(pfad, inhalt);
+    AppModell app;
+    const Modell start = app.modell();
+    startBehandeln(app, lesen("ferolith --datei " + pfad));
+    QCOMPARE(app.modell(), start);
+    QCOMPARE(app.fehler(), std::nullopt);
+    gerechnet(app);
+  }
+
+  void beispielAnLetzterStelleRechnetDasStartmodell() {
+    AppModell app;
+    const Modell start = app.modell();
+    startBehandeln(app, lesen("ferolith --beispiel"));
+    QCOMPARE(app.modell(), start);
+    gerechnet(app);
+    QVERIFY(!app.aktuell()->segmente.empty());
+  }
+
+  void unbekannterKernWirdGespeichert() {
+    AppModell app;
+    startBehandeln(app, lesen("ferolith --kern gibtsnicht"));
+    QCOMPARE(app.kernKennung(), QStringLiteral("gibtsnicht"));
+    // Every job falls back to nec2c.
+    gerechnet(app);
+    QCOMPARE(app.ergebnis()->kern, std::string("NEC-2 (nec2c)"));
+  }
+
+  void schnappschussSchreibtEinPng() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("fenster.png");
+    schreiben(pfad, "alter Inhalt");
+    QWidget fenster;
+    fenster.resize(640, 400);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    const QImage bild(pfad, "PNG");
+    QCOMPARE(bild.size(), QSize(640, 400));
+  }
+
+  void schnappschussOhneOrdnerSchreibtNichts() {
+    QTemporaryDir ordner;
+    QWidget fenster;
+    fenster.resize(640, 400);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    QCOMPARE(schnappschussSchreiben(ordner.filePath("fehlt/fenster.png")), 2);
+    QVERIFY(QDir(ordner.path()).isEmpty());
+  }
+
+  void schnappschussNurVonBreitenFenstern() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("fenster.png");
+    QCOMPARE(schnappschussSchreiben(pfad), 2);  // no window at all
+    QWidget schmal;
+    schmal.resize(600, 400);
+    schmal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schmal));
+    QCOMPARE(schnappschussSchreiben(pfad), 2);
+    QWidget versteckt;
+    versteckt.resize(900, 400);
+    QCOMPARE(schnappschussSchreiben(pfad), 2);
+    QVERIFY(!QFile::exists(pfad));
+  }
+};
+
+QTEST_MAIN(ProgrammstartTest)
+#include "programmstart_test.moc"
