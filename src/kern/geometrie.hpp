@@ -14,11 +14,16 @@ namespace ferolith::Geometrie {
 // The deck with every wire-building card (GW, GA, GH, GS, GM, GR, GX) before the first GE
 // replaced by one GW line per straight wire, written directly before that GE line. The wires
 // describe the same segments nec2c builds from the original cards, in the same order; the GC
-// line that tapers a GW of radius 0 follows its wire and every copy of it. Every other line
-// passes through unchanged (so it stands ahead of the GW block); a geometry card with too few
-// fields, or one that would create more wires than a kernel could ever use, too.
-// A deck without GE comes out without wires. Lines are separated by line feeds; empty lines
-// and a final line feed stay.
+// line that tapers a GW of radius 0 follows its wire and every copy of it. Surface patches
+// (SP, SM with their SC cards) are moved and copied with the wires and written after them as
+// one SP/SC pair per patch, in nec2c's order. Under GX or GR symmetry every LD card is written
+// as nec2c applies it: on the named segments of the symmetric cell and on all their images.
+// Every other line passes through unchanged (so it stands ahead of the GW block); a geometry
+// card with too few fields, one nec2c refuses wherever it stands (an arc over 360 degrees), or
+// one that would create more wires than a kernel could ever use, too. A GM card that nec2c
+// refuses on the wires before it (no wire with its start tag, a start tag below -1) stays
+// behind those wires. A deck without GE comes out without wires. Lines are separated by line
+// feeds; empty lines and a final line feed stay.
 std::string abflachen(std::string_view deck);
 
 // The numbers among field texts, in order: a field that does not read in full as a number
@@ -26,10 +31,12 @@ std::string abflachen(std::string_view deck);
 std::vector<double> zahlen(const std::vector<std::string>& felder);
 
 // The flattened deck with every GW card renumbered 1, 2, 3 ... in deck order, and the
-// segment references of EX (voltage sources, types 0 and 5), TL, NT and LD rewritten to address
-// the same segments under the new tags. An LD card over a tag that now spans several wires
-// becomes one LD card per wire. A reference to a segment that does not exist stays one that
-// does not exist, so that the kernel reports it instead of moving a source or load silently.
+// segment references of EX (voltage sources, types 0 and 5), TL, NT, LD, PT and PQ and the
+// start tag of a GM card left in place rewritten to address the same segments under the new
+// tags. An LD card over a tag that now spans several wires becomes one LD card per wire; a PT
+// or PQ card over several wires names their absolute segment range. A reference to a segment
+// that does not exist stays one that does not exist, so that the kernel reports it instead of
+// moving a source or load silently.
 std::string eindeutigeTags(std::string_view deck);
 
 }  // namespace ferolith::Geometrie

@@ -19,8 +19,8 @@ struct Kartenart {
 };
 
 // KH carries four (unused) integer fields before its distance: nec2c reads the distance from
-// the real columns only and rejects a bare "KH 0.5". GC (wire taper) needs its own row, or the
-// default row would round its three real fields to integers.
+// the real columns only and rejects a bare "KH 0.5". GC (wire taper) and the surface patch cards
+// need their own rows, or the default row would round their first real fields to integers.
 constexpr Kartenart kKartenarten[] = {
     {"GW", "Draht", {2, 7}},
     {"GA", "Drahtbogen", {2, 4}},
@@ -31,6 +31,9 @@ constexpr Kartenart kKartenarten[] = {
     {"GX", "Spiegeln", {2, 0}},
     {"GE", "Geometrie-Ende", {1, 0}},
     {"GC", "", {2, 3}},
+    {"SP", "Flächenstück (Patch)", {2, 6}},
+    {"SM", "Flächenstücke (Gitter)", {2, 6}},
+    {"SC", "Flächenstück-Ecken", {2, 6}},
     {"GN", "Boden", {4, 6}},
     {"EX", "Speisung", {4, 6}},
     {"LD", "Last", {4, 3}},
@@ -145,7 +148,10 @@ void zeileLesen(std::string_view zeile, Modell& modell) {
     for (std::size_t i = 0; i + 1 < typGrenzen.size(); ++i)
       if (!Zeichen::istBuchstabe(std::string_view(typ).substr(typGrenzen[i]))) return;
     std::vector<std::string> felder = geteilt(vorApostroph(rumpf), " ,\t");
-    const auto ganz = std::min(felder.size(), static_cast<std::size_t>(Karte::felder(typ).ganz));
+    // Older decks write the interaction distance alone ("KH 0.5").
+    const std::size_t ganzFelder =
+        typ == "KH" && felder.size() == 1 ? 0 : static_cast<std::size_t>(Karte::felder(typ).ganz);
+    const auto ganz = std::min(felder.size(), ganzFelder);
     std::vector<std::string> reell(felder.begin() + static_cast<std::ptrdiff_t>(ganz),
                                    felder.end());
     felder.resize(ganz);

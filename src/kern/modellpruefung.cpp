@@ -71,12 +71,15 @@ bool hatTyp(const Modell& modell, std::initializer_list<std::string_view> typen)
 // the counts of several GW cards with one tag add up (saturating; nothing real gets near it).
 using Drahttabelle = std::map<std::int64_t, std::int64_t>;
 
-void segmenteZaehlen(Drahttabelle& tabelle, std::int64_t tag, std::int64_t segmente) {
-  std::int64_t& summe = tabelle[tag];
+// Segment counts are at least 1 here.
+std::int64_t zusammen(std::int64_t summe, std::int64_t segmente) {
   if (summe > std::numeric_limits<std::int64_t>::max() - segmente)
-    summe = std::numeric_limits<std::int64_t>::max();
-  else
-    summe += segmente;
+    return std::numeric_limits<std::int64_t>::max();
+  return summe + segmente;
+}
+
+void segmenteZaehlen(Drahttabelle& tabelle, std::int64_t tag, std::int64_t segmente) {
+  tabelle[tag] = zusammen(tabelle[tag], segmente);
 }
 
 // Cards that may follow GE: a second GE, the ground cards GN and GD (GD carries the extra
@@ -125,10 +128,20 @@ std::optional<std::string> draehtePruefen(const Modell& modell, const Tabelle& w
   return std::nullopt;
 }
 
+// All segments of the structure, saturating like the counts of one tag.
+std::int64_t segmenteInsgesamt(const Drahttabelle& tabelle) {
+  std::int64_t summe = 0;
+  for (const auto& [tag, segmente] : tabelle) summe = zusammen(summe, segmente);
+  return summe;
+}
+
 std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& werte,
                                           const Drahttabelle& tabelle) {
-  // Cards that create or renumber wires leave tags the table does not know.
-  const bool tagsPruefen = !hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"});
+  // Cards that create, copy or renumber wires add segments and tags the table does not know
+  // (a copy with tag increment 0 lengthens its tag, an arc may share a GW's tag): the counts
+  // are only known without them.
+  const bool zaehlbar = !hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"});
+  const std::int64_t insgesamt = segmenteInsgesamt(tabelle);
   for (const Karte& karte : modell.karten) {
     if (karte.typ != "EX") continue;
     const auto art = feldWert(karte.ganz, 0, werte);
@@ -138,12 +151,20 @@ std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& w
     const auto segment = ganzesFeld(karte, 2, werte);
     // A formula error surfaces when the deck is written.
     if (!tag || !segment) continue;
+    if (!zaehlbar) continue;
+    // Tag 0 addresses a segment by its number in the whole structure.
+    if (*tag == 0) {
+      if (*segment < 1 || *segment > insgesamt)
+        return "Speisung: Die Drähte haben zusammen " + dezimal(insgesamt) + " Segmente, Segment " +
+               dezimal(*segment) + " gibt es nicht.";
+      continue;
+    }
     const auto draht = tabelle.find(*tag);
     if (draht != tabelle.end()) {
       if (*segment < 1 || *segment > draht->second)
         return "Speisung: Draht " + dezimal(*tag) + " hat " + dezimal(draht->second) +
                " Segmente, Segment " + dezimal(*segment) + " gibt es nicht.";
-    } else if (*tag > 0 && tagsPruefen) {
+    } else if (*tag > 0) {
       return "Speisung auf Draht " + dezimal(*tag) + " – einen Draht mit diesem Tag gibt es nicht.";
     }
   }
@@ -220,6 +241,16 @@ std::vector<Enden> allerEnden(const std::vector<Segment>& segmente) {
 double tiefsterPunkt(const Segment& s) {
   const double halb = s.laenge / 2 * std::sin(s.alpha * M_PI / 180);
   return std::min(s.z + halb, s.z - halb);
+}
+
+// How far below the ground an end that lies on it can come out of the printed segment: nec2c
+// prints centre and length in metres and the angle in degrees with four decimals, each rounded
+// by half a unit in the last place (the length's error halved for the end).
+double druckgenauigkeit(const Segment& s) {
+  constexpr double halbeStelle = 0.5e-4;
+  const double winkel =
+      s.laenge / 2 * std::abs(std::cos(s.alpha * M_PI / 180)) * halbeStelle * M_PI / 180;
+  return halbeStelle + halbeStelle / 2 + winkel;
 }
 
 // One threshold of a rule: a value beyond it gives a finding of that level, its text formatted
@@ -415,8 +446,9 @@ std::vector<Befund> verbindungenPruefen(const std::vector<Segment>& segmente) {
 
 std::vector<Befund> bodenPruefen(const std::vector<Segment>& segmente, bool mitBoden) {
   if (!mitBoden) return {};
-  const auto anzahl = std::count_if(segmente.begin(), segmente.end(),
-                                    [](const Segment& s) { return tiefsterPunkt(s) < -0.000001; });
+  const auto anzahl = std::count_if(segmente.begin(), segmente.end(), [](const Segment& s) {
+    return tiefsterPunkt(s) < -druckgenauigkeit(s);
+  });
   if (anzahl == 0) return {};
   return {Befund{Befund::Stufe::fehler,
                  formatiert("%lld Segment(e) liegen unter der Erdoberfläche (z < 0) – über Boden "

@@ -218,6 +218,41 @@ double frequenzDerZeile(std::string_view zeile) {
   return ersteZahl(letzterTeil(zeile, ":=")).value_or(0);
 }
 
+bool istFrequenzzeile(std::string_view zeile) {
+  return enthaelt(zeile, "FREQUENCY :") || enthaelt(zeile, "FREQUENCY:") ||
+         enthaelt(zeile, "FREQUENCY=");
+}
+
+// nec2c's section headings: one title framed by runs of dashes ("---- POWER BUDGET ----"),
+// unlike the column titles of a table, which hold several such runs.
+bool istGestrichelterTitel(std::string_view zeile) {
+  const std::string_view rumpf = ohneRaender(zeile, " \t");
+  if (rumpf.size() < 5 || rumpf.substr(0, 2) != "--" || rumpf.substr(rumpf.size() - 2) != "--")
+    return false;
+  const std::string_view titel = ohneRaender(rumpf, "- ");
+  return !titel.empty() && titel.find("--") == std::string_view::npos;
+}
+
+// Whether a line opens a section of its own, so that a table whose first row has not come
+// yet has none: a kernel prints a table's heading even when it selects no row (nec2c's current
+// table under a PT card that names no segment).
+bool istAbschnittsbeginn(std::string_view zeile) {
+  static constexpr std::string_view woerter[] = {"SEGMENTATION DATA",
+                                                 "ANTENNA INPUT PARAMETERS",
+                                                 "CURRENTS AND LOCATION",
+                                                 "NEAR ELECTRIC FIELDS",
+                                                 "NEAR MAGNETIC FIELDS",
+                                                 "RADIATION PATTERNS",
+                                                 "ANTENNA ENVIRONMENT",
+                                                 "INPUT POWER",
+                                                 "RADIATED POWER",
+                                                 "EFFICIENCY",
+                                                 "DATA CARD"};
+  for (const std::string_view wort : woerter)
+    if (enthaelt(zeile, wort)) return true;
+  return istFrequenzzeile(zeile) || istGestrichelterTitel(zeile);
+}
+
 class Leser {
  public:
   explicit Leser(std::string_view text) : text_(text), kommentare_(kommentarBereiche(text)) {
@@ -265,14 +300,13 @@ class Leser {
     if (enthaelt(zeile, "SEGMENTATION DATA")) {
       return tabelleLesen(pos, 12, 12, [this](const Zeilenzahlen& z) { segmentationszeile(z); });
     }
-    if (enthaelt(zeile, "FREQUENCY :") || enthaelt(zeile, "FREQUENCY:") ||
-        enthaelt(zeile, "FREQUENCY=")) {
-      frequenzOeffnen(frequenzDerZeile(zeile));
-    }
+    if (istFrequenzzeile(zeile)) frequenzOeffnen(frequenzDerZeile(zeile));
     if (enthaelt(zeile, "ANTENNA INPUT PARAMETERS")) {
+      laufteil(Laufteil::quellen);
       return tabelleLesen(pos, 9, 12, [this](const Zeilenzahlen& z) { quellenzeile(z); });
     }
     if (enthaelt(zeile, "CURRENTS AND LOCATION")) {
+      laufteil(Laufteil::stroeme);
       return tabelleLesen(pos, 10, 10, [this](const Zeilenzahlen& z) { stromzeile(z); });
     }
     if (enthaelt(zeile, "NEAR ELECTRIC FIELDS") || enthaelt(zeile, "NEAR MAGNETIC FIELDS")) {
@@ -285,7 +319,10 @@ class Leser {
       return naechsteZeile(pos, zeile);
     }
     if (offen_) {
-      if (enthaelt(zeile, "INPUT POWER")) offen_->leistungEingang = wertDerZeile(zeile);
+      if (enthaelt(zeile, "INPUT POWER")) {
+        laufteil(Laufteil::leistung);
+        offen_->leistungEingang = wertDerZeile(zeile);
+      }
       if (enthaelt(zeile, "RADIATED POWER")) offen_->leistungAbgestrahlt = wertDerZeile(zeile);
       if (enthaelt(zeile, "EFFICIENCY")) offen_->wirkungsgrad = wertDerZeile(zeile);
     }
@@ -299,10 +336,11 @@ class Leser {
   }
 
   // Reads the table whose heading is the line at `kopf`: rows start at the first line after it
-  // that begins with a number and go on while a line begins with a number and holds at least
-  // `mindestens` numbers. Gives the position of the line that ended the table. A row must begin
-  // with a number: nec2c echoes the next data card ("DATA CARD No: 4 EN 0 0 0 0 0.00000E+00
-  // ...") right after a table, and that echo holds as many numbers as a row.
+  // that begins with a number, unless a section heading comes first (then the table is empty),
+  // and go on while a line begins with a number and holds at least `mindestens` numbers. Gives
+  // the position of the line that ended the table. A row must begin with a number: nec2c
+  // echoes the next data card ("DATA CARD No: 4 EN 0 0 0 0 0.00000E+00 ...") right after a
+  // table, and that echo holds as many numbers as a row.
   template <typename Zeile>
   std::size_t tabelleLesen(std::size_t kopf, std::size_t mindestens, std::size_t grenze,
                            Zeile&& zeileVerarbeiten) {
@@ -312,6 +350,7 @@ class Leser {
       if (pos >= text_.size()) break;
       const std::string_view zeile = zeileAb(pos);
       if (beginntMitZahl(zeile)) break;
+      if (istAbschnittsbeginn(zeile)) return pos;
       pos = naechsteZeile(pos, zeile);
     }
     while (pos < text_.size()) {
@@ -330,6 +369,29 @@ class Leser {
     offen_.emplace();
     offen_->mhz = mhz;
     offen_->mitBoden = boden_;
+    gelesen_.clear();
+  }
+
+  // The parts of one run at a frequency. nec2c runs again at the same frequency, without a new
+  // frequency heading, for a card that changes the excitation or the kernel (EX and XQ, EK
+  // before NE, NH or RP): a part that comes a second time starts that run, whose sources,
+  // currents and power replace the earlier run's. Its pattern and near fields are added as
+  // printed.
+  enum class Laufteil { quellen, stroeme, leistung };
+
+  void laufteil(Laufteil teil) {
+    if (!offen_) return;
+    if (std::find(gelesen_.begin(), gelesen_.end(), teil) != gelesen_.end()) {
+      gelesen_.clear();
+      offen_->impedanz.reset();
+      offen_->quellen.clear();
+      offen_->segmente.clear();
+      offen_->stroemeGeliefert = false;
+      offen_->leistungEingang.reset();
+      offen_->leistungAbgestrahlt.reset();
+      offen_->wirkungsgrad.reset();
+    }
+    gelesen_.push_back(teil);
   }
 
   // The lines under an "ANTENNA ENVIRONMENT" heading, up to the next blank line, name either
@@ -433,6 +495,7 @@ class Leser {
   std::vector<Bereich> kommentare_;
   bool boden_ = false;
   std::optional<FrequenzErgebnis> offen_;
+  std::vector<Laufteil> gelesen_;  // parts of the open frequency's current run
   std::unordered_map<int, Segment> segmenttabelle_;
   NECErgebnis ergebnis_;
 };

@@ -265,10 +265,27 @@ class HauptfensterTest : public QObject {
     // A long message keeps to two lines over the scene.
     app_->setFehler(QString(600, QLatin1Char('x')).replace(QLatin1Char('x'), "Fehler "));
     QVERIFY(fehler->maximumHeight() <= 2 * fehler->fontMetrics().lineSpacing());
+    FrequenzErgebnis ohne = nec2cYagi();
+    ohne.stroemeGeliefert = false;
+    zeigen(*app_, ohne);
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehler"));
     app_->setRechnetGerade(false);
     app_->setFehler(std::nullopt);
     QVERIFY(!sichtbar("arbeitsanzeige"));
     QVERIFY(!sichtbar("fehler-text"));
+  }
+
+  // Beside its controls, the row over the scene lets the mouse through to the 3D view.
+  void steuerzeileLaesstDieAnsichtFrei() {
+    auto* szene = finden<QWidget>("szene");
+    auto* zeile = finden<QWidget>("steuerzeile");
+    auto* schalter = finden<QToolButton>("schalter-3d-diagramm");
+    QTRY_VERIFY(zeile->width() > szene->width() / 2);
+    const QPoint frei(szene->width() - 20, schalter->mapTo(szene, schalter->rect().center()).y());
+    QWidget* getroffen = szene->childAt(frei);
+    QVERIFY(getroffen);
+    QVERIFY(getroffen != zeile && !zeile->isAncestorOf(getroffen));
+    QCOMPARE(szene->childAt(schalter->mapTo(szene, schalter->rect().center())), schalter);
   }
 
   void selbsttestBlatt() {

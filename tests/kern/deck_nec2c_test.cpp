@@ -117,3 +117,38 @@ TEST(DeckNec2c, KhUndGcWerdenAngenommen) {
   EXPECT_NE(lauf.text.find("APPROXIMATE INTEGRATION EMPLOYED"), std::string::npos);
   EXPECT_TRUE(speiseimpedanz(lauf.text).has_value());
 }
+
+TEST(DeckNec2c, FlaechenUndKurzesKhAusDerDatei) {
+  // A cylinder of patches with two wires, written as such files are: exponent numbers in every
+  // patch field and, as older decks do, the interaction distance alone on KH. The document's
+  // deck must give the feed impedance nec2c computes from the file, with KH in the columns
+  // nec2c reads (it refuses the short form).
+  const std::string datei =
+      "CM Zylinder mit zwei Draehten\n"
+      "CE\n"
+      "SP 0 0 1.00000E-01 0 7.33333E-02 0 0 3.84000E-03\n"
+      "SP 0 0 1.00000E-01 0 0 0 0 3.84000E-03\n"
+      "SP 0 0 1.00000E-01 0 -7.33333E-02 0 0 3.84000E-03\n"
+      "GM 0 11 0 0 30 0 0 0\n"
+      "SP 0 0 0 0 1.10000E-01 90 0 3.14159E-02\n"
+      "SP 0 0 0 0 -1.10000E-01 -90 0 3.14159E-02\n"
+      "SM 2 1 -5.00000E-02 -0.2 -1.10000E-01 5.00000E-02 -0.2 -1.10000E-01\n"
+      "SC 0 0 5.00000E-02 -0.3 -1.10000E-01\n"
+      "GW 1 4 0 0 1.10000E-01 0 0 3.30000E-01 1.00000E-03\n"
+      "GW 2 5 1.00000E-01 0 0 3.76000E-01 0 0 1.00000E-03\n"
+      "GE 0\n"
+      "KH 0.5\n"
+      "EX 0 1 1 0 1 0\n"
+      "FR 0 1 0 0 300 0\n"
+      "XQ\n"
+      "EN\n";
+  const std::string deck = Modell::lesen(datei, "zylinder").deck();
+  EXPECT_NE(deck.find("\nSP 0 0 0.1 0 0.0733333 0 0 0.00384\n"), std::string::npos) << deck;
+  EXPECT_NE(deck.find("\nKH 0 0 0 0 0.5\n"), std::string::npos) << deck;
+  const Komplex z = impedanzVon(deck);
+  std::string fuerNec2c = datei;
+  fuerNec2c.replace(fuerNec2c.find("KH 0.5"), 6, "KH 0 0 0 0 0.5");
+  const Komplex erwartet = impedanzVon(fuerNec2c);
+  EXPECT_EQ(z.re, erwartet.re);
+  EXPECT_EQ(z.im, erwartet.im);
+}

@@ -73,6 +73,15 @@ TEST(DeckText, ZeilenLesen) {
       {"  \t  ", "D|50|"},
       {"ex 0 1 3 0 1 0", "D|50|<EX i:0 i:1 i:3 i:0 r:1 r:0>"},
       {"äb 1", "D|50|<ÄB i:1>"},
+      // Older decks write the interaction distance alone; with more fields the table counts.
+      {"KH 0.5", "D|50|<KH r:0.5>"},
+      {"kh 0 0 0 0 0.5", "D|50|<KH i:0 i:0 i:0 i:0 r:0.5>"},
+      {"KH 0.5 1", "D|50|<KH i:0.5 i:1>"},
+      // Surface patches: two integer fields, then the coordinates as real fields.
+      {"SP 0 0 1.00000E-01 0.2 0.3 90 0 0.01",
+       "D|50|<SP i:0 i:0 r:1.00000E-01 r:0.2 r:0.3 r:90 r:0 r:0.01>"},
+      {"SM 4 2 0 0 1 0.4 0 1", "D|50|<SM i:4 i:2 r:0 r:0 r:1 r:0.4 r:0 r:1>"},
+      {"SC 0 0 0.4 0.2 1", "D|50|<SC i:0 i:0 r:0.4 r:0.2 r:1>"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -304,12 +305,14 @@ TEST(GeometrieAbflachen, UnbrauchbareKartenGehenUnveraendertDurch) {
            "GA 1 4 1 0 90",
            "GA 1 -4 1 0 90 0.01",
            "GA 1 1000000 1 0 90 0.01",
+           // nec2c refuses arcs of more than a full turn.
+           "GA 1 4 1 0 400 0.01",
+           "GA 1 4 1 -200 200 0.01",
+           "GA 1 4 1 0 nan 0.01",
            "GH 1 8 0.5 1 0.3 0.3 0.3",
            "GH 1 5000000 0.5 1 0.3 0.3 0.3 0.3 0.001",
            "GM 0 1 0 0 0 0 0",
            "GM 0 -1 0 0 0 0 0 1",
-           "GM 0 1 0 0 0 0 0 1 7",
-           "GM 0 1 0 0 0 0 0 1 1e300",
            "GM 9223372036854775807 1 0 0 0 0 0 1",
            "GM 1 1000000 0 0 0 0 0 1",
            "GR 1",
@@ -321,6 +324,48 @@ TEST(GeometrieAbflachen, UnbrauchbareKartenGehenUnveraendertDurch) {
        }) {
     const std::string aus = abflachen(deck(draht + "\n" + karte));
     EXPECT_EQ(aus, "CM test\nCE\n" + karte + "\n" + draht + "\nGE 0\nEN\n") << karte;
+  }
+}
+
+TEST(GeometrieAbflachen, AbgelehnteVerschiebungStehtHinterIhrenDraehten) {
+  // nec2c refuses a GM card whose start tag no wire carries, or below -1, but only when wires
+  // stand before it: the card keeps its place behind the wires made so far, and the wires and
+  // patches after it follow at GE.
+  for (const std::string karte : {"GM 0 1 0 0 0 0 0 1 7", "GM 0 1 0 0 0 0 0 1 1e300",
+                                  "GM 0 1 0 0 0 0 0 1 -2", "GM 0 0 0 0 0 0 0 1 -1.6"}) {
+    const std::string aus = abflachen(
+        deck("GW 1 2 0 0 0 1 0 0 0.01\nGX 10 100\n" + karte + "\nGW 2 3 0 0 1 1 0 1 0.01"));
+    EXPECT_EQ(aus, "CM test\nCE\nGW 1 2 0 0 0 1 0 0 0.01\nGW 11 2 0 0 0 -1 0 0 0.01\n" + karte +
+                       "\nGW 2 3 0 0 1 1 0 1 0.01\nGE 0\nEN\n")
+        << karte;
+  }
+  // Before any wire nec2c moves nothing and goes on.
+  EXPECT_EQ(abflachen(deck("GM 0 1 0 0 0 0 0 1 7\nGW 2 3 0 0 1 1 0 1 0.01")),
+            "CM test\nCE\nGM 0 1 0 0 0 0 0 1 7\nGW 2 3 0 0 1 1 0 1 0.01\nGE 0\nEN\n");
+}
+
+TEST(GeometrieAbflachen, WendelradienWieNec2c) {
+  // nec2c: equal x radii take the first y radius throughout, a y radius of 0 meaning the x
+  // radius; different x radii take a second y radius of 0 as the second x radius.
+  struct Fall {
+    double a1, b1, a2, b2;      // on the card
+    double ya1, yb1, ya2, yb2;  // as built
+  };
+  const std::vector<Fall> faelle = {
+      {0.3, 0, 0.3, 0, 0.3, 0.3, 0.3, 0.3},   {0.3, 0.2, 0.3, 0, 0.3, 0.2, 0.3, 0.2},
+      {0.3, 0, 0.3, 0.2, 0.3, 0.3, 0.3, 0.3}, {0.3, 0.2, 0.3, 0.1, 0.3, 0.2, 0.3, 0.2},
+      {0.3, 0, 0.2, 0, 0.3, 0, 0.2, 0.2},     {0.3, 0.25, 0.2, 0, 0.3, 0.25, 0.2, 0.2},
+      {0.3, 0, 0.2, 0.15, 0.3, 0, 0.2, 0.15}, {0.3, 0.25, 0.2, 0.15, 0.3, 0.25, 0.2, 0.15},
+  };
+  for (const Fall& f : faelle) {
+    const std::string karte = formatiert("GH 1 8 0.5 1 %g %g %g %g 0.001", f.a1, f.b1, f.a2, f.b2);
+    const auto d = draehte(abflachen(deck(karte)));
+    ASSERT_EQ(d.size(), 8u) << karte;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      const double t = static_cast<double>(i) / 8, phi = (t * 2 * M_PI) / 0.5;
+      EXPECT_NEAR(d[i].a[0], (f.ya1 + (f.ya2 - f.ya1) * t) * std::cos(phi), 1e-9) << karte;
+      EXPECT_NEAR(d[i].a[1], (f.yb1 + (f.yb2 - f.yb1) * t) * std::sin(phi), 1e-9) << karte;
+    }
   }
 }
 
@@ -393,7 +438,20 @@ TEST(GeometrieEindeutigeTags, VerweiseZeigenAufDieselbenSegmente) {
       {"TL 1 12 2 8 50 0 0 0 0 0", "TL 2 2 10 1 50 0 0 0 0 0"},
       {"NT 3 5 0 3 1 0 0 0 0 0", "NT 12 1 0 3 1 0 0 0 0 0"},
       {"TL 1 12 2", "TL 1 12 2"},
-      {"PT 0 1 12 12", "PT 0 1 12 12"},
+      // Printed currents and charges: within one wire on its tag, across several on their
+      // absolute segments, a selection of nothing on a tag no wire carries.
+      {"PT 0 1 12 12", "PT 0 2 2 2"},
+      {"PT 0 1 3 12", "PT 0 0 3 12"},
+      {"PT 0 2 3 5", "PT 0 0 18 20"},
+      {"PQ 0 3 2 0", "PQ 0 11 2 2"},
+      {"PQ 0 3 -1 6", "PQ 0 0 24 29"},
+      {"PT 0 1 0 0", "PT 0 1 0 0"},
+      {"PT 0 1 0 3", "PT 0 1 0 3"},
+      {"PT 0 0 5 9", "PT 0 0 5 9"},
+      {"PT 0 40 1 1", "PT 0 13 1 1"},
+      {"PT 0 1 20 30", "PT 0 13 20 30"},
+      {"PT -1 0 0 0", "PT -1 0 0 0"},
+      {"PT 0 1 x 3", "PT 0 1 x 3"},
       {"GN 1 0 0 0", "GN 1 0 0 0"},
       {"GN 2 0 0 0 13 0.005", "GN 2 0 0 0 13 0.005"},
       // Loads: one card per wire the range touches, with nec2c's reading of the range.
@@ -495,6 +553,39 @@ const std::vector<Vorlage>& vorlagen() {
        "2\nGW 1 5 0.6 0 0 0.6 0 -0.5 0.004\nGM 10 1 0 0 0 1.5 0 0 1",
        "EX 0 1 3 0 1 0\nEX 5 12 5 0 0.5 0\nLD 4 1 2 10 20 30 0\nLD 1 12 3 0 0 1e-7 0\nLD 0 2 0 "
        "4 0 0 1e-11\nLD 5 0 0 0 5.8e7\nTL 1 7 11 12 50 0 0 0 0 0\nNT 2 2 12 9 0 0.01 0 0 0 0.02"},
+      // Under symmetry nec2c puts a load on a segment of the symmetric cell on all its images
+      // too, and ignores one named on an image.
+      {"Lasten unter Spiegelung",
+       "GW 1 5 0.2 0.3 0.1 0.2 0.3 1 0.003\nGW 2 4 0.2 0.3 1 0.6 0.3 1.2 0.003\nGX 10 110",
+       "EX 0 1 3 0 1 0\nLD 0 1 2 2 100 0 0\nLD 4 12 1 3 50 20 0\nLD 0 0 20 22 30 0 0\nLD 4 0 3 "
+       "12 7 -3 0\nLD 1 2 0 0 0 1e-7 0\nLD 5 0 0 0 5.8e7"},
+      {"Lasten unter Rotationssymmetrie",
+       "GW 1 6 0.3 0 0 0.3 0 1 0.003\nGW 0 3 0.3 0 1 0.05 0 1.1 0.003\nGR 0 4\nGM 0 0 0 0 20 0 0 "
+       "0.5 1\nGS 0 0 1.2",
+       "EX 0 1 2 0 1 0\nLD 4 1 3 4 470 0 0\nLD 4 1 9 10 33 0 0\nLD 0 0 8 8 0 0 1e-12"},
+      {"Empfangsschleife mit Last", "GA 1 12 0.5 -90 90 0.002\nGX 1 100",
+       "EX 0 1 6 0 1 0\nLD 4 1 12 12 470 0 0"},
+      // Patches: moved, copied, turned, mirrored and scaled like wires, and a wire ending on a
+      // patch centre joins it.
+      {"Zylinder mit Draehten",
+       "SP 0 0 1.00000E-01 0 7.33333E-02 0 0 3.84000E-03\nSP 0 0 1.00000E-01 0 0 0 0 "
+       "3.84000E-03\nSP 0 0 1.00000E-01 0 -7.33333E-02 0 0 3.84000E-03\nGM 0 11 0 0 30 0 0 "
+       "0\nSP 0 0 0 0 1.10000E-01 90 0 3.14159E-02\nSP 0 0 0 0 -1.10000E-01 -90 0 "
+       "3.14159E-02\nGW 1 4 0 0 0.11 0 0 0.33 0.001\nGW 2 5 0.1 0 0 0.376 0 0 0.001",
+       "EX 0 1 1 0 1 0"},
+      {"Flaechen aller Formen gespiegelt gedreht skaliert",
+       "GW 1 5 0.5 0.1 0.1 0.5 0.1 1 0.001\nSP 0 1 0.1 0.1 1 0.3 0.1 1.1\nSC 0 0 0.3 0.3 1.2\nSM "
+       "2 3 0 0 1.4 0.3 0 1.5\nSC 0 0 0.35 0.2 1.6\nSP 0 2 0 0 2 0.3 0.05 2.02\nSC 0 0 0.25 0.2 "
+       "2.1\nSP 0 3 0 0 2.5 0.3 0.05 2.5\nSC 0 0 0.25 0.2 2.5 -0.02 0.15 2.5\nGM 0 0 10 0 0 0.1 "
+       "0.2 0.3\nGX 10 100\nGR 100 3\nGS 0 0 1.5",
+       "EX 0 1 3 0 1 0"},
+      {"Platte mit Draht kopiert",
+       "SM 2 2 -0.2 -0.2 0 0.2 -0.2 0\nSC 0 0 0.2 0.2 0\nGW 1 6 0.1 0.1 0 0.1 0.1 0.5 "
+       "0.003\nGM 1 1 0 0 0 0 0 1.5",
+       "EX 0 1 1 0 1 0\nEX 0 2 1 0 1 0"},
+      // Printed currents of a tag's segments over several wires.
+      {"Stromausgabe ueber mehrere Draehte", "GA 3 10 0.8 0 120 0.003\nGW 4 5 1 0 0 1 0 1 0.003",
+       "EX 0 4 3 0 1 0\nPT 0 3 4 8"},
   };
   return liste;
 }
@@ -514,6 +605,7 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, abgeflacht.erste.segmente, true))
       << flach;
   EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, abgeflacht.erste.quellen)) << flach;
+  EXPECT_TRUE(testlauf::gleicheFlaechen(soll.ausgabe, abgeflacht.ausgabe)) << flach;
 
   const std::string eindeutig = eindeutigeTags(original);
   const auto einzeln = testlauf::rechnen(eindeutig);
@@ -521,6 +613,7 @@ TEST_P(GeometrieNec2cVorlage, AbgeflachtUndEindeutigRechnetNec2cDieselbeAntenne)
   EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, einzeln.erste.segmente, false))
       << eindeutig;
   EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, einzeln.erste.quellen)) << eindeutig;
+  EXPECT_TRUE(testlauf::gleicheFlaechen(soll.ausgabe, einzeln.ausgabe)) << eindeutig;
   // Every wire its own tag: tags rise by one from wire to wire.
   for (std::size_t i = 1; i < einzeln.erste.segmente.size(); ++i) {
     const long long schritt = einzeln.erste.segmente[i].tag - einzeln.erste.segmente[i - 1].tag;
@@ -553,6 +646,87 @@ TEST(GeometrieNec2c, LastbereicheWieNec2c) {
     ASSERT_EQ(ist.status, 0) << eindeutig;
     EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen)) << eindeutig;
   }
+}
+
+TEST(GeometrieNec2c, WendelradienJederFormGebenDieSegmenteVonNec2c) {
+  // Every combination of equal and different x radii with y radii of 0 or their own value,
+  // wound both ways: the flattened deck gives nec2c's segmentation of the helix card.
+  for (const char* steigung : {"1.1", "-1.1"})
+    for (const auto& [a1, a2] : {std::pair{"0.3", "0.3"}, {"0.3", "0.18"}})
+      for (const char* b1 : {"0", "0.22"})
+        for (const char* b2 : {"0", "0.12"}) {
+          const std::string karte =
+              formatiert("GH 1 24 0.25 %s %s %s %s %s 0.002", steigung, a1, b1, a2, b2);
+          SCOPED_TRACE(karte);
+          const std::string original = vollesDeck({"Wendel", karte, "EX 0 1 1 0 1 0"});
+          const auto soll = testlauf::rechnen(original);
+          ASSERT_EQ(soll.status, 0);
+          const auto ist = testlauf::rechnen(abflachen(original));
+          ASSERT_EQ(ist.status, 0);
+          EXPECT_TRUE(testlauf::gleicheSegmente(soll.erste.segmente, ist.erste.segmente, true));
+          EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen));
+        }
+}
+
+TEST(GeometrieNec2c, StromausgabeUeberGetrennteDraehteEinesTags) {
+  // Tag 1 on two wires with a wire of tag 2 between them: nec2c prints segments 4, 5 and 9 of
+  // the original. No single card names just these under unique tags; the renumbered card
+  // names their absolute range, which prints each of them and the segments between.
+  const Vorlage v{
+      "Stromausgabe",
+      "GW 1 5 0 0 0 0 0 1 0.003\nGW 2 3 0.5 0 0 0.5 0 1 0.003\nGW 1 4 1 0 0 1 0 1 0.003",
+      "EX 0 2 2 0 1 0\nPT 0 1 4 6"};
+  const auto soll = testlauf::rechnen(vollesDeck(v));
+  ASSERT_EQ(soll.status, 0);
+  std::vector<int> gedruckt;
+  for (const Segment& s : soll.erste.segmente) gedruckt.push_back(s.nummer);
+  EXPECT_EQ(gedruckt, (std::vector<int>{4, 5, 9}));
+  const std::string eindeutig = eindeutigeTags(vollesDeck(v));
+  const auto ist = testlauf::rechnen(eindeutig);
+  ASSERT_EQ(ist.status, 0) << eindeutig;
+  std::vector<int> neu;
+  for (const Segment& s : ist.erste.segmente) neu.push_back(s.nummer);
+  EXPECT_EQ(neu, (std::vector<int>{4, 5, 6, 7, 8, 9})) << eindeutig;
+  for (const Segment& s : soll.erste.segmente) {
+    const auto gleich = std::find_if(ist.erste.segmente.begin(), ist.erste.segmente.end(),
+                                     [&](const Segment& t) { return t.nummer == s.nummer; });
+    ASSERT_NE(gleich, ist.erste.segmente.end());
+    EXPECT_NEAR(gleich->strom.re, s.strom.re, 1e-4 * std::abs(s.strom.re) + 1e-12);
+    EXPECT_NEAR(gleich->strom.im, s.strom.im, 1e-4 * std::abs(s.strom.im) + 1e-12);
+  }
+}
+
+TEST(GeometrieNec2c, AbgelehnteGeometriekartenLehntDerKernWeiterhinAb) {
+  // nec2c refuses each original; the flattened and renumbered decks must stay refusable rather
+  // than compute an antenna nec2c never built.
+  const std::string draehte =
+      "GW 1 4 0 0 0 0 0 1 0.003\nGW 2 4 0.5 0 0 0.5 0 1 0.003\nGW 5 4 1 0 0 1 0 1 0.003\n";
+  for (const std::string& karten :
+       {draehte + "GM 0 1 0 0 0 0 0 1 3", draehte + "GM 0 1 0 0 0 0 0 1 -2",
+        draehte + "GX 10 100\nGM 0 0 0 0 45 0 0 0 4", draehte + "GA 3 8 1 0 400 0.003",
+        "GA 3 8 1 -200 200 0.003\n" + draehte}) {
+    SCOPED_TRACE(karten);
+    const Vorlage v{"Abgelehnt", karten, "EX 0 1 1 0 1 0"};
+    ASSERT_NE(testlauf::rechnen(vollesDeck(v)).status, 0);
+    const std::string flach = abflachen(vollesDeck(v));
+    EXPECT_NE(testlauf::rechnen(flach).status, 0) << flach;
+    const std::string eindeutig = eindeutigeTags(vollesDeck(v));
+    EXPECT_NE(testlauf::rechnen(eindeutig).status, 0) << eindeutig;
+  }
+}
+
+TEST(GeometrieEindeutigeTags, RiesigeSegmentzahlenLaufenNichtUeber) {
+  // Segment counts no kernel could hold: the load split leaves the card for the kernel instead
+  // of overflowing its running segment number.
+  const std::string geometrie =
+      "GW 1 4611686018427387904 0 0 0 0 0 1 0.003\nGW 1 9223372036854775807 1 0 0 1 0 1 0.003";
+  for (const char* last : {"LD 4 1 0 0 10 0 0", "LD 4 1 5 9223372036854775807 10 0 0"}) {
+    const std::string aus = eindeutigeTags(deck(geometrie, std::string(last) + "\nEN"));
+    EXPECT_EQ(nachGE(aus), std::string(last) + "\nEN\n") << last;
+  }
+  const std::string aus =
+      eindeutigeTags(deck(geometrie, "PT 0 1 4611686018427387900 4611686018427387910\nEN"));
+  EXPECT_EQ(nachGE(aus), "PT 0 1 4611686018427387900 4611686018427387910\nEN\n");
 }
 
 TEST(GeometrieNec2c, UngueltigeVerweiseMeldetDerKernWeiterhin) {

@@ -114,6 +114,10 @@ TEST(Modell, Kartentabelle) {
       {"CM", "Kommentar", 4, 6},
       // The wire taper card has integer tag and segment fields and three real ones.
       {"GC", nullptr, 2, 3},
+      // Surface patches: shape or grid counts, then two corners (or centre and angles).
+      {"SP", "Flächenstück (Patch)", 2, 6},
+      {"SM", "Flächenstücke (Gitter)", 2, 6},
+      {"SC", "Flächenstück-Ecken", 2, 6},
       {"CE", nullptr, 4, 6},
       {"SY", nullptr, 4, 6},
       {"ZZ", nullptr, 4, 6},
@@ -132,7 +136,7 @@ TEST(Modell, Kartentabelle) {
       EXPECT_EQ(eintrag->second, zeile.beschreibung);
     }
   }
-  EXPECT_EQ(Karte::beschreibung().size(), 24u);
+  EXPECT_EQ(Karte::beschreibung().size(), 27u);
   const auto [ganz, reell] = Karte::felder("GW");
   EXPECT_EQ(ganz + reell, 9);
 }

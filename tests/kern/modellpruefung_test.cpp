@@ -187,11 +187,15 @@ TEST(Modellpruefung, SegmenteUnterDemBoden) {
             (std::vector<Befund>{{Stufe::fehler,
                                   "2 Segment(e) liegen unter der Erdoberfläche (z < 0) – über "
                                   "Boden nicht zulässig."}}));
-  // Ends exactly on the ground plane, and within the 1 µm tolerance, are fine.
-  EXPECT_EQ(Modellpruefung::bodenPruefen(draht(1, 1, 4, {0, 0, 0}, {0, 0, 2}), true),
-            std::vector<Befund>{});
-  EXPECT_EQ(Modellpruefung::bodenPruefen(draht(1, 1, 4, {0, 0, -0.0000005}, {0, 0, 2}), true),
-            std::vector<Befund>{});
+  // Ends on the ground plane, and within the rounding of nec2c's four printed decimals of
+  // centre and length, are fine; a millimetre below is not.
+  for (const double z : {0.0, -0.0000005, -0.00007})
+    EXPECT_EQ(Modellpruefung::bodenPruefen(draht(1, 1, 4, {0, 0, z}, {0, 0, 2}), true),
+              std::vector<Befund>{})
+        << z;
+  for (const double z : {-0.0001, -0.001})
+    EXPECT_EQ(Modellpruefung::bodenPruefen(draht(1, 1, 4, {0, 0, z}, {0, 0, 2}), true).size(), 1u)
+        << z;
 }
 
 TEST(Modellpruefung, OhneSegmenteOderFrequenzKeinBefund) {

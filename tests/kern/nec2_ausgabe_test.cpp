@@ -180,6 +180,59 @@ TEST(NEC2AusgabeNec2c, BodenflagNachDerGemeldetenUmgebung) {
   }
 }
 
+TEST(NEC2AusgabeNec2c, StromausgabeOhneSegmentGibtJedeFrequenzMitLeistungUndDiagramm) {
+  // PT names a tag no wire carries: nec2c prints the current heading of every frequency with no
+  // rows.
+  const NECErgebnis e = gerechnet(dipolDeck(
+      "CM Leere Stromtabelle\n", "PT 0 7 1 1\nFR 0 3 0 0 14 0.1\nRP 0 2 2 1000 0 0 90 90\n"));
+  ASSERT_EQ(e.frequenzen.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const FrequenzErgebnis& f = e.frequenzen[i];
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(f.mhz, 14 + 0.1 * static_cast<double>(i), 1e-9);
+    EXPECT_TRUE(f.impedanz);
+    EXPECT_TRUE(f.segmente.empty());
+    EXPECT_FALSE(f.stroemeGeliefert);
+    EXPECT_TRUE(f.leistungEingang);
+    EXPECT_EQ(f.wirkungsgrad, 100);
+    EXPECT_EQ(f.diagramm.size(), 4u);
+  }
+}
+
+TEST(NEC2AusgabeNec2c, ZweiterLaufBeiDerselbenFrequenzErsetztDenErsten) {
+  // EK after RP computes the same frequency again with the extended kernel, without a new
+  // frequency heading: sources, currents and power are that run's, the patterns of both runs
+  // and the near field stay.
+  const std::string zweiterLauf =
+      "FR 0 1 0 0 14.2 0\nRP 0 2 2 1000 0 0 90 90\nNE 0 1 1 2 0 0 1 0 0 "
+      "0.5\nEK 0\nRP 0 1 1 1000 0 0 90 90\n";
+  const NECErgebnis e = gerechnet(dipolDeck("CM Zweimal\n", zweiterLauf));
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = e.frequenzen[0];
+  ASSERT_EQ(f.quellen.size(), 1u);
+  EXPECT_EQ(f.segmente.size(), 21u);
+  EXPECT_EQ(f.diagramm.size(), 5u);
+  EXPECT_EQ(f.nahfeldE.size(), 2u);
+  // The impedance is the extended-kernel run's, as nec2c computes it alone.
+  const NECErgebnis allein =
+      gerechnet(dipolDeck("CM EK\n", "EK 0\nFR 0 1 0 0 14.2 0\nRP 0 1 1 1000 0 0 90 90\n"));
+  ASSERT_EQ(allein.frequenzen.size(), 1u);
+  EXPECT_EQ(f.impedanz, allein.frequenzen[0].impedanz);
+  EXPECT_EQ(f.leistungEingang, allein.frequenzen[0].leistungEingang);
+  for (std::size_t i = 0; i < f.segmente.size(); ++i)
+    EXPECT_EQ(f.segmente[i].strom, allein.frequenzen[0].segmente[i].strom) << i;
+
+  // A plane wave after the voltage source: that run has no source, so no feed impedance.
+  const NECErgebnis welle =
+      gerechnet(dipolDeck("CM Welle\n",
+                          "FR 0 1 0 0 14.2 0\nRP 0 1 1 1000 90 0 0 0\nEX 1 1 1 0 90 0 0 0 "
+                          "0 0\nXQ\n"));
+  ASSERT_EQ(welle.frequenzen.size(), 1u);
+  EXPECT_TRUE(welle.frequenzen[0].quellen.empty());
+  EXPECT_FALSE(welle.frequenzen[0].impedanz);
+  EXPECT_EQ(welle.frequenzen[0].segmente.size(), 21u);
+}
+
 TEST(NEC2AusgabeNec2c, AbgelehnteDecksGebenWarnungen) {
   struct Fall {
     std::string deck;
@@ -377,18 +430,38 @@ TEST(NEC2Ausgabe, DiagrammzeileMitWortZwischenDenZahlen) {
               ElementsAre(Richtung{0, 90, -999.99, 5.12, 5.12}, Richtung{-0.5, 7, 5, 1, 2}));
 }
 
-TEST(NEC2Ausgabe, TabellenkopfFindetSeineZeilenBeliebigWeitEntfernt) {
+TEST(NEC2Ausgabe, TabellenkopfFindetSeineZeilenHinterTitelnUndLeerzeilen) {
   const NECErgebnis e = NEC2Ausgabe::lesen(
       "FREQUENCY : 14\n"
       "RADIATION PATTERNS\n"
       "kein Wert\n"
-      "INPUT POWER = 2\n"
+      " ---- ANGLES -----     ----- POWER GAINS -----\n"
       "\n"
       "  45 0 1 1 4\n");
   ASSERT_EQ(e.frequenzen.size(), 1u);
   EXPECT_THAT(e.frequenzen[0].diagramm, ElementsAre(Richtung{45, 0, 1, 1, 4}));
-  // The line skipped while looking for the first row is no power line.
-  EXPECT_FALSE(e.frequenzen[0].leistungEingang);
+}
+
+TEST(NEC2Ausgabe, TabelleOhneZeilenEndetAmNaechstenAbschnitt) {
+  // A heading whose first row has not come before the next section has no rows; that section
+  // is read as usual, and no row of it or later is taken for the empty table.
+  const std::string zeilen = "  45 0 1 1 4\n";
+  for (const std::string abschnitt :
+       {"INPUT POWER = 2\n", "  ---------- POWER BUDGET ---------\n", "FREQUENCY= 21\n",
+        "  DATA CARD No:   5 EN   0     0     0     0  0.00000E+00  0.00000E+00\n",
+        "ANTENNA INPUT PARAMETERS\n", "RADIATION PATTERNS\n"}) {
+    SCOPED_TRACE(abschnitt);
+    const NECErgebnis e = NEC2Ausgabe::lesen(
+        "FREQUENCY : 14\nCURRENTS AND LOCATION\n  SEG TAG\n\n" + abschnitt + zeilen);
+    ASSERT_FALSE(e.frequenzen.empty());
+    EXPECT_TRUE(e.frequenzen[0].segmente.empty());
+    EXPECT_FALSE(e.frequenzen[0].stroemeGeliefert);
+  }
+  const NECErgebnis e = NEC2Ausgabe::lesen(
+      "FREQUENCY : 14\nCURRENTS AND LOCATION\n\nINPUT POWER = 2\nRADIATION PATTERNS\n" + zeilen);
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  EXPECT_EQ(e.frequenzen[0].leistungEingang, 2);
+  EXPECT_THAT(e.frequenzen[0].diagramm, ElementsAre(Richtung{45, 0, 1, 1, 4}));
 }
 
 TEST(NEC2Ausgabe, ZeileDieEineTabelleBeendetWirdSelbstGeprueft) {

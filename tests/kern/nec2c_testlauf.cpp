@@ -1,11 +1,13 @@
 #include "nec2c_testlauf.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 
 #include "kern/nec2_ausgabe.hpp"
 #include "nec2c_lauf.hpp"
+#include "textzeilen.hpp"
 
 namespace ferolith::testlauf {
 namespace {
@@ -18,7 +20,59 @@ std::array<double, 3> richtung(const Segment& s) {
 
 std::complex<double> komplex(const Komplex& z) { return {z.re, z.im}; }
 
+// The rows of numbers under the first heading of the output that contains `kopf`, up to the
+// first line of another width after them.
+std::vector<std::vector<double>> tabelle(const std::string& ausgabe, const std::string& kopf,
+                                         std::size_t breite) {
+  std::vector<std::vector<double>> zeilen;
+  const auto alle = test::zeilen(ausgabe);
+  auto zeile = std::find_if(alle.begin(), alle.end(), [&](const std::string& z) {
+    return z.find(kopf) != std::string::npos;
+  });
+  for (; zeile != alle.end(); ++zeile) {
+    const auto zahlen = NEC2Ausgabe::zahlen(*zeile);
+    if (zahlen.size() == breite)
+      zeilen.push_back(zahlen);
+    else if (!zeilen.empty())
+      break;
+  }
+  return zeilen;
+}
+
 }  // namespace
+
+std::vector<Segment> segmenttabelle(const std::string& ausgabe) {
+  std::vector<Segment> segmente;
+  for (const auto& z : tabelle(ausgabe, "SEGMENTATION DATA", 12)) {
+    Segment s;
+    s.nummer = static_cast<int>(z[0]);
+    s.tag = static_cast<int>(z[11]);
+    s.x = z[1];
+    s.y = z[2];
+    s.z = z[3];
+    s.laenge = z[4];
+    s.alpha = z[5];
+    s.beta = z[6];
+    s.radius = z[7];
+    segmente.push_back(s);
+  }
+  return segmente;
+}
+
+::testing::AssertionResult gleicheFlaechen(const std::string& soll, const std::string& ist) {
+  const auto a = tabelle(soll, "SURFACE PATCH DATA", 14);
+  const auto b = tabelle(ist, "SURFACE PATCH DATA", 14);
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << a.size() << " Flaechen erwartet, " << b.size();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    bool gleich = true;
+    for (std::size_t k = 1; k < 11; ++k) gleich = gleich && std::abs(a[i][k] - b[i][k]) <= 1.1e-4;
+    for (std::size_t k = 11; k < 14; ++k)
+      gleich = gleich && std::abs(std::abs(a[i][k]) - std::abs(b[i][k])) <= 1.1e-4;
+    if (!gleich) return ::testing::AssertionFailure() << "Flaeche " << i + 1 << " weicht ab";
+  }
+  return ::testing::AssertionSuccess();
+}
 
 Nec2cRechnung rechnen(const std::string& deck) {
   auto lauf = test::nec2cRechnen(deck);

@@ -27,6 +27,15 @@ Nec2cRechnung rechnen(const std::string& deck);
 ::testing::AssertionResult gleicheSegmente(const std::vector<Segment>& soll,
                                            const std::vector<Segment>& ist, bool mitTags);
 
+// The segmentation table nec2c printed, row by row (centre, length, angles, radius, tag; no
+// connections).
+std::vector<Segment> segmenttabelle(const std::string& ausgabe);
+
+// Equal surface patch tables to the printed precision (five decimals for centre and area, four
+// for the directions). The second tangent only up to its sign: nec2c keeps the tangents of a
+// mirrored patch left-handed, which no patch card can write, and both carry the same currents.
+::testing::AssertionResult gleicheFlaechen(const std::string& soll, const std::string& ist);
+
 // Equal feed impedances to nec2c's five printed digits.
 ::testing::AssertionResult gleicheImpedanzen(const std::vector<Quelle>& soll,
                                              const std::vector<Quelle>& ist);

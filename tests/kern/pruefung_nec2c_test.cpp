@@ -16,6 +16,8 @@
 #include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
+#include "nec2c_lauf.hpp"
+#include "nec2c_testlauf.hpp"
 #include "testmodell.hpp"
 
 namespace ferolith {
@@ -138,6 +140,33 @@ TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
             "-- SEGMENT 1 EXTENDS BELOW GROUND");
 }
 
+// The segmentation table nec2c prints for a geometry.
+std::vector<Segment> segmentierung(const std::string& geometrie) {
+  const auto lauf = test::nec2cRechnen("CM Segmente\nCE\n" + geometrie + "EN\n");
+  EXPECT_EQ(lauf.status, 0) << lauf.text;
+  return testlauf::segmenttabelle(lauf.text);
+}
+
+TEST(PruefungMitNec2c, VertikaleAufDemBodenLiegenNichtDarunter) {
+  // Monopoles from 0.5 m to 30 m in steps of 0.1 m over perfect ground, 100 m apart, with
+  // assorted segment counts: nec2c's four printed decimals put some lower ends a few hundredths
+  // of a millimetre below z = 0.
+  std::string geometrie;
+  int anzahl = 0;
+  for (int dm = 5; dm <= 300; ++dm, ++anzahl)
+    geometrie += formatiert("GW %d %d %d 0 0 %d 0 %.1f 0.001\n", dm, 5 + dm % 17, 100 * dm,
+                            100 * dm, dm / 10.0);
+  const std::vector<Segment> segmente = segmentierung(geometrie + "GE 1\nGN 1\n");
+  ASSERT_GT(segmente.size(), static_cast<std::size_t>(5 * anzahl));
+  EXPECT_EQ(Modellpruefung::bodenPruefen(segmente, true), std::vector<Befund>{});
+  // A wire whose end lies one millimetre below the ground is.
+  const std::vector<Segment> darunter = segmentierung("GW 1 7 0 0 -0.001 0 0 5.3 0.001\nGE 0\n");
+  EXPECT_EQ(Modellpruefung::bodenPruefen(darunter, true),
+            (std::vector<Befund>{{Befund::Stufe::fehler,
+                                  "1 Segment(e) liegen unter der Erdoberfläche (z < 0) – über "
+                                  "Boden nicht zulässig."}}));
+}
+
 TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
   struct Fall {
     const char* name;
@@ -159,12 +188,47 @@ TEST(PruefungMitNec2c, ZulaessigeDecksRechnetNec2c) {
                   Karte("GE", {"1"}), Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}),
                   Karte("GD", {"0", "0", "0", "0"}, {"13", "0.005", "10", "0"}),
                   Karte("EX", {"0", "1", "5", "0"}, {"1", "0"}), fr30})},
+      // A mirror image with tag increment 0 continues the tag: segment 6 is its first.
+      {"Gespiegelter Dipol",
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}),
+                  Karte("GX", {"0", "1"}), ge0, Karte("EX", {"0", "1", "6", "0"}, {"1", "0"}),
+                  fr30})},
+      {"Gedrehte Kopien",
+       modellAus({Karte("GW", {"1", "4"}, {"0.2", "0", "0", "1", "0", "0.5", "1mm"}),
+                  Karte("GR", {"0", "4"}), ge0, Karte("EX", {"0", "1", "9", "0"}, {"1", "0"}),
+                  fr30})},
+      {"Bogen am Draht desselben Tags",
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "-2", "0", "0", "0", "1mm"}),
+                  Karte("GA", {"1", "8"}, {"2", "0", "90", "1mm"}), ge0,
+                  Karte("EX", {"0", "1", "9", "0"}, {"1", "0"}), fr30})},
+      // Tag 0 counts segments from the start of the structure.
+      {"Absolute Segmentnummer",
+       modellAus({Karte("GW", {"1", "5"}, {"0", "0", "-2.5", "0", "0", "0", "1mm"}),
+                  Karte("GW", {"2", "5"}, {"0", "0", "0", "0", "0", "2.5", "1mm"}), ge0,
+                  Karte("EX", {"0", "0", "8", "0"}, {"1", "0"}), fr30})},
   };
   for (const Fall& f : faelle) {
     EXPECT_EQ(Modellpruefung::vorpruefen(f.modell), std::nullopt) << f.name;
     const NECErgebnis ergebnis = rechnen(f.modell.deck());
     ASSERT_EQ(ergebnis.frequenzen.size(), 1u) << f.name;
     EXPECT_TRUE(ergebnis.frequenzen[0].impedanz) << f.name;
+  }
+}
+
+TEST(PruefungMitNec2c, SegmentHinterDemDrahtendeBleibtAbgelehnt) {
+  for (const auto& [speisung, meldung] :
+       {std::pair{Karte("EX", {"0", "1", "12", "0"}, {"1", "0"}),
+                  "Speisung: Draht 1 hat 11 Segmente, Segment 12 gibt es nicht."},
+        {Karte("EX", {"0", "0", "12", "0"}, {"1", "0"}),
+         "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 12 gibt es nicht."}}) {
+    const Modell m = modellAus(
+        {Karte("GW", {"1", "11"}, {"0", "0", "0", "0", "0", "5", "1mm"}), ge0, speisung, fr30});
+    EXPECT_EQ(Modellpruefung::vorpruefen(m), meldung);
+    // nec2c refuses the tag; past the end of the structure it reads beyond its arrays and
+    // prints whatever it finds there.
+    if (speisung.ganz[1] == "1") {
+      EXPECT_TRUE(rechnen(m.deck()).frequenzen.empty());
+    }
   }
 }
 

@@ -192,12 +192,17 @@ TEST(Vorpruefung, Speisung) {
       // Other kinds, tag 0 and below, and unreadable fields pass.
       {ex("1", "2", "1"), std::nullopt},
       {ex("0.5", "2", "1"), std::nullopt},
-      {ex("0", "0", "99"), std::nullopt},
+      // Tag 0 names a segment of the whole structure.
+      {ex("0", "0", "11"), std::nullopt},
+      {ex("0", "0", "12"),
+       "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 12 gibt es nicht."},
+      {ex("0", "0", "0"),
+       "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 0 gibt es nicht."},
       {ex("0", "-2", "1"), std::nullopt},
       {ex("art", "2", "1"), std::nullopt},
       {ex("0", "t", "1"), std::nullopt},
       {ex("0", "1", "s"), std::nullopt},
-      {Karte("EX"), std::nullopt},
+      {Karte("EX"), "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 0 gibt es nicht."},
       // Values with no integer form are skipped like unreadable ones.
       {ex("0", "1/0", "1"), std::nullopt},
       {ex("0", "1", "1e300"), std::nullopt},
@@ -218,16 +223,17 @@ TEST(Vorpruefung, SegmenteEinesTagsUeberAlleSeineDraehte) {
 }
 
 TEST(Vorpruefung, TagPruefungNurOhneErzeugendeKarten) {
-  for (const char* typ : {"GM", "GR", "GX", "GA", "GH"}) {
-    const Modell m =
-        modellAus({gw("1", "11"), Karte(typ, {"1", "2"}), ge(), ex("0", "2", "1"), fr()});
-    EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << typ;
-  }
-  // A known tag is still checked.
-  const Modell m =
-      modellAus({gw("1", "11"), Karte("GX", {"1", "2"}), ge(), ex("0", "1", "12"), fr()});
-  EXPECT_EQ(Modellpruefung::vorpruefen(m),
-            "Speisung: Draht 1 hat 11 Segmente, Segment 12 gibt es nicht.");
+  // Copies with tag increment 0 and arcs or helices sharing a tag add segments to known tags;
+  // copies and renumbering make new tags. With any such card no count is checked.
+  for (const char* typ : {"GM", "GR", "GX", "GA", "GH"})
+    for (const Karte& speisung : {ex("0", "2", "1"), ex("0", "1", "12"), ex("0", "0", "30")}) {
+      const Modell m = modellAus({gw("1", "11"), Karte(typ, {"0", "2"}), ge(), speisung, fr()});
+      EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << typ << speisung.ganz[2];
+    }
+  // Tag 0 counts every wire, whatever its tag.
+  const Modell zwei = modellAus({gw("1", "5"), gw("0", "4", {"0", "0", "1", "0", "0", "2", "1mm"}),
+                                 ge(), ex("0", "0", "9"), fr()});
+  EXPECT_EQ(Modellpruefung::vorpruefen(zwei), std::nullopt);
 }
 
 TEST(Vorpruefung, Frequenz) {

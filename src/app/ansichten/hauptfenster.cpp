@@ -1,6 +1,7 @@
 #include "ansichten/hauptfenster.hpp"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -69,6 +70,49 @@ QToolButton* schalter(const QString& text, const QString& name, QWidget* eltern)
   knopf->setFont(schrift(Textstil::klein));
   return knopf;
 }
+
+// A row lying over the 3D view across its whole width: only its controls take the mouse, so the
+// view beside and between them can still be turned and dragged.
+class Ueberlagerung : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  bool event(QEvent* e) override {
+    const bool ergebnis = QWidget::event(e);
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize) maskeSetzen();
+    return ergebnis;
+  }
+
+  void childEvent(QChildEvent* e) override {
+    QWidget::childEvent(e);
+    if (e->added() && e->child()->isWidgetType()) e->child()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* kind, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        maskeSetzen();
+        break;
+      default:
+        break;
+    }
+    return QWidget::eventFilter(kind, e);
+  }
+
+ private:
+  void maskeSetzen() {
+    QRegion maske;
+    for (QWidget* kind : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!kind->isHidden()) maske += kind->geometry();
+    }
+    // An empty mask would mean "no mask": the whole row.
+    setMask(maske.isEmpty() ? QRegion(0, 0, 1, 1) : maske);
+  }
+};
 
 // A page in its own scroll area, so each page keeps its own scroll position.
 QScrollArea* seitenFlaeche(QWidget* inhalt, QWidget* eltern) {
@@ -248,7 +292,7 @@ QWidget* Hauptfenster::mitteAnlegen() {
   ansicht3D_ = ansicht3DBauen();
   schichten->addWidget(ansicht3D_, 0, 0);
   QWidget* steuerzeile = steuerzeileAnlegen(szene);
-  schichten->addWidget(steuerzeile, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+  schichten->addWidget(steuerzeile, 0, 0, Qt::AlignTop);
   steuerzeile->raise();
   stapel->addWidget(szene, 1);
 
@@ -265,7 +309,7 @@ QWidget* Hauptfenster::mitteAnlegen() {
 }
 
 QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
-  auto* zeile = benannt(new QWidget(eltern), QStringLiteral("steuerzeile"));
+  auto* zeile = benannt(new Ueberlagerung(eltern), QStringLiteral("steuerzeile"));
   auto* reihe = new QHBoxLayout(zeile);
   reihe->setContentsMargins(8, 8, 8, 8);
 
@@ -296,6 +340,11 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
       benannt(new QLabel(QStringLiteral("Dieser Kern liefert keine Segmentströme"), zeile),
               QStringLiteral("hinweis-keine-stroeme"));
   ohneStroeme_->setFont(schrift(Textstil::klein));
+  // On two lines it leaves the error text beside it room to be read.
+  ohneStroeme_->setWordWrap(true);
+  ohneStroeme_->setFixedWidth(
+      ohneStroeme_->fontMetrics().horizontalAdvance(QStringLiteral("Dieser Kern liefert keine")) +
+      4);
   faerben(ohneStroeme_, Farbe::sekundaer);
 
   arbeitet_ = benannt(new Arbeitsanzeige(zeile), QStringLiteral("arbeitsanzeige"));
@@ -306,6 +355,7 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
   fehler_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   fehler_->setMaximumHeight(2 * fehler_->fontMetrics().lineSpacing());
   fehler_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  fehler_->setMinimumWidth(160);
   faerben(fehler_, Farbe::orange);
 
   for (QWidget* w :

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "kern/prozess.hpp"
@@ -102,7 +103,7 @@ void Auftraege::starten(Art art, Arbeit arbeit) {
     const std::scoped_lock halten(kanal_->sperre);
     ++kanal_->threads;
   }
-  std::thread([auftrag, art, arbeit = std::move(arbeit)]() mutable {
+  auto lauf = [auftrag, art, arbeit = std::move(arbeit)]() mutable {
     try {
       arbeit(auftrag);
     } catch (...) {
@@ -117,7 +118,18 @@ void Auftraege::starten(Art art, Arbeit arbeit) {
     const std::scoped_lock halten(kanal.sperre);
     --kanal.threads;
     kanal.threadEnde.notify_all();
-  }).detach();
+  };
+  try {
+    std::thread(std::move(lauf)).detach();
+  } catch (const std::system_error& fehler) {
+    // No thread to be had: the job never ran, and says so where its kind reports.
+    {
+      const std::scoped_lock halten(kanal_->sperre);
+      --kanal_->threads;
+    }
+    laufendAendern(art, -1);
+    if (meldetFehler(art)) app_.setFehler(QString::fromStdString(fehler.what()));
+  }
 }
 
 void Auftraege::spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, Arbeit arbeit) {
