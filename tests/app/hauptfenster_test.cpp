@@ -166,10 +166,12 @@ class HauptfensterTest : public QObject {
     auto* wahl = finden<Segmentwahl>("seiten-wahl");
     auto* seiten = finden<QStackedWidget>("seiten");
     QCOMPARE(seiten->currentIndex(), 0);
+    QCOMPARE(fenster_->seite(), Seite::ergebnis);
     QVERIFY(sichtbar("seite-ergebnis"));
     QCOMPARE(wahl->segment(1)->text(), QStringLiteral("Frequenzgang"));
     QTest::mouseClick(wahl->segment(3), Qt::LeftButton);
     QCOMPARE(seiten->currentIndex(), 3);
+    QCOMPARE(fenster_->seite(), Seite::kern);
     QVERIFY(!sichtbar("seite-ergebnis"));
     // The chosen page stays while results change.
     zeigen(*app_, nec2cYagi());

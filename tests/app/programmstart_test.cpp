@@ -191,11 +191,21 @@ class ProgrammstartTest : public QObject {
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath("fenster.png");
     QCOMPARE(schnappschussSchreiben(pfad), 2);  // no window at all
+    // 600 wide with its frame is not wide enough; one more pixel is.
     QWidget schmal;
     schmal.resize(600, 400);
     schmal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&schmal));
+    const int rahmen = schmal.frameGeometry().width() - schmal.width();
+    schmal.resize(600 - rahmen, 400);
+    QTRY_COMPARE(schmal.frameGeometry().width(), 600);
     QCOMPARE(schnappschussSchreiben(pfad), 2);
+    QVERIFY(!QFile::exists(pfad));
+    schmal.resize(601 - rahmen, 400);
+    QTRY_COMPARE(schmal.frameGeometry().width(), 601);
+    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QVERIFY(QFile::remove(pfad));
+    schmal.hide();
     QWidget versteckt;
     versteckt.resize(900, 400);
     QCOMPARE(schnappschussSchreiben(pfad), 2);

@@ -54,6 +54,8 @@ class Hauptfenster : public QMainWindow {
     bool animieren = false;
   };
   SzenenEingaben szenenEingaben() const;
+  // The page shown in the right column.
+  Seite seite() const { return seite_; }
 
   // The title as the window manager shows it (Qt would read "[*]" in a name as a marker).
   QString titel() const;

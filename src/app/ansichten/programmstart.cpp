@@ -60,7 +60,9 @@ bool beispielLaden(AppModell& app, const QString& teil) {
 
 QWidget* schnappschussFenster() {
   for (QWidget* fenster : QApplication::topLevelWidgets()) {
-    if (fenster->isVisible() && fenster->width() > kSchnappschussBreite) return fenster;
+    if (fenster->isVisible() && fenster->frameGeometry().width() > kSchnappschussBreite) {
+      return fenster;
+    }
   }
   return nullptr;
 }

@@ -30,9 +30,9 @@ struct Startoptionen {
 // or a name that matches no example is passed over without a message.
 void startBehandeln(AppModell& app, const Startoptionen& optionen);
 
-// Writes the first visible window wider than 600 pixels as PNG to `pfad` and gives the exit
-// status: 0 written, 2 no window or nothing written. The file is replaced as a whole or not at
-// all (a path in a missing folder leaves nothing behind).
+// Writes the first visible window wider than 600 pixels (with its frame) as PNG to `pfad` and gives
+// the exit status: 0 written, 2 no window or nothing written. The file is replaced as a whole or
+// not at all (a path in a missing folder leaves nothing behind).
 int schnappschussSchreiben(const QString& pfad);
 
 }  // namespace ferolith
