@@ -28,12 +28,15 @@
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "kern/text.hpp"
+#include "messen.hpp"
 
 extern char** environ;
 
 namespace {
 
 using namespace ferolith;
+using bench::median;
+using bench::sekunden;
 namespace fs = std::filesystem;
 
 constexpr double von = 13.8;
@@ -78,17 +81,6 @@ void nacktParallel(const std::vector<std::string>& decks, const fs::path& basis)
   std::vector<std::jthread> threads;
   for (std::size_t i = 0; i < decks.size(); ++i)
     threads.emplace_back([&, i] { nackt(decks[i], basis / formatiert("%zu", i)); });
-}
-
-double sekunden(const std::function<void()>& arbeit) {
-  const auto start = std::chrono::steady_clock::now();
-  arbeit();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> werte) {
-  std::sort(werte.begin(), werte.end());
-  return werte[werte.size() / 2];
 }
 
 }  // namespace

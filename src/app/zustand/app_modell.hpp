@@ -161,6 +161,9 @@ class AppModell : public QObject {
   void feldRechnen();
   void selbsttestStarten();
   void kelvaneInstallieren();
+  // The same with the first executable of these interpreter paths in place of the platform's
+  // search list; tests give their own interpreter.
+  void kelvaneInstallierenMit(const std::vector<std::string>& interpreter);
   void oeffnen();
   void speichern(bool unter);
   void beispiel(const Modell& beispiel);
@@ -220,6 +223,8 @@ class AppModell : public QObject {
   RechenkernZeiger kernWaehlen() const;
   // `guete` is cleared, and the quality test under way with it: its figure would be stale.
   void gueteVerwerfen();
+  // `gang` is cleared, and the sweeps under way with it: their document is gone.
+  void gangVerwerfen();
   // The quality test of a new result, on the compute's kernel at the result's last frequency.
   void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
                     const std::vector<Segment>& segmente);

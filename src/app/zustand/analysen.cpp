@@ -1,0 +1,164 @@
+// The longer analyses of the window: the frequency sweep, the optimiser with its progress, the
+// field-strength map and the kernel self-test. Each takes a copy of what it works on when it
+// starts, runs its kernels on a worker thread and stores its outcome on the GUI thread in one
+// step, unless a newer job of its kind (or a new document or result) has overtaken it.
+#include <algorithm>
+#include <memory>
+
+#include "kern/feldstaerke.hpp"
+#include "kern/parallel.hpp"
+#include "kern/text.hpp"
+#include "zustand/app_modell.hpp"
+#include "zustand/auftraege.hpp"
+
+namespace ferolith {
+
+namespace {
+
+constexpr int optimiererSchritte = 300;
+
+// The grid of the field map: fewer than 3 points per side show nothing, more than 61 make a
+// near-field table no kernel finishes in reasonable time.
+constexpr int feldPunkteMin = 3;
+constexpr int feldPunkteMax = 61;
+
+const char* const keineNahfelder = "Der Kern hat keine Nahfelder geliefert";
+
+// The centre of the antenna in the x-y plane: the middle of the segment centres' extent.
+std::pair<double, double> mitte(const std::vector<Segment>& segmente) {
+  const auto [xMin, xMax] =
+      std::minmax_element(segmente.begin(), segmente.end(),
+                          [](const Segment& a, const Segment& b) { return a.x < b.x; });
+  const auto [yMin, yMax] =
+      std::minmax_element(segmente.begin(), segmente.end(),
+                          [](const Segment& a, const Segment& b) { return a.y < b.y; });
+  return {(xMin->x + xMax->x) / 2, (yMin->y + yMax->y) / 2};
+}
+
+}  // namespace
+
+void AppModell::gangVerwerfen() {
+  auftraege_->ersetzen(Auftraege::Art::gang);
+  setGang({});
+}
+
+void AppModell::frequenzgangRechnen() {
+  // Of two sweeps the one started last shows, even when the first ends after it.
+  auftraege_->ersetzen(Auftraege::Art::gang);
+  auftraege_->starten(
+      Auftraege::Art::gang, [modell = modell_, kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
+                             punkte = gangPunkte_](Auftrag& auftrag) {
+        const auto parallel = static_cast<long long>(prozessorAnzahl());
+        auto gang = Analyse::frequenzgang(modell, *kern, von, bis, punkte, true, parallel);
+        auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
+      });
+}
+
+void AppModell::optimieren() {
+  // A second start takes the place of the first: its search stops, its reports are dropped.
+  if (optimierer_) optimierer_->abbrechen();
+  auftraege_->ersetzen(Auftraege::Art::optimierung);
+  const auto optimierer = std::make_shared<Optimierer>(modell_, kernWaehlen(), ziele_);
+  setOptimierer(optimierer);
+  setOptVerlauf({});
+  auftraege_->starten(Auftraege::Art::optimierung, [optimierer](Auftrag& auftrag) {
+    // Called on the searching thread, which waits for nothing: each report crosses to the GUI
+    // thread as a step of its own, in the order the search made them, before the final one.
+    const Optimierer::Fortschritt fortschritt = [&auftrag](const Optimierer::Stand& stand) {
+      auftrag.anwenden([stand](AppModell& app) {
+        std::vector<OptSchritt> verlauf = app.optVerlauf_;
+        verlauf.push_back({stand.schritt, stand.kosten});
+        app.setOptVerlauf(verlauf);
+        app.setOptWerte(stand.werte);
+      });
+    };
+    std::optional<std::map<std::string, double>> werte;
+    QString fehler;
+    try {
+      werte = optimierer->starten(optimiererSchritte, fortschritt);
+    } catch (const std::exception& e) {
+      fehler = QString::fromStdString(e.what());
+    }
+    // The optimiser goes away in the same step as the outcome arrives, success or not.
+    auftrag.anwenden([werte = std::move(werte), fehler](AppModell& app) {
+      if (werte)
+        app.setOptWerte(*werte);
+      else
+        app.setFehler(fehler);
+      app.setOptimierer(nullptr);
+    });
+  });
+}
+
+void AppModell::optimierungUebernehmen() {
+  const std::map<std::string, double> werte = optWerte_;
+  for (const auto& [name, wert] : werte) {
+    Modell modell = modell_;
+    const auto variable = std::find_if(modell.variablen.begin(), modell.variablen.end(),
+                                       [&](const Variable& v) { return v.name == name; });
+    if (variable == modell.variablen.end()) continue;
+    variable->ausdruck = formatiert("%.5g", wert);
+    setModell(modell);
+  }
+  rechnen(false);
+}
+
+void AppModell::feldRechnen() {
+  const FrequenzErgebnis* frequenz = aktuell();
+  if (frequenz == nullptr || frequenz->segmente.empty()) return;
+  const auto [mx, my] = mitte(frequenz->segmente);
+  FeldErgebnis vorlage;
+  vorlage.mhz = frequenz->mhz;
+  vorlage.leistung = feldLeistung_;
+  vorlage.hoehe = feldHoehe_;
+  vorlage.n = std::clamp(feldPunkte_, feldPunkteMin, feldPunkteMax);
+  // Of two maps the one started last shows; and a map belongs to the result it was started
+  // for, so a newer result voids it.
+  auftraege_->ersetzen(Auftraege::Art::feld);
+  auftraege_->starten(
+      Auftraege::Art::feld, [kern = kernWaehlen(), modell = modell_, vorlage, halb = feldHalb_, mx,
+                             my, grundlage = ergebnis_](Auftrag& auftrag) {
+        std::optional<NECErgebnis> ergebnis;
+        QString fehler;
+        try {
+          ergebnis = kern->rechnen(
+              Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
+        } catch (const std::exception& e) {
+          fehler = QString::fromStdString(e.what());
+        }
+        auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage,
+                          grundlage = std::move(grundlage)](AppModell& app) {
+          if (app.ergebnis_ != grundlage) return;
+          if (!ergebnis) {
+            app.setFehler(fehler);
+            return;
+          }
+          const FrequenzErgebnis* erste =
+              ergebnis->frequenzen.empty() ? nullptr : &ergebnis->frequenzen.front();
+          if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
+            app.setFehler(QString::fromUtf8(keineNahfelder));
+            return;
+          }
+          FeldErgebnis feld = vorlage;
+          feld.pNEC = *erste->leistungEingang;
+          feld.e = erste->nahfeldE;
+          feld.h = erste->nahfeldH;
+          app.setFeld(feld);
+        });
+      });
+}
+
+void AppModell::selbsttestStarten() {
+  const RechenkernZeiger kern = kernWaehlen();
+  setSelbsttestKern(QString::fromStdString(kern->name()));
+  setZeigeSelbsttest(true);
+  setSelbsttest({});
+  // A new start empties the rows: an earlier test that ends later must not fill them again.
+  auftraege_->ersetzen(Auftraege::Art::selbsttest);
+  auftraege_->starten(Auftraege::Art::selbsttest, [kern](Auftrag& auftrag) {
+    auftrag.anwenden(
+        [zeilen = Selbsttest::laufen(*kern)](AppModell& app) { app.setSelbsttest(zeilen); });
+  });
+}
+
+}  // namespace ferolith

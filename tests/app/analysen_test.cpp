@@ -1,0 +1,468 @@
+// The sweep, optimiser, field-map and self-test jobs of the application state: what they store,
+// in which order, what a failure leaves, and that a job overtaken by a newer one stores nothing.
+// Test kernels answer in the process; the sweep and the field map also run the real nec2c.
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+#include <clocale>
+#include <cmath>
+#include <memory>
+
+#include "../kern/testkern.hpp"
+#include "kern/beispiele.hpp"
+#include "kern/externer_kern.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "kern/text.hpp"
+#include "testkerne.hpp"
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+using namespace std::chrono_literals;
+using test::TestKern;
+
+namespace {
+
+constexpr int warteMs = 60000;
+
+// A vertical wire whose length is the variable l, marked for the optimiser.
+Modell draht() {
+  Modell m;
+  m.name = "Draht";
+  m.variablen = {Variable("l", "10")};
+  m.variablen[0].optimieren = true;
+  m.karten = {Karte("GW", {"1", "21"}, {"0", "0", "0", "0", "0", "l", "0.001"}), Karte("GE", {"0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"14", "0"}),
+              Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}), Karte("EN")};
+  return m;
+}
+
+double laenge(const std::string& deck) { return test::felder(deck, "GW")[7]; }
+
+// One frequency per frequency the deck asks for, each with the impedance z(deck).
+std::shared_ptr<TestKern> impedanzKern(std::function<Komplex(const std::string&)> z,
+                                       std::chrono::milliseconds dauer = 0ms) {
+  return std::make_shared<TestKern>(
+      [z](const std::string& deck) {
+        NECErgebnis e;
+        for (double mhz : test::frequenzen(deck)) {
+          FrequenzErgebnis f;
+          f.mhz = mhz;
+          f.impedanz = z(deck);
+          e.frequenzen.push_back(f);
+        }
+        return e;
+      },
+      dauer);
+}
+
+std::shared_ptr<TestKern> festerKern(double r, std::chrono::milliseconds dauer = 0ms) {
+  return impedanzKern([r](const std::string&) { return Komplex{r, 0}; }, dauer);
+}
+
+// Feed resistance 60 + (l − 7)² ohms: the target R = 50 is missed least at l = 7, and the
+// search takes a good many steps to close in on it.
+std::shared_ptr<TestKern> widerstandsKern(std::chrono::milliseconds dauer = 0ms) {
+  return impedanzKern(
+      [](const std::string& deck) {
+        const double d = laenge(deck) - 7;
+        return Komplex{60 + d * d, 0};
+      },
+      dauer);
+}
+
+// A kernel that answers a field deck with n × n electric and magnetic points (n from its NE
+// card) and an input power, as nec2c does.
+std::shared_ptr<TestKern> nahfeldKern(bool mitNahfeld, std::chrono::milliseconds dauer = 0ms) {
+  return std::make_shared<TestKern>(
+      [mitNahfeld](const std::string& deck) {
+        FrequenzErgebnis f;
+        f.mhz = test::frequenzen(deck).at(0);
+        f.impedanz = Komplex{73, 42};
+        f.leistungEingang = 0.0125;
+        if (mitNahfeld) {
+          const auto ne = test::felder(deck, "NE");
+          const auto n = static_cast<std::size_t>(ne.at(1) * ne.at(2));
+          f.nahfeldE.assign(n, Nahfeldpunkt{ne.at(4), ne.at(5), ne.at(6), {1, 2, 3}, {0, 0, 0}});
+          f.nahfeldH.assign(n, Nahfeldpunkt{ne.at(4), ne.at(5), ne.at(6), {0.1}, {0}});
+        }
+        NECErgebnis e;
+        e.frequenzen = {f};
+        return e;
+      },
+      dauer);
+}
+
+// A result whose segment centres span x 2 … 4 and y −1 … 3: the antenna's middle is (3, 1).
+NECErgebnis ergebnisMitSegmenten(double mhz = 14.2) {
+  FrequenzErgebnis f;
+  f.mhz = mhz;
+  for (const auto& [x, y] : {std::pair{2.0, -1.0}, {4.0, 3.0}, {3.0, 0.0}}) {
+    Segment s;
+    s.x = x;
+    s.y = y;
+    s.z = 10;
+    f.segmente.push_back(s);
+  }
+  NECErgebnis e;
+  e.frequenzen = {f};
+  return e;
+}
+
+// A state that computes nothing by itself and runs its jobs on `kern`.
+std::unique_ptr<AppModell> mitKern(const RechenkernZeiger& kern) {
+  auto app = std::make_unique<AppModell>();
+  test::mitKern(*app, kern);
+  return app;
+}
+
+// Waits until the kernel has made at least `laeufe` runs, every job of the state has ended and
+// what they posted has been applied.
+void abwarten(const AppModell& app, const TestKern& kern, int laeufe) {
+  QTRY_VERIFY_WITH_TIMEOUT(kern.beendet() >= laeufe, warteMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.gueteLaeuft() && !app.feldLaeuft(),
+                           warteMs);
+  QTest::qWait(100);
+}
+
+double r(const Frequenzpunkt& p) { return p.impedanz.value_or(Komplex{}).re; }
+
+}  // namespace
+
+class AnalysenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Optimised values go into the formulas as "%.5g", with a full stop, whatever the locale.
+  void werteUebernehmenMitFuenfStellen_data() {
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("2.5") << 2.5 << "2.5";
+    QTest::newRow("10") << 10.0 << "10";
+    QTest::newRow("5.041234") << 5.041234 << "5.0412";
+    QTest::newRow("0.00012345") << 0.00012345 << "0.00012345";
+    QTest::newRow("1.23456e5") << 1.23456e5 << "1.2346e+05";
+    QTest::newRow("-0.75") << -0.75 << "-0.75";
+  }
+  void werteUebernehmenMitFuenfStellen() {
+    QFETCH(double, wert);
+    QFETCH(QString, text);
+    const char* vorher = std::setlocale(LC_ALL, nullptr);
+    const std::string alt = vorher ? vorher : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) QSKIP("kein deutsches Locale installiert");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    QCOMPARE(QByteArray(probe), QByteArray("0,5"));  // the locale really is German
+
+    AppModell app;
+    app.setAutomatisch(false);
+    Modell m = draht();
+    m.variablen = {Variable("l", "1"), Variable("L", "2"), Variable("L", "3")};
+    app.setModell(m);
+    app.setOptWerte({{"L", wert}, {"fehlt", 4}});
+    app.optimierungUebernehmen();
+    std::setlocale(LC_ALL, alt.c_str());
+    QLocale::setDefault(QLocale::c());
+
+    const auto& v = app.modell().variablen;
+    QCOMPARE(v.size(), std::size_t{3});
+    QCOMPARE(QString::fromStdString(v[0].ausdruck), QStringLiteral("1"));  // l is not L
+    QCOMPARE(QString::fromStdString(v[1].ausdruck), text);
+    QCOMPARE(QString::fromStdString(v[2].ausdruck), QStringLiteral("3"));  // only the first L
+  }
+
+  // The sweep through the state gives, point by point, what one nec2c run over the same range
+  // gives.
+  void gangDerYagiGleichEinemNec2cLauf() {
+    AppModell app;
+    app.setAutomatisch(false);
+    QCOMPARE(app.gangPunkte(), 41);
+    app.frequenzgangRechnen();
+    QVERIFY(app.gangLaeuft());
+    QVERIFY(app.rechnetGerade());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.gangLaeuft(), warteMs);
+    QVERIFY2(!app.fehler(), qPrintable(app.fehler().value_or(QString())));
+    QVERIFY(!app.rechnetGerade());
+
+    const Modell yagi = app.modell();
+    const Karte fr("FR", {"0", "41", "0", "0"}, {"13.8", "0.02"});
+    const NECErgebnis einLauf = Nec2cKern().rechnen(yagi.deck({}, fr));
+    QCOMPARE(app.gang().size(), std::size_t{41});
+    QCOMPARE(einLauf.frequenzen.size(), std::size_t{41});
+    for (std::size_t i = 0; i < 41; ++i) {
+      const Frequenzpunkt& p = app.gang()[i];
+      const FrequenzErgebnis& f = einLauf.frequenzen[i];
+      QCOMPARE(p.mhz, f.mhz);
+      QVERIFY(p.impedanz && f.impedanz);
+      QCOMPARE(p.impedanz->re, f.impedanz->re);
+      QCOMPARE(p.impedanz->im, f.impedanz->im);
+      QCOMPARE(p.swr, f.swr(yagi.z0));
+      QVERIFY(p.gewinn && f.maxGewinn());
+      QCOMPARE(*p.gewinn, f.maxGewinn()->gesamt);
+      QCOMPARE(p.vorRueck, f.vorRueck());
+    }
+  }
+
+  void gangBehaeltSeinenBereich() {
+    const auto kern = festerKern(50, 200ms);
+    auto app = mitKern(kern);
+    app->setGangVon(10);
+    app->setGangBis(11);
+    app->setGangPunkte(3);
+    app->frequenzgangRechnen();
+    app->setGangVon(20);
+    app->setGangPunkte(7);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
+    QCOMPARE(app->gang().size(), std::size_t{3});
+    QCOMPARE(app->gang().front().mhz, 10.0);
+    QCOMPARE(app->gang().back().mhz, 11.0);
+  }
+
+  // The first sweep is slow and ends after the second: its points are stale and are dropped.
+  void ueberholterGangWirdVerworfen() {
+    const auto langsam = festerKern(111, 800ms);
+    const auto schnell = festerKern(222);
+    auto app = mitKern(langsam);
+    app->setGangPunkte(2);
+    QSignalSpy gang(app.get(), &AppModell::gangGeaendert);
+    app->frequenzgangRechnen();
+    app->setKerne({schnell});
+    app->frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
+    abwarten(*app, *langsam, 2);
+    QCOMPARE(app->gang().size(), std::size_t{2});
+    QCOMPARE(r(app->gang().front()), 222.0);
+    QCOMPARE(gang.count(), 1);
+    QVERIFY(!app->rechnetGerade());
+  }
+
+  // A sweep belongs to the document it was started for: an example loaded meanwhile voids it.
+  void beispielVerwirftLaufendenGang() {
+    const auto langsam = festerKern(111, 500ms);
+    auto app = mitKern(langsam);
+    app->setGangPunkte(2);
+    app->frequenzgangRechnen();
+    app->beispiel(Beispiele::dipol());
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
+    abwarten(*app, *langsam, 2);
+    QVERIFY(app->gang().empty());
+  }
+
+  void gescheiterterGangLaesstDenAlten() {
+    const auto kaputt = std::make_shared<TestKern>(
+        [](const std::string&) -> NECErgebnis { throw KernFehler("Testkern: kaputt"); });
+    auto app = mitKern(kaputt);
+    Frequenzpunkt alt;
+    alt.mhz = 7.1;
+    app->setGang({alt});
+    app->frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
+    QCOMPARE(app->fehler(), std::optional<QString>(QStringLiteral("Testkern: kaputt")));
+    QCOMPARE(app->gang(), std::vector<Frequenzpunkt>{alt});
+    QVERIFY(!app->rechnetGerade());
+  }
+
+  // Every report arrives, in the order the search made it, and all before the end; the
+  // optimiser is there exactly while the search runs.
+  void fortschrittInReihenfolge() {
+    const auto kern = widerstandsKern();
+    auto app = mitKern(kern);
+    app->setModell(draht());
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
+    app->setOptVerlauf({{7, 1.0}});
+    std::vector<int> schritte;
+    bool nachDemEnde = false;
+    connect(app.get(), &AppModell::optVerlaufGeaendert, app.get(), [&] {
+      if (!app->optVerlauf().empty()) schritte.push_back(app->optVerlauf().back().schritt);
+      if (!app->optimierer()) nachDemEnde = true;
+    });
+    app->optimieren();
+    QVERIFY(app->optimierer());
+    QVERIFY(app->optVerlauf().empty());
+    schritte.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+
+    QVERIFY(schritte.size() > 5);
+    for (std::size_t i = 0; i < schritte.size(); ++i) QCOMPARE(schritte[i], static_cast<int>(i));
+    QCOMPARE(app->optVerlauf().size(), schritte.size());
+    QVERIFY(!nachDemEnde);
+    QVERIFY(!app->fehler());
+    QVERIFY(app->optWerte().count("l"));
+    QVERIFY(std::abs(app->optWerte().at("l") - 7) < 0.1);
+  }
+
+  // Stopp ends the search early with its best values and without a message.
+  void stoppBehaeltDieBestenWerte() {
+    const auto kern = widerstandsKern(100ms);
+    auto app = mitKern(kern);
+    app->setModell(draht());
+    const std::vector<Ziel> ziele{Ziel(Ziel::Art::impedanzR, 14, 50, 1)};
+    app->setZiele(ziele);
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(app->optVerlauf().size() >= 2, warteMs);
+    QVERIFY(app->optimierer());
+    app->optimierer()->abbrechen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+
+    QVERIFY(!app->fehler());
+    QVERIFY(app->optVerlauf().size() < 300);
+    QVERIFY(app->optWerte().count("l"));
+    const Optimierer pruefer(draht(), kern, ziele);
+    const double kosten = pruefer.kosten({{"l", app->optWerte().at("l")}});
+    QVERIFY(kosten <= app->optVerlauf().back().kosten);
+    QVERIFY(kosten < pruefer.kosten({{"l", 10}}));
+  }
+
+  void optimiererOhneVariableMeldet() {
+    auto app = mitKern(widerstandsKern());
+    Modell m = draht();
+    m.variablen[0].optimieren = false;
+    app->setModell(m);
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+    QCOMPARE(app->fehler(),
+             std::optional<QString>(QStringLiteral("Keine Variable zum Optimieren markiert")));
+  }
+
+  void feldGitterWirdBegrenzt_data() {
+    QTest::addColumn<int>("punkte");
+    QTest::addColumn<int>("n");
+    QTest::newRow("1") << 1 << 3;
+    QTest::newRow("3") << 3 << 3;
+    QTest::newRow("7") << 7 << 7;
+    QTest::newRow("61") << 61 << 61;
+    QTest::newRow("100") << 100 << 61;
+  }
+  void feldGitterWirdBegrenzt() {
+    QFETCH(int, punkte);
+    QFETCH(int, n);
+    const auto kern = nahfeldKern(true, 100ms);
+    auto app = mitKern(kern);
+    app->setErgebnis(ergebnisMitSegmenten());
+    app->setFeldPunkte(punkte);
+    app->setFeldHalb(5);
+    app->feldRechnen();
+    QVERIFY(app->feldLaeuft());
+    app->setFeldLeistung(1);  // the map keeps what was set when it started
+    app->setFeldHoehe(7);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    QVERIFY(app->feld());
+    const auto& feld = *app->feld();
+    QCOMPARE(feld.n, n);
+    QCOMPARE(feld.e.size(), std::size_t(n * n));
+    QCOMPARE(feld.h.size(), std::size_t(n * n));
+    QCOMPARE(feld.mhz, 14.2);
+    QCOMPARE(feld.pNEC, 0.0125);
+    QCOMPARE(feld.leistung, 100.0);
+    QCOMPARE(feld.hoehe, 2.0);
+    // The grid is centred on the antenna's middle (3, 1), at the height of the start.
+    QCOMPARE(feld.e.front().x, 3.0 - 5);
+    QCOMPARE(feld.e.front().y, 1.0 - 5);
+    QCOMPARE(feld.e.front().z, 2.0);
+  }
+
+  void keinNahfeldMeldetUndBehaeltDieKarte() {
+    const auto mit = nahfeldKern(true);
+    auto app = mitKern(mit);
+    app->setErgebnis(ergebnisMitSegmenten());
+    app->feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    const auto vorher = app->feld();
+    QVERIFY(vorher);
+
+    app->setKerne({nahfeldKern(false)});
+    app->feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    QCOMPARE(app->fehler(),
+             std::optional<QString>(QStringLiteral("Der Kern hat keine Nahfelder geliefert")));
+    QVERIFY(app->feld() == vorher);
+  }
+
+  void ohneSegmenteKeinFeld() {
+    const auto kern = nahfeldKern(true);
+    auto app = mitKern(kern);
+    app->feldRechnen();  // no result at all
+    NECErgebnis leer = ergebnisMitSegmenten();
+    leer.frequenzen[0].segmente.clear();
+    app->setErgebnis(leer);
+    app->feldRechnen();
+    QVERIFY(!app->feldLaeuft());
+    QTest::qWait(100);
+    QCOMPARE(kern->beendet(), 0);
+    QVERIFY(!app->fehler());
+  }
+
+  // A map started for a result that a newer one has replaced belongs to neither.
+  void feldEinesAltenErgebnissesWirdVerworfen() {
+    const auto kern = nahfeldKern(true, 500ms);
+    auto app = mitKern(kern);
+    app->setErgebnis(ergebnisMitSegmenten(14.2));
+    app->feldRechnen();
+    app->setErgebnis(ergebnisMitSegmenten(14.3));
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    abwarten(*app, *kern, 1);
+    QVERIFY(!app->feld());
+    QVERIFY(!app->fehler());
+  }
+
+  // Of two maps the one started last stores, even when the first ends after it.
+  void ueberholteFeldkarteWirdVerworfen() {
+    const auto langsam = nahfeldKern(true, 800ms);
+    auto app = mitKern(langsam);
+    app->setErgebnis(ergebnisMitSegmenten());
+    app->setFeldPunkte(5);
+    app->feldRechnen();
+    app->setKerne({nahfeldKern(true)});
+    app->setFeldPunkte(4);
+    app->feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    abwarten(*app, *langsam, 1);
+    QVERIFY(app->feld());
+    QCOMPARE(app->feld()->n, 4);
+  }
+
+  void feldkarteDesDipolsMitNec2c() {
+    AppModell app;
+    app.setAutomatisch(false);
+    const Modell dipol = Beispiele::dipol();
+    app.setModell(dipol);
+    app.setErgebnis(Nec2cKern().rechnen(dipol.deck()));
+    app.setFeldPunkte(5);
+    app.feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.feldLaeuft(), warteMs);
+    QVERIFY2(!app.fehler(), qPrintable(app.fehler().value_or(QString())));
+    QVERIFY(app.feld());
+    const auto& feld = *app.feld();
+    QCOMPARE(feld.n, 5);
+    QCOMPARE(feld.e.size(), std::size_t{25});
+    QCOMPARE(feld.h.size(), std::size_t{25});
+    QCOMPARE(feld.mhz, 14.175);
+    QVERIFY(feld.pNEC > 0);
+    for (const Nahfeldpunkt& p : feld.e) QCOMPARE(p.z, 2.0);
+    QVERIFY(feld.e.front().gesamt() > 0);
+  }
+
+  // The sheet opens at once, empty and running; the rows come at the end, from the kernel
+  // actually used: nec2c, when the chosen kernel is not installed.
+  void selbsttestMitNec2cStattFehlendemKern() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setKerne({std::make_shared<const Nec2cKern>(),
+                  std::make_shared<const ExternerKern>(
+                      "kelvane", "kelvane", "", "/gibt/es/nicht/kelvane",
+                      std::vector<std::string>{"{ein}", "{aus}"}, true, false, true)});
+    app.setKernKennung(QStringLiteral("kelvane"));
+    app.selbsttestStarten();
+    QVERIFY(app.zeigeSelbsttest());
+    QVERIFY(app.selbsttest().empty());
+    QVERIFY(app.selbsttestLaeuft());
+    QCOMPARE(app.selbsttestKern(), QStringLiteral("NEC-2 (nec2c)"));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft(), warteMs);
+    QCOMPARE(app.selbsttest().size(), std::size_t{8});
+    for (const auto& zeile : app.selbsttest())
+      QVERIFY2(zeile.bestanden.value_or(false), zeile.pruefung.c_str());
+  }
+};
+
+QTEST_GUILESS_MAIN(AnalysenTest)
+#include "analysen_test.moc"
