@@ -449,6 +449,14 @@ QLabel* symbolBild(const QString& name, const QColor& farbe, int groesse) {
 
 // --- layouts ------------------------------------------------------------------------------------
 
+void layoutZeigen(QLayout* layout) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* eintrag = layout->itemAt(i);
+    if (QWidget* w = eintrag->widget()) w->show();
+    if (QLayout* innen = eintrag->layout()) layoutZeigen(innen);
+  }
+}
+
 void layoutLeeren(QLayout* layout) {
   while (QLayoutItem* eintrag = layout->takeAt(0)) {
     if (QWidget* w = eintrag->widget()) {

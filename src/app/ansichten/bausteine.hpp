@@ -192,6 +192,10 @@ class Segmentwahl : public QWidget {
 // Empties a layout for a rebuild: nested layouts are deleted, widgets hidden, taken out of the
 // widget tree at once and deleted later, so a widget may be rebuilt from within its own event.
 void layoutLeeren(QLayout* layout);
+// Shows every widget of a rebuilt layout (nested layouts included) at once: a widget added to
+// a visible parent is otherwise shown only when the event loop next runs, and until then it is
+// neither drawn nor visible to a reader of the view.
+void layoutZeigen(QLayout* layout);
 
 // --- Drawing -------------------------------------------------------------------------------------
 

@@ -16,10 +16,10 @@ namespace {
 
 constexpr int zeilenSchrift = 11;
 
-QLabel* text(const QString& inhalt, const QFont& font, QWidget* eltern = nullptr) {
-  auto* label = new QLabel(inhalt, eltern);
+QLabel* text(const QString& inhalt, const QFont& font, bool umbrechen = false) {
+  auto* label = new QLabel(inhalt);
   label->setFont(font);
-  label->setWordWrap(true);
+  label->setWordWrap(umbrechen);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
@@ -32,7 +32,7 @@ QWidget* symbolZeile(const QString& symbolName, const QString& inhalt, const QCo
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   layout->addWidget(symbolBild(symbolName, farbton, zeilenSchrift + 2), 0, Qt::AlignTop);
-  QLabel* beschriftung = benannt(text(inhalt, schrift(zeilenSchrift)), name + ".text");
+  QLabel* beschriftung = benannt(text(inhalt, schrift(zeilenSchrift), true), name + ".text");
   if (farbton.isValid()) faerben(beschriftung, farbton);
   layout->addWidget(beschriftung, 1);
   return zeile;
@@ -47,7 +47,7 @@ QGridLayout* tabelle() {
 }
 
 QLabel* hinweisText(const QString& inhalt, Textstil stil, const QString& name) {
-  QLabel* label = benannt(text(inhalt, schrift(stil)), name);
+  QLabel* label = benannt(text(inhalt, schrift(stil), true), name);
   faerben(label, Farbe::sekundaer);
   return label;
 }
@@ -237,6 +237,7 @@ void ErgebnisDetails::neuAufbauen() {
   leistung(*f);
   guete();
   pruefung();
+  layoutZeigen(abschnitte_);
 }
 
 QVBoxLayout* ErgebnisDetails::abschnitt(int abstand, const QString& name) {
@@ -244,7 +245,6 @@ QVBoxLayout* ErgebnisDetails::abschnitt(int abstand, const QString& name) {
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(abstand);
-  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   abschnitte_->addWidget(block);
   return layout;
 }

@@ -172,9 +172,19 @@ class FeldKarte::Flaeche : public QWidget {
     const int n = std::max(karte_.feld_.n, 1);
     const double cw = seite / n;
     const double ch = seite / n;
+    // The class colour at its opacity, mixed over the background beforehand: neighbouring
+    // cells overlap by half a point, and translucent fills would darken every overlap into a
+    // grid line.
+    const QColor grund = palette().color(QPalette::Window);
+    const auto gemischt = [&grund](QColor farbton, double deckkraft) {
+      const auto mischen = [deckkraft](double vorne, double hinten) {
+        return static_cast<int>(std::lround(vorne * deckkraft + hinten * (1 - deckkraft)));
+      };
+      return QColor(mischen(farbton.red(), grund.red()), mischen(farbton.green(), grund.green()),
+                    mischen(farbton.blue(), grund.blue()));
+    };
     for (const FeldZelle& z : feldZellen(karte_.feld_, karte_.auswertung_)) {
-      QColor farbton = klassenFarbe(z.klasse);
-      farbton.setAlphaF(static_cast<float>(z.deckkraft));
+      const QColor farbton = gemischt(klassenFarbe(z.klasse), z.deckkraft);
       maler.fillRect(QRectF(z.spalte * cw, seite - (z.zeile + 1) * ch, cw + 0.5, ch + 0.5),
                      farbton);
     }

@@ -5,6 +5,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +89,8 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
 
+  // The range and the button in one row where the column is wide enough, the button on a line
+  // of its own where it is not (the column's usual width).
   auto* steuerung = new QHBoxLayout;
   von_->setFixedWidth(70);
   bis_->setFixedWidth(70);
@@ -98,12 +101,15 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   steuerung->addWidget(bis_);
   steuerung->addWidget(text("MHz, Punkte"));
   steuerung->addWidget(punkte_);
-  // Ctrl+G belongs to the menu entry alone: the same key on two actions fires neither.
-  rechnen_->setToolTip("Frequenzgang rechnen (Strg+G)");
-  steuerung->addWidget(rechnen_);
-  steuerung->addWidget(laeuft_);
   steuerung->addStretch();
   layout->addLayout(steuerung);
+  auto* start = new QHBoxLayout;
+  // Ctrl+G belongs to the menu entry alone: the same key on two actions fires neither.
+  rechnen_->setToolTip("Frequenzgang rechnen (Strg+G)");
+  start->addWidget(rechnen_);
+  start->addWidget(laeuft_);
+  start->addStretch();
+  layout->addLayout(start);
 
   von_->setWert(app_.gangVon());
   bis_->setWert(app_.gangBis());
@@ -131,13 +137,15 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   spalte->addWidget(gewinn_);
   smithTitel_->setFont(schrift(11, true));
   spalte->addWidget(smithTitel_);
-  smith_->setMaximumWidth(320);
+  smith_->setMaximumSize(320, 320);
   spalte->addWidget(smith_);
   zusammenfassung_->setFont(schrift(Textstil::klein));
   zusammenfassung_->setWordWrap(true);
   zusammenfassung_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   spalte->addWidget(zusammenfassung_);
   layout->addWidget(ergebnis_);
+  // Height beyond what the page needs goes below it, not between its rows.
+  layout->addStretch(1);
 
   connect(&app_, &AppModell::rechnetGeradeGeaendert, this, &FrequenzgangAnsicht::steuerungZeigen);
   connect(&app_, &AppModell::gangLaeuftGeaendert, this, &FrequenzgangAnsicht::steuerungZeigen);
@@ -167,8 +175,13 @@ void FrequenzgangAnsicht::gangZeigen() {
       reihe(gang,
             [](const Frequenzpunkt& p) { return p.swr && *p.swr < 10 ? p.swr : std::nullopt; }),
       farbe(Farbe::gelb));
-  swr_->setYBereich(std::pair(1.0, swrObergrenze(gang)));
+  const double obergrenze = swrObergrenze(gang);
+  swr_->setYBereich(std::pair(1.0, obergrenze));
   swr_->achsenAnpassen();
+  // Whole SWR values as ticks: every one up to 5, every second one above.
+  swr_->yAchse()->setTickType(QValueAxis::TicksDynamic);
+  swr_->yAchse()->setTickAnchor(obergrenze > 5 ? 0 : 1);
+  swr_->yAchse()->setTickInterval(obergrenze > 5 ? 2 : 1);
 
   rx_->leeren();
   rx_->linie("R",

@@ -111,6 +111,7 @@ KernAnsicht::KernAnsicht(AppModell& app, QWidget* parent)
 void KernAnsicht::zeilenAufbauen() {
   layoutLeeren(zeilen_);
   for (const RechenkernZeiger& kern : app_.kerne()) zeilen_->addWidget(zeile(kern));
+  layoutZeigen(zeilen_);
   installation_->setVisible(app_.installation().has_value());
   installation_->setText(app_.installation().value_or(QString()));
 }

@@ -39,15 +39,28 @@ LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent
   }
   x_->setLabelFormat("%.4g");
   y_->setLabelFormat("%.3g");
+  // The title stands above the plot: turned along the axis it would not fit the low charts.
   y_->setTitleText(yTitel);
-  y_->setTitleFont(achsenSchrift);
-  y_->setTitleBrush(farbe(Farbe::sekundaer));
+  y_->setTitleVisible(false);
+  diagramm->setTitle(yTitel);
+  diagramm->setTitleFont(achsenSchrift);
+  diagramm->setTitleBrush(farbe(Farbe::sekundaer));
   diagramm->addAxis(x_, Qt::AlignBottom);
   diagramm->addAxis(y_, Qt::AlignLeft);
   setChart(diagramm);
   setRenderHint(QPainter::Antialiasing);
   setStyleSheet("background: transparent");
   setFixedHeight(hoehe);
+  // Low charts have room for few labels; more would be cut short to "…".
+  if (hoehe < 130) y_->setTickCount(3);
+}
+
+void LinienDiagramm::xGanzzahlig() {
+  const double spanne = x_->max() - x_->min();
+  x_->setLabelFormat("%.0f");
+  x_->setTickType(QValueAxis::TicksDynamic);
+  x_->setTickAnchor(0);
+  x_->setTickInterval(std::max(1.0, std::ceil(spanne / 5)));
 }
 
 void LinienDiagramm::leeren() { chart()->removeAllSeries(); }

@@ -29,6 +29,11 @@ class LinienDiagramm : public QChartView {
   void setYBereich(std::optional<std::pair<double, double>> bereich);
   // Sets the axes' ranges from the lines (and the fixed y range); call after adding lines.
   void achsenAnpassen();
+  // Ticks on the x axis at whole numbers only (iteration counts), at most about five of them.
+  void xGanzzahlig();
+
+  // As wide as the page column allows; the chart's own hint would widen the page beyond it.
+  QSize sizeHint() const override { return {300, height()}; }
 
   QValueAxis* xAchse() const { return x_; }
   QValueAxis* yAchse() const { return y_; }

@@ -93,10 +93,13 @@ class OptimiererAnsicht::ZielZeile : public QWidget {
     auto* reihe = new QHBoxLayout(this);
     reihe->setContentsMargins(0, 0, 0, 0);
     for (Ziel::Art art : Ziel::alleArten) art_->addItem(QString::fromStdString(Ziel::text(art)));
-    art_->setFixedWidth(150);
-    mhz_->setFixedWidth(70);
-    sollwert_->setFixedWidth(50);
-    gewicht_->setFixedWidth(40);
+    // Narrower than a desktop form would make them, so that a whole target fits the page
+    // column at its usual width.
+    art_->setFixedWidth(124);
+    mhz_->setFixedWidth(52);
+    sollwert_->setFixedWidth(42);
+    gewicht_->setFixedWidth(32);
+    reihe->setSpacing(3);
     entfernen_->setIcon(symbol("minus.circle"));
     entfernen_->setAutoRaise(true);
     entfernen_->setToolTip("Ziel entfernen");
@@ -210,6 +213,8 @@ OptimiererAnsicht::OptimiererAnsicht(AppModell& app, QWidget* parent)
   uebernehmenZeile->addStretch();
   spalte->addLayout(uebernehmenZeile);
   layout->addWidget(ergebnis_);
+  // Height beyond what the page needs goes below it, not between its rows.
+  layout->addStretch(1);
   connect(uebernehmen_, &QPushButton::clicked, &app_, &AppModell::optimierungUebernehmen);
 
   connect(&app_, &AppModell::modellGeaendert, this, &OptimiererAnsicht::statusZeigen);
@@ -257,6 +262,7 @@ void OptimiererAnsicht::zieleZeigen() {
       zielZeilen_.push_back(new ZielZeile(*this, ziel));
       zeilen_->addWidget(zielZeilen_.back());
     }
+    layoutZeigen(zeilen_);
   }
   laufZeigen();
 }
@@ -278,6 +284,7 @@ void OptimiererAnsicht::verlaufZeigen() {
   kosten_->leeren();
   kosten_->linie("Kosten", punkte, farbe(Farbe::blau));
   kosten_->achsenAnpassen();
+  kosten_->xGanzzahlig();
 }
 
 void OptimiererAnsicht::werteZeigen() {

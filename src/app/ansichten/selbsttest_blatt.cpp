@@ -89,7 +89,9 @@ SelbsttestAnsicht::SelbsttestAnsicht(AppModell& app, QWidget* parent)
   layout->setContentsMargins(18, 18, 18, 18);
   layout->setSpacing(10);
 
-  titel_->setFont(schrift(Textstil::titel3));
+  QFont titelSchrift = schrift(Textstil::titel3);
+  titelSchrift.setBold(true);
+  titel_->setFont(titelSchrift);
   layout->addWidget(titel_);
   QLabel* beschreibung = benannt(
       new QLabel("Rechnet Fälle mit bekannter Lösung (Theorie, Spiegelungsprinzip, "
@@ -157,6 +159,7 @@ void SelbsttestAnsicht::neuAufbauen() {
     tabelle_->addWidget(quelle, zeile, 4);
     ++zeile;
   }
+  layoutZeigen(tabelle_);
 
   const auto urteil = selbsttestUrteil(app_.selbsttest(), app_.selbsttestLaeuft());
   urteil_->setVisible(urteil.has_value());
