@@ -230,6 +230,9 @@ void Hauptfenster::aktionenAnlegen() {
   connect(rechnen, &QAction::triggered, &app_, [this] { app_.rechnen(false); });
   QAction* gang = aktion(this, QStringLiteral("Frequenzgang"), QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(gang, &QAction::triggered, &app_, &AppModell::frequenzgangRechnen);
+  // While a sweep runs neither this entry nor the page's button starts a second one.
+  connect(&app_, &AppModell::gangLaeuftGeaendert, gang,
+          [this, gang] { gang->setEnabled(!app_.gangLaeuft()); });
   antenne->addActions({rechnen, gang});
   antenne->addSeparator();
   beispieleEintragen(antenne, app_);

@@ -149,6 +149,12 @@ void AppModell::feldRechnen() {
 }
 
 void AppModell::selbsttestStarten() {
+  // One test at a time: a second start only brings back the sheet of the one under way, whose
+  // rows and kernel stay as they are.
+  if (selbsttestLaeuft_) {
+    setZeigeSelbsttest(true);
+    return;
+  }
   const RechenkernZeiger kern = kernWaehlen();
   setSelbsttestKern(QString::fromStdString(kern->name()));
   setZeigeSelbsttest(true);
