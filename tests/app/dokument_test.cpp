@@ -99,6 +99,7 @@ class DokumentTest : public QObject {
     }
     QVERIFY(!app.datei());
     QVERIFY(app.gang().empty());
+    QVERIFY(app.rechnetGerade());  // the example is computed at once
   }
 
   void beispielMitFormelfehlerLaesstBereichUndZiele() {
@@ -150,6 +151,7 @@ class DokumentTest : public QObject {
     QCOMPARE(QString::fromStdString(app.modell().name), name);
     QCOMPARE(app.datei(), std::optional<QString>(pfad));
     QVERIFY(!app.fehler());
+    QVERIFY(app.rechnetGerade());  // the opened document is computed at once
   }
 
   void oeffnenAbgebrochenAendertNichts() {
@@ -162,6 +164,7 @@ class DokumentTest : public QObject {
     QCOMPARE(modell.count(), 0);
     QVERIFY(app.modell() == vorher);
     QVERIFY(!app.datei());
+    QVERIFY(!app.rechnetGerade());
   }
 
   // A file that cannot be read as UTF-8 changes nothing and says why, naming the file.
@@ -212,6 +215,7 @@ class DokumentTest : public QObject {
              std::vector<QString>{QString::fromStdString(app.modell().name) + ".nec"});
     QCOMPARE(inhalt(ziel), QByteArray::fromStdString(app.modell().schreiben()));
     QCOMPARE(app.datei(), std::optional<QString>(ziel));
+    QVERIFY(!app.rechnetGerade());  // saving computes nothing
 
     // "Sichern" goes to the file without a panel; "Sichern unter …" always asks.
     Modell anders = app.modell();

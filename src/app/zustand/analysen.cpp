@@ -17,8 +17,8 @@ namespace {
 
 constexpr int optimiererSchritte = 300;
 
-// The grid of the field map: fewer than 3 points per side show nothing, more than 61 make a
-// near-field table no kernel finishes in reasonable time.
+// Points per side of the field map's square grid: from 3 × 3 up to 61 × 61 (3,721 near-field
+// points, each a row of the kernel's output for the electric and for the magnetic field).
 constexpr int feldPunkteMin = 3;
 constexpr int feldPunkteMax = 61;
 
