@@ -105,6 +105,13 @@ class HauptfensterTest : public QObject {
     QTRY_VERIFY(teilung->widget(0)->width() >= 380);
     QVERIFY(teilung->widget(1)->width() >= 480);
     QVERIFY(teilung->widget(2)->width() >= 330);
+    // Nothing wants more than its least width, so the panes never overlap.
+    QVERIFY(teilung->widget(2)->minimumSizeHint().width() <= 330);
+    QVERIFY(teilung->widget(0)->geometry().right() < teilung->widget(1)->geometry().left());
+    QVERIFY(teilung->widget(1)->geometry().right() < teilung->widget(2)->geometry().left());
+    QVERIFY(teilung->widget(2)->geometry().right() < fenster_->width());
+    zeigen(*app_, nec2cYagi());
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-klein"));
   }
 
   void titelMitDateiname_data() {

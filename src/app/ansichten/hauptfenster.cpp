@@ -119,7 +119,9 @@ QScrollArea* seitenFlaeche(QWidget* inhalt, QWidget* eltern) {
   auto* flaeche = new QScrollArea(eltern);
   flaeche->setWidgetResizable(true);
   flaeche->setFrameShape(QFrame::NoFrame);
-  flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Narrower than its content (the right column at its least width), a page scrolls sideways
+  // rather than cut its texts.
+  flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* rahmen = new QWidget(flaeche);
   auto* stapel = new QVBoxLayout(rahmen);
   stapel->setContentsMargins(10, 10, 10, 10);
