@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 
 #include "kern/beispiele.hpp"
@@ -172,7 +173,7 @@ class DokumentTest : public QObject {
     QTest::addColumn<QString>("dateiname");
     QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
     QTest::addColumn<QString>("grund");
-    QTest::newRow("fehlt") << "fehlt.nec" << QByteArray() << "No such file";
+    QTest::newRow("fehlt") << "fehlt.nec" << QByteArray() << qt_error_string(ENOENT);
     QTest::newRow("Latin-1") << "alt.nec"
                              << QByteArray(
                                     "CM Gr\xF6\xDF"
@@ -270,7 +271,7 @@ class DokumentTest : public QObject {
     QVERIFY(!app.datei());
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
-    QVERIFY2(app.fehler()->contains(QStringLiteral("large")), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(qt_error_string(EFBIG)), qPrintable(*app.fehler()));
     QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{"antenne.nec"});
 
     // Once the write goes through, the message about it is gone.
@@ -290,7 +291,7 @@ class DokumentTest : public QObject {
     QVERIFY(!app.datei());
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
-    QVERIFY2(app.fehler()->contains(QStringLiteral("No such file")), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(qt_error_string(ENOENT)), qPrintable(*app.fehler()));
   }
 };
 
