@@ -161,6 +161,7 @@ class AnalysenTest : public QObject {
     app.setModell(m);
     app.setOptWerte({{"L", wert}, {"fehlt", 4}});
     app.optimierungUebernehmen();
+    QVERIFY(app.rechnetGerade());  // the new values are computed at once
     std::setlocale(LC_ALL, alt.c_str());
     QLocale::setDefault(QLocale::c());
 

@@ -127,6 +127,37 @@ class Ansicht3DTest : public QObject {
     }
   }
 
+  // A vertical radiator on the z axis hides the axis inside it, as a depth buffer would: no
+  // blue of the axis shows over the red of the wire.
+  void achseImDrahtVerdeckt() {
+    FrequenzErgebnis e;
+    for (int i = 0; i < 10; ++i) {
+      Segment s;
+      s.nummer = i + 1;
+      s.z = 0.1 + 0.2 * i;
+      s.laenge = 0.2;
+      s.alpha = 90;
+      s.strom = {1, 0};
+      e.segmente.push_back(s);
+    }
+    e.stroemeGeliefert = true;
+    Ansicht3D ansicht;
+    QVERIFY(zeigen(ansicht, 600, 600));
+    ansicht.setzen(&e, {.zeigeStrom = true});
+    const QImage b = bild(ansicht);
+    int rot = 0;
+    int blau = 0;
+    for (int y = 0; y < b.height(); ++y) {
+      for (int x = 0; x < b.width(); ++x) {
+        const QColor c = b.pixelColor(x, y);
+        rot += c.redF() > 0.6 && c.greenF() < 0.3 && c.blueF() < 0.3;
+        blau += c.blueF() > 0.5 && c.blueF() > c.redF() + 0.3 && c.blueF() > c.greenF() + 0.2;
+      }
+    }
+    QVERIFY(rot > 500);
+    QCOMPARE(blau, 0);
+  }
+
   // The currents swing only while the animation is on and the view is visible; a still scene
   // requests no frames.
   void animationNurWennSieLaeuft() {

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 
 #include "kern/beispiele.hpp"
@@ -99,6 +100,7 @@ class DokumentTest : public QObject {
     }
     QVERIFY(!app.datei());
     QVERIFY(app.gang().empty());
+    QVERIFY(app.rechnetGerade());  // the example is computed at once
   }
 
   void beispielMitFormelfehlerLaesstBereichUndZiele() {
@@ -150,6 +152,7 @@ class DokumentTest : public QObject {
     QCOMPARE(QString::fromStdString(app.modell().name), name);
     QCOMPARE(app.datei(), std::optional<QString>(pfad));
     QVERIFY(!app.fehler());
+    QVERIFY(app.rechnetGerade());  // the opened document is computed at once
   }
 
   void oeffnenAbgebrochenAendertNichts() {
@@ -162,6 +165,7 @@ class DokumentTest : public QObject {
     QCOMPARE(modell.count(), 0);
     QVERIFY(app.modell() == vorher);
     QVERIFY(!app.datei());
+    QVERIFY(!app.rechnetGerade());
   }
 
   // A file that cannot be read as UTF-8 changes nothing and says why, naming the file.
@@ -169,7 +173,7 @@ class DokumentTest : public QObject {
     QTest::addColumn<QString>("dateiname");
     QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
     QTest::addColumn<QString>("grund");
-    QTest::newRow("fehlt") << "fehlt.nec" << QByteArray() << "No such file";
+    QTest::newRow("fehlt") << "fehlt.nec" << QByteArray() << qt_error_string(ENOENT);
     QTest::newRow("Latin-1") << "alt.nec"
                              << QByteArray(
                                     "CM Gr\xF6\xDF"
@@ -212,6 +216,7 @@ class DokumentTest : public QObject {
              std::vector<QString>{QString::fromStdString(app.modell().name) + ".nec"});
     QCOMPARE(inhalt(ziel), QByteArray::fromStdString(app.modell().schreiben()));
     QCOMPARE(app.datei(), std::optional<QString>(ziel));
+    QVERIFY(!app.rechnetGerade());  // saving computes nothing
 
     // "Sichern" goes to the file without a panel; "Sichern unter …" always asks.
     Modell anders = app.modell();
@@ -266,7 +271,7 @@ class DokumentTest : public QObject {
     QVERIFY(!app.datei());
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
-    QVERIFY2(app.fehler()->contains(QStringLiteral("large")), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(qt_error_string(EFBIG)), qPrintable(*app.fehler()));
     QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{"antenne.nec"});
 
     // Once the write goes through, the message about it is gone.
@@ -286,7 +291,7 @@ class DokumentTest : public QObject {
     QVERIFY(!app.datei());
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
-    QVERIFY2(app.fehler()->contains(QStringLiteral("No such file")), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(qt_error_string(ENOENT)), qPrintable(*app.fehler()));
   }
 };
 

@@ -105,6 +105,13 @@ class HauptfensterTest : public QObject {
     QTRY_VERIFY(teilung->widget(0)->width() >= 380);
     QVERIFY(teilung->widget(1)->width() >= 480);
     QVERIFY(teilung->widget(2)->width() >= 330);
+    // Nothing wants more than its least width, so the panes never overlap.
+    QVERIFY(teilung->widget(2)->minimumSizeHint().width() <= 330);
+    QVERIFY(teilung->widget(0)->geometry().right() < teilung->widget(1)->geometry().left());
+    QVERIFY(teilung->widget(1)->geometry().right() < teilung->widget(2)->geometry().left());
+    QVERIFY(teilung->widget(2)->geometry().right() < fenster_->width());
+    zeigen(*app_, nec2cYagi());
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-klein"));
   }
 
   void titelMitDateiname_data() {
@@ -160,6 +167,21 @@ class HauptfensterTest : public QObject {
     QCOMPARE(beispiele->actions().size(), 14);
     QCOMPARE(beispiele->actions().at(2)->text(),
              QString::fromStdString(Beispiele::alle().at(2).name));
+  }
+
+  // Both lists of examples load a fresh model of the chosen example and compute it.
+  void beispielAusWerkzeugleisteUndMenue() {
+    app_->setDatei(QStringLiteral("/tmp/alt.nec"));
+    QMenu* leiste = finden<QToolButton>("werkzeug-beispiele")->menu();
+    leiste->actions().at(4)->trigger();
+    QCOMPARE(app_->modell().name, Beispiele::alle().at(4).name);
+    QCOMPARE(app_->datei(), std::nullopt);
+    QCOMPARE(fenster_->titel(), QString::fromStdString(Beispiele::alle().at(4).name));
+    QTRY_VERIFY_WITH_TIMEOUT(app_->ergebnis().has_value(), 30000);
+
+    QMenu* antenne = menue(*fenster_, "Antenne");
+    antenne->actions().at(3 + 1)->trigger();
+    QCOMPARE(app_->modell().name, Beispiele::alle().at(1).name);
   }
 
   void seitenwahlZeigtDieSeite() {

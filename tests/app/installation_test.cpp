@@ -239,6 +239,20 @@ class InstallationTest : public QObject {
     QCOMPARE(kerne.count(), 1);
   }
 
+  void kernordnerNichtAnlegbarNenntGrund() {
+    Umgebung umgebung;
+    QFile imWeg(umgebung.basis());  // a file where the folder "Ferolith" belongs
+    QVERIFY(imWeg.open(QIODevice::WriteOnly));
+    imWeg.close();
+    AppModell app;
+    installieren(app, umgebung);
+    const QString status = app.installation().value_or(QString());
+    QVERIFY2(status.startsWith(fehlgeschlagen + QStringLiteral("„") + umgebung.basis() +
+                               QStringLiteral("/Kerne“ kann nicht angelegt werden: ")),
+             qPrintable(status));
+    QVERIFY(umgebung.aufrufe().isEmpty());
+  }
+
   // Another program instance installing into the same folder holds the lock.
   void fremdeInstallationImSelbenOrdnerWirdAbgewiesen() {
     Umgebung umgebung;

@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 
 #include "ansicht_hilfen.hpp"
 #include "kern/ergebnis.hpp"
@@ -20,6 +21,7 @@ class Testkern : public Rechenkern {
  public:
   Testkern(std::string kennung, bool verfuegbar)
       : kennung_(std::move(kennung)), verfuegbar_(verfuegbar) {}
+  void setVerfuegbar(bool verfuegbar) { verfuegbar_ = verfuegbar; }
   std::string kennung() const override { return kennung_; }
   std::string name() const override { return "Kern " + kennung_; }
   std::string beschreibung() const override { return "Beschreibung von " + kennung_; }
@@ -28,7 +30,7 @@ class Testkern : public Rechenkern {
 
  private:
   std::string kennung_;
-  bool verfuegbar_;
+  std::atomic<bool> verfuegbar_;
 };
 
 std::vector<RechenkernZeiger> liste(bool kelvaneDa) {
@@ -145,6 +147,25 @@ class KernAnsichtTest : public QObject {
     QVERIFY(app.automatisch());
     app.setAutomatisch(false);
     QVERIFY(!automatisch->isChecked());
+  }
+
+  // A program that appears in the kernel folder shows as available the next time the page is
+  // shown, without a new kernel list.
+  void verfuegbarkeitBeimNaechstenZeigen() {
+    AppModell app;
+    auto kerne = liste(false);
+    const auto arcanum = std::make_shared<Testkern>("arcanum", false);
+    kerne.back() = arcanum;
+    app.setKerne(kerne);
+    KernAnsicht seite(app);
+    seite.show();
+    QVERIFY(blass(kind(&seite, "kern.arcanum")));
+    arcanum->setVerfuegbar(true);
+    seite.hide();
+    seite.show();
+    QCoreApplication::processEvents();
+    QVERIFY(!blass(kind(&seite, "kern.arcanum")));
+    QVERIFY(!kind(&seite, "kern.arcanum.projektseite"));
   }
 };
 

@@ -2,6 +2,7 @@
 // window snapshot's file and exit status.
 #include "ansichten/programmstart.hpp"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -112,6 +113,65 @@ class ProgrammstartTest : public QObject {
     QCOMPARE(app.datei(), std::nullopt);
     gerechnet(app);
     QCOMPARE(app.aktuell()->mhz, 28.5);
+  }
+
+  // The first example, in list order, whose name holds the value, whatever its case.
+  void beispielNachNamensteil_data() {
+    QTest::addColumn<QString>("teil");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("gross geschrieben") << "YAGI"
+                                       << "3-Element-Yagi 20 m";
+    QTest::newRow("frueheste von mehreren") << "70 cm"
+                                            << "Wendelantenne (Helix) 70 cm";
+    QTest::newRow("Umlaut") << "HANDFUNKGERÄT"
+                            << "Handfunkgerät 2 m, kurze Antenne";
+    QTest::newRow("mitten im Namen") << "funkmodul: feder"
+                                     << "868-MHz-Funkmodul: Federwendel auf Platine";
+  }
+
+  void beispielNachNamensteil() {
+    QFETCH(QString, teil);
+    QFETCH(QString, name);
+    AppModell app;
+    startBehandeln(app, Startoptionen::lesen({"ferolith", "--beispiel", teil}));
+    QCOMPARE(QString::fromStdString(app.modell().name), name);
+    gerechnet(app);
+  }
+
+  void unlesbareDateiLaedtDasBeispiel() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("latin1.nec");
+    schreiben(pfad, "CM M\xfcller\nGW 1 11 0 0 0 0 0 1 0.001\n");
+    AppModell app;
+    startBehandeln(app, lesen("ferolith --datei " + pfad + " --beispiel helix"));
+    QCOMPARE(app.modell().name, std::string("Wendelantenne (Helix) 70 cm"));
+  }
+
+  void keinPassendesBeispielRechnetDasStartmodell() {
+    AppModell app;
+    const Modell start = app.modell();
+    startBehandeln(app, lesen("ferolith --beispiel Rhombus"));
+    QCOMPARE(app.modell(), start);
+    gerechnet(app);
+  }
+
+  void selbsttestOeffnetDasBlatt() {
+    AppModell app;
+    startBehandeln(app, lesen("ferolith --selbsttest"));
+    QVERIFY(app.zeigeSelbsttest());
+    // The computation of the start model runs beside it.
+    gerechnet(app);
+  }
+
+  void feldkarteZweiSekundenNachDemStart() {
+    AppModell app;
+    QElapsedTimer uhr;
+    uhr.start();
+    startBehandeln(app, lesen("ferolith --feld"));
+    QSignalSpy laeuft(&app, &AppModell::feldLaeuftGeaendert);
+    QTRY_VERIFY_WITH_TIMEOUT(app.feld().has_value(), 60000);
+    QVERIFY(uhr.elapsed() >= 2000);
+    QVERIFY(!laeuft.isEmpty());
   }
 
   void dateinameOhneLetzteEndungAlsName() {

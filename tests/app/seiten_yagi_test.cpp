@@ -2,10 +2,13 @@
 // nec2c: what each page shows of real results. With FEROLITH_SCHNAPPSCHUESSE set, each state is
 // saved as a picture for a look by eye.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyleFactory>
 #include <QTest>
@@ -14,21 +17,15 @@
 #include "ansichten/bausteine.hpp"
 #include "ansichten/feldstaerke_ansicht.hpp"
 #include "ansichten/hauptfenster.hpp"
-#include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
-#include "kern/feldstaerke.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "kern/text.hpp"
 #include "schnappschuss.hpp"
 
 using namespace ferolith;
 using test::kind;
 
 namespace {
-
-const Nec2cKern& nec2c() {
-  static const Nec2cKern kern(FEROLITH_NEC2C);
-  return kern;
-}
 
 // Widgets that a rebuild adds are shown by the event loop; let it run before the picture.
 void bild(QWidget& widget, const QString& name) {
@@ -83,17 +80,16 @@ class SeitenYagiTest : public QObject {
   }
 
   void ergebnisMitFeldkarte() {
-    const FrequenzErgebnis& f = *app_.aktuell();
     QVERIFY(test::text(fenster_.get(), "details.leistung.Eingang").endsWith(" W"));
     QVERIFY(kind(fenster_.get(), "details.leistung")->isVisible());
     QVERIFY(kind(fenster_.get(), "details.pruefung")->isVisible());
 
-    // The field map of the job: near fields on the plane 2 m above ground around the Yagi.
-    const std::string deck =
-        Feldstaerke::deck(app_.modell(), f.mhz, app_.feldHoehe(), 3.1, 0, app_.feldHalb(), 31);
-    const FrequenzErgebnis nah = nec2c().rechnen(deck).frequenzen.at(0);
-    app_.setFeld(AppModell::FeldErgebnis{f.mhz, *nah.leistungEingang, app_.feldLeistung(),
-                                         app_.feldHoehe(), nah.nahfeldE, nah.nahfeldH, 31});
+    kind<QPushButton>(fenster_.get(), "feld.rechnen")->click();
+    QVERIFY(app_.feldLaeuft());
+    QVERIFY(!kind<QPushButton>(fenster_.get(), "feld.rechnen")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(app_.feld().has_value(), 60000);
+    QTRY_VERIFY(!app_.feldLaeuft());
+    QVERIFY(kind<QPushButton>(fenster_.get(), "feld.rechnen")->isEnabled());
     QCOMPARE(kind<FeldKarte>(fenster_.get(), "feldKarte")->auswertung().verhaeltnisse.size(),
              size_t(961));
     QVERIFY(test::text(fenster_.get(), "feldKarte.ueber").endsWith(" von 961 Punkten"));
@@ -104,10 +100,35 @@ class SeitenYagiTest : public QObject {
     bild(*fenster_, "seite_ergebnis_feldkarte");
   }
 
+  // The button starts the sweep and shows it running; neither it nor the menu entry starts a
+  // second one meanwhile.
   void frequenzgang() {
-    app_.setGang(
-        Analyse::frequenzgang(app_.modell(), nec2c(), app_.gangVon(), app_.gangBis(), 41, true, 4));
     seiteWaehlen(*fenster_, 1);
+    auto* knopf = kind<QPushButton>(fenster_.get(), "gang.rechnen");
+    QAction* menue = nullptr;
+    for (QAction* a : fenster_->findChildren<QAction*>()) {
+      if (a->text() == "Frequenzgang") menue = a;
+    }
+    QVERIFY(menue && menue->isEnabled());
+    QCOMPARE(menue->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    QVERIFY(knopf->shortcut().isEmpty());
+    knopf->click();
+    QVERIFY(app_.gangLaeuft());
+    QVERIFY(!knopf->isEnabled());
+    QCOMPARE(knopf->text(), "Rechnet …");
+    QVERIFY(!menue->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.gangLaeuft(), 60000);
+    QVERIFY(knopf->isEnabled());
+    QVERIFY(menue->isEnabled());
+    QCOMPARE(app_.gang().size(), size_t(41));
+
+    // With the key on the menu entry alone, Ctrl+G is no ambiguous shortcut: it starts a sweep.
+    QSignalSpy gaenge(&app_, &AppModell::gangLaeuftGeaendert);
+    fenster_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fenster_.get()));
+    QTest::keyClick(fenster_.get(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(gaenge.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.gangLaeuft(), 60000);
     QVERIFY(kind(fenster_.get(), "gang.gewinn")->isVisible());
     QVERIFY(test::text(fenster_.get(), "gang.zusammenfassung").startsWith("SWR-Minimum "));
     bild(*fenster_, "seite_frequenzgang");
@@ -115,20 +136,28 @@ class SeitenYagiTest : public QObject {
     bild(*fenster_, "seite_frequenzgang_unten");
   }
 
+  // Start, a few steps, Stopp, and the best values taken over into the document.
   void optimiererNachEinigenSchritten() {
-    const Optimierer suche(app_.modell(), std::make_shared<const Nec2cKern>(FEROLITH_NEC2C),
-                           app_.ziele());
-    std::vector<AppModell::OptSchritt> verlauf;
-    std::map<std::string, double> werte;
-    werte = suche.starten(4, [&](const Optimierer::Stand& s) {
-      verlauf.push_back({s.schritt, s.kosten});
-    });
-    app_.setOptVerlauf(verlauf);
-    app_.setOptWerte(werte);
     seiteWaehlen(*fenster_, 2);
+    kind<QPushButton>(fenster_.get(), "opt.optimieren")->click();
+    QVERIFY(app_.optimierer());
+    QVERIFY(kind(fenster_.get(), "opt.stopp")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(app_.optVerlauf().size() >= 3, 120000);
+    kind<QPushButton>(fenster_.get(), "opt.stopp")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.optimierer(), 120000);
+    QVERIFY(kind(fenster_.get(), "opt.optimieren")->isVisible());
     QVERIFY(kind(fenster_.get(), "opt.ergebnis")->isVisible());
-    QVERIFY(test::text(fenster_.get(), "opt.werte").startsWith("dipl = "));
+    const QString werte = test::text(fenster_.get(), "opt.werte");
+    QVERIFY2(werte.startsWith("dipl = ") && werte.contains("\ndir = "), qPrintable(werte));
     bild(*fenster_, "seite_optimierer");
+
+    auto* uebernehmen = kind<QPushButton>(fenster_.get(), "opt.uebernehmen");
+    QVERIFY(uebernehmen->isEnabled());
+    uebernehmen->click();
+    for (const Variable& v : app_.modell().variablen) {
+      if (v.name == "dipl") QCOMPARE(v.ausdruck, formatiert("%.5g", app_.optWerte().at("dipl")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.rechnetGerade() && app_.aktuell(), 60000);
   }
 
   void kernSeite() {
@@ -138,15 +167,20 @@ class SeitenYagiTest : public QObject {
     bild(*fenster_, "seite_kern");
   }
 
+  // From the Help menu: the sheet opens running, fills when the test ends, and names nec2c.
   void selbsttestBlatt() {
-    app_.setSelbsttestKern(QString::fromStdString(nec2c().name()));
-    app_.setSelbsttest(Selbsttest::laufen(nec2c()));
-    app_.setZeigeSelbsttest(true);
+    for (QAction* a : fenster_->findChildren<QAction*>()) {
+      if (a->text() == "Selbsttest der Rechenkerne …") a->trigger();
+    }
     auto* blatt = kind<QDialog>(fenster_.get(), "selbsttest-blatt");
     QVERIFY(blatt->isVisible());
+    QVERIFY(kind(blatt, "selbsttest.laeuft")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.selbsttestLaeuft(), 120000);
+    QCOMPARE(test::text(blatt, "selbsttest.titel"), "Selbsttest – NEC-2 (nec2c)");
     QCOMPARE(test::text(blatt, "selbsttest.urteil"), "Alle prüfbaren Fälle bestanden.");
     bild(*blatt, "selbsttest_blatt");
-    app_.setZeigeSelbsttest(false);
+    QTest::keyClick(blatt, Qt::Key_Return);
+    QVERIFY(!app_.zeigeSelbsttest());
   }
 };
 

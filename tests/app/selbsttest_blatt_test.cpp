@@ -9,6 +9,7 @@
 #include "ansichten/bausteine.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "testkerne.hpp"
 
 using namespace ferolith;
 using test::kind;
@@ -153,6 +154,30 @@ class SelbsttestBlattTest : public QObject {
     QTest::mouseClick(kind<QWidget>(blatt, "selbsttest.schliessen"), Qt::LeftButton);
     QVERIFY(!blatt->isVisible());
     QVERIFY(!app.zeigeSelbsttest());
+  }
+
+  // A second start while a test runs starts nothing: it brings back the sheet of the running
+  // test, whose kernel and rows stay.
+  void zweiterStartWaehrendEinesLaufs() {
+    AppModell app;
+    test::Tor tor;
+    const auto kern = std::make_shared<test::SteuerKern>([&tor](int, const std::string& deck) {
+      tor.warten();
+      return test::nec2c(deck);
+    });
+    test::mitKern(app, kern);
+    app.selbsttestStarten();
+    QVERIFY(tor.erreicht(1));
+    QCOMPARE(app.selbsttestKern(), "Testkern");
+    app.setZeigeSelbsttest(false);
+    app.setKernKennung("nec2c");
+    app.selbsttestStarten();
+    QVERIFY(app.zeigeSelbsttest());
+    QCOMPARE(app.selbsttestKern(), "Testkern");
+    tor.oeffnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft(), 60000);
+    QCOMPARE(app.selbsttest().size(), size_t(8));
+    QCOMPARE(kern->decks().size(), size_t(4));  // the four reference decks, once
   }
 };
 

@@ -1,13 +1,12 @@
 #include "ansichten/ansicht_3d.hpp"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "ansichten/bausteine.hpp"
 
@@ -21,8 +20,10 @@ constexpr double zoomProRaste = 0.9;     // distance factor per wheel notch
 // Light from the point of view: a little ambient light keeps faces turned away readable.
 constexpr double umgebung = 0.25;
 constexpr double streuung = 0.75;
-// Wires thinner than this are drawn as plain lines; a shaded edge would not show.
-constexpr double duennsterSchattierterDraht = 2.0;
+// Relative widths of the shading bands of a wire, by how wide it is drawn.
+constexpr double einBand[] = {1.0};
+constexpr double zweiBaender[] = {1.0, 0.5};
+constexpr double dreiBaender[] = {1.0, 0.6, 0.25};
 
 QColor qFarbe(const Farbwert& f, double licht = 1) {
   auto kanal = [&](double wert) { return std::clamp(wert * licht, 0.0, 1.0); };
@@ -78,7 +79,7 @@ std::vector<Vektor3> vorDerNahebene(const std::vector<Vektor3>& ecken, double na
 
 // One thing to draw, ordered back to front by its depth.
 struct Teil {
-  enum class Art { draht, achse, kugel, dreieck, boden } art;
+  enum class Art { draht, achse, kugel, dreieck } art;
   std::size_t index = 0;
   double tiefe = 0;
 };
@@ -101,9 +102,16 @@ class Maler {
   }
 
  private:
+  // Back to front. The axes start at the centre of the antenna and often run inside a wire
+  // (a vertical radiator, a dipole through the origin); drawn first, they lie under the
+  // thicker wire there, as they would in a depth buffer.
   static void ordnen(std::vector<Teil>& teile) {
-    std::stable_sort(teile.begin(), teile.end(),
-                     [](const Teil& a, const Teil& b) { return a.tiefe > b.tiefe; });
+    std::stable_sort(teile.begin(), teile.end(), [](const Teil& a, const Teil& b) {
+      const bool achseA = a.art == Teil::Art::achse;
+      const bool achseB = b.art == Teil::Art::achse;
+      if (achseA != achseB) return achseA;
+      return a.tiefe > b.tiefe;
+    });
   }
 
   void sammeln() {
@@ -153,8 +161,6 @@ class Maler {
         for (int k = 0; k < 3; ++k) y += n.positionen[3 * n.indizes[t.index + k] + 1];
         return y / 3 + n.verschiebung.y;
       }
-      case Teil::Art::boden:
-        break;
     }
     return 0;
   }
@@ -178,8 +184,6 @@ class Maler {
         return kugelZeichnen(*szene_.speisung);
       case Teil::Art::dreieck:
         return dreieckZeichnen(t.index);
-      case Teil::Art::boden:
-        return;
     }
   }
 
@@ -204,24 +208,26 @@ class Maler {
     const double entlang = std::abs(z.achse.punkt(pr_.vorn));
     const double quer = std::sqrt(std::max(0.0, 1 - entlang * entlang));
     const double mitteLicht = std::max(quer, entlang);
-    QPen stift(qFarbe(f, helligkeit(mitteLicht, leuchten)), breite, Qt::SolidLine, Qt::RoundCap);
-    if (breite >= duennsterSchattierterDraht) {
-      QPointF richtung = pb - pa;
-      const double l = std::hypot(richtung.x(), richtung.y());
-      richtung = l > 1e-9 ? richtung / l : QPointF(1, 0);
-      const QPointF normale(-richtung.y(), richtung.x());
-      const QPointF m = (pa + pb) / 2;
-      QLinearGradient verlauf(m - normale * (breite / 2), m + normale * (breite / 2));
-      for (const double u : {0.0, 0.2, 0.5, 0.8, 1.0}) {
-        const double seite = 2 * u - 1;
-        const double lambert = mitteLicht * std::sqrt(std::max(0.0, 1 - seite * seite));
-        verlauf.setColorAt(u, qFarbe(f, helligkeit(lambert, leuchten)));
-      }
-      verlauf.setSpread(QGradient::PadSpread);
-      stift.setBrush(verlauf);
+    QPointF richtung = pb - pa;
+    const double l = std::hypot(richtung.x(), richtung.y());
+    richtung = l > 1e-9 ? richtung / l : QPointF(1, 0);
+    // Bands of decreasing width, each lit for the middle of the strip it adds: Lambert's law
+    // across the round surface in a few solid strokes, which Qt fills far faster than a
+    // gradient. Square ends reach half the width beyond each end, so that the segments of a
+    // wire meet in straight colour steps without a gap at a bend; every band ends there.
+    using Baender = std::span<const double>;
+    const Baender baender = breite >= 8   ? Baender(dreiBaender)
+                            : breite >= 2 ? Baender(zweiBaender)
+                                          : Baender(einBand);
+    for (std::size_t i = 0; i < baender.size(); ++i) {
+      const double innen = i + 1 < baender.size() ? baender[i + 1] : 0;
+      const double seite = (baender[i] + innen) / 2;
+      const double lambert = mitteLicht * std::sqrt(1 - seite * seite);
+      const double b = breite * baender[i];
+      const QPointF weiter = richtung * ((breite - b) / 2);
+      p_.setPen(QPen(qFarbe(f, helligkeit(lambert, leuchten)), b, Qt::SolidLine, Qt::SquareCap));
+      p_.drawLine(pa - weiter, pb + weiter);
     }
-    p_.setPen(stift);
-    p_.drawLine(pa, pb);
   }
 
   void kugelZeichnen(const Kugel& k) {

@@ -521,7 +521,7 @@ void Arbeitsanzeige::hideEvent(QHideEvent* event) {
 
 // --- toggle button ------------------------------------------------------------------------------
 
-QToolButton* umschalter(const QString& text, QWidget* eltern) {
+QToolButton* umschalter(const QString& text, QWidget* eltern, int seitenrand) {
   auto* knopf = new QToolButton(eltern);
   knopf->setText(text);
   knopf->setAccessibleName(text);
@@ -532,13 +532,14 @@ QToolButton* umschalter(const QString& text, QWidget* eltern) {
   const QString gedimmt = farbe(Farbe::blau).darker(260).name();
   knopf->setStyleSheet(
       QStringLiteral(
-          "QToolButton { border: 1px solid palette(mid); border-radius: 4px; padding: 3px 7px;"
+          "QToolButton { border: 1px solid palette(mid); border-radius: 4px; padding: 3px %2px;"
           " background: palette(button); }"
           "QToolButton:checked { background: palette(highlight);"
           " color: palette(highlighted-text); border-color: palette(highlight); }"
           "QToolButton:disabled { color: palette(placeholder-text); background: palette(window); }"
           "QToolButton:checked:disabled { background: %1; border-color: %1; }")
-          .arg(gedimmt));
+          .arg(gedimmt)
+          .arg(seitenrand));
   return knopf;
 }
 
@@ -550,11 +551,12 @@ Segmentwahl::Segmentwahl(const QStringList& titel, QWidget* parent)
   reihe->setContentsMargins(0, 0, 0, 0);
   reihe->setSpacing(0);
   for (int i = 0; i < titel.size(); ++i) {
-    QToolButton* knopf = umschalter(titel[i], this);
-    // Every title stays whole: the segments share the spare width, never cut a title.
+    // Every title stays whole: the segments share the spare width, never cut a title. Narrow
+    // sides keep four page titles within the right column's least width.
+    QToolButton* knopf = umschalter(titel[i], this, 3);
     knopf->setFont(schrift(12));
     knopf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    knopf->setMinimumWidth(knopf->sizeHint().width());
+    knopf->setMinimumWidth(knopf->fontMetrics().horizontalAdvance(titel[i]) + 2 * (3 + 2));
     gruppe_->addButton(knopf, i);
     reihe->addWidget(knopf);
   }

@@ -164,7 +164,8 @@ class Arbeitsanzeige : public QWidget {
 
 // --- Toggle button: a button that stays pressed, in the accent colour, while it is on ---------
 
-QToolButton* umschalter(const QString& text, QWidget* eltern);
+// `seitenrand`: pixels between the text and the button's left and right edges.
+QToolButton* umschalter(const QString& text, QWidget* eltern, int seitenrand = 7);
 
 // --- Segmented picker: one checkable button per choice, exactly one chosen -----------------------
 

@@ -16,16 +16,17 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <array>
 
 #include "ansichten/ansicht_3d.hpp"
 #include "ansichten/bausteine.hpp"
+#include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
 #include "ansichten/optimierer_ansicht.hpp"
+#include "ansichten/polardiagramm.hpp"
 #include "ansichten/selbsttest_blatt.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
@@ -47,16 +48,6 @@ constexpr int kRechtsMindestens = 330;
 constexpr int kRechtsIdeal = 380;
 constexpr int kPolarHoehe = 230;
 constexpr int kPolarRand = 6;
-
-// The place of a panel that is not built yet: its title, dimmed, in the middle of its place.
-QWidget* platzhalter(const QString& titel, QWidget* eltern) {
-  auto* label = new QLabel(titel, eltern);
-  label->setAlignment(Qt::AlignCenter);
-  label->setFont(schrift(Textstil::ueberschrift));
-  faerben(label, Farbe::sekundaer);
-  label->setMinimumHeight(60);
-  return label;
-}
 
 QAction* aktion(QObject* eltern, const QString& text, const QKeySequence& taste = {}) {
   auto* a = new QAction(text, eltern);
@@ -127,7 +118,9 @@ QScrollArea* seitenFlaeche(QWidget* inhalt, QWidget* eltern) {
   auto* flaeche = new QScrollArea(eltern);
   flaeche->setWidgetResizable(true);
   flaeche->setFrameShape(QFrame::NoFrame);
-  flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Narrower than its content (the right column at its least width), a page scrolls sideways
+  // rather than cut its texts.
+  flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* rahmen = new QWidget(flaeche);
   auto* stapel = new QVBoxLayout(rahmen);
   stapel->setContentsMargins(10, 10, 10, 10);
@@ -238,6 +231,9 @@ void Hauptfenster::aktionenAnlegen() {
   connect(rechnen, &QAction::triggered, &app_, [this] { app_.rechnen(false); });
   QAction* gang = aktion(this, QStringLiteral("Frequenzgang"), QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(gang, &QAction::triggered, &app_, &AppModell::frequenzgangRechnen);
+  // While a sweep runs neither this entry nor the page's button starts a second one.
+  connect(&app_, &AppModell::gangLaeuftGeaendert, gang,
+          [this, gang] { gang->setEnabled(!app_.gangLaeuft()); });
   antenne->addActions({rechnen, gang});
   antenne->addSeparator();
   beispieleEintragen(antenne, app_);
@@ -424,14 +420,12 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 // --- places of the panels built in their own files
 // ------------------------------------------------
 
-QWidget* Hauptfenster::editorBauen() {
-  return benannt(platzhalter(QStringLiteral("Editor"), this), QStringLiteral("editor-bereich"));
-}
+QWidget* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
 Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
 
-QWidget* Hauptfenster::polardiagrammBauen(bool azimut) {
-  return platzhalter(azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"), this);
+Polardiagramm* Hauptfenster::polardiagrammBauen(bool azimut) {
+  return new Polardiagramm(azimut, this);
 }
 
 QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }
@@ -457,7 +451,8 @@ void Hauptfenster::szeneZeigen() {
 }
 
 void Hauptfenster::polarZeigen() {
-  // Both Polardiagramm views take app_.aktuell() here.
+  polarAzimut_->setErgebnis(app_.aktuell());
+  polarElevation_->setErgebnis(app_.aktuell());
 }
 
 // --- state --------------------------------------------------------------------------------------

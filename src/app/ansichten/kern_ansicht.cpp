@@ -108,6 +108,11 @@ KernAnsicht::KernAnsicht(AppModell& app, QWidget* parent)
   zeilenAufbauen();
 }
 
+void KernAnsicht::showEvent(QShowEvent* ereignis) {
+  QWidget::showEvent(ereignis);
+  zeilenAufbauen();
+}
+
 void KernAnsicht::zeilenAufbauen() {
   layoutLeeren(zeilen_);
   for (const RechenkernZeiger& kern : app_.kerne()) zeilen_->addWidget(zeile(kern));

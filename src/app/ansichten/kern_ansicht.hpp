@@ -29,6 +29,10 @@ class KernAnsicht : public QWidget {
  public:
   explicit KernAnsicht(AppModell& app, QWidget* parent = nullptr);
 
+ protected:
+  // Availability is a live look at the kernels' programs: asked again whenever the page shows.
+  void showEvent(QShowEvent* ereignis) override;
+
  private:
   void zeilenAufbauen();
   QWidget* zeile(const RechenkernZeiger& kern);

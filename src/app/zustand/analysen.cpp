@@ -17,8 +17,8 @@ namespace {
 
 constexpr int optimiererSchritte = 300;
 
-// The grid of the field map: fewer than 3 points per side show nothing, more than 61 make a
-// near-field table no kernel finishes in reasonable time.
+// Points per side of the field map's square grid: from 3 × 3 up to 61 × 61 (3,721 near-field
+// points, each a row of the kernel's output for the electric and for the magnetic field).
 constexpr int feldPunkteMin = 3;
 constexpr int feldPunkteMax = 61;
 
@@ -149,6 +149,12 @@ void AppModell::feldRechnen() {
 }
 
 void AppModell::selbsttestStarten() {
+  // One test at a time: a second start only brings back the sheet of the one under way, whose
+  // rows and kernel stay as they are.
+  if (selbsttestLaeuft_) {
+    setZeigeSelbsttest(true);
+    return;
+  }
   const RechenkernZeiger kern = kernWaehlen();
   setSelbsttestKern(QString::fromStdString(kern->name()));
   setZeigeSelbsttest(true);

@@ -4,12 +4,13 @@
 // command line: the user's folder may hold blanks, quotes, "$" or backticks, and none of them
 // may change what runs.
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <array>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "kern/prozess.hpp"
 #include "zustand/app_modell.hpp"
@@ -114,8 +115,11 @@ std::optional<QString> huelleSchreiben(const QString& pfad, const QByteArray& te
 QString installieren(const QString& python, const QString& basis) {
   const QString kerne = basis + QStringLiteral("/Kerne");
   const QString umgebung = basis + QStringLiteral("/kelvane-venv");
-  if (!QDir().mkpath(kerne))
-    return fehlgeschlagen(genannt(kerne) + QStringLiteral(" kann nicht angelegt werden"));
+  std::error_code fehler;
+  std::filesystem::create_directories(kerne.toStdString(), fehler);
+  if (fehler)
+    return fehlgeschlagen(QStringLiteral("%1 kann nicht angelegt werden: %2")
+                              .arg(genannt(kerne), QString::fromStdString(fehler.message())));
   // Two installations writing the same environment would leave a broken one; the lock keeps
   // out a second program instance as well. Only a lock of a process that is gone is stale.
   QLockFile sperre(basis + QStringLiteral("/kelvane-installation.lock"));
