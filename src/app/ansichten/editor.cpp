@@ -20,6 +20,7 @@
 #include "ansichten/editor_text.hpp"
 #include "ansichten/karten_zeile.hpp"
 #include "kern/kartenvorgaben.hpp"
+#include "kern/zeichen.hpp"
 
 namespace ferolith {
 
@@ -183,7 +184,8 @@ class VariablenZeile : public QWidget {
       benannt(maximum_, QStringLiteral("variable-max-") + name);
       benannt(wert_, QStringLiteral("variable-wert-") + name);
     }
-    const auto wert = werte.find(QString::fromStdString(v.name).toLower().toStdString());
+    // The same case mapping as the evaluator's keys, so "Länge" finds "länge".
+    const auto wert = werte.find(Zeichen::klein(v.name));
     const bool gefunden = wert != werte.end();
     const QString text = gefunden ? zahlText("%.4g", wert->second) : QStringLiteral("–");
     if (wert_->text() != text || gefunden != wertGefunden_) {
