@@ -171,8 +171,9 @@ class VariablenZeile : public QWidget {
     textZeigen(name_, v.name);
     textZeigen(ausdruck_, v.ausdruck);
     opt_->setChecked(v.optimieren);
-    minimum_->setWert(v.minimum);
-    maximum_->setWert(v.maximum);
+    // A bound being typed that is no number yet stays as typed (and red) until it is one.
+    if (minimum_->wert() != v.minimum) minimum_->setWert(v.minimum);
+    if (maximum_->wert() != v.maximum) maximum_->setWert(v.maximum);
     const QString name = QString::fromStdString(v.name);
     if (name != angezeigterName_ || ausdruck_->objectName().isEmpty()) {
       angezeigterName_ = name;
