@@ -3,12 +3,16 @@
 #include "ansichten/bausteine.hpp"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
 #include <cmath>
+
+#include "schnappschuss.hpp"
 
 using namespace ferolith;
 
@@ -161,6 +165,16 @@ class BausteineTest : public QObject {
       QVERIFY2(pixelInFarbe(bild, farbe(Farbe::gruen)) > 20, qPrintable(name));
       QCOMPARE(pixelInFarbe(bild, farbe(Farbe::rot)), 0);
     }
+    QWidget tafel;
+    tafel.setPalette(dunklePalette());
+    tafel.setAutoFillBackground(true);
+    auto* reihe = new QHBoxLayout(&tafel);
+    for (const QString& name : namen) {
+      auto* bild = new QLabel(&tafel);
+      bild->setPixmap(symbol(name, farbe(Farbe::gruen)).pixmap(32, 32));
+      reihe->addWidget(bild);
+    }
+    schnappschuss(tafel, QStringLiteral("symbole"));
     QVERIFY(!symbolBekannt("gibt.es.nicht"));
     QVERIFY(symbol("gibt.es.nicht").isNull());
   }

@@ -169,6 +169,21 @@ class HauptfensterTest : public QObject {
              QString::fromStdString(Beispiele::alle().at(2).name));
   }
 
+  // Both lists of examples load a fresh model of the chosen example and compute it.
+  void beispielAusWerkzeugleisteUndMenue() {
+    app_->setDatei(QStringLiteral("/tmp/alt.nec"));
+    QMenu* leiste = finden<QToolButton>("werkzeug-beispiele")->menu();
+    leiste->actions().at(4)->trigger();
+    QCOMPARE(app_->modell().name, Beispiele::alle().at(4).name);
+    QCOMPARE(app_->datei(), std::nullopt);
+    QCOMPARE(fenster_->titel(), QString::fromStdString(Beispiele::alle().at(4).name));
+    QTRY_VERIFY_WITH_TIMEOUT(app_->ergebnis().has_value(), 30000);
+
+    QMenu* antenne = menue(*fenster_, "Antenne");
+    antenne->actions().at(3 + 1)->trigger();
+    QCOMPARE(app_->modell().name, Beispiele::alle().at(1).name);
+  }
+
   void seitenwahlZeigtDieSeite() {
     auto* wahl = finden<Segmentwahl>("seiten-wahl");
     auto* seiten = finden<QStackedWidget>("seiten");

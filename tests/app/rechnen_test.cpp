@@ -3,6 +3,7 @@
 // findings, quality figure and cross-check.
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <cmath>
 
 #include "kern/beispiele.hpp"
@@ -145,6 +146,25 @@ class RechnenTest : public QObject {
     QCOMPARE(gegenprobe.count(), 2);  // the new result's clearing and its cross-check only
     QCOMPARE(fehler.count(), 0);
     QVERIFY(!app.fehler());
+  }
+
+  void freigegebenerZustandNimmtNichtsMehrAn() {
+    Tor tor;
+    std::atomic<bool> zurueck{false};
+    const auto k = kern([&](int, const std::string& deck) {
+      tor.warten();
+      auto ergebnis = test::nec2c(deck);
+      zurueck = true;
+      return ergebnis;
+    });
+    auto app = std::make_unique<AppModell>();
+    mitKern(*app, k);
+    app->rechnen(false);
+    QVERIFY(tor.erreicht());
+    app.reset();  // released while its compute still waits for the kernel
+    tor.oeffnen();
+    QTRY_VERIFY_WITH_TIMEOUT(zurueck.load(), geduld);
+    QTest::qWait(200);  // the job's steps go nowhere, and nothing breaks
   }
 
   void abgelehntesModellLeertDieErgebnisseUndDenLaufendenGuetetest() {

@@ -16,7 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <array>
 
 #include "ansichten/ansicht_3d.hpp"

@@ -225,6 +225,13 @@ class AppModell : public QObject {
   void gueteVerwerfen();
   // `gang` is cleared, and the sweeps under way with it: their document is gone.
   void gangVerwerfen();
+  // The compute job's steps on the GUI thread: a model the pre-check rejected, a new result of
+  // `kern` for `modell` with its message and findings, nec2c's figures at each frequency.
+  void modellAbgelehnt(const QString& meldung);
+  void ergebnisSpeichern(const NECErgebnis& ergebnis, const std::optional<QString>& meldung,
+                         const std::vector<Befund>& befunde, const Modell& modell,
+                         const RechenkernZeiger& kern);
+  void gegenprobeSpeichern(const std::vector<Gegenprobe>& proben);
   // The quality test of a new result, on the compute's kernel at the result's last frequency.
   void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
                     const std::vector<Segment>& segmente);

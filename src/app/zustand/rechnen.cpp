@@ -21,6 +21,8 @@ constexpr auto rechenVerzoegerung = 300ms;
 
 const std::string nec2cKennung = "nec2c";
 
+using Gegenprobe = AppModell::Gegenprobe;
+
 bool ohneSegmente(const NECErgebnis& ergebnis) {
   return std::any_of(ergebnis.frequenzen.begin(), ergebnis.frequenzen.end(),
                      [](const FrequenzErgebnis& f) { return f.segmente.empty(); });
@@ -62,11 +64,20 @@ std::vector<Befund> befundeVon(const NECErgebnis& ergebnis) {
   return befunde;
 }
 
+// The message of a result: none when a frequency came back, else the German reading of the
+// kernel's first warning.
+std::optional<QString> meldungVon(const NECErgebnis& ergebnis) {
+  if (!ergebnis.frequenzen.empty()) return std::nullopt;
+  const std::string warnung =
+      ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front();
+  return QString::fromStdString(Modellpruefung::necMeldung(warnung));
+}
+
 // nec2c's figures at each frequency; the one shown is picked when they arrive.
-std::vector<AppModell::Gegenprobe> gegenprobenVon(const NECErgebnis& nec2c) {
-  std::vector<AppModell::Gegenprobe> proben;
+std::vector<Gegenprobe> gegenprobenVon(const NECErgebnis& nec2c) {
+  std::vector<Gegenprobe> proben;
   for (const FrequenzErgebnis& f : nec2c.frequenzen) {
-    AppModell::Gegenprobe probe;
+    Gegenprobe probe;
     probe.z = f.impedanz;
     if (const auto maximum = f.maxGewinn()) probe.g = maximum->gesamt;
     probe.mhz = f.mhz;
@@ -90,17 +101,43 @@ void AppModell::gueteVerwerfen() {
   setGuete(std::nullopt);
 }
 
+void AppModell::modellAbgelehnt(const QString& meldung) {
+  setErgebnis(std::nullopt);
+  setBefunde({});
+  gueteVerwerfen();
+  setGegenprobe(std::nullopt);
+  setFeld(std::nullopt);
+  setFehler(meldung);
+}
+
+void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
+                                  const std::optional<QString>& meldung,
+                                  const std::vector<Befund>& befunde, const Modell& modell,
+                                  const RechenkernZeiger& kern) {
+  const int letzter = std::max(static_cast<int>(ergebnis.frequenzen.size()) - 1, 0);
+  setErgebnis(ergebnis);
+  setFehler(meldung);
+  if (frequenzIndex_ > letzter) setFrequenzIndex(letzter);
+  setFeld(std::nullopt);
+  if (!ergebnis.frequenzen.empty()) {
+    const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
+    setBefunde(befunde);
+    gueteRechnen(modell, kern, letzte.mhz, letzte.segmente);
+  }
+  setGegenprobe(std::nullopt);
+}
+
+void AppModell::gegenprobeSpeichern(const std::vector<Gegenprobe>& proben) {
+  if (proben.empty()) return;
+  const auto i = std::min(static_cast<std::size_t>(frequenzIndex_), proben.size() - 1);
+  setGegenprobe(proben[i]);
+}
+
 void AppModell::rechnen(bool verzoegert) {
   auto arbeit = [modell = modell_, kern = kernWaehlen()](Auftrag& auftrag) {
     if (const auto meldung = Modellpruefung::vorpruefen(modell)) {
-      auftrag.anwenden([text = QString::fromStdString(*meldung)](AppModell& app) {
-        app.setErgebnis(std::nullopt);
-        app.setBefunde({});
-        app.gueteVerwerfen();
-        app.setGegenprobe(std::nullopt);
-        app.setFeld(std::nullopt);
-        app.setFehler(text);
-      });
+      auftrag.anwenden(
+          [text = QString::fromStdString(*meldung)](AppModell& app) { app.modellAbgelehnt(text); });
       return;
     }
     // A formula error or a failed run ends the job here; its text reaches `fehler` and the
@@ -111,41 +148,18 @@ void AppModell::rechnen(bool verzoegert) {
     const bool istNec2c = kern->kennung() == nec2cKennung;
     if (!istNec2c && ohneSegmente(ergebnis)) ersatzgeometrieEinsetzen(ergebnis, deck);
 
-    std::optional<QString> meldung;
-    if (ergebnis.frequenzen.empty()) {
-      const std::string warnung =
-          ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front();
-      meldung = QString::fromStdString(Modellpruefung::necMeldung(warnung));
-    }
-    auto befunde = befundeVon(ergebnis);
-    auftrag.anwenden(
-        [=, ergebnis = std::move(ergebnis), befunde = std::move(befunde)](AppModell& app) {
-          const int letzter = std::max(static_cast<int>(ergebnis.frequenzen.size()) - 1, 0);
-          app.setErgebnis(ergebnis);
-          app.setFehler(meldung);
-          if (app.frequenzIndex() > letzter) app.setFrequenzIndex(letzter);
-          app.setFeld(std::nullopt);
-          if (!ergebnis.frequenzen.empty()) {
-            const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
-            app.setBefunde(befunde);
-            app.gueteRechnen(modell, kern, letzte.mhz, letzte.segmente);
-          }
-          app.setGegenprobe(std::nullopt);
-        });
-
+    auftrag.anwenden([=, meldung = meldungVon(ergebnis), befunde = befundeVon(ergebnis),
+                      ergebnis = std::move(ergebnis)](AppModell& app) {
+      app.ergebnisSpeichern(ergebnis, meldung, befunde, modell, kern);
+    });
     if (istNec2c || auftrag.abgebrochen()) return;
-    NECErgebnis nec2c;
+    std::vector<Gegenprobe> proben;
     try {
-      nec2c = Nec2cKern().rechnen(deck);
+      proben = gegenprobenVon(Nec2cKern().rechnen(deck));
     } catch (...) {
       return;  // the cross-check stays absent
     }
-    auftrag.anwenden([proben = gegenprobenVon(nec2c)](AppModell& app) {
-      if (proben.empty()) return;
-      const auto i =
-          std::min<std::size_t>(static_cast<std::size_t>(app.frequenzIndex()), proben.size() - 1);
-      app.setGegenprobe(proben[i]);
-    });
+    auftrag.anwenden([proben](AppModell& app) { app.gegenprobeSpeichern(proben); });
   };
 
   if (verzoegert) {

@@ -3,7 +3,7 @@
 // stored result, when the compute job has ended. The 300 ms delay and the kernel's run are idle
 // time of the GUI thread and count for nothing. Prints the median and the largest of the rounds.
 //
-//   build/bin/bench_rechnen_gui [rounds]
+//   build/bin/bench_app_rechnen [rounds]
 
 #include <time.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../messen.hpp"
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -70,10 +71,10 @@ int main(int argc, char** argv) {
     // The quality test's figure arrives later and is not part of the edit's cost.
     warten(app, &AppModell::gueteLaeuftGeaendert, [&] { return !app.gueteLaeuft(); });
   }
-  std::sort(zeiten.begin(), zeiten.end());
   std::printf("%s\n", formatiert("GUI-Thread je Änderung bis zum gespeicherten Ergebnis "
                                  "(Yagi, nec2c, %d Runden): Median %.2f ms, höchstens %.2f ms",
-                                 runden, zeiten[zeiten.size() / 2], zeiten.back())
+                                 runden, bench::median(zeiten),
+                                 *std::max_element(zeiten.begin(), zeiten.end()))
                           .c_str());
   return 0;
 }
