@@ -8,8 +8,11 @@
 #include <numbers>
 
 #include "ansichten/bausteine.hpp"
+#include "ansichten/editor.hpp"
+#include "ansichten/hauptfenster.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
+#include "zustand/app_modell.hpp"
 
 using namespace ferolith;
 
@@ -192,6 +195,25 @@ class PolardiagrammTest : public QObject {
     QCOMPARE(elevation->findChild<QLabel*>("polar-elevation-titel")->text(), "Elevation");
     QCOMPARE(azimut->gmax(), m.gesamt);
     schnappschuss(reihe, "polardiagramme-yagi");
+  }
+
+  // In the window: the polar row shows the current frequency's cuts, and the editor sits in
+  // the left pane.
+  void imFenster() {
+    AppModell app;
+    app.setAutomatisch(false);
+    Hauptfenster fenster(app, false);
+    auto* azimut = fenster.findChild<Polardiagramm*>("polar-azimut");
+    auto* elevation = fenster.findChild<Polardiagramm*>("polar-elevation");
+    QVERIFY(azimut && elevation);
+    QVERIFY(fenster.findChild<Editor*>());
+    NECErgebnis ergebnis;
+    ergebnis.frequenzen = {nec2cYagi()};
+    app.setErgebnis(ergebnis);
+    QCOMPARE(azimut->punkte(), polarSchnitt(nec2cYagi(), true));
+    QCOMPARE(elevation->punkte(), polarSchnitt(nec2cYagi(), false));
+    app.setErgebnis(std::nullopt);
+    QVERIFY(azimut->punkte().empty());
   }
 
   // Pixel probe: the trace's maximum lies on the outer ring, in cyan, in the direction of the

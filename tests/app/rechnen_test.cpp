@@ -288,12 +288,18 @@ class RechnenTest : public QObject {
     QVERIFY(app.gegenprobe());  // nec2c's cross-check runs as usual
   }
 
+  void ersatzgeometrieFuerKernOhneStroeme_data() {
+    QTest::addColumn<std::vector<bool>>("ohne");  // which frequencies come back without segments
+    QTest::newRow("alle drei") << std::vector<bool>{true, true, true};
+    QTest::newRow("nur die mittlere") << std::vector<bool>{false, true, false};
+  }
   void ersatzgeometrieFuerKernOhneStroeme() {
-    // The kernel returns nec2c's figures for all three frequencies, but no segment table.
-    const auto k = kern([](int lauf, const std::string& deck) {
+    QFETCH(std::vector<bool>, ohne);
+    // The kernel returns nec2c's figures, but no segment table for the chosen frequencies.
+    const auto k = kern([&](int lauf, const std::string& deck) {
       NECErgebnis r = test::nec2c(deck);
-      if (lauf == 0)
-        for (FrequenzErgebnis& f : r.frequenzen) f.segmente.clear();
+      for (std::size_t i = 0; lauf == 0 && i < r.frequenzen.size(); ++i)
+        if (ohne[i]) r.frequenzen[i].segmente.clear();
       return r;
     });
     AppModell app;
@@ -302,22 +308,27 @@ class RechnenTest : public QObject {
     QVERIFY(rechnenUndWarten(app));
 
     const NECErgebnis referenz = test::nec2c(yagiDreiFrequenzen().deck());
-    auto erwartet = referenz.frequenzen.front().segmente;
-    for (Segment& s : erwartet) s.strom = Komplex{};
-    QVERIFY(!erwartet.empty());
+    auto ersatz = referenz.frequenzen.front().segmente;
+    for (Segment& s : ersatz) s.strom = Komplex{};
+    QVERIFY(!ersatz.empty());
     QVERIFY(app.ergebnis());
     QCOMPARE(app.ergebnis()->frequenzen.size(), std::size_t{3});
-    for (const FrequenzErgebnis& f : app.ergebnis()->frequenzen) {
-      QCOMPARE(f.segmente, erwartet);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const FrequenzErgebnis& f = app.ergebnis()->frequenzen[i];
+      if (!ohne[i]) {  // frequencies with segments keep their own currents
+        QCOMPARE(f, referenz.frequenzen[i]);
+        continue;
+      }
+      QCOMPARE(f.segmente, ersatz);
       QVERIFY(!f.stroemeGeliefert);
       QCOMPARE(f.speiseSegmentGeometrie, referenz.frequenzen.front().speisung()->segment);
       QCOMPARE(f.speiseSegment(), referenz.frequenzen.front().speiseSegment());
     }
-    // The quality test got the borrowed segments: the loss-free deck knows the wires touch no
-    // ground only from them.
+    // The quality test runs at the last frequency with its segments, borrowed ones included.
     const auto decks = k->decks();
     QCOMPARE(decks.size(), std::size_t{2});
-    QCOMPARE(decks[1], Guetetest::deck(yagiDreiFrequenzen(), 14.2, erwartet));
+    QCOMPARE(decks[1], Guetetest::deck(yagiDreiFrequenzen(), 14.2,
+                                       app.ergebnis()->frequenzen.back().segmente));
   }
 
   void frequenzIndexWirdGesenkt_data() {

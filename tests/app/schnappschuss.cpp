@@ -1,6 +1,7 @@
 // Saves views as PNG files for a look by eye.
 #include "schnappschuss.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -11,6 +12,8 @@ void schnappschuss(QWidget& widget, const QString& name) {
   const QString ordner = qEnvironmentVariable("FEROLITH_SCHNAPPSCHUESSE");
   if (ordner.isEmpty()) return;
   QDir().mkpath(ordner);
+  // Layouts settle in posted events; the picture shows them settled.
+  QCoreApplication::processEvents();
   widget.grab().save(QDir(ordner).filePath(name + QStringLiteral(".png")));
 }
 

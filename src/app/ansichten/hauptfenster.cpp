@@ -20,11 +20,13 @@
 
 #include "ansichten/ansicht_3d.hpp"
 #include "ansichten/bausteine.hpp"
+#include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
 #include "ansichten/optimierer_ansicht.hpp"
+#include "ansichten/polardiagramm.hpp"
 #include "ansichten/selbsttest_blatt.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
@@ -46,16 +48,6 @@ constexpr int kRechtsMindestens = 330;
 constexpr int kRechtsIdeal = 380;
 constexpr int kPolarHoehe = 230;
 constexpr int kPolarRand = 6;
-
-// The place of a panel that is not built yet: its title, dimmed, in the middle of its place.
-QWidget* platzhalter(const QString& titel, QWidget* eltern) {
-  auto* label = new QLabel(titel, eltern);
-  label->setAlignment(Qt::AlignCenter);
-  label->setFont(schrift(Textstil::ueberschrift));
-  faerben(label, Farbe::sekundaer);
-  label->setMinimumHeight(60);
-  return label;
-}
 
 QAction* aktion(QObject* eltern, const QString& text, const QKeySequence& taste = {}) {
   auto* a = new QAction(text, eltern);
@@ -428,14 +420,12 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 // --- places of the panels built in their own files
 // ------------------------------------------------
 
-QWidget* Hauptfenster::editorBauen() {
-  return benannt(platzhalter(QStringLiteral("Editor"), this), QStringLiteral("editor-bereich"));
-}
+QWidget* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
 Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
 
-QWidget* Hauptfenster::polardiagrammBauen(bool azimut) {
-  return platzhalter(azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"), this);
+Polardiagramm* Hauptfenster::polardiagrammBauen(bool azimut) {
+  return new Polardiagramm(azimut, this);
 }
 
 QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }
@@ -461,7 +451,8 @@ void Hauptfenster::szeneZeigen() {
 }
 
 void Hauptfenster::polarZeigen() {
-  // Both Polardiagramm views take app_.aktuell() here.
+  polarAzimut_->setErgebnis(app_.aktuell());
+  polarElevation_->setErgebnis(app_.aktuell());
 }
 
 // --- state --------------------------------------------------------------------------------------

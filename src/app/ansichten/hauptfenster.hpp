@@ -21,6 +21,7 @@ namespace ferolith {
 class Ansicht3D;
 class AppModell;
 class Arbeitsanzeige;
+class Polardiagramm;
 class Segmentwahl;
 struct FrequenzErgebnis;
 
@@ -67,20 +68,18 @@ class Hauptfenster : public QMainWindow {
   QWidget* rechteSpalteAnlegen();
   void selbsttestBlattAnlegen();
 
-  // Places of the panels that are built in their own files. Each returns the panel for its
-  // place; until the panel exists it returns a placeholder with the panel's title. Whoever
-  // builds a panel replaces the body of its function here (and, for the drawing views, the
-  // hand-over in szeneZeigen() / polarZeigen()).
+  // Places of the panels that are built in their own files: each returns the panel for its
+  // place; the drawing views get their plain values in szeneZeigen() / polarZeigen().
   QWidget* editorBauen();  // Editor: ansichten/editor.*
   Ansicht3D* ansicht3DBauen();
-  QWidget* polardiagrammBauen(bool azimut);  // Polardiagramm: ansichten/polardiagramm.*
-  QWidget* ergebnisDetailsBauen();           // ErgebnisDetails: ansichten/ergebnis_details.*
-  QWidget* frequenzgangBauen();              // FrequenzgangAnsicht: frequenzgang_ansicht.*
-  QWidget* optimiererBauen();                // OptimiererAnsicht: optimierer_ansicht.*
-  QWidget* kernSeiteBauen();                 // KernAnsicht: kern_ansicht.*
-  QWidget* selbsttestBauen(QDialog* blatt);  // SelbsttestAnsicht: selbsttest_blatt.*
-  void szeneZeigen();                        // hands szenenEingaben() to the 3D view
-  void polarZeigen();                        // hands the current frequency to both polar diagrams
+  Polardiagramm* polardiagrammBauen(bool azimut);  // ansichten/polardiagramm.*
+  QWidget* ergebnisDetailsBauen();                 // ErgebnisDetails: ansichten/ergebnis_details.*
+  QWidget* frequenzgangBauen();                    // FrequenzgangAnsicht: frequenzgang_ansicht.*
+  QWidget* optimiererBauen();                      // OptimiererAnsicht: optimierer_ansicht.*
+  QWidget* kernSeiteBauen();                       // KernAnsicht: kern_ansicht.*
+  QWidget* selbsttestBauen(QDialog* blatt);        // SelbsttestAnsicht: selbsttest_blatt.*
+  void szeneZeigen();                              // hands szenenEingaben() to the 3D view
+  void polarZeigen();  // hands the current frequency to both polar diagrams
 
   void titelZeigen();
   void ergebnisZeigen();
@@ -100,8 +99,8 @@ class Hauptfenster : public QMainWindow {
 
   Ansicht3D* ansicht3D_ = nullptr;
   QWidget* polarReihe_ = nullptr;
-  QWidget* polarAzimut_ = nullptr;
-  QWidget* polarElevation_ = nullptr;
+  Polardiagramm* polarAzimut_ = nullptr;
+  Polardiagramm* polarElevation_ = nullptr;
   QToolButton* schalterDiagramm_ = nullptr;
   QToolButton* schalterStrom_ = nullptr;
   QToolButton* schalterAnimation_ = nullptr;

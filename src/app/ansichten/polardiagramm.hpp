@@ -35,6 +35,8 @@ QString polarTitel(const FrequenzErgebnis* ergebnis, bool azimut);
 // The title above the drawing area. Keeps only the cut of the result it was given; without a
 // result (or without a maximum) the rings, spokes and a 0.0 dBi label are drawn, no trace.
 class Polardiagramm : public QWidget {
+  Q_OBJECT
+
  public:
   explicit Polardiagramm(bool azimut, QWidget* parent = nullptr);
 

@@ -33,6 +33,8 @@ QPointF smithOrt(QPointF gamma, double w, double h);
 std::optional<size_t> smithMarkiert(const std::vector<Frequenzpunkt>& punkte, double markiert);
 
 class SmithDiagramm : public QWidget {
+  Q_OBJECT
+
  public:
   explicit SmithDiagramm(QWidget* parent = nullptr);
 

@@ -1,0 +1,470 @@
+// The editor pane: top row with name and mode picker, the variables table and the card list in
+// table mode, the deck text in text mode.
+#include "ansichten/editor.hpp"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <unordered_map>
+
+#include "ansichten/bausteine.hpp"
+#include "ansichten/editor_text.hpp"
+#include "ansichten/karten_zeile.hpp"
+#include "kern/kartenvorgaben.hpp"
+
+namespace ferolith {
+
+namespace {
+
+// Column widths of the variables table; the formula takes the rest.
+constexpr int breiteName = 70;
+constexpr int breiteWert = 70;
+constexpr int breiteOpt = 34;
+constexpr int breiteGrenze = 50;
+constexpr int breiteLoeschen = 20;
+constexpr int zeilenAbstand = 4;
+
+QHBoxLayout* zeilenLayout() {
+  auto* zeile = new QHBoxLayout;
+  zeile->setContentsMargins(0, 0, 0, 0);
+  zeile->setSpacing(zeilenAbstand);
+  return zeile;
+}
+
+QLabel* kopfzelle(const QString& text, int breite, Qt::Alignment ausrichtung, QWidget* eltern) {
+  auto* zelle = new QLabel(text, eltern);
+  zelle->setFont(schrift(Textstil::klein));
+  faerben(zelle, Farbe::sekundaer);
+  zelle->setAlignment(ausrichtung | Qt::AlignVCenter);
+  if (breite > 0) zelle->setFixedWidth(breite);
+  return zelle;
+}
+
+// The widget centred in a cell of fixed width: a checkbox takes clicks only on its box, which
+// would otherwise sit at the left edge of the column.
+QWidget* mittig(QWidget* inhalt, int breite) {
+  auto* zelle = new QWidget(inhalt->parentWidget());
+  zelle->setFixedWidth(breite);
+  auto* layout = new QHBoxLayout(zelle);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(inhalt, 0, Qt::AlignCenter);
+  return zelle;
+}
+
+void textZeigen(QLineEdit* feld, const std::string& text) {
+  const QString neu = QString::fromStdString(text);
+  if (feld->text() != neu) feld->setText(neu);
+}
+
+// The rows of a list of elements, kept in the element order by id: rows of elements that stay
+// are kept as they are, new elements get new rows, rows of removed elements go. Rows are only
+// moved when the order of ids changed; a change inside an element only shows it again.
+template <typename Zeile, typename Element, typename Neu, typename Zeigen>
+void abgleichen(std::vector<Zeile*>& zeilen, const std::vector<Element>& elemente,
+                QVBoxLayout* stapel, Neu neu, Zeigen zeigen) {
+  const bool gleicheFolge =
+      zeilen.size() == elemente.size() &&
+      std::equal(zeilen.begin(), zeilen.end(), elemente.begin(),
+                 [](const Zeile* z, const Element& e) { return z->id() == e.id; });
+  if (!gleicheFolge) {
+    std::unordered_map<Uuid, Zeile*> alt;
+    for (Zeile* z : zeilen) {
+      stapel->removeWidget(z);
+      if (!alt.emplace(z->id(), z).second) {
+        z->hide();
+        z->deleteLater();
+      }
+    }
+    std::vector<Zeile*> neueFolge;
+    neueFolge.reserve(elemente.size());
+    for (const Element& e : elemente) {
+      const auto it = alt.find(e.id);
+      // Two elements with one id get a row each.
+      if (it != alt.end() && it->second) {
+        neueFolge.push_back(it->second);
+        it->second = nullptr;
+      } else {
+        neueFolge.push_back(neu(e));
+      }
+    }
+    for (auto& [id, z] : alt) {
+      if (!z) continue;
+      // The row may be the sender of the click that removed its element.
+      z->hide();
+      z->deleteLater();
+    }
+    for (Zeile* z : neueFolge) stapel->addWidget(z);
+    zeilen = std::move(neueFolge);
+  }
+  for (size_t i = 0; i < zeilen.size(); ++i) zeigen(zeilen[i], elemente[i]);
+}
+
+}  // namespace
+
+// One variable: name, formula, value, optimiser mark, bounds and delete button.
+class VariablenZeile : public QWidget {
+ public:
+  VariablenZeile(AppModell& app, Editor& editor, const Variable& variable, QWidget* eltern)
+      : QWidget(eltern),
+        app_(app),
+        id_(variable.id),
+        name_(new QLineEdit(this)),
+        ausdruck_(new QLineEdit(this)),
+        wert_(new QLabel(this)),
+        opt_(new QCheckBox(this)),
+        minimum_(new Zahlenfeld(this, true)),
+        maximum_(new Zahlenfeld(this, true)),
+        loeschen_(new QToolButton(this)) {
+    setFont(schrift(11, false, true));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    name_->setFixedWidth(breiteName);
+    wert_->setFixedWidth(breiteWert);
+    wert_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    minimum_->setFixedWidth(breiteGrenze);
+    maximum_->setFixedWidth(breiteGrenze);
+    loeschen_->setFixedWidth(breiteLoeschen);
+    loeschen_->setIcon(symbol(QStringLiteral("minus.circle")));
+    loeschen_->setAutoRaise(true);
+    loeschen_->setToolTip(QStringLiteral("Variable löschen"));
+
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { aendern([&](Variable& v) { v.name = t.toStdString(); }); });
+    connect(ausdruck_, &QLineEdit::textEdited, this, [this](const QString& t) {
+      aendern([&](Variable& v) { v.ausdruck = t.toStdString(); });
+    });
+    connect(ausdruck_, &QLineEdit::returnPressed, this, [this] {
+      if (app_.automatisch()) app_.rechnen(true);
+    });
+    connect(opt_, &QCheckBox::clicked, this,
+            [this](bool an) { aendern([&](Variable& v) { v.optimieren = an; }); });
+    connect(minimum_, &Zahlenfeld::wertGeaendert, this,
+            [this](std::optional<double> w) { aendern([&](Variable& v) { v.minimum = w; }); });
+    connect(maximum_, &Zahlenfeld::wertGeaendert, this,
+            [this](std::optional<double> w) { aendern([&](Variable& v) { v.maximum = w; }); });
+    connect(loeschen_, &QToolButton::clicked, this,
+            [this, &editor] { editor.variableLoeschen(id_); });
+
+    auto* zeile = zeilenLayout();
+    setLayout(zeile);
+    zeile->addWidget(name_);
+    zeile->addWidget(ausdruck_, 1);
+    zeile->addWidget(wert_);
+    zeile->addWidget(mittig(opt_, breiteOpt));
+    zeile->addWidget(minimum_);
+    zeile->addWidget(maximum_);
+    zeile->addWidget(loeschen_);
+  }
+
+  const Uuid& id() const { return id_; }
+
+  void anzeigen(const Variable& v, const Variablentabelle& werte) {
+    textZeigen(name_, v.name);
+    textZeigen(ausdruck_, v.ausdruck);
+    opt_->setChecked(v.optimieren);
+    minimum_->setWert(v.minimum);
+    maximum_->setWert(v.maximum);
+    const QString name = QString::fromStdString(v.name);
+    if (name != angezeigterName_ || ausdruck_->objectName().isEmpty()) {
+      angezeigterName_ = name;
+      benannt(ausdruck_, QStringLiteral("variable-ausdruck-") + name);
+      benannt(opt_, QStringLiteral("variable-opt-") + name);
+      benannt(loeschen_, QStringLiteral("variable-loeschen-") + name);
+      benannt(name_, QStringLiteral("variable-name-") + name);
+      benannt(minimum_, QStringLiteral("variable-min-") + name);
+      benannt(maximum_, QStringLiteral("variable-max-") + name);
+      benannt(wert_, QStringLiteral("variable-wert-") + name);
+    }
+    const auto wert = werte.find(QString::fromStdString(v.name).toLower().toStdString());
+    const bool gefunden = wert != werte.end();
+    const QString text = gefunden ? zahlText("%.4g", wert->second) : QStringLiteral("–");
+    if (wert_->text() != text || gefunden != wertGefunden_) {
+      wert_->setText(text);
+      faerben(wert_, gefunden ? palette().color(QPalette::WindowText) : farbe(Farbe::rot));
+      wertGefunden_ = gefunden;
+    }
+  }
+
+ private:
+  template <typename Aendern>
+  void aendern(Aendern aenderung) {
+    modellAendern(app_, [&](Modell& modell) {
+      for (Variable& v : modell.variablen) {
+        if (v.id == id_) aenderung(v);
+      }
+    });
+  }
+
+  AppModell& app_;
+  Uuid id_;
+  QLineEdit* name_;
+  QLineEdit* ausdruck_;
+  QLabel* wert_;
+  QCheckBox* opt_;
+  Zahlenfeld* minimum_;
+  Zahlenfeld* maximum_;
+  QToolButton* loeschen_;
+  QString angezeigterName_;
+  bool wertGefunden_ = true;
+};
+
+const std::map<std::string, std::vector<QString>>& Editor::feldNamen() {
+  static const std::map<std::string, std::vector<QString>> tabelle = {
+      {"GW", {"Tag", "Segmente", "X1", "Y1", "Z1", "X2", "Y2", "Z2", "Radius"}},
+      {"GA", {"Tag", "Segmente", "Bogenradius", "Winkel 1", "Winkel 2", "Drahtradius"}},
+      {"GH", {"Tag", "Segmente", "Ganghöhe", "Länge", "A1", "B1", "A2", "B2", "Radius", "–"}},
+      {"GS", {"–", "–", "Faktor"}},
+      {"GM",
+       {"Tag-Zuwachs", "Kopien", "Rot X°", "Rot Y°", "Rot Z°", "Versatz X", "Versatz Y",
+        "Versatz Z", "ab Tag"}},
+      {"GR", {"Tag-Zuwachs", "Anzahl"}},
+      {"GX", {"Tag-Zuwachs", "Ebenen (XYZ)"}},
+      {"GE", {"Boden (0/1/−1)"}},
+      {"GN", {"Typ (−1/0/1/2)", "Radials", "–", "–", "εr", "σ (S/m)", "–", "–", "–", "–"}},
+      {"EX", {"Art", "Tag", "Segment", "Ausgabe", "U real", "U imag", "–", "–", "–", "–"}},
+      {"LD", {"Art", "Tag", "Seg. von", "Seg. bis", "R / Leitw.", "L / X", "C"}},
+      {"TL",
+       {"Tag 1", "Seg 1", "Tag 2", "Seg 2", "Z0", "Länge", "Y1 re", "Y1 im", "Y2 re", "Y2 im"}},
+      {"FR", {"Art", "Schritte", "–", "–", "Start MHz", "Schritt MHz"}},
+      {"RP",
+       {"Modus", "N Theta", "N Phi", "XNDA", "Theta 0", "Phi 0", "ΔTheta", "ΔPhi", "Radius",
+        "Norm."}},
+  };
+  return tabelle;
+}
+
+const QStringList& Editor::neueKartenTypen() {
+  static const QStringList typen = {"GW", "GA", "GH", "GM", "GR", "GX", "GS", "GE",
+                                    "GN", "EX", "LD", "TL", "NT", "FR", "RP"};
+  return typen;
+}
+
+QString Editor::formelHilfe() {
+  // The operators exactly as the formula evaluator reads them: "−" and "×" would be refused.
+  return QStringLiteral(
+      "Formeln: + - * / ^, sin cos (Bogenmass), sind cosd (Grad), sqr, c0 = 299,79 "
+      "(λ = c0/f), Einheiten mm cm in ft");
+}
+
+size_t Editor::einfuegeStelle(const std::vector<Karte>& karten, const std::string& typ) {
+  const auto erste = [&](const char* gesucht) {
+    return std::find_if(karten.begin(), karten.end(),
+                        [gesucht](const Karte& k) { return k.typ == gesucht; });
+  };
+  if (typ.starts_with('G')) {
+    if (const auto ge = erste("GE"); ge != karten.end()) return size_t(ge - karten.begin());
+  }
+  return size_t(erste("EN") - karten.begin());
+}
+
+Variablentabelle Editor::werte(const Modell& modell) {
+  try {
+    return modell.variablenWerte({});
+  } catch (const Ausdruck::Fehler&) {
+    return {};  // shown as the red dash in every row
+  }
+}
+
+Editor::Editor(AppModell& app, QWidget* parent)
+    : QWidget(parent), app_(app), inhalt_(new QStackedWidget(this)) {
+  setObjectName(QStringLiteral("editor"));
+  auto* stapel = new QVBoxLayout(this);
+  stapel->setContentsMargins(10, 10, 10, 10);
+  stapel->setSpacing(8);
+  obereZeileBauen(stapel);
+  text_ = new EditorText(app_, inhalt_);
+  inhalt_->addWidget(tabelleBauen());
+  inhalt_->addWidget(text_);
+  stapel->addWidget(inhalt_, 1);
+  connect(&app_, &AppModell::modellGeaendert, this, [this] { modellAnzeigen(); });
+  modellAnzeigen();
+}
+
+Editor::~Editor() = default;
+
+void Editor::obereZeileBauen(QVBoxLayout* stapel) {
+  name_ = benannt(new QLineEdit(this), QStringLiteral("modell-name"));
+  name_->setPlaceholderText(QStringLiteral("Name"));
+  name_->setFont(schrift(Textstil::ueberschrift));
+  name_->setFrame(false);
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    // What the user typed in the deck text is applied before the name, not dropped.
+    if (textModus_) text_->ausstehendeUebernehmen();
+    modellAendern(app_, [&](Modell& m) { m.name = t.toStdString(); });
+  });
+  modus_ = benannt(new Segmentwahl({QStringLiteral("Tabelle"), QStringLiteral("Text")}, this),
+                   QStringLiteral("editor-modus"));
+  modus_->setFixedWidth(150);
+  modus_->setGewaehlt(0);
+  connect(modus_, &Segmentwahl::gewaehltGeaendert, this,
+          [this](int index) { setTextModus(index == 1); });
+
+  auto* zeile = new QHBoxLayout;
+  zeile->addWidget(name_, 1);
+  zeile->addWidget(modus_);
+  stapel->addLayout(zeile);
+}
+
+QWidget* Editor::tabelleBauen() {
+  auto* inhalt = new QWidget;
+  auto* stapel = new QVBoxLayout(inhalt);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->setSpacing(10);
+  // Rows that come and go change the content's minimum height; as its minimum size it reaches
+  // the scroll area, which then scrolls instead of squeezing the rows.
+  stapel->setSizeConstraint(QLayout::SetMinimumSize);
+  stapel->addWidget(variablenKasten());
+  stapel->addWidget(kartenKasten());
+  stapel->addStretch(1);
+  auto* rollen = benannt(new QScrollArea, QStringLiteral("editor-tabelle"));
+  rollen->setWidgetResizable(true);
+  rollen->setFrameShape(QFrame::NoFrame);
+  rollen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rollen->setWidget(inhalt);
+  return rollen;
+}
+
+QWidget* Editor::variablenKasten() {
+  auto* kasten = new QGroupBox(QStringLiteral("Variablen"));
+  auto* stapel = new QVBoxLayout(kasten);
+  stapel->setSpacing(zeilenAbstand);
+
+  auto* kopf = zeilenLayout();
+  kopf->addWidget(kopfzelle(QStringLiteral("Name"), breiteName, Qt::AlignLeft, kasten));
+  kopf->addWidget(kopfzelle(QStringLiteral("Ausdruck"), 0, Qt::AlignLeft, kasten), 1);
+  kopf->addWidget(kopfzelle(QStringLiteral("Wert"), breiteWert, Qt::AlignRight, kasten));
+  kopf->addWidget(kopfzelle(QStringLiteral("Opt."), breiteOpt, Qt::AlignHCenter, kasten));
+  kopf->addWidget(kopfzelle(QStringLiteral("min"), breiteGrenze, Qt::AlignHCenter, kasten));
+  kopf->addWidget(kopfzelle(QStringLiteral("max"), breiteGrenze, Qt::AlignHCenter, kasten));
+  kopf->addSpacing(breiteLoeschen);
+  stapel->addLayout(kopf);
+
+  variablenStapel_ = new QVBoxLayout;
+  variablenStapel_->setContentsMargins(0, 0, 0, 0);
+  variablenStapel_->setSpacing(zeilenAbstand);
+  stapel->addLayout(variablenStapel_);
+
+  auto* hinzufuegen = benannt(new QPushButton(QStringLiteral("Variable hinzufügen"), kasten),
+                              QStringLiteral("variable-hinzufuegen"));
+  connect(hinzufuegen, &QPushButton::clicked, this, [this] { variableHinzufuegen(); });
+  auto* hilfe = benannt(new QLabel(formelHilfe(), kasten), QStringLiteral("formel-hilfe"));
+  hilfe->setFont(schrift(Textstil::kleiner));
+  faerben(hilfe, Farbe::sekundaer);
+  hilfe->setWordWrap(true);
+  auto* unten = zeilenLayout();
+  unten->addWidget(hinzufuegen);
+  unten->addWidget(hilfe, 1);
+  stapel->addLayout(unten);
+  return kasten;
+}
+
+QWidget* Editor::kartenKasten() {
+  auto* kasten = new QGroupBox(QStringLiteral("Karten"));
+  auto* stapel = new QVBoxLayout(kasten);
+  stapel->setSpacing(6);
+  kartenStapel_ = new QVBoxLayout;
+  kartenStapel_->setContentsMargins(0, 0, 0, 0);
+  kartenStapel_->setSpacing(6);
+  stapel->addLayout(kartenStapel_);
+
+  auto* menueKnopf = benannt(new QToolButton(kasten), QStringLiteral("karte-hinzufuegen"));
+  menueKnopf->setText(QStringLiteral("Karte hinzufügen"));
+  menueKnopf->setFixedWidth(180);
+  menueKnopf->setPopupMode(QToolButton::InstantPopup);
+  menueKnopf->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* menue = new QMenu(menueKnopf);
+  const auto& beschreibung = Karte::beschreibung();
+  for (const QString& typ : neueKartenTypen()) {
+    const auto it = beschreibung.find(typ.toStdString());
+    const QString titel =
+        typ + QStringLiteral(" – ") +
+        (it == beschreibung.end() ? QString() : QString::fromStdString(it->second));
+    menue->addAction(titel, this, [this, typ] { karteHinzufuegen(typ.toStdString()); });
+  }
+  menueKnopf->setMenu(menue);
+  stapel->addWidget(menueKnopf, 0, Qt::AlignLeft);
+  return kasten;
+}
+
+void Editor::setTextModus(bool an) {
+  if (an == textModus_) return;
+  textModus_ = an;
+  modus_->setGewaehlt(an ? 1 : 0);
+  if (an) {
+    text_->zeigen();
+    inhalt_->setCurrentWidget(text_);
+  } else {
+    text_->verlassen();
+    inhalt_->setCurrentIndex(0);
+  }
+}
+
+void Editor::modellAnzeigen() {
+  const Modell& modell = app_.modell();
+  textZeigen(name_, modell.name);
+  variablenAnzeigen(modell);
+  kartenAnzeigen(modell);
+}
+
+void Editor::variablenAnzeigen(const Modell& modell) {
+  const Variablentabelle tabelle = werte(modell);
+  abgleichen(
+      variablenZeilen_, modell.variablen, variablenStapel_,
+      [this](const Variable& v) { return new VariablenZeile(app_, *this, v, this); },
+      [&tabelle](VariablenZeile* z, const Variable& v) { z->anzeigen(v, tabelle); });
+}
+
+void Editor::kartenAnzeigen(const Modell& modell) {
+  abgleichen(
+      kartenZeilen_, modell.karten, kartenStapel_,
+      [this](const Karte& k) {
+        const Uuid id = k.id;
+        return new KartenZeile(
+            app_, k, [this] { rechnenWennAutomatisch(); }, [this, id] { karteLoeschen(id); }, this);
+      },
+      [](KartenZeile* z, const Karte& k) { z->anzeigen(k); });
+}
+
+void Editor::variableHinzufuegen() {
+  modellAendern(app_, [](Modell& m) {
+    m.variablen.emplace_back("v" + std::to_string(m.variablen.size() + 1), "1");
+  });
+}
+
+void Editor::variableLoeschen(const Uuid& id) {
+  modellAendern(app_, [&id](Modell& m) {
+    std::erase_if(m.variablen, [&id](const Variable& v) { return v.id == id; });
+  });
+  rechnenWennAutomatisch();
+}
+
+void Editor::karteHinzufuegen(const std::string& typ) {
+  modellAendern(app_, [&typ](Modell& m) {
+    Karte neu = Modellpruefung::neueKarte(typ, m);
+    m.karten.insert(m.karten.begin() + std::ptrdiff_t(einfuegeStelle(m.karten, typ)),
+                    std::move(neu));
+  });
+  rechnenWennAutomatisch();
+}
+
+void Editor::karteLoeschen(const Uuid& id) {
+  modellAendern(app_, [&id](Modell& m) {
+    std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; });
+  });
+  rechnenWennAutomatisch();
+}
+
+void Editor::rechnenWennAutomatisch() {
+  if (app_.automatisch()) app_.rechnen(true);
+}
+
+}  // namespace ferolith

@@ -1,0 +1,102 @@
+// The card and variable editor, the left pane of the window. It edits AppModell::modell in place
+// and keeps no copy of it: every keystroke writes the document, and the rows are shown again
+// from the document when it changes. Two modes: a table (variables with their values, cards as
+// card rows) and the whole deck as one text (editor_text.hpp).
+//
+// A keystroke rebuilds nothing: rows are found by the id of their variable or card and updated
+// in place; rows are only created or dropped when variables or cards come or go.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kern/modell.hpp"
+#include "zustand/app_modell.hpp"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ferolith {
+
+class EditorText;
+class KartenZeile;
+class Segmentwahl;
+class VariablenZeile;
+
+// Changes the document through `aendern` on a copy and writes it back; AppModell announces it
+// only when it differs.
+template <typename Aendern>
+void modellAendern(AppModell& app, Aendern aendern) {
+  Modell modell = app.modell();
+  aendern(modell);
+  app.setModell(modell);
+}
+
+class Editor : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Editor(AppModell& app, QWidget* parent = nullptr);
+  ~Editor() override;
+
+  // Field labels by card type, integer fields first; "–" labels a field the type does not use.
+  static const std::map<std::string, std::vector<QString>>& feldNamen();
+  // The types of the add-card menu, in menu order.
+  static const QStringList& neueKartenTypen();
+  // The help text under the variables: the operators and functions formulas may use.
+  static QString formelHilfe();
+
+  // Position at which a new card of type `typ` goes: before the first GE for geometry cards
+  // when there is one, else before the first EN, else at the end.
+  static size_t einfuegeStelle(const std::vector<Karte>& karten, const std::string& typ);
+
+  // "Wert" column: "%.4g" of each variable's value, or nothing when the evaluation fails (one
+  // bad formula leaves every row without a value).
+  static Variablentabelle werte(const Modell& modell);
+
+  bool textModus() const { return textModus_; }
+  // Switches the mode as the mode picker does: entering text mode writes the deck text,
+  // leaving it applies the text.
+  void setTextModus(bool an);
+
+  // The card rows in document order.
+  const std::vector<KartenZeile*>& kartenZeilen() const { return kartenZeilen_; }
+
+  // Operations of the table, as its buttons and menu call them.
+  void variableHinzufuegen();
+  void variableLoeschen(const Uuid& id);
+  void karteHinzufuegen(const std::string& typ);
+  void karteLoeschen(const Uuid& id);
+
+ private:
+  void obereZeileBauen(QVBoxLayout* stapel);
+  QWidget* tabelleBauen();
+  QWidget* variablenKasten();
+  QWidget* kartenKasten();
+  void modellAnzeigen();
+  void variablenAnzeigen(const Modell& modell);
+  void kartenAnzeigen(const Modell& modell);
+  void rechnenWennAutomatisch();
+
+  AppModell& app_;
+  bool textModus_ = false;
+  QLineEdit* name_;
+  Segmentwahl* modus_;
+  QStackedWidget* inhalt_;
+  EditorText* text_;
+  QVBoxLayout* variablenStapel_;
+  QVBoxLayout* kartenStapel_;
+  std::vector<VariablenZeile*> variablenZeilen_;  // in document order
+  std::vector<KartenZeile*> kartenZeilen_;        // in document order
+};
+
+}  // namespace ferolith

@@ -1,0 +1,102 @@
+// Text mode of the editor: the deck text, its delayed application and "Übernehmen".
+#include "ansichten/editor_text.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ansichten/bausteine.hpp"
+#include "zustand/app_modell.hpp"
+
+namespace ferolith {
+
+EditorText::EditorText(AppModell& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      editor_(benannt(new QPlainTextEdit(this), QStringLiteral("text-editor"))),
+      auftrag_(new QTimer(this)) {
+  editor_->setFont(schrift(13, false, true));
+  editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auftrag_->setSingleShot(true);
+  auftrag_->setInterval(verzoegerungMs);
+  connect(auftrag_, &QTimer::timeout, this, [this] { uebernehmen(); });
+  connect(editor_, &QPlainTextEdit::textChanged, this, [this] { getippt(); });
+  connect(&app_, &AppModell::modellGeaendert, this, [this] { modellGeaendert(); });
+
+  auto* knopf = benannt(new QPushButton(QStringLiteral("Übernehmen"), this),
+                        QStringLiteral("text-uebernehmen"));
+  connect(knopf, &QPushButton::clicked, this, [this] {
+    uebernehmen();
+    app_.rechnen(false);
+  });
+  auto* hinweis = new QLabel(QStringLiteral("4nec2-/NEC-2-Format, SY-Zeilen für Variablen"), this);
+  hinweis->setFont(schrift(Textstil::klein));
+  faerben(hinweis, Farbe::sekundaer);
+
+  auto* zeile = new QHBoxLayout;
+  zeile->addWidget(knopf);
+  zeile->addWidget(hinweis, 1);
+  auto* stapel = new QVBoxLayout(this);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->addWidget(editor_, 1);
+  stapel->addLayout(zeile);
+}
+
+void EditorText::zeigen() {
+  auftrag_->stop();
+  aktiv_ = true;
+  textSetzen(QString::fromStdString(app_.modell().schreiben()));
+}
+
+void EditorText::verlassen() {
+  uebernehmen();
+  aktiv_ = false;
+}
+
+void EditorText::uebernehmen() {
+  auftrag_->stop();
+  const std::string text = editor_->toPlainText().toStdString();
+  const Modell& jetzt = app_.modell();
+  if (text == jetzt.schreiben()) return;
+  Modell neu = Modell::lesen(text, jetzt.name);
+  neu.z0 = jetzt.z0;
+  schreibtSelbst_ = true;
+  app_.setModell(neu);
+  schreibtSelbst_ = false;
+  basis_ = app_.modell().schreiben();
+}
+
+void EditorText::ausstehendeUebernehmen() {
+  if (wartet()) uebernehmen();
+}
+
+bool EditorText::wartet() const { return auftrag_->isActive(); }
+
+QString EditorText::text() const { return editor_->toPlainText(); }
+
+void EditorText::getippt() {
+  if (setztSelbst_) return;
+  auftrag_->start();
+}
+
+void EditorText::modellGeaendert() {
+  if (!aktiv_ || schreibtSelbst_) return;
+  // A change the deck text cannot show (the reference impedance, an optimiser mark) leaves the
+  // user's text and its waiting application alone.
+  std::string neu = app_.modell().schreiben();
+  if (neu == basis_) return;
+  auftrag_->stop();
+  textSetzen(QString::fromStdString(neu));
+}
+
+void EditorText::textSetzen(const QString& text) {
+  basis_ = text.toStdString();
+  setztSelbst_ = true;
+  editor_->setPlainText(text);
+  setztSelbst_ = false;
+}
+
+}  // namespace ferolith

@@ -1,0 +1,268 @@
+// The editor's text mode: entering and leaving it, the application 0.8 s after the last
+// keystroke, "Übernehmen", and a document replaced from elsewhere while text is waiting.
+#include "ansichten/editor_text.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+
+#include "ansichten/bausteine.hpp"
+#include "ansichten/editor.hpp"
+#include "kern/beispiele.hpp"
+#include "schnappschuss.hpp"
+#include "testkerne.hpp"
+
+using namespace ferolith;
+
+namespace {
+
+// A moment after the delay has surely run out, and one well inside it.
+constexpr int nachDerVerzoegerung = EditorText::verzoegerungMs + 400;
+constexpr int innerhalbDerVerzoegerung = EditorText::verzoegerungMs / 4;
+
+// The Yagi with an optimiser mark and bounds on "dir", a card note and a reference impedance
+// of 75 Ω: all things the deck text does not carry.
+Modell yagiMitMarken() {
+  Modell m = Beispiele::yagi();
+  for (Variable& v : m.variablen) {
+    if (v.name != "dir") continue;
+    v.optimieren = true;
+    v.minimum = 9;
+    v.maximum = 10;
+  }
+  m.karten[0].text = "Reflektor";
+  m.z0 = 75;
+  return m;
+}
+
+const Variable& variable(const Modell& m, const std::string& name) {
+  for (const Variable& v : m.variablen)
+    if (v.name == name) return v;
+  throw std::runtime_error("keine Variable " + name);
+}
+
+struct Aufbau {
+  explicit Aufbau(const Modell& modell) {
+    app.setAutomatisch(false);
+    app.setModell(modell);
+    editor = std::make_unique<Editor>(app);
+    editor->resize(460, 700);
+    editor->show();
+    text = editor->findChild<QPlainTextEdit*>("text-editor");
+  }
+  void modusWaehlen(const QString& titel) {
+    Segmentwahl* modus = editor->findChild<Segmentwahl*>("editor-modus");
+    const int index = titel == "Text" ? 1 : 0;
+    QCOMPARE(modus->segment(index)->text(), titel);
+    QTest::mouseClick(modus->segment(index), Qt::LeftButton);
+  }
+  // Replaces the first occurrence of `alt` in the text as a user would, by editing it.
+  void ersetzen(const QString& alt, const QString& neu) {
+    QTextCursor cursor(text->document());
+    cursor = text->document()->find(alt, cursor);
+    QVERIFY(!cursor.isNull());
+    cursor.insertText(neu);
+  }
+
+  AppModell app;
+  std::unique_ptr<Editor> editor;
+  QPlainTextEdit* text = nullptr;
+};
+
+}  // namespace
+
+class EditorTextTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(dunklePalette());
+  }
+
+  // Entering text mode shows the deck text; leaving it again without typing changes nothing.
+  void hinUndZurueckOhneTippen() {
+    Aufbau a(yagiMitMarken());
+    const Modell vorher = a.app.modell();
+    QSignalSpy geaendert(&a.app, &AppModell::modellGeaendert);
+    a.modusWaehlen("Text");
+    QVERIFY(a.editor->textModus());
+    QVERIFY(a.text->isVisible());
+    QCOMPARE(a.text->toPlainText().toStdString(), vorher.schreiben());
+    schnappschuss(*a.editor, "editor-text-yagi");
+    a.modusWaehlen("Tabelle");
+    QVERIFY(!a.editor->textModus());
+    QTest::qWait(nachDerVerzoegerung);
+    QCOMPARE(a.app.modell(), vorher);
+    QCOMPARE(geaendert.count(), 0);
+  }
+
+  void getipptUndZurueckgenommen() {
+    Aufbau a(yagiMitMarken());
+    const Modell vorher = a.app.modell();
+    a.modusWaehlen("Text");
+    a.text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(a.text, "x");
+    QTest::qWait(innerhalbDerVerzoegerung);
+    QTest::keyClick(a.text, Qt::Key_Backspace);
+    QTest::qWait(nachDerVerzoegerung);
+    QCOMPARE(a.app.modell(), vorher);
+  }
+
+  // An edited SY line is applied 0.8 s after the last keystroke, not before; the marks the
+  // text does not carry are gone, the reference impedance stays.
+  void anwendungNachDerVerzoegerung() {
+    Aufbau a(yagiMitMarken());
+    a.modusWaehlen("Text");
+    a.ersetzen("dir=9.55", "dir=9.4");
+    QTest::qWait(innerhalbDerVerzoegerung);
+    QCOMPARE(variable(a.app.modell(), "dir").ausdruck, std::string("9.55"));
+    a.ersetzen("dir=9.4", "dir=9.45");  // a second keystroke starts the wait again
+    QTest::qWait(EditorText::verzoegerungMs - innerhalbDerVerzoegerung);
+    QCOMPARE(variable(a.app.modell(), "dir").ausdruck, std::string("9.55"));
+    QTRY_COMPARE_WITH_TIMEOUT(variable(a.app.modell(), "dir").ausdruck, std::string("9.45"),
+                              nachDerVerzoegerung);
+    const Variable& dir = variable(a.app.modell(), "dir");
+    QVERIFY(!dir.optimieren);
+    QCOMPARE(dir.minimum, std::nullopt);
+    QCOMPARE(a.app.modell().karten[0].text, std::string());
+    QCOMPARE(a.app.modell().z0, 75.0);
+    // The table shows the new document once back.
+    a.modusWaehlen("Tabelle");
+    QCOMPARE(a.editor->findChild<QLineEdit*>("variable-ausdruck-dir")->text(), "9.45");
+  }
+
+  void uebernehmenSofort() {
+    Aufbau a(yagiMitMarken());
+    a.modusWaehlen("Text");
+    a.ersetzen("h=15", "h=20");
+    QTest::mouseClick(a.editor->findChild<QAbstractButton*>("text-uebernehmen"), Qt::LeftButton);
+    QCOMPARE(variable(a.app.modell(), "h").ausdruck, std::string("20"));
+    QCOMPARE(a.app.modell().z0, 75.0);
+  }
+
+  // Leaving text mode applies what was typed at once, and nothing later from the stale wait.
+  void verlassenWendetAn() {
+    Aufbau a(yagiMitMarken());
+    a.modusWaehlen("Text");
+    a.ersetzen("h=15", "h=12");
+    a.modusWaehlen("Tabelle");
+    QCOMPARE(variable(a.app.modell(), "h").ausdruck, std::string("12"));
+    Modell danach = a.app.modell();
+    danach.variablen[0].ausdruck = "14.2";  // an edit in the table after leaving
+    a.app.setModell(danach);
+    QTest::qWait(nachDerVerzoegerung);
+    QCOMPARE(a.app.modell(), danach);
+  }
+
+  // The document replaced from elsewhere (an example, an opened file) while typed text waits:
+  // the wait is dropped, the text shows the new document, and neither the wait nor leaving
+  // text mode writes the old text over it.
+  void ersetzungVonAussenBrichtAb() {
+    Aufbau a(yagiMitMarken());
+    a.modusWaehlen("Text");
+    a.ersetzen("h=15", "h=16");
+    const Modell neu = Beispiele::dipol();
+    a.app.setModell(neu);
+    QCOMPARE(a.text->toPlainText().toStdString(), neu.schreiben());
+    QTest::qWait(nachDerVerzoegerung);
+    QCOMPARE(a.app.modell(), neu);
+    a.modusWaehlen("Tabelle");
+    QCOMPARE(a.app.modell(), neu);
+  }
+
+  // A change the text cannot show (the reference impedance from the kernel page) leaves the
+  // typed text and its wait alone.
+  void aenderungOhneTextBleibtStill() {
+    Aufbau a(yagiMitMarken());
+    a.modusWaehlen("Text");
+    a.ersetzen("h=15", "h=16");
+    Modell m = a.app.modell();
+    m.z0 = 50;
+    a.app.setModell(m);
+    QVERIFY(a.text->toPlainText().contains("h=16"));
+    QTRY_COMPARE_WITH_TIMEOUT(variable(a.app.modell(), "h").ausdruck, std::string("16"),
+                              nachDerVerzoegerung);
+    QCOMPARE(a.app.modell().z0, 50.0);
+  }
+
+  // Typing the name in the top row while text waits: the typed text is applied first, so
+  // neither edit is lost.
+  void nameImTextmodus() {
+    Aufbau a(yagiMitMarken());
+    a.modusWaehlen("Text");
+    a.ersetzen("h=15", "h=17");
+    QLineEdit* name = a.editor->findChild<QLineEdit*>("modell-name");
+    name->selectAll();
+    QTest::keyClicks(name, "Meine Yagi");
+    QCOMPARE(a.app.modell().name, std::string("Meine Yagi"));
+    QCOMPARE(variable(a.app.modell(), "h").ausdruck, std::string("17"));
+    QTest::qWait(nachDerVerzoegerung);
+    QCOMPARE(a.app.modell().name, std::string("Meine Yagi"));
+    QCOMPARE(variable(a.app.modell(), "h").ausdruck, std::string("17"));
+  }
+
+  // With automatic computing off the delayed application computes nothing; "Übernehmen"
+  // computes at once, automatic or not. With it on, the application is followed by one
+  // computation.
+  void rechnungen() {
+    const auto kern = std::make_shared<test::SteuerKern>(
+        [](int, const std::string& deck) { return test::nec2c(deck); });
+    Aufbau a(Beispiele::dipol());
+    test::mitKern(a.app, kern);
+    // Each computation runs two decks: the document's and the quality test's.
+    const auto decks = [&] { return int(kern->decks().size()); };
+    a.modusWaehlen("Text");
+    a.ersetzen("SY ", "SY x=1\nSY ");
+    QTRY_COMPARE_WITH_TIMEOUT(a.app.modell().variablen.front().name, std::string("x"),
+                              nachDerVerzoegerung);
+    QTest::qWait(600);
+    QCOMPARE(decks(), 0);
+
+    QTest::mouseClick(a.editor->findChild<QAbstractButton*>("text-uebernehmen"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(decks(), 2, 20000);
+
+    a.app.setAutomatisch(true);
+    a.ersetzen("SY x=1", "SY x=2");
+    QTRY_COMPARE_WITH_TIMEOUT(decks(), 4, 20000);
+    QCOMPARE(a.app.modell().variablen.front().ausdruck, std::string("2"));
+    QTest::qWait(600);
+    QCOMPARE(decks(), 4);
+  }
+
+  void nameAusDemKommentar_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Kommentarzeile") << "CM Test Antenne\nCE\nGW 1 11 0 0 0 0 0 1 0.001\n"
+                                    << "Test Antenne";
+    QTest::newRow("ohne Kommentar") << "GW 1 11 0 0 0 0 0 1 0.001\n"
+                                    << "Yagi alt";
+    QTest::newRow("leerer Text") << ""
+                                 << "Yagi alt";
+  }
+  void nameAusDemKommentar() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    Modell m = yagiMitMarken();
+    m.name = "Yagi alt";
+    Aufbau a(m);
+    a.modusWaehlen("Text");
+    a.text->selectAll();
+    if (text.isEmpty())
+      QTest::keyClick(a.text, Qt::Key_Delete);
+    else
+      a.text->insertPlainText(text);
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(a.app.modell().name), name,
+                              nachDerVerzoegerung);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app.modell().variablen.empty(), nachDerVerzoegerung);
+    QCOMPARE(a.app.modell().karten.size(), size_t(text.isEmpty() ? 0 : 1));
+    QCOMPARE(a.app.modell().z0, 75.0);
+  }
+};
+
+QTEST_MAIN(EditorTextTest)
+#include "editor_text_test.moc"
