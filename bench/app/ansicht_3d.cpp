@@ -1,8 +1,8 @@
 // How long one frame of the 3D view takes at 1600 × 1000: the 3-element Yagi with its pattern
 // and currents, and a model of 2,000 segments (twenty dipoles of 100 segments) with a 37 × 73
 // pattern over the whole sphere, both computed by nec2c. Each case still and with the current
-// animation; prints the median of the frames. With FEROLITH_BILDER set to a folder the last
-// frame of each case is saved there.
+// animation; prints the median of the frames. With FEROLITH_SCHNAPPSCHUESSE set to a folder the
+// last frame of each case is saved there.
 //
 //   build/bin/bench_ansicht_3d [frames]
 
@@ -11,11 +11,11 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../messen.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
@@ -36,20 +36,16 @@ FrequenzErgebnis rechnen(const std::string& deck) {
   return Nec2cKern(FEROLITH_NEC2C).rechnen(deck).frequenzen.at(0);
 }
 
+// Median milliseconds of one frame; the last frame is saved when a folder is named.
 double medianMs(Ansicht3D& ansicht, int bilder, const QString& name) {
   QImage bild(ansicht.size(), QImage::Format_ARGB32_Premultiplied);
   std::vector<double> zeiten;
   for (int i = 0; i < bilder; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    ansicht.render(&bild);
-    zeiten.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    zeiten.push_back(1000 * bench::sekunden([&] { ansicht.render(&bild); }));
   }
-  const QString ordner = qEnvironmentVariable("FEROLITH_BILDER");
+  const QString ordner = qEnvironmentVariable("FEROLITH_SCHNAPPSCHUESSE");
   if (!ordner.isEmpty()) bild.save(ordner + "/bench_" + name + ".png");
-  std::nth_element(zeiten.begin(), zeiten.begin() + bilder / 2, zeiten.end());
-  return zeiten[bilder / 2];
+  return bench::median(zeiten);
 }
 
 void messen(const char* name, const char* kurz, const FrequenzErgebnis& ergebnis, int bilder) {
