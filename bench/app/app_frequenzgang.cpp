@@ -1,7 +1,9 @@
 // What the application adds to a sweep: the 3-element Yagi over 41 frequencies with its pattern,
 // (1) by the core's parallel sweep called directly, and (2) started through AppModell, from the
-// call of frequenzgangRechnen() until the points are stored on the GUI thread. Rounds of the two
-// alternate, so that a busy machine weighs on both alike; prints the medians and the difference.
+// call of frequenzgangRechnen() until the points are stored on the GUI thread. Every round runs
+// both, in turns first; prints the medians, their difference and the median of the per-round
+// ratios (on a machine shared with other work, run many rounds: the load moves either figure by
+// several per cent).
 //
 //   build/bin/bench_app_frequenzgang [rounds]
 
@@ -12,10 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../messen.hpp"
 #include "kern/analyse.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
-#include "../messen.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -32,22 +34,40 @@ int main(int argc, char** argv) {
   const Nec2cKern kern;
   const auto prozessoren = static_cast<long long>(prozessorAnzahl());
 
-  std::vector<double> kernZeiten, appZeiten;
   std::size_t punkteKern = 0;
-  for (int r = 0; r < runden; ++r) {
-    kernZeiten.push_back(sekunden([&] {
+  const auto nurKern = [&] {
+    return sekunden([&] {
       punkteKern = Analyse::frequenzgang(modell, kern, app.gangVon(), app.gangBis(),
                                          app.gangPunkte(), true, prozessoren)
                        .size();
-    }));
-    appZeiten.push_back(sekunden([&] {
+    });
+  };
+  const auto durchApp = [&] {
+    return sekunden([&] {
       QEventLoop schleife;
       QObject::connect(&app, &AppModell::gangLaeuftGeaendert, &schleife, [&] {
         if (!app.gangLaeuft()) schleife.quit();
       });
       app.frequenzgangRechnen();
       schleife.exec();
-    }));
+    });
+  };
+
+  // Each round measures both, in turns first, so that neither always runs on a warmer machine;
+  // the ratio within a round is what a changing load disturbs least.
+  std::vector<double> kernZeiten, appZeiten, verhaeltnisse;
+  for (int r = 0; r < runden; ++r) {
+    double tk = 0, ta = 0;
+    if (r % 2 == 0) {
+      tk = nurKern();
+      ta = durchApp();
+    } else {
+      ta = durchApp();
+      tk = nurKern();
+    }
+    kernZeiten.push_back(tk);
+    appZeiten.push_back(ta);
+    verhaeltnisse.push_back(ta / tk);
   }
   if (app.fehler()) {
     std::printf("Frequenzgang fehlgeschlagen: %s\n", qPrintable(*app.fehler()));
@@ -62,6 +82,9 @@ int main(int argc, char** argv) {
   std::printf("  Kern allein (Analyse::frequenzgang)  %8.3f s  (%zu Punkte)\n", tk, punkteKern);
   std::printf("  durch AppModell bis gespeichert      %8.3f s  (%zu Punkte)\n", ta,
               app.gang().size());
-  std::printf("  Zuschlag der Anwendung: %+.1f %% (Ziel unter 5 %%)\n", 100 * (ta / tk - 1));
+  std::printf(
+      "  Zuschlag der Anwendung: %+.1f %% (Median der Verhältnisse je Runde: %+.1f %%; Ziel "
+      "unter 5 %%)\n",
+      100 * (ta / tk - 1), 100 * (median(verhaeltnisse) - 1));
   return 0;
 }

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   ferolith::AppModell app;
   // Every way out, the snapshot's included, ends the kernel runs and removes their folders.
   QObject::connect(&programm, &QCoreApplication::aboutToQuit, &app, &ferolith::AppModell::beenden);
+  ferolith::beiSignalBeenden();
 
   ferolith::Hauptfenster fenster(app, optionen.animation);
   app.setDateidialog(std::make_unique<ferolith::Dateiwahl>(&fenster));

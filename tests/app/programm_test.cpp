@@ -68,7 +68,15 @@ class ProgrammTest : public QObject {
     zuletzt->waitForFinished();
   }
 
+  void endeBeendetLaufendeKerne_data() {
+    QTest::addColumn<int>("signal");  // 0: the snapshot ends the program
+    QTest::newRow("Schnappschuss") << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT (Strg+C)") << int(SIGINT);
+  }
+
   void endeBeendetLaufendeKerne() {
+    QFETCH(int, signal);
     QTemporaryDir ordner;
     const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
     QVERIFY(QDir().mkpath(kerne));
@@ -84,15 +92,19 @@ class ProgrammTest : public QObject {
     auto prozess =
         starten(ordner, {"--kern", "arcanum", "--schnappschuss", ordner.filePath("s.png")});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei), 10000);
-    QVERIFY(prozess->waitForFinished(60000));
-    QCOMPARE(prozess->exitCode(), 0);
+    if (signal != 0) ::kill(static_cast<pid_t>(prozess->processId()), signal);
+    const bool fertig = prozess->waitForFinished(60000);
 
+    // The kernel first, so that a failing check leaves no process behind either.
     QFile pid(pidDatei);
     QVERIFY(pid.open(QIODevice::ReadOnly));
     const qint64 kernPid = pid.readAll().trimmed().toLongLong();
     QVERIFY(kernPid > 0);
     const bool weg = beendet(kernPid);
     if (!weg) ::kill(static_cast<pid_t>(kernPid), SIGKILL);
+    QVERIFY(fertig);
+    QCOMPARE(prozess->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(prozess->exitCode(), 0);
     QVERIFY2(weg, "the kernel outlived the program");
     QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
   }

@@ -131,8 +131,7 @@ class SzeneTest : public QObject {
   void maximumUndSkala() {
     FrequenzErgebnis e;
     e.diagramm = raster(schritte(0, 180, 10), schritte(0, 350, 10), keule);
-    // The maximum (θ 90, φ 180, 5 dBi) lies at the full radius and is red; the same direction
-    // once more with a lower value decides its vertex, but not gmax.
+    // The maximum (θ 90, φ 180, 5 dBi) lies at the full radius and is red.
     const double radius = 3.0;
     auto netz = diagrammKnoten(e, radius);
     QVERIFY(netz);
@@ -143,12 +142,20 @@ class SzeneTest : public QObject {
     // θ 0 lies 9 dB below the maximum at φ 180: 21/30 of the radius, straight up.
     QVERIFY(nahe(ecke(*netz, 18), {0, radius * 0.7, 0}, 1e-5));
 
-    // A direction exactly 30 dB below the maximum collapses to the centre with hue 0.66.
+    // A direction given once more exactly 30 dB below the maximum: the later value decides, and
+    // its vertex collapses to the centre with hue 0.66.
     e.diagramm.push_back({90, 0, 0, 0, 5 - 30});
     netz = diagrammKnoten(e, radius);
     QVERIFY(nahe(ecke(*netz, 9 * nPhi), {0, 0, 0}, 1e-6));
     QVERIFY(nahe(eckenFarbe(*netz, 9 * nPhi), ausHsb(0.66, 0.85, 1, 0.55), 1e-6));
     QCOMPARE(netz->deckkraft, 0.55);
+
+    // The maximum given once more 3 dB lower moves its vertex in to 27/30 of the radius, while
+    // the scale still counts from the largest value of all: θ 0 stays where it was.
+    e.diagramm.push_back({90, 180, 0, 0, 2});
+    netz = diagrammKnoten(e, radius);
+    QVERIFY(nahe(ecke(*netz, maxEcke), {-radius * 0.9, 0, 0}, 1e-5));
+    QVERIFY(nahe(ecke(*netz, 18), {0, radius * 0.7, 0}, 1e-5));
   }
 
   // Directions without a value (−999.99) stay in the grid at the centre, so the triangles keep

@@ -1,14 +1,19 @@
 #include "ansichten/programmstart.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 
 #include "kern/beispiele.hpp"
 #include "kern/modell.hpp"
@@ -58,6 +63,14 @@ bool beispielLaden(AppModell& app, const QString& teil) {
   return false;
 }
 
+// The signal handler may only write to a pipe; the event loop reads it and quits.
+int signalRohr[2] = {-1, -1};
+
+void signalMelden(int) {
+  const char zeichen = 1;
+  [[maybe_unused]] const auto geschrieben = ::write(signalRohr[1], &zeichen, 1);
+}
+
 QWidget* schnappschussFenster() {
   for (QWidget* fenster : QApplication::topLevelWidgets()) {
     if (fenster->isVisible() && fenster->frameGeometry().width() > kSchnappschussBreite) {
@@ -90,6 +103,23 @@ void startBehandeln(AppModell& app, const Startoptionen& optionen) {
   if (optionen.feld) {
     QTimer::singleShot(kFeldVerzoegerungMs, &app, [&app] { app.feldRechnen(); });
   }
+}
+
+void beiSignalBeenden() {
+  if (::pipe2(signalRohr, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then the signals act as usual
+  auto* melder = new QSocketNotifier(signalRohr[0], QSocketNotifier::Read, qApp);
+  QObject::connect(melder, &QSocketNotifier::activated, qApp, [] {
+    char zeichen = 0;
+    while (::read(signalRohr[0], &zeichen, 1) > 0) {
+    }
+    QCoreApplication::quit();
+  });
+  struct sigaction aktion = {};
+  aktion.sa_handler = signalMelden;
+  sigemptyset(&aktion.sa_mask);
+  aktion.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &aktion, nullptr);
+  sigaction(SIGTERM, &aktion, nullptr);
 }
 
 int schnappschussSchreiben(const QString& pfad) {

@@ -30,6 +30,11 @@ struct Startoptionen {
 // or a name that matches no example is passed over without a message.
 void startBehandeln(AppModell& app, const Startoptionen& optionen);
 
+// SIGINT (Ctrl+C in the terminal the program was started from) and SIGTERM end the program the
+// way its own quit command does, through the event loop, so the quit path still runs: no kernel
+// process and no working folder stays behind. Call once, after the application object exists.
+void beiSignalBeenden();
+
 // Writes the first visible window wider than 600 pixels (with its frame) as PNG to `pfad` and gives
 // the exit status: 0 written, 2 no window or nothing written. The file is replaced as a whole or
 // not at all (a path in a missing folder leaves nothing behind).
