@@ -57,6 +57,21 @@ bool zeigen(QWidget& w, int breite = 1000, int hoehe = 700) {
   return QTest::qWaitForWindowExposed(&w);
 }
 
+// How many frames the widget draws within the given milliseconds.
+int bilderIn(QWidget& w, int ms) {
+  struct Zaehler : QObject {
+    int bilder = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      bilder += e->type() == QEvent::Paint;
+      return false;
+    }
+  } zaehler;
+  w.installEventFilter(&zaehler);
+  QTest::qWait(ms);
+  w.removeEventFilter(&zaehler);
+  return zaehler.bilder;
+}
+
 Schalter alles(const FrequenzErgebnis& e, bool animieren = false) {
   return {
       .mitBoden = e.mitBoden, .zeigeDiagramm = true, .zeigeStrom = true, .animieren = animieren};
@@ -169,7 +184,7 @@ class Ansicht3DTest : public QObject {
     QVERIFY(ansicht.animiertGerade());
 
     const QImage eins = bild(ansicht);
-    QTest::qWait(300);
+    QVERIFY(bilderIn(ansicht, 300) > 2);
     const QImage zwei = bild(ansicht);
     QVERIFY(eins != zwei);
     schnappschuss(ansicht, "ansicht_3d_yagi_animation");
@@ -180,6 +195,8 @@ class Ansicht3DTest : public QObject {
     QVERIFY(ansicht.animiertGerade());
     ansicht.setzen(&yagi_, alles(yagi_, false));
     QVERIFY(!ansicht.animiertGerade());
+    bilderIn(ansicht, 100);  // the frame of the rebuild
+    QCOMPARE(bilderIn(ansicht, 300), 0);
     FrequenzErgebnis ohneStroeme = yagi_;
     ohneStroeme.stroemeGeliefert = false;
     ansicht.setzen(&ohneStroeme, alles(ohneStroeme, true));

@@ -134,7 +134,10 @@ class EditorTest : public QObject {
   void wertSpalte() {
     QFETCH(QString, formel);
     QFETCH(QString, text);
-    Aufbau a(modellMit({Variable("Len", "2"), Variable("x", formel.toStdString())}));
+    Aufbau a(modellMit({Variable("Len", "2"), Variable("x", formel.toStdString()),
+                        Variable("ÄUSSERES", "len*3"), Variable("Maß", "äusseres/2")}));
+    QCOMPARE(a.wert("ÄUSSERES")->text(), QStringLiteral("6"));
+    QCOMPARE(a.wert("Maß")->text(), QStringLiteral("3"));
     QCOMPARE(a.wert("Len")->text(), QStringLiteral("2"));
     QCOMPARE(a.wert("x")->text(), text);  // with a full stop under the German locale
     QVERIFY(!istRot(a.wert("x")));

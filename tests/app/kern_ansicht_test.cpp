@@ -138,8 +138,17 @@ class KernAnsichtTest : public QObject {
     QCOMPARE(app.modell().z0, 75.0);
     test::tippen(z0, "abc");
     QCOMPARE(app.modell().z0, 75.0);
-    test::tippen(z0, "-10");  // no range check: the document takes what is typed
-    QCOMPARE(app.modell().z0, -10.0);
+    // The SWR and the Smith chart divide by Z0: zero, negative and non-finite values are
+    // refused and the document keeps its value.
+    for (const char* falsch : {"0", "-10", "-0", "inf", "-inf", "nan"}) {
+      test::tippen(z0, falsch);
+      QVERIFY2(app.modell().z0 == 75.0, falsch);
+    }
+    test::tippen(z0, QLocale().toString(0.5));
+    QCOMPARE(app.modell().z0, 0.5);
+    test::tippen(z0, "-");
+    QTest::keyClick(z0, Qt::Key_Return);
+    QCOMPARE(z0->text(), QLocale().toString(0.5));
 
     auto* automatisch = kind<QCheckBox>(&seite, "kern.automatisch");
     QVERIFY(!automatisch->isChecked());

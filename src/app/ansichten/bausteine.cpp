@@ -30,7 +30,8 @@ namespace {
 std::optional<double> lokaleZahl(const QString& text) {
   bool ok = false;
   const double wert = QLocale().toDouble(text.trimmed(), &ok);
-  if (!ok) return std::nullopt;
+  // QLocale reads "inf" and "nan" too; no field of the program takes them.
+  if (!ok || !std::isfinite(wert)) return std::nullopt;
   return wert;
 }
 
@@ -269,7 +270,9 @@ std::optional<double> Zahlenfeld::wert() const {
 
 std::optional<double> Zahlenfeld::zulaessig(const QString& text) const {
   const auto zahl = lokaleZahl(text);
-  if (zahl && untergrenze_ && *zahl < *untergrenze_) return std::nullopt;
+  if (!zahl || !untergrenze_) return zahl;
+  if (*zahl < *untergrenze_ || (untergrenzeAusschliesslich_ && *zahl == *untergrenze_))
+    return std::nullopt;
   return zahl;
 }
 

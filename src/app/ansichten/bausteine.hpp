@@ -61,8 +61,12 @@ class Zahlenfeld : public QLineEdit {
   void setWert(std::optional<double> wert);
   // The value of the text as it stands; nothing for an empty field or a text that is no number.
   std::optional<double> wert() const;
-  // Numbers below the limit count as no number: shown in red, never handed on.
-  void setUntergrenze(double grenze) { untergrenze_ = grenze; }
+  // Numbers below the limit (with `ausschliesslich` also the limit itself) count as no number:
+  // shown in red, never handed on.
+  void setUntergrenze(double grenze, bool ausschliesslich = false) {
+    untergrenze_ = grenze;
+    untergrenzeAusschliesslich_ = ausschliesslich;
+  }
 
  signals:
   // A number the user typed, or nothing for a field the user emptied (only with `leerErlaubt`).
@@ -76,6 +80,7 @@ class Zahlenfeld : public QLineEdit {
 
   bool leerErlaubt_;
   std::optional<double> untergrenze_;
+  bool untergrenzeAusschliesslich_ = false;
   std::optional<double> gezeigt_;
 };
 

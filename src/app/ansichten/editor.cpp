@@ -20,6 +20,7 @@
 #include "ansichten/editor_text.hpp"
 #include "ansichten/karten_zeile.hpp"
 #include "kern/kartenvorgaben.hpp"
+#include "kern/zeichen.hpp"
 
 namespace ferolith {
 
@@ -170,8 +171,9 @@ class VariablenZeile : public QWidget {
     textZeigen(name_, v.name);
     textZeigen(ausdruck_, v.ausdruck);
     opt_->setChecked(v.optimieren);
-    minimum_->setWert(v.minimum);
-    maximum_->setWert(v.maximum);
+    // A bound being typed that is no number yet stays as typed (and red) until it is one.
+    if (minimum_->wert() != v.minimum) minimum_->setWert(v.minimum);
+    if (maximum_->wert() != v.maximum) maximum_->setWert(v.maximum);
     const QString name = QString::fromStdString(v.name);
     if (name != angezeigterName_ || ausdruck_->objectName().isEmpty()) {
       angezeigterName_ = name;
@@ -183,7 +185,8 @@ class VariablenZeile : public QWidget {
       benannt(maximum_, QStringLiteral("variable-max-") + name);
       benannt(wert_, QStringLiteral("variable-wert-") + name);
     }
-    const auto wert = werte.find(QString::fromStdString(v.name).toLower().toStdString());
+    // The same case mapping as the evaluator's keys, so "Länge" finds "länge".
+    const auto wert = werte.find(Zeichen::klein(v.name));
     const bool gefunden = wert != werte.end();
     const QString text = gefunden ? zahlText("%.4g", wert->second) : QStringLiteral("–");
     if (wert_->text() != text || gefunden != wertGefunden_) {

@@ -82,6 +82,9 @@ KernAnsicht::KernAnsicht(AppModell& app, QWidget* parent)
   auto* z0Zeile = new QHBoxLayout;
   z0Zeile->addWidget(new QLabel("Bezugsimpedanz Z0"));
   z0_->setFixedWidth(60);
+  // The SWR and the Smith chart divide by it: only finite values above 0 are taken, anything
+  // else leaves the document's value as it was.
+  z0_->setUntergrenze(0, true);
   z0Zeile->addWidget(z0_);
   z0Zeile->addWidget(new QLabel("Ω"));
   z0Zeile->addStretch();

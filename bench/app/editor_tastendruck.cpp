@@ -1,0 +1,116 @@
+// What one keystroke in a card field costs the GUI thread in a large document: the whole window
+// shows a document of 200 wires (plus ground, feed, frequency and pattern cards), and each round
+// types one character into a field of the 100th card, or takes it back, until the document is
+// written and every view has handled the change, layouts and repaints included. The delayed
+// computation that each keystroke schedules (and the next one cancels) is not part of it.
+// Prints the median and the largest of the rounds.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [rounds]
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "../messen.hpp"
+#include "ansichten/bausteine.hpp"
+#include "ansichten/editor.hpp"
+#include "ansichten/hauptfenster.hpp"
+#include "ansichten/karten_zeile.hpp"
+#include "kern/beispiele.hpp"
+#include "kern/text.hpp"
+#include "zustand/app_modell.hpp"
+
+namespace {
+
+using namespace ferolith;
+
+constexpr int drahtAnzahl = 200;
+
+// The Yagi's variables with 200 parallel wires, 1 m apart, before its other cards.
+Modell grossesModell() {
+  const Modell yagi = Beispiele::yagi();
+  Modell modell = yagi;
+  modell.name = "200 Drähte";
+  modell.karten.clear();
+  for (int i = 0; i < drahtAnzahl; ++i) {
+    const std::string x = formatiert("%d", i);
+    modell.karten.emplace_back("GW", std::vector<std::string>{formatiert("%d", i + 1), "11"},
+                               std::vector<std::string>{x, "-dir/2", "h", x, "dir/2", "h", "rad"});
+  }
+  for (const Karte& k : yagi.karten) {
+    if (k.typ != "GW") modell.karten.push_back(k);
+  }
+  return modell;
+}
+
+void taste(QWidget* ziel, Qt::Key taste, const QString& text) {
+  QKeyEvent druck(QEvent::KeyPress, taste, Qt::NoModifier, text);
+  QKeyEvent los(QEvent::KeyRelease, taste, Qt::NoModifier, text);
+  QApplication::sendEvent(ziel, &druck);
+  QApplication::sendEvent(ziel, &los);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication programm(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(dunklePalette());
+  const int runden = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+
+  AppModell app;
+  app.setAutomatisch(false);
+  const double aufbau = bench::sekunden([&] { app.setModell(grossesModell()); });
+  Hauptfenster fenster(app, false);
+  app.setAutomatisch(true);
+  const double fensterAufbau = bench::sekunden([&] {
+    fenster.show();
+    QApplication::processEvents();
+  });
+  Editor* editor = fenster.findChild<Editor*>();
+  if (!editor || editor->kartenZeilen().size() != app.modell().karten.size()) {
+    std::fprintf(stderr, "Editor ohne Kartenzeilen\n");
+    return 1;
+  }
+  KartenZeile* zeile = editor->kartenZeilen()[drahtAnzahl / 2];
+  QLineEdit* feld = zeile->feld(2);  // X1
+  feld->setFocus();
+  feld->end(false);
+  QApplication::processEvents();
+
+  const std::string vorher = app.modell().karten[drahtAnzahl / 2].reell[0];
+  std::vector<double> zeiten;
+  for (int runde = 0; runde < runden; ++runde) {
+    const bool tippen = runde % 2 == 0;
+    zeiten.push_back(1e3 * bench::sekunden([&] {
+                       if (tippen)
+                         taste(feld, Qt::Key_5, QStringLiteral("5"));
+                       else
+                         taste(feld, Qt::Key_Backspace, QString());
+                       QApplication::processEvents();
+                     }));
+    const std::string jetzt = app.modell().karten[drahtAnzahl / 2].reell[0];
+    if (jetzt != (tippen ? vorher + "5" : vorher)) {
+      std::fprintf(stderr, "Runde %d: Feld enthält \"%s\"\n", runde, jetzt.c_str());
+      return 1;
+    }
+  }
+  app.setAutomatisch(false);
+
+  std::printf("%s\n",
+              formatiert("Dokument mit %zu Karten: Aufbau im Zustand %.1f ms, Fenster zeigen "
+                         "%.0f ms",
+                         app.modell().karten.size(), 1e3 * aufbau, 1e3 * fensterAufbau)
+                  .c_str());
+  std::printf("%s\n", formatiert("GUI-Zeit je Tastendruck in einem Kartenfeld bis Dokument "
+                                 "geschrieben und Ansichten aktualisiert (%d Runden): Median "
+                                 "%.2f ms, höchstens %.2f ms",
+                                 runden, bench::median(zeiten),
+                                 *std::max_element(zeiten.begin(), zeiten.end()))
+                          .c_str());
+  return 0;
+}
