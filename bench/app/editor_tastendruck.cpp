@@ -3,7 +3,8 @@
 // types one character into a field of the 100th card, or takes it back, until the document is
 // written and every view has handled the change, layouts and repaints included. The delayed
 // computation that each keystroke schedules (and the next one cancels) is not part of it.
-// Prints the median and the largest of the rounds.
+// Prints the median and the largest of the rounds, and for comparison the time of adding one
+// card (a change of structure: one new row).
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [rounds]
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   AppModell app;
   app.setAutomatisch(false);
   const double aufbau = bench::sekunden([&] { app.setModell(grossesModell()); });
+  const size_t kartenAnzahl = app.modell().karten.size();
   Hauptfenster fenster(app, false);
   app.setAutomatisch(true);
   const double fensterAufbau = bench::sekunden([&] {
@@ -99,12 +101,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // A structural change for comparison: one card added, its row built, the others kept.
+  const double neueKarte = 1e3 * bench::sekunden([&] {
+                             editor->karteHinzufuegen("LD");
+                             QApplication::processEvents();
+                           });
   app.setAutomatisch(false);
 
   std::printf("%s\n",
               formatiert("Dokument mit %zu Karten: Aufbau im Zustand %.1f ms, Fenster zeigen "
                          "%.0f ms",
-                         app.modell().karten.size(), 1e3 * aufbau, 1e3 * fensterAufbau)
+                         kartenAnzahl, 1e3 * aufbau, 1e3 * fensterAufbau)
                   .c_str());
   std::printf("%s\n", formatiert("GUI-Zeit je Tastendruck in einem Kartenfeld bis Dokument "
                                  "geschrieben und Ansichten aktualisiert (%d Runden): Median "
@@ -112,5 +119,6 @@ int main(int argc, char** argv) {
                                  runden, bench::median(zeiten),
                                  *std::max_element(zeiten.begin(), zeiten.end()))
                           .c_str());
+  std::printf("%s\n", formatiert("Eine Karte hinzufügen: %.2f ms", neueKarte).c_str());
   return 0;
 }

@@ -131,9 +131,7 @@ class Polardiagramm::Flaeche : public QWidget {
   }
 
   void beschriftung(QPainter& maler, QPointF mitte, double radius) const {
-    QFont schrift = font();
-    schrift.setPointSizeF(schrift.pointSizeF() * 0.8);
-    maler.setFont(schrift);
+    maler.setFont(schrift(Textstil::kleiner));
     maler.setPen(palette().color(QPalette::WindowText));
     textZentriert(maler, QPointF(mitte.x(), mitte.y() - radius - 4),
                   QString::fromStdString(formatiert("%.1f dBi", diagramm_.gmax_)));
@@ -147,9 +145,8 @@ Polardiagramm::Polardiagramm(bool azimut, QWidget* parent)
       azimut_(azimut),
       titel_(new QLabel(polarTitel(nullptr, azimut), this)),
       flaeche_(new Flaeche(*this)) {
-  QFont fett = titel_->font();
+  QFont fett = schrift(Textstil::klein);
   fett.setBold(true);
-  fett.setPointSizeF(fett.pointSizeF() * 0.9);
   titel_->setFont(fett);
   titel_->setAlignment(Qt::AlignHCenter);
   auto* stapel = new QVBoxLayout(this);
