@@ -102,6 +102,8 @@ class EditorTest : public QObject {
     QCOMPARE(a.editor->findChildren<KartenZeile*>().size(),
              qsizetype(a.app.modell().karten.size()));
     schnappschuss(*a.editor, "editor-tabelle-yagi");
+    a.editor->resize(380, 700);
+    schnappschuss(*a.editor, "editor-tabelle-schmal");
   }
 
   // Typing a formula writes the document per keystroke and updates the value in place.

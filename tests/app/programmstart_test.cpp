@@ -2,6 +2,7 @@
 // window snapshot's file and exit status.
 #include "ansichten/programmstart.hpp"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -235,6 +236,25 @@ class ProgrammstartTest : public QObject {
     QCOMPARE(schnappschussSchreiben(pfad), 0);
     const QImage bild(pfad, "PNG");
     QCOMPARE(bild.size(), QSize(640, 400));
+  }
+
+  void schnappschussZeigtDasFensterNichtDasBlatt() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("fenster.png");
+    QWidget fenster;
+    fenster.resize(800, 500);
+    fenster.show();
+    QDialog blatt(&fenster);
+    blatt.resize(900, 300);
+    blatt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&blatt));
+    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QCOMPARE(QImage(pfad, "PNG").size(), QSize(800, 500));
+    // Without the window, the sheet is what there is.
+    fenster.hide();
+    blatt.show();
+    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QCOMPARE(QImage(pfad, "PNG").size(), QSize(900, 300));
   }
 
   void schnappschussOhneOrdnerSchreibtNichts() {

@@ -32,6 +32,7 @@ constexpr int breiteWert = 70;
 constexpr int breiteOpt = 34;
 constexpr int breiteGrenze = 50;
 constexpr int breiteLoeschen = 20;
+constexpr int breiteAusdruckMindestens = 60;
 constexpr int zeilenAbstand = 4;
 
 QHBoxLayout* zeilenLayout() {
@@ -128,6 +129,7 @@ class VariablenZeile : public QWidget {
     setFont(schrift(11, false, true));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     name_->setFixedWidth(breiteName);
+    ausdruck_->setMinimumWidth(breiteAusdruckMindestens);
     wert_->setFixedWidth(breiteWert);
     wert_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     minimum_->setFixedWidth(breiteGrenze);
@@ -331,7 +333,9 @@ QWidget* Editor::tabelleBauen() {
   rollen->setWidgetResizable(true);
   rollen->setFrameShape(QFrame::NoFrame);
   rollen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // At the pane's narrowest the table's fixed columns may not fit: it then scrolls sideways
+  // rather than cutting off the bounds and the delete buttons.
+  rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   rollen->setWidget(inhalt);
   return rollen;
 }
@@ -339,6 +343,7 @@ QWidget* Editor::tabelleBauen() {
 QWidget* Editor::variablenKasten() {
   auto* kasten = new QGroupBox(QStringLiteral("Variablen"));
   auto* stapel = new QVBoxLayout(kasten);
+  stapel->setContentsMargins(6, 6, 6, 6);
   stapel->setSpacing(zeilenAbstand);
 
   auto* kopf = zeilenLayout();
@@ -373,6 +378,7 @@ QWidget* Editor::variablenKasten() {
 QWidget* Editor::kartenKasten() {
   auto* kasten = new QGroupBox(QStringLiteral("Karten"));
   auto* stapel = new QVBoxLayout(kasten);
+  stapel->setContentsMargins(6, 6, 6, 6);
   stapel->setSpacing(6);
   kartenStapel_ = new QVBoxLayout;
   kartenStapel_->setContentsMargins(0, 0, 0, 0);

@@ -71,13 +71,16 @@ void signalMelden(int) {
   [[maybe_unused]] const auto geschrieben = ::write(signalRohr[1], &zeichen, 1);
 }
 
+// Qt keeps no order among its windows; the main window goes before the sheets over it (windows
+// with a parent), so a snapshot with the self-test sheet open still shows the whole window.
 QWidget* schnappschussFenster() {
+  QWidget* blatt = nullptr;
   for (QWidget* fenster : QApplication::topLevelWidgets()) {
-    if (fenster->isVisible() && fenster->frameGeometry().width() > kSchnappschussBreite) {
-      return fenster;
-    }
+    if (!fenster->isVisible() || fenster->frameGeometry().width() <= kSchnappschussBreite) continue;
+    if (!fenster->parentWidget()) return fenster;
+    if (!blatt) blatt = fenster;
   }
-  return nullptr;
+  return blatt;
 }
 
 }  // namespace
