@@ -94,7 +94,7 @@ class FehlerSchwanz {
   // "…" when the front was cut off.
   std::string text() const {
     std::string_view rest = std::string_view(bytes_).substr(bytes_.size() - behalten());
-    if (!abgeschnitten_) return Zeichen::gueltig(rest);
+    if (!abgeschnitten_ && rest.size() == bytes_.size()) return Zeichen::gueltig(rest);
     // At most three continuation bytes belong to a character cut in front.
     for (int i = 0; i < 3 && !rest.empty() && (static_cast<unsigned char>(rest[0]) & 0xC0) == 0x80;
          ++i)

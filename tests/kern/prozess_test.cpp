@@ -12,6 +12,7 @@
 #include <regex>
 #include <system_error>
 
+#include "kern/text.hpp"
 #include "kernskripte.hpp"
 
 namespace ferolith {
@@ -129,6 +130,19 @@ TEST_F(ProzessTest, VielStderrUndStdoutHaltenDenLaufNichtAuf) {
   EXPECT_TRUE(ergebnis.fehlerText ==
               "…" + std::string(Prozess::fehlerTextGrenze - 5, 'x') + "Ende\n")
       << ergebnis.fehlerText.size();
+}
+
+TEST_F(ProzessTest, StderrKnappUeberDerGrenzeWirdAuchGekuerzt) {
+  // Between once and twice the limit, too, only the tail comes back, marked as cut.
+  for (const std::size_t bytes : {Prozess::fehlerTextGrenze, Prozess::fehlerTextGrenze + 1,
+                                  Prozess::fehlerTextGrenze + 40000}) {
+    const auto ergebnis =
+        lauf(skript("knapp", formatiert("head -c %zu /dev/zero | tr '\\0' 'y' >&2\n", bytes)));
+    const std::string erwartet = bytes > Prozess::fehlerTextGrenze
+                                     ? "…" + std::string(Prozess::fehlerTextGrenze, 'y')
+                                     : std::string(bytes, 'y');
+    EXPECT_TRUE(ergebnis.fehlerText == erwartet) << bytes << ": " << ergebnis.fehlerText.size();
+  }
 }
 
 TEST_F(ProzessTest, StderrFlutBehaeltNurDasEndeAusGanzenZeichen) {
