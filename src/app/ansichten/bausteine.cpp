@@ -452,6 +452,14 @@ QLabel* symbolBild(const QString& name, const QColor& farbe, int groesse) {
 
 // --- layouts ------------------------------------------------------------------------------------
 
+void feldTextZeigen(QLineEdit* feld, const QString& text) {
+  if (feld->text() == text) return;
+  feld->setText(text);
+  constexpr int rahmenUndRand = 8;  // the frame and inner margins of a line edit, both sides
+  const bool passt = feld->fontMetrics().horizontalAdvance(text) <= feld->width() - rahmenUndRand;
+  if (!passt && !feld->hasFocus()) feld->setCursorPosition(0);
+}
+
 void layoutZeigen(QLayout* layout) {
   for (int i = 0; i < layout->count(); ++i) {
     QLayoutItem* eintrag = layout->itemAt(i);
