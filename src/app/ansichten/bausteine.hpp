@@ -206,8 +206,8 @@ void layoutZeigen(QLayout* layout);
 // --- Text fields ---------------------------------------------------------------------------------
 
 // Shows `text` in the field unless it shows it already. A text wider than the field shows from
-// its start, as it is read, not from its end where setText leaves the cursor; a short text, and
-// any text in the field being typed in, keeps the cursor where setText puts it.
+// its start, as it is read, not from its end where setText leaves the cursor, also when the
+// field narrows later; a short text, and any text in the field being typed in, keeps the cursor.
 void feldTextZeigen(QLineEdit* feld, const QString& text);
 
 // --- Drawing -------------------------------------------------------------------------------------
