@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../kern/prozesse_unter.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -159,19 +160,8 @@ class TestOrdner {
     return namen;
   }
 
-  // Processes whose current directory lies in the temporary folder, zombies left out.
-  std::vector<int> prozesse() const {
-    std::vector<int> pids;
-    const std::string praefix = tmp().string() + "/";
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-      const std::string name = e.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::error_code fehler;
-      const auto cwd = std::filesystem::read_symlink(e.path() / "cwd", fehler).string();
-      if (!fehler && cwd.rfind(praefix, 0) == 0) pids.push_back(std::stoi(name));
-    }
-    return pids;
-  }
+  // Processes whose current directory lies in the temporary folder.
+  std::vector<int> prozesse() const { return prozesseUnter(tmp()); }
 
  private:
   std::filesystem::path wurzel_;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "prozesse_unter.hpp"
+
 namespace ferolith::test {
 
 class KernUmgebung : public ::testing::Test {
@@ -71,20 +73,8 @@ class KernUmgebung : public ::testing::Test {
     return pfad;
   }
 
-  // Processes whose current directory lies in this test's temporary folder: the runs of the
-  // test and anything they left behind.
-  std::vector<int> prozesseImTmp() const {
-    std::vector<int> pids;
-    const std::string praefix = tmp_.string() + "/";
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-      const std::string name = e.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::error_code fehler;
-      const auto cwd = std::filesystem::read_symlink(e.path() / "cwd", fehler).string();
-      if (!fehler && cwd.rfind(praefix, 0) == 0) pids.push_back(std::stoi(name));
-    }
-    return pids;
-  }
+  // Processes of the test's runs and anything they left behind.
+  std::vector<int> prozesseImTmp() const { return prozesseUnter(tmp_); }
 
  private:
   std::filesystem::path wurzel_;
