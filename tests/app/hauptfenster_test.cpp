@@ -321,6 +321,32 @@ class HauptfensterTest : public QObject {
     schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehler-klein"));
   }
 
+  // Warnings that wrap onto more lines in the narrow right column take room of their own: the
+  // key figures above them keep their full line height.
+  void kennzahlenMitWarnungenBeiMindestgroesse() {
+    fenster_->resize(fenster_->minimumSize());
+    NECErgebnis e;
+    e.frequenzen = {nec2cYagi()};
+    e.kern = "NEC-2 (nec2c)";
+    e.warnungen = {
+        "EXTENDED THIN WIRE KERNEL NOT USED BECAUSE OF SEGMENT LENGTH TO RADIUS RATIO IN SEGMENT "
+        "12",
+        "Segment 5 ist kürzer als 0,02 λ – ein Hinweis, der im schmalen Fenster umbricht",
+        "Eine dritte Warnung, ebenfalls lang genug, um im schmalen Fenster umzubrechen"};
+    app_->setErgebnis(e);
+    auto* warnungen = finden<QLabel>("ergebnis-warnungen");
+    QTRY_VERIFY(warnungen->isVisible());
+    QTRY_COMPARE(warnungen->height(), warnungen->heightForWidth(warnungen->width()));
+    for (const char* name :
+         {"ergebnis-impedanz", "ergebnis-swr", "ergebnis-gewinn", "ergebnis-richtung",
+          "ergebnis-vor-rueck", "ergebnis-wirkungsgrad", "ergebnis-segmente", "ergebnis-kern"}) {
+      auto* wert = finden<QLabel>(name);
+      if (!wert->isVisible()) continue;
+      QVERIFY2(wert->height() >= wert->sizeHint().height(), name);
+    }
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-warnungen-klein"));
+  }
+
   // Beside its controls, the row over the scene lets the mouse through to the 3D view.
   void steuerzeileLaesstDieAnsichtFrei() {
     auto* szene = finden<QWidget>("szene");

@@ -103,9 +103,9 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
   warnungen_->setWordWrap(true);
   faerben(warnungen_, Farbe::orange);
   teile->addWidget(warnungen_);
+  // No cap at the height of its size hint: warnings wrapped onto more lines in a narrow column
+  // would squeeze the figures above them. Height beyond what it needs goes below it.
   stapel->addStretch();
-  // As tall as its figures: the page below it takes the rest.
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
                       &AppModell::modellGeaendert, &AppModell::fehlerGeaendert}) {
