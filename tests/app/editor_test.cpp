@@ -304,6 +304,20 @@ class EditorTest : public QObject {
     QCOMPARE(a.editor->findChildren<KartenZeile*>().size(), qsizetype(anderes.karten.size()));
   }
 
+  // A name longer than its field shows from its start, also when another document replaces it.
+  void langerNameZeigtSeinenAnfang() {
+    Modell m = modellMit({});
+    m.name = "868-MHz-Funkmodul: Federwendel auf Platine";
+    Aufbau a(m);
+    QLineEdit* name = a.finden<QLineEdit>("modell-name");
+    QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) > name->width());
+    QCOMPARE(name->cursorPosition(), 0);
+    m.name = "868-MHz-Funkmodul: λ/4-Stab auf Platine, zweite Fassung";
+    a.app.setModell(m);
+    QCOMPARE(name->text(), QString::fromStdString(m.name));
+    QCOMPARE(name->cursorPosition(), 0);
+  }
+
   void nameTippen() {
     Aufbau a(modellMit({}));
     QLineEdit* name = a.finden<QLineEdit>("modell-name");

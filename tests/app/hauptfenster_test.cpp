@@ -299,6 +299,28 @@ class HauptfensterTest : public QObject {
     QVERIFY(!sichtbar("fehler-text"));
   }
 
+  // At the window's least size an error message of a common length shows whole over the scene:
+  // inside its width, in at most two lines, and beside no control.
+  void fehlerPasstBeiMindestgroesse() {
+    fenster_->resize(fenster_->minimumSize());
+    app_->setFehler(
+        QStringLiteral("Keine Speisung: Karte EX fehlt – ohne Speisung gibt es keine Impedanz."));
+    auto* szene = finden<QWidget>("szene");
+    auto* fehler = finden<QLabel>("fehler-text");
+    QTRY_VERIFY(fehler->isVisible() && fehler->width() > 0);
+    QTRY_COMPARE(szene->width(), finden<QWidget>("mitte")->width());
+    const QRect ort(fehler->mapTo(szene, QPoint(0, 0)), fehler->size());
+    QVERIFY2(ort.left() >= 0 && ort.right() < szene->width(),
+             qPrintable(QString("Fehlertext bei x %1 … %2, Szene %3 breit")
+                            .arg(ort.left())
+                            .arg(ort.right())
+                            .arg(szene->width())));
+    QVERIFY(fehler->heightForWidth(fehler->width()) <= fehler->maximumHeight());
+    auto* schalter = finden<QToolButton>("schalter-strom-animation");
+    QVERIFY(!QRect(schalter->mapTo(szene, QPoint(0, 0)), schalter->size()).intersects(ort));
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehler-klein"));
+  }
+
   // Beside its controls, the row over the scene lets the mouse through to the 3D view.
   void steuerzeileLaesstDieAnsichtFrei() {
     auto* szene = finden<QWidget>("szene");

@@ -158,6 +158,30 @@ class KartenZeileTest : public QObject {
     QCOMPARE(mit.zeile->feld(0)->text(), QStringLiteral("0"));
   }
 
+  // A value longer than its field shows from its start: when the row is built, when the
+  // document changes it and when the row narrows; "…416666667" alone would hide the decimal
+  // point and the zeros.
+  void langerWertZeigtSeinenAnfang() {
+    const std::string lang = "0.004166666666666667";
+    MitKarte mit(Karte("GW", {"10", "1"}, {"-0.0125", "0", lang, "-0.0125", "0", "0", "0.4mm"}));
+    mit.zeile->resize(340, 120);
+    mit.zeile->show();
+    QLineEdit* z1 = mit.zeile->feld(4);
+    QVERIFY(z1->fontMetrics().horizontalAdvance(z1->text()) > z1->width());
+    QCOMPARE(z1->cursorPosition(), 0);
+
+    mit.zeile->resize(1200, 120);
+    Karte k = mit.karte();
+    k.reell[2] = "0.008333333333333333";
+    mit.zeile->anzeigen(k);
+    QCOMPARE(z1->text(), QStringLiteral("0.008333333333333333"));
+    QVERIFY(z1->fontMetrics().horizontalAdvance(z1->text()) < z1->width());
+    z1->end(false);
+    mit.zeile->resize(340, 120);
+    QVERIFY(z1->fontMetrics().horizontalAdvance(z1->text()) > z1->width());
+    QCOMPARE(z1->cursorPosition(), 0);
+  }
+
   void feldLesenUndSchreiben() {
     Karte k("LD", {"5"}, {});
     QCOMPARE(feldLesen(k, true, 0), std::string("5"));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -181,6 +182,27 @@ class SeitenYagiTest : public QObject {
     bild(*blatt, "selbsttest_blatt");
     QTest::keyClick(blatt, Qt::Key_Return);
     QVERIFY(!app_.zeigeSelbsttest());
+  }
+
+  // At the window's least size each page, filled as above, fits the right column: it scrolls
+  // only downwards, and every one-line text shows whole within it.
+  void mindestgroesseSchneidetNichts() {
+    fenster_->resize(fenster_->minimumSize());
+    for (int seite = 0; seite < 4; ++seite) {
+      seiteWaehlen(*fenster_, seite);
+      bild(*fenster_, QString("mindestgroesse_seite_%1").arg(seite));
+      auto* flaeche = qobject_cast<QScrollArea*>(
+          kind<QStackedWidget>(fenster_.get(), "seiten")->currentWidget());
+      QCOMPARE(flaeche->horizontalScrollBar()->maximum(), 0);
+      const QRect sichtbar = flaeche->viewport()->rect();
+      for (QLabel* label : flaeche->widget()->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+        const QRect ort(label->mapTo(flaeche->viewport(), QPoint(0, 0)), label->size());
+        QVERIFY2(label->width() >= label->sizeHint().width() && ort.right() <= sichtbar.right(),
+                 qPrintable(QString("Seite %1: \"%2\"").arg(seite).arg(label->text())));
+      }
+    }
+    fenster_->resize(1600, 1000);
   }
 };
 

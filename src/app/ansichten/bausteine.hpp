@@ -203,6 +203,13 @@ void layoutLeeren(QLayout* layout);
 // neither drawn nor visible to a reader of the view.
 void layoutZeigen(QLayout* layout);
 
+// --- Text fields ---------------------------------------------------------------------------------
+
+// Shows `text` in the field unless it shows it already. A text wider than the field shows from
+// its start, as it is read, not from its end where setText leaves the cursor, also when the
+// field narrows later; a short text, and any text in the field being typed in, keeps the cursor.
+void feldTextZeigen(QLineEdit* feld, const QString& text);
+
 // --- Drawing -------------------------------------------------------------------------------------
 
 // Draws a one-line text centred on a point, in the painter's font and pen.

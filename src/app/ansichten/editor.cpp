@@ -63,8 +63,7 @@ QWidget* mittig(QWidget* inhalt, int breite) {
 }
 
 void textZeigen(QLineEdit* feld, const std::string& text) {
-  const QString neu = QString::fromStdString(text);
-  if (feld->text() != neu) feld->setText(neu);
+  feldTextZeigen(feld, QString::fromStdString(text));
 }
 
 // The rows of a list of elements, kept in the element order by id: rows of elements that stay

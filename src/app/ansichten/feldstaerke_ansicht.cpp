@@ -274,13 +274,21 @@ FeldstaerkeAnsicht::FeldstaerkeAnsicht(AppModell& app, QWidget* parent)
                 {"Höhe der Ebene", hoehe_, "m über z = 0"},
                 {"Bereich ±", halb_, "m um die Antennenmitte"},
                 {"Punkte je Seite", punkte_, "(3–61)"}};
+  // In the right column at its narrowest the titles keep their width and the units wrap, so
+  // the form fits without cutting a text or scrolling sideways.
   for (int i = 0; i < 4; ++i) {
-    gitter->addWidget(beschriftung(zeilen[i].titel, font), i, 0);
+    QLabel* titelLabel = beschriftung(zeilen[i].titel, font);
+    titelLabel->setMinimumWidth(titelLabel->sizeHint().width());
+    gitter->addWidget(titelLabel, i, 0);
     zeilen[i].feld->setFont(font);
-    zeilen[i].feld->setFixedWidth(70);
+    zeilen[i].feld->setFixedWidth(60);
     gitter->addWidget(zeilen[i].feld, i, 1);
-    gitter->addWidget(beschriftung(zeilen[i].einheit, font), i, 2);
+    QLabel* einheit = benannt(beschriftung(zeilen[i].einheit, font),
+                              QStringLiteral("%1.einheit").arg(zeilen[i].feld->objectName()));
+    einheit->setWordWrap(true);
+    gitter->addWidget(einheit, i, 2);
   }
+  gitter->setColumnStretch(2, 1);
   layout->addLayout(gitter);
 
   // A negative transmitter power is no power: the field refuses it like any other bad input.

@@ -92,9 +92,15 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   // The range and the button in one row where the column is wide enough, the button on a line
   // of its own where it is not (the column's usual width).
   auto* steuerung = new QHBoxLayout;
-  von_->setFixedWidth(70);
-  bis_->setFixedWidth(70);
-  punkte_->setFixedWidth(50);
+  // The fields give up some width in the column at its narrowest, so the row of texts and
+  // fields fits it whole without scrolling sideways.
+  const auto breite = [](QLineEdit* feld, int voll) {
+    feld->setMinimumWidth(voll * 5 / 7);
+    feld->setMaximumWidth(voll);
+  };
+  breite(von_, 70);
+  breite(bis_, 70);
+  breite(punkte_, 50);
   steuerung->addWidget(text("von"));
   steuerung->addWidget(von_);
   steuerung->addWidget(text("bis"));

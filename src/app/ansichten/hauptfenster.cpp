@@ -314,8 +314,13 @@ QWidget* Hauptfenster::mitteAnlegen() {
 
 QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
   auto* zeile = benannt(new Ueberlagerung(eltern), QStringLiteral("steuerzeile"));
-  auto* reihe = new QHBoxLayout(zeile);
-  reihe->setContentsMargins(8, 8, 8, 8);
+  // The error text takes a line of its own below the controls: beside them, in the centre
+  // column at its narrowest, it had room for a few words only and was cut off.
+  auto* stapel = new QVBoxLayout(zeile);
+  stapel->setContentsMargins(8, 8, 8, 8);
+  stapel->setSpacing(4);
+  auto* reihe = new QHBoxLayout;
+  stapel->addLayout(reihe);
 
   schalterDiagramm_ =
       schalter(QStringLiteral("3D-Diagramm"), QStringLiteral("schalter-3d-diagramm"), zeile);
@@ -344,7 +349,7 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
       benannt(new QLabel(QStringLiteral("Dieser Kern liefert keine Segmentströme"), zeile),
               QStringLiteral("hinweis-keine-stroeme"));
   ohneStroeme_->setFont(schrift(Textstil::klein));
-  // On two lines it leaves the error text beside it room to be read.
+  // On two lines it fits beside the switches in the centre column at its narrowest.
   ohneStroeme_->setWordWrap(true);
   ohneStroeme_->setFixedWidth(
       ohneStroeme_->fontMetrics().horizontalAdvance(QStringLiteral("Dieser Kern liefert keine")) +
@@ -359,16 +364,14 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
   fehler_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   fehler_->setMaximumHeight(2 * fehler_->fontMetrics().lineSpacing());
   fehler_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  fehler_->setMinimumWidth(160);
   faerben(fehler_, Farbe::orange);
 
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{schalterDiagramm_, schalterStrom_, schalterAnimation_,
-                                       ohneStroeme_, arbeitet_, fehler_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{schalterDiagramm_, schalterStrom_,
+                                                    schalterAnimation_, ohneStroeme_, arbeitet_}) {
     reihe->addWidget(w, 0, Qt::AlignVCenter);
   }
-  reihe->setStretchFactor(fehler_, 1);
-  reihe->addStretch(0);
+  reihe->addStretch(1);
+  stapel->addWidget(fehler_);
   return zeile;
 }
 

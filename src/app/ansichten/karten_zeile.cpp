@@ -131,7 +131,7 @@ void KartenZeile::anzeigen(const Karte& karte) {
   for (int i = 0; i < int(felder_.size()); ++i) {
     const bool ganz = i < ganzAnzahl_;
     const QString text = QString::fromStdString(feldLesen(karte, ganz, ganz ? i : i - ganzAnzahl_));
-    if (felder_[i]->text() != text) felder_[i]->setText(text);
+    feldTextZeigen(felder_[i], text);
   }
 }
 

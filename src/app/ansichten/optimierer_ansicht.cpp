@@ -90,11 +90,18 @@ class OptimiererAnsicht::ZielZeile : public QWidget {
     benannt(gewicht_, name + ".gewicht");
     benannt(entfernen_, name + ".entfernen");
     const QFont font = schrift(11);
-    auto* reihe = new QHBoxLayout(this);
-    reihe->setContentsMargins(0, 0, 0, 0);
+    // The kind with its remove button above, the figures below: on one line a target is wider
+    // than the page column at its narrowest.
+    auto* stapel = new QVBoxLayout(this);
+    stapel->setContentsMargins(0, 0, 0, 2);
+    stapel->setSpacing(2);
+    auto* kopf = new QHBoxLayout;
+    auto* reihe = new QHBoxLayout;
+    stapel->addLayout(kopf);
+    stapel->addLayout(reihe);
     for (Ziel::Art art : Ziel::alleArten) art_->addItem(QString::fromStdString(Ziel::text(art)));
     // Narrower than a desktop form would make them, so that a whole target fits the page
-    // column at its usual width.
+    // column.
     art_->setFixedWidth(124);
     mhz_->setFixedWidth(52);
     sollwert_->setFixedWidth(42);
@@ -108,7 +115,9 @@ class OptimiererAnsicht::ZielZeile : public QWidget {
       label->setFont(font);
       return label;
     };
-    reihe->addWidget(art_);
+    kopf->addWidget(art_);
+    kopf->addWidget(entfernen_);
+    kopf->addStretch();
     reihe->addWidget(text("bei"));
     reihe->addWidget(mhz_);
     reihe->addWidget(text("MHz"));
@@ -116,7 +125,6 @@ class OptimiererAnsicht::ZielZeile : public QWidget {
     reihe->addWidget(sollwert_);
     reihe->addWidget(text("×"));
     reihe->addWidget(gewicht_);
-    reihe->addWidget(entfernen_);
     reihe->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{art_, mhz_, zeichen_, sollwert_, gewicht_}) {
       w->setFont(font);
