@@ -2,6 +2,7 @@
 // substitute geometry, the frequency index, the kernel choice, and with real nec2c the result,
 // findings, quality figure and cross-check.
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "kern/externer_kern.hpp"
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
+#include "testdialog.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -236,6 +238,36 @@ class RechnenTest : public QObject {
     app.setModell(yagi());
     QVERIFY(rechnenUndWarten(app));
     QVERIFY(!app.fehler());  // a good result clears the old message
+  }
+
+  // A compute clears the messages of failures before its start, not one that arrived while it
+  // ran: a save that failed meanwhile must stay on screen.
+  void meldungAusDerLaufzeitBleibtStehen() {
+    Tor tor;
+    const auto k = kern([&](int lauf, const std::string& deck) {
+      if (lauf == 0) tor.warten();
+      return test::nec2c(deck);
+    });
+    AppModell app;
+    mitKern(app, k);
+    app.setFehler(QStringLiteral("von vorher"));
+    app.rechnen(false);
+    QVERIFY(tor.erreicht());
+
+    QTemporaryDir ordner;
+    auto dialog = test::testDialog(app);
+    dialog->sichernAntwort = ordner.filePath(QStringLiteral("gibt/es/nicht.nec"));
+    app.speichern(false);
+    const auto meldung = app.fehler();
+    QVERIFY(meldung && meldung->contains(QStringLiteral("nicht.nec")));
+
+    tor.oeffnen();
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && ruhig(app), geduld);
+    QCOMPARE(app.fehler(), meldung);
+
+    // The next compute starts after the message: it clears it.
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(!app.fehler());
   }
 
   void kernfehlerZeigtSeinenText() {

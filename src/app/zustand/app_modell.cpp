@@ -59,7 +59,10 @@ void AppModell::setFrequenzIndex(int index) {
   setzen(this, frequenzIndex_, std::max(index, 0), &AppModell::frequenzIndexGeaendert);
 }
 void AppModell::setFehler(const std::optional<QString>& fehler) {
-  setzen(this, fehler_, fehler, &AppModell::fehlerGeaendert);
+  if (fehler_ == fehler) return;
+  fehler_ = fehler;
+  ++fehlerStand_;
+  emit fehlerGeaendert();
 }
 void AppModell::setRechnetGerade(bool laeuft) {
   setzen(this, rechnetGerade_, laeuft, &AppModell::rechnetGeradeGeaendert);

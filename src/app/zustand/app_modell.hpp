@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -230,7 +231,7 @@ class AppModell : public QObject {
   void modellAbgelehnt(const QString& meldung);
   void ergebnisSpeichern(const NECErgebnis& ergebnis, const std::optional<QString>& meldung,
                          const std::vector<Befund>& befunde, const Modell& modell,
-                         const RechenkernZeiger& kern);
+                         const RechenkernZeiger& kern, std::uint64_t fehlerStand);
   void gegenprobeSpeichern(const std::vector<Gegenprobe>& proben);
   // The quality test of a new result, on the compute's kernel at the result's last frequency.
   void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
@@ -241,6 +242,7 @@ class AppModell : public QObject {
   std::optional<NECErgebnis> ergebnis_;
   int frequenzIndex_ = 0;
   std::optional<QString> fehler_;
+  std::uint64_t fehlerStand_ = 0;  // counts the changes of `fehler_`
   bool rechnetGerade_ = false;
   std::vector<Frequenzpunkt> gang_;
   double gangVon_ = 13.8;

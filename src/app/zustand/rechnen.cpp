@@ -113,10 +113,12 @@ void AppModell::modellAbgelehnt(const QString& meldung) {
 void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
                                   const std::optional<QString>& meldung,
                                   const std::vector<Befund>& befunde, const Modell& modell,
-                                  const RechenkernZeiger& kern) {
+                                  const RechenkernZeiger& kern, std::uint64_t fehlerStand) {
   const int letzter = std::max(static_cast<int>(ergebnis.frequenzen.size()) - 1, 0);
   setErgebnis(ergebnis);
-  setFehler(meldung);
+  // A good result clears the message of a failure before this compute began; one that arrived
+  // while it ran (a failed save, a failed sweep) is news the user has not read yet.
+  if (meldung || fehlerStand_ == fehlerStand) setFehler(meldung);
   if (frequenzIndex_ > letzter) setFrequenzIndex(letzter);
   setFeld(std::nullopt);
   if (!ergebnis.frequenzen.empty()) {
@@ -134,7 +136,8 @@ void AppModell::gegenprobeSpeichern(const std::vector<Gegenprobe>& proben) {
 }
 
 void AppModell::rechnen(bool verzoegert) {
-  auto arbeit = [modell = modell_, kern = kernWaehlen()](Auftrag& auftrag) {
+  auto arbeit = [modell = modell_, kern = kernWaehlen(),
+                 fehlerStand = fehlerStand_](Auftrag& auftrag) {
     if (const auto meldung = Modellpruefung::vorpruefen(modell)) {
       auftrag.anwenden(
           [text = QString::fromStdString(*meldung)](AppModell& app) { app.modellAbgelehnt(text); });
@@ -150,7 +153,7 @@ void AppModell::rechnen(bool verzoegert) {
 
     auftrag.anwenden([=, meldung = meldungVon(ergebnis), befunde = befundeVon(ergebnis),
                       ergebnis = std::move(ergebnis)](AppModell& app) {
-      app.ergebnisSpeichern(ergebnis, meldung, befunde, modell, kern);
+      app.ergebnisSpeichern(ergebnis, meldung, befunde, modell, kern, fehlerStand);
     });
     if (istNec2c || auftrag.abgebrochen()) return;
     std::vector<Gegenprobe> proben;
