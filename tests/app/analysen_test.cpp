@@ -406,6 +406,21 @@ class AnalysenTest : public QObject {
     QVERIFY(!app->fehler());
   }
 
+  // A result that holds a value a kernel printed as "nan" is still the result the map was
+  // started for: the map arrives.
+  void feldEinesErgebnissesMitNanKommtAn() {
+    const auto kern = nahfeldKern(true);
+    auto app = mitKern(kern);
+    NECErgebnis ergebnis = ergebnisMitSegmenten();
+    ergebnis.frequenzen[0].impedanz = Komplex{std::nan(""), 0};
+    app->setErgebnis(ergebnis);
+    app->feldRechnen();
+    abwarten(*app, *kern, 1);
+    QVERIFY(!app->fehler());
+    QVERIFY(app->feld());
+    QCOMPARE(app->feld()->n, 31);
+  }
+
   // Of two maps the one started last stores, even when the first ends after it.
   void ueberholteFeldkarteWirdVerworfen() {
     const auto langsam = nahfeldKern(true, 800ms);

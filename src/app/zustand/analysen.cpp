@@ -115,37 +115,36 @@ void AppModell::feldRechnen() {
   // Of two maps the one started last shows; and a map belongs to the result it was started
   // for, so a newer result voids it.
   auftraege_->ersetzen(Auftraege::Art::feld);
-  auftraege_->starten(
-      Auftraege::Art::feld, [kern = kernWaehlen(), modell = modell_, vorlage, halb = feldHalb_, mx,
-                             my, grundlage = ergebnis_](Auftrag& auftrag) {
-        std::optional<NECErgebnis> ergebnis;
-        QString fehler;
-        try {
-          ergebnis = kern->rechnen(
-              Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
-        } catch (const std::exception& e) {
-          fehler = QString::fromStdString(e.what());
-        }
-        auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage,
-                          grundlage = std::move(grundlage)](AppModell& app) {
-          if (app.ergebnis_ != grundlage) return;
-          if (!ergebnis) {
-            app.setFehler(fehler);
-            return;
-          }
-          const FrequenzErgebnis* erste =
-              ergebnis->frequenzen.empty() ? nullptr : &ergebnis->frequenzen.front();
-          if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
-            app.setFehler(QString::fromUtf8(keineNahfelder));
-            return;
-          }
-          FeldErgebnis feld = vorlage;
-          feld.pNEC = *erste->leistungEingang;
-          feld.e = erste->nahfeldE;
-          feld.h = erste->nahfeldH;
-          app.setFeld(feld);
-        });
-      });
+  auftraege_->starten(Auftraege::Art::feld, [kern = kernWaehlen(), modell = modell_, vorlage,
+                                             halb = feldHalb_, mx, my,
+                                             grundlage = ergebnisStand_](Auftrag& auftrag) {
+    std::optional<NECErgebnis> ergebnis;
+    QString fehler;
+    try {
+      ergebnis = kern->rechnen(
+          Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
+    } catch (const std::exception& e) {
+      fehler = QString::fromStdString(e.what());
+    }
+    auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage, grundlage](AppModell& app) {
+      if (app.ergebnisStand_ != grundlage) return;
+      if (!ergebnis) {
+        app.setFehler(fehler);
+        return;
+      }
+      const FrequenzErgebnis* erste =
+          ergebnis->frequenzen.empty() ? nullptr : &ergebnis->frequenzen.front();
+      if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
+        app.setFehler(QString::fromUtf8(keineNahfelder));
+        return;
+      }
+      FeldErgebnis feld = vorlage;
+      feld.pNEC = *erste->leistungEingang;
+      feld.e = erste->nahfeldE;
+      feld.h = erste->nahfeldH;
+      app.setFeld(feld);
+    });
+  });
 }
 
 void AppModell::selbsttestStarten() {

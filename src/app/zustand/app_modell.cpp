@@ -27,6 +27,17 @@ void setzen(AppModell* modell, T& feld, const T& wert, Signal signal) {
   (modell->*signal)();
 }
 
+// Like `setzen`, and counts the change in `stand`, so that a job can tell whether the field has
+// changed since it started without comparing values (a result may hold a NaN).
+template <typename T, typename Signal>
+void gezaehltSetzen(AppModell* modell, T& feld, const T& wert, std::uint64_t& stand,
+                    Signal signal) {
+  if (feld == wert) return;
+  feld = wert;
+  ++stand;
+  (modell->*signal)();
+}
+
 std::vector<Ziel> standardZiele() {
   return {Ziel(Ziel::Art::swr, 14.15, 1.2, 1.0), Ziel(Ziel::Art::gewinn, 14.15, 13.0, 1.0)};
 }
@@ -53,16 +64,13 @@ void AppModell::setDatei(const std::optional<QString>& datei) {
   setzen(this, datei_, datei, &AppModell::dateiGeaendert);
 }
 void AppModell::setErgebnis(const std::optional<NECErgebnis>& ergebnis) {
-  setzen(this, ergebnis_, ergebnis, &AppModell::ergebnisGeaendert);
+  gezaehltSetzen(this, ergebnis_, ergebnis, ergebnisStand_, &AppModell::ergebnisGeaendert);
 }
 void AppModell::setFrequenzIndex(int index) {
   setzen(this, frequenzIndex_, std::max(index, 0), &AppModell::frequenzIndexGeaendert);
 }
 void AppModell::setFehler(const std::optional<QString>& fehler) {
-  if (fehler_ == fehler) return;
-  fehler_ = fehler;
-  ++fehlerStand_;
-  emit fehlerGeaendert();
+  gezaehltSetzen(this, fehler_, fehler, fehlerStand_, &AppModell::fehlerGeaendert);
 }
 void AppModell::setRechnetGerade(bool laeuft) {
   setzen(this, rechnetGerade_, laeuft, &AppModell::rechnetGeradeGeaendert);

@@ -240,6 +240,7 @@ class AppModell : public QObject {
   Modell modell_;
   std::optional<QString> datei_;
   std::optional<NECErgebnis> ergebnis_;
+  std::uint64_t ergebnisStand_ = 0;  // counts the changes of `ergebnis_`
   int frequenzIndex_ = 0;
   std::optional<QString> fehler_;
   std::uint64_t fehlerStand_ = 0;  // counts the changes of `fehler_`
