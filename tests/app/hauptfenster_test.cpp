@@ -303,6 +303,10 @@ class HauptfensterTest : public QObject {
   // inside its width, in at most two lines, and beside no control.
   void fehlerPasstBeiMindestgroesse() {
     fenster_->resize(fenster_->minimumSize());
+    FrequenzErgebnis ohne = nec2cYagi();
+    ohne.stroemeGeliefert = false;
+    zeigen(*app_, ohne);
+    app_->setRechnetGerade(true);
     app_->setFehler(
         QStringLiteral("Keine Speisung: Karte EX fehlt – ohne Speisung gibt es keine Impedanz."));
     auto* szene = finden<QWidget>("szene");
@@ -316,8 +320,19 @@ class HauptfensterTest : public QObject {
                             .arg(ort.right())
                             .arg(szene->width())));
     QVERIFY(fehler->heightForWidth(fehler->width()) <= fehler->maximumHeight());
-    auto* schalter = finden<QToolButton>("schalter-strom-animation");
-    QVERIFY(!QRect(schalter->mapTo(szene, QPoint(0, 0)), schalter->size()).intersects(ort));
+    // The controls, the hint and the busy indicator stay inside the scene too, each at its full
+    // width and none over another.
+    std::vector<QRect> plaetze{ort};
+    for (const char* name :
+         {"schalter-3d-diagramm", "schalter-stromverteilung", "schalter-strom-animation",
+          "hinweis-keine-stroeme", "arbeitsanzeige"}) {
+      auto* w = finden<QWidget>(name);
+      QVERIFY2(w->isVisible(), name);
+      const QRect platz(w->mapTo(szene, QPoint(0, 0)), w->size());
+      QVERIFY2(platz.right() < szene->width() && w->width() >= w->sizeHint().width(), name);
+      for (const QRect& anderer : plaetze) QVERIFY2(!platz.intersects(anderer), name);
+      plaetze.push_back(platz);
+    }
     schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehler-klein"));
   }
 

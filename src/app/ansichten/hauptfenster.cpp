@@ -314,8 +314,8 @@ QWidget* Hauptfenster::mitteAnlegen() {
 
 QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
   auto* zeile = benannt(new Ueberlagerung(eltern), QStringLiteral("steuerzeile"));
-  // The error text takes a line of its own below the controls: beside them, in the centre
-  // column at its narrowest, it had room for a few words only and was cut off.
+  // The hint and the error text take lines of their own below the controls: beside them, in
+  // the centre column at its narrowest, they squeezed the switches and were cut off.
   auto* stapel = new QVBoxLayout(zeile);
   stapel->setContentsMargins(8, 8, 8, 8);
   stapel->setSpacing(4);
@@ -349,11 +349,6 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
       benannt(new QLabel(QStringLiteral("Dieser Kern liefert keine Segmentströme"), zeile),
               QStringLiteral("hinweis-keine-stroeme"));
   ohneStroeme_->setFont(schrift(Textstil::klein));
-  // On two lines it fits beside the switches in the centre column at its narrowest.
-  ohneStroeme_->setWordWrap(true);
-  ohneStroeme_->setFixedWidth(
-      ohneStroeme_->fontMetrics().horizontalAdvance(QStringLiteral("Dieser Kern liefert keine")) +
-      4);
   faerben(ohneStroeme_, Farbe::sekundaer);
 
   arbeitet_ = benannt(new Arbeitsanzeige(zeile), QStringLiteral("arbeitsanzeige"));
@@ -367,10 +362,11 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
   faerben(fehler_, Farbe::orange);
 
   for (QWidget* w : std::initializer_list<QWidget*>{schalterDiagramm_, schalterStrom_,
-                                                    schalterAnimation_, ohneStroeme_, arbeitet_}) {
+                                                    schalterAnimation_, arbeitet_}) {
     reihe->addWidget(w, 0, Qt::AlignVCenter);
   }
   reihe->addStretch(1);
+  stapel->addWidget(ohneStroeme_, 0, Qt::AlignLeft);
   stapel->addWidget(fehler_);
   return zeile;
 }
