@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../kern/prozesse_unter.hpp"
+#include "../kern/privater_tmp.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -116,56 +116,9 @@ inline NECErgebnis nec2c(const std::string& deck) { return Nec2cKern().rechnen(d
 
 // A private temporary folder for the working folders of one test (TMPDIR points there while the
 // value lives), with executable shell scripts beside it.
-class TestOrdner {
+class TestOrdner : public PrivaterTmp {
  public:
-  TestOrdner() {
-    std::string muster =
-        (std::filesystem::temp_directory_path() / "ferolith-app-test-XXXXXX").string();
-    if (::mkdtemp(muster.data()) == nullptr) QFAIL("kein Testordner");
-    wurzel_ = muster;
-    std::filesystem::create_directories(tmp());
-    if (const char* alt = std::getenv("TMPDIR")) altTmp_ = alt;
-    ::setenv("TMPDIR", tmp().c_str(), 1);
-  }
-  ~TestOrdner() {
-    if (altTmp_) {
-      ::setenv("TMPDIR", altTmp_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-    std::error_code ignoriert;
-    std::filesystem::remove_all(wurzel_, ignoriert);
-  }
-  TestOrdner(const TestOrdner&) = delete;
-  TestOrdner& operator=(const TestOrdner&) = delete;
-
-  std::filesystem::path wurzel() const { return wurzel_; }
-  std::filesystem::path tmp() const { return wurzel_ / "tmp"; }
-
-  // An executable shell script at `pfad` below the root (folders made as needed).
-  std::filesystem::path skript(const std::filesystem::path& pfad, const std::string& rumpf) const {
-    const auto ziel = wurzel_ / pfad;
-    std::filesystem::create_directories(ziel.parent_path());
-    std::ofstream(ziel, std::ios::binary) << "#!/bin/sh\n" << rumpf;
-    std::filesystem::permissions(ziel, std::filesystem::perms::owner_all);
-    return ziel;
-  }
-
-  // What is left in the temporary folder (working folders that were not removed).
-  std::vector<std::string> reste() const {
-    std::vector<std::string> namen;
-    for (const auto& e : std::filesystem::directory_iterator(tmp())) {
-      namen.push_back(e.path().filename().string());
-    }
-    return namen;
-  }
-
-  // Processes whose current directory lies in the temporary folder.
-  std::vector<int> prozesse() const { return prozesseUnter(tmp()); }
-
- private:
-  std::filesystem::path wurzel_;
-  std::optional<std::string> altTmp_;
+  TestOrdner() : PrivaterTmp("ferolith-app-test") {}
 };
 
 }  // namespace ferolith::test

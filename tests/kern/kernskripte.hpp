@@ -18,52 +18,29 @@
 #include <thread>
 #include <vector>
 
-#include "prozesse_unter.hpp"
+#include "privater_tmp.hpp"
 
 namespace ferolith::test {
 
 class KernUmgebung : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string muster = (std::filesystem::temp_directory_path() / "ferolith-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(muster.data()), nullptr);
-    wurzel_ = muster;
-    tmp_ = wurzel_ / "tmp";
-    skripte_ = wurzel_ / "skripte";
-    std::filesystem::create_directories(tmp_);
+    ordner_.emplace("ferolith-test");
+    skripte_ = ordner_->wurzel() / "skripte";
     std::filesystem::create_directories(skripte_);
-    if (const char* alt = std::getenv("TMPDIR")) altTmp_ = alt;
-    ::setenv("TMPDIR", tmp_.c_str(), 1);
   }
 
-  void TearDown() override {
-    if (altTmp_) {
-      ::setenv("TMPDIR", altTmp_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-    std::error_code ignoriert;
-    std::filesystem::remove_all(wurzel_, ignoriert);
-  }
+  void TearDown() override { ordner_.reset(); }
 
   // The temporary folder the runs of this test see.
-  const std::filesystem::path& tmp() const { return tmp_; }
+  std::filesystem::path tmp() const { return ordner_->tmp(); }
 
   // What is left in the temporary folder (working folders that were not removed).
-  std::vector<std::string> reste() const {
-    std::vector<std::string> namen;
-    for (const auto& e : std::filesystem::directory_iterator(tmp_)) {
-      namen.push_back(e.path().filename().string());
-    }
-    return namen;
-  }
+  std::vector<std::string> reste() const { return ordner_->reste(); }
 
   // An executable shell script with the given body.
   std::filesystem::path skript(const std::string& name, const std::string& rumpf) const {
-    const auto pfad = skripte_ / name;
-    std::ofstream(pfad, std::ios::binary) << "#!/bin/sh\n" << rumpf;
-    std::filesystem::permissions(pfad, std::filesystem::perms::owner_all);
-    return pfad;
+    return ordner_->skript(std::filesystem::path("skripte") / name, rumpf);
   }
 
   // A file beside the scripts (reference outputs the fake kernels copy).
@@ -74,13 +51,11 @@ class KernUmgebung : public ::testing::Test {
   }
 
   // Processes of the test's runs and anything they left behind.
-  std::vector<int> prozesseImTmp() const { return prozesseUnter(tmp_); }
+  std::vector<int> prozesseImTmp() const { return ordner_->prozesse(); }
 
  private:
-  std::filesystem::path wurzel_;
-  std::filesystem::path tmp_;
+  std::optional<PrivaterTmp> ordner_;
   std::filesystem::path skripte_;
-  std::optional<std::string> altTmp_;
 };
 
 // Whether a process still exists (a zombie counts as gone: it runs no more code).

@@ -430,6 +430,13 @@ QFont schrift(Textstil stil) {
   return schrift(13);
 }
 
+QLabel* beschriftung(const QString& text, const QFont& font, bool umbrechen) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setWordWrap(umbrechen);
+  return label;
+}
+
 // --- symbols ------------------------------------------------------------------------------------
 
 QIcon symbol(const QString& name, const QColor& farbe) {

@@ -134,6 +134,8 @@ enum class Textstil {
 QFont schrift(Textstil stil);
 // The system font at `pixel` pixels; `fest` gives the fixed-width font (deck texts, value lines).
 QFont schrift(int pixel, bool fett = false, bool fest = false);
+// A text label in `font`, wrapping at its width when `umbrechen` is set.
+QLabel* beschriftung(const QString& text, const QFont& font, bool umbrechen = false);
 
 // --- Symbols: the design's symbol names, drawn in one colour at any size -------------------------
 //

@@ -17,9 +17,7 @@ namespace {
 constexpr int zeilenSchrift = 11;
 
 QLabel* text(const QString& inhalt, const QFont& font, bool umbrechen = false) {
-  auto* label = new QLabel(inhalt);
-  label->setFont(font);
-  label->setWordWrap(umbrechen);
+  QLabel* label = beschriftung(inhalt, font, umbrechen);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }

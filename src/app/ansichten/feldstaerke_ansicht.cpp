@@ -58,12 +58,6 @@ QColor klassenFarbe(FeldKlasse klasse) {
   return farbe(Farbe::grau);
 }
 
-QLabel* beschriftung(const QString& text, const QFont& font) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  return label;
-}
-
 }  // namespace
 
 FeldAuswertung feldAuswerten(const AppModell::FeldErgebnis& feld) {

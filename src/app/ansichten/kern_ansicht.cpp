@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ansichten/bausteine.hpp"
+#include "zustand/kernliste.hpp"
 
 namespace ferolith {
 
@@ -33,11 +34,18 @@ class KernZeile : public QWidget {
   std::function<void()> gewaehlt_;
 };
 
+// The folder the kernel list looks in, with the home folder written as "~".
+QString kernOrdnerText() {
+  const auto ordner = Kernliste::kernOrdner();
+  if (!ordner) return QStringLiteral("~/.local/share/Ferolith/Kerne");
+  const auto heim = Kernliste::heimOrdner();
+  const auto relativ = heim ? ordner->lexically_relative(*heim) : std::filesystem::path();
+  if (relativ.empty() || *relativ.begin() == "..") return QString::fromStdString(ordner->string());
+  return QStringLiteral("~/") + QString::fromStdString(relativ.string());
+}
+
 QLabel* beschriftung(const QString& text, Textstil stil) {
-  auto* label = new QLabel(text);
-  label->setFont(schrift(stil));
-  label->setWordWrap(true);
-  return label;
+  return ferolith::beschriftung(text, schrift(stil), true);
 }
 
 }  // namespace
@@ -47,11 +55,9 @@ QString kernFussnote(bool kelvaneEingebettet) {
     return "Jeder Kern läuft als eigenes Programm. kelvane ist mit eigener Python-Laufzeit in die "
            "App eingebaut (nichts wird nachgeladen).";
   }
-  const QString daten = qEnvironmentVariable("XDG_DATA_HOME");
-  const QString ordner = daten.isEmpty() ? QStringLiteral("~/.local/share") : daten;
   return "Jeder Kern läuft als eigenes Programm. Weitere Kerne (Programm, das eine NEC-2-Datei "
          "liest und NEC-2-Ausgabe schreibt) unter " +
-         ordner + "/Ferolith/Kerne/<name>.";
+         kernOrdnerText() + "/<name>.";
 }
 
 KernAnsicht::KernAnsicht(AppModell& app, QWidget* parent)

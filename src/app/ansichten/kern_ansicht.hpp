@@ -19,8 +19,8 @@ class Zahlenfeld;
 // The status text of a running solver installation; while it shows, no second one starts.
 inline const QString installationLaeuftText = QStringLiteral("kelvane wird installiert …");
 
-// The note under the kernel rows: the built-in solver, or the per-user kernel folder
-// ($XDG_DATA_HOME, else ~/.local/share, then Ferolith/Kerne) where other kernels go.
+// The note under the kernel rows: the built-in solver, or the per-user kernel folder that the
+// kernel list looks in, where other kernels go.
 QString kernFussnote(bool kelvaneEingebettet);
 
 class KernAnsicht : public QWidget {

@@ -110,11 +110,7 @@ class OptimiererAnsicht::ZielZeile : public QWidget {
     entfernen_->setIcon(symbol("minus.circle"));
     entfernen_->setAutoRaise(true);
     entfernen_->setToolTip("Ziel entfernen");
-    const auto text = [&font](const QString& inhalt) {
-      auto* label = new QLabel(inhalt);
-      label->setFont(font);
-      return label;
-    };
+    const auto text = [&font](const QString& inhalt) { return beschriftung(inhalt, font); };
     kopf->addWidget(art_);
     kopf->addWidget(entfernen_);
     kopf->addStretch();

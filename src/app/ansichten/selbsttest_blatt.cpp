@@ -17,9 +17,7 @@ namespace {
 constexpr int zeilenSchrift = 11;
 
 QLabel* zelle(const QString& text, bool fett = false) {
-  auto* label = new QLabel(text);
-  label->setFont(schrift(zeilenSchrift, fett));
-  return label;
+  return beschriftung(text, schrift(zeilenSchrift, fett));
 }
 
 QLabel* statusSymbol(const std::optional<bool>& bestanden) {

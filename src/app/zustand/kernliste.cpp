@@ -49,18 +49,6 @@ std::optional<std::filesystem::path> absoluterPfad(const char* text) {
   return pfad;
 }
 
-std::optional<std::filesystem::path> heimOrdner() {
-  if (auto heim = absoluterPfad(std::getenv("HOME"))) return heim;
-  const long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string puffer(groesse > 0 ? static_cast<std::size_t>(groesse) : 16384, '\0');
-  passwd eintrag{};
-  passwd* gefunden = nullptr;
-  if (::getpwuid_r(::getuid(), &eintrag, puffer.data(), puffer.size(), &gefunden) != 0) {
-    return std::nullopt;
-  }
-  return gefunden ? absoluterPfad(gefunden->pw_dir) : std::nullopt;
-}
-
 RechenkernZeiger externerKern(const Eintrag& e, const std::optional<std::filesystem::path>& kelvane,
                               const std::optional<std::filesystem::path>& kernOrdner) {
   const std::string kennung = e.kennung;
@@ -85,6 +73,18 @@ RechenkernZeiger externerKern(const Eintrag& e, const std::optional<std::filesys
 }  // namespace
 
 namespace Kernliste {
+
+std::optional<std::filesystem::path> heimOrdner() {
+  if (auto heim = absoluterPfad(std::getenv("HOME"))) return heim;
+  const long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string puffer(groesse > 0 ? static_cast<std::size_t>(groesse) : 16384, '\0');
+  passwd eintrag{};
+  passwd* gefunden = nullptr;
+  if (::getpwuid_r(::getuid(), &eintrag, puffer.data(), puffer.size(), &gefunden) != 0) {
+    return std::nullopt;
+  }
+  return gefunden ? absoluterPfad(gefunden->pw_dir) : std::nullopt;
+}
 
 std::optional<std::filesystem::path> ressourcenOrdner() {
   std::error_code fehler;

@@ -15,6 +15,9 @@ namespace ferolith::Kernliste {
 // (as the nec2c kernel looks for its program); none when it does not exist.
 std::optional<std::filesystem::path> ressourcenOrdner();
 
+// The user's home folder: $HOME when it is an absolute path, else the passwd entry's.
+std::optional<std::filesystem::path> heimOrdner();
+
 // The per-user kernel folder "Ferolith/Kerne" below $XDG_DATA_HOME, or below ~/.local/share when
 // that is unset or not an absolute path; none when no home folder is known.
 std::optional<std::filesystem::path> kernOrdner();
