@@ -16,9 +16,11 @@ constexpr int kSchnappschussNachMs = 6000;
 }  // namespace
 
 int main(int argc, char** argv) {
+  ferolith::dateigroessenGrenzeMelden();
   QApplication programm(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ferolith"));
   ferolith::dunklesAussehen();
+  ferolith::deutscheTexteLaden();
 
   const auto optionen = ferolith::Startoptionen::lesen(QCoreApplication::arguments());
   ferolith::AppModell app;

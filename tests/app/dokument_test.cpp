@@ -1,18 +1,27 @@
 // Opening and saving deck files, and loading examples: the names, the file written, the sweep
 // range and targets fitted to an example, and what a failed read or write leaves behind.
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <future>
 
 #include "kern/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 
 using namespace ferolith;
 
@@ -62,6 +71,69 @@ class Groessengrenze {
  private:
   rlimit alt_{};
 };
+
+// Qt's and the C library's English for the common file failures: none of it may reach a message.
+void nurDeutsch(const QString& meldung) {
+  for (const char* englisch :
+       {"No such file", "Permission denied", "Is a directory", "No space left", "File too large",
+        "Read-only file system", "Disk quota", "Input/output error", "Not a directory"})
+    QVERIFY2(!meldung.contains(QLatin1String(englisch), Qt::CaseInsensitive), qPrintable(meldung));
+}
+
+// A tmpfs of a few KiB, mounted for the test where the system lets it (as root), so that a save
+// meets a really full disk. Unmounted when the value goes.
+class KleinerDatentraeger {
+ public:
+  explicit KleinerDatentraeger(const QString& ordner) : ordner_(QFile::encodeName(ordner)) {
+    gemountet_ = ::mount("tmpfs", ordner_.constData(), "tmpfs", 0, "size=16k") == 0;
+  }
+  ~KleinerDatentraeger() {
+    if (gemountet_) ::umount2(ordner_.constData(), MNT_DETACH);
+  }
+  bool gemountet() const { return gemountet_; }
+
+ private:
+  QByteArray ordner_;
+  bool gemountet_ = false;
+};
+
+// Fills the disk of `pfad` to the last byte.
+void vollschreiben(const QString& pfad) {
+  QFile fueller(pfad);
+  QVERIFY(fueller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  const QByteArray block(512, 'f');
+  while (fueller.write(block) == block.size()) {
+  }
+}
+
+// The writer's seam: the first call writes part of what it was given, then every call fails
+// with `injizierterFehler`, as a disk that fills up during the write.
+int injizierterFehler = 0;
+int schreibaufrufe = 0;
+ssize_t kurzSchreiben(int fd, const void* daten, size_t bytes) {
+  if (schreibaufrufe++ == 0) return ::write(fd, daten, bytes / 2);
+  errno = injizierterFehler;
+  return -1;
+}
+
+// A document whose deck text is about `bytes` long.
+Modell deckMitGroesse(const Modell& basis, std::size_t bytes) {
+  Modell m = basis;
+  m.kommentar.assign(bytes / 64 + 1, std::string(60, 'k'));
+  m.kommentar.front() = m.name;
+  return m;
+}
+
+// Runs `arbeit` on a thread of its own and waits for it at most `sekunden`; false when it did
+// not come back by then. `loesen` then frees it (a blocked open of a pipe), so the test ends.
+template <typename Arbeit, typename Loesen>
+bool rechtzeitig(Arbeit arbeit, Loesen loesen, int sekunden) {
+  auto ende = std::async(std::launch::async, arbeit);
+  if (ende.wait_for(std::chrono::seconds(sekunden)) == std::future_status::ready) return true;
+  loesen();
+  ende.wait();
+  return false;
+}
 
 }  // namespace
 
@@ -173,13 +245,13 @@ class DokumentTest : public QObject {
     QTest::addColumn<QString>("dateiname");
     QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
     QTest::addColumn<QString>("grund");
-    QTest::newRow("fehlt") << "fehlt.nec" << QByteArray() << qt_error_string(ENOENT);
+    QTest::newRow("fehlt") << "fehlt.nec" << QByteArray() << "Datei oder Ordner nicht vorhanden";
     QTest::newRow("Latin-1") << "alt.nec"
                              << QByteArray(
                                     "CM Gr\xF6\xDF"
                                     "e\nGW 1 1 0 0 0 0 0 1 1\nEN\n")
                              << "kein UTF-8";
-    QTest::newRow("Ordner") << "ordner.nec" << QByteArray("ORDNER") << "";
+    QTest::newRow("Ordner") << "ordner.nec" << QByteArray("ORDNER") << "ist ein Ordner";
   }
   void oeffnenScheitertMitMeldung() {
     QFETCH(QString, dateiname);
@@ -203,6 +275,7 @@ class DokumentTest : public QObject {
     QVERIFY2(app.fehler()->contains(pfad), qPrintable(*app.fehler()));
     QVERIFY2(app.fehler()->contains(grund), qPrintable(*app.fehler()));
     QVERIFY2(app.fehler()->size() > pfad.size() + 30, qPrintable(*app.fehler()));
+    nurDeutsch(*app.fehler());
   }
 
   void speichernSchreibtDenDecktext() {
@@ -271,7 +344,8 @@ class DokumentTest : public QObject {
     QVERIFY(!app.datei());
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
-    QVERIFY2(app.fehler()->contains(qt_error_string(EFBIG)), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(QStringLiteral("zu groß")), qPrintable(*app.fehler()));
+    nurDeutsch(*app.fehler());
     QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{"antenne.nec"});
 
     // Once the write goes through, the message about it is gone.
@@ -291,7 +365,270 @@ class DokumentTest : public QObject {
     QVERIFY(!app.datei());
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
-    QVERIFY2(app.fehler()->contains(qt_error_string(ENOENT)), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(QStringLiteral("nicht vorhanden")), qPrintable(*app.fehler()));
+    nurDeutsch(*app.fehler());
+  }
+
+  // A really full disk: "Sichern unter …" over a deck on a 16 KiB tmpfs. The old file stays
+  // byte for byte, the message says why in German, no temporary file is left and `datei` stays.
+  void speichernAufVollenDatentraeger_data() {
+    QTest::addColumn<bool>("auffuellen");  // fill the rest of the disk before the save
+    QTest::addColumn<int>("neueBytes");    // about the size of the new deck text
+    QTest::newRow("Datenträger voll") << true << 800;
+    QTest::newRow("12 KiB frei, 19 KB Deck") << false << 19000;
+  }
+  void speichernAufVollenDatentraeger() {
+    QFETCH(bool, auffuellen);
+    QFETCH(int, neueBytes);
+    QTemporaryDir ordner;
+    const KleinerDatentraeger platte(ordner.path());
+    if (!platte.gemountet()) QSKIP("this system lets the test mount no tmpfs");
+    const QString ziel = ordner.filePath(QStringLiteral("antenne.nec"));
+    AppModell app;
+    app.setAutomatisch(false);
+    const QByteArray alt = QByteArray::fromStdString(app.modell().schreiben());
+    schreiben(ziel, alt);
+    if (auffuellen) vollschreiben(ordner.filePath(QStringLiteral("fueller")));
+    const QStringList vorher = QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden);
+
+    app.setModell(deckMitGroesse(app.modell(), static_cast<std::size_t>(neueBytes)));
+    app.setDatei(QStringLiteral("/frueher/gesichert.nec"));
+    auto dialog = test::testDialog(app);
+    dialog->sichernAntwort = ziel;
+    app.speichern(true);
+
+    QCOMPARE(inhalt(ziel), alt);
+    QCOMPARE(app.datei(), std::optional<QString>(QStringLiteral("/frueher/gesichert.nec")));
+    QVERIFY(app.fehler());
+    QVERIFY2(app.fehler()->contains(ziel), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(QStringLiteral("Kein Platz mehr auf dem Datenträger")),
+             qPrintable(*app.fehler()));
+    nurDeutsch(*app.fehler());
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden), vorher);
+  }
+
+  // The writer stops short and then fails, as each of these failures does on a real disk.
+  void kurzesSchreibenLaesstAlteDateiGanz_data() {
+    QTest::addColumn<int>("fehlernummer");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("ENOSPC") << int(ENOSPC) << "Kein Platz mehr auf dem Datenträger";
+    QTest::newRow("EDQUOT") << int(EDQUOT) << "Speicherkontingent (Quota) ist erschöpft";
+    QTest::newRow("EFBIG") << int(EFBIG) << "Die Datei wird zu groß";
+    QTest::newRow("EIO") << int(EIO) << "Ein-/Ausgabefehler des Datenträgers";
+    QTest::newRow("kein Fortschritt") << 0 << "Ein-/Ausgabefehler des Datenträgers";
+  }
+  void kurzesSchreibenLaesstAlteDateiGanz() {
+    QFETCH(int, fehlernummer);
+    QFETCH(QString, grund);
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("alt.nec"));
+    const QByteArray alt = "CM Alt\nCE\nGW 1 5 0 0 0 0 0 1 0.001\nEN\n";
+    schreiben(ziel, alt);
+    injizierterFehler = fehlernummer;
+    schreibaufrufe = 0;
+    // Zero bytes written with no reason given must not loop forever either.
+    const Schreibaufruf aufruf =
+        fehlernummer == 0 ? [](int, const void*, size_t) -> ssize_t { return 0; }
+                          : kurzSchreiben;
+    const auto meldung = atomarSchreiben(ziel, QByteArray(5000, 'n'), aufruf);
+    QVERIFY(meldung);
+    QVERIFY2(meldung->contains(grund), qPrintable(*meldung));
+    nurDeutsch(*meldung);
+    QCOMPARE(inhalt(ziel), alt);
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.nec"});
+  }
+
+  // What a save must not replace: the old thing stays, and the reason is German.
+  void speichernErsetztNurDateien() {
+    QTemporaryDir ordner;
+    const QString unterordner = ordner.filePath(QStringLiteral("ordner.nec"));
+    QVERIFY(QDir().mkpath(unterordner));
+    const QString rohr = ordner.filePath(QStringLiteral("rohr.nec"));
+    QCOMPARE(::mkfifo(QFile::encodeName(rohr).constData(), 0600), 0);
+    for (const auto& [ziel, grund] :
+         {std::pair{unterordner, QStringLiteral("ist ein Ordner")},
+          std::pair{rohr, QStringLiteral("keine gewöhnliche Datei, sondern eine benannte Pipe")}}) {
+      const auto meldung = atomarSchreiben(ziel, "CM x\nCE\nEN\n");
+      QVERIFY(meldung);
+      QVERIFY2(meldung->contains(grund), qPrintable(*meldung));
+    }
+    QVERIFY(QFileInfo(unterordner).isDir());
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"rohr.nec"});
+  }
+
+  // A link is followed: its target gets the new text, the link stays a link, and the file keeps
+  // its permissions.
+  void speichernUeberVerknuepfungUndRechte() {
+    QTemporaryDir ordner;
+    const QString echt = ordner.filePath(QStringLiteral("echt.nec"));
+    const QString link = ordner.filePath(QStringLiteral("link.nec"));
+    schreiben(echt, "alt\n");
+    QCOMPARE(::chmod(QFile::encodeName(echt).constData(), 0740), 0);
+    QVERIFY(QFile::link(echt, link));
+    QCOMPARE(atomarSchreiben(link, "neu\n"), std::nullopt);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(inhalt(echt), QByteArray("neu\n"));
+    struct stat art {};
+    QCOMPARE(::stat(QFile::encodeName(echt).constData(), &art), 0);
+    QCOMPARE(art.st_mode & 07777, 0740u);
+  }
+
+  // Opening a pipe, a device or a folder comes back at once with a German message and changes
+  // nothing; before, a pipe blocked the window for good and a device was read without end.
+  void oeffnenVerweigertSonderdateien_data() {
+    QTest::addColumn<QString>("pfad");  // "ROHR": a named pipe made by the test
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("benannte Pipe") << "ROHR"
+                                   << "keine gewöhnliche Datei, sondern eine benannte Pipe";
+    QTest::newRow("/dev/null") << "/dev/null"
+                               << "keine gewöhnliche Datei, sondern ein Gerät";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "keine gewöhnliche Datei, sondern ein Gerät";
+    QTest::newRow("Ordner") << "/tmp"
+                            << "Das ist ein Ordner, keine Datei";
+  }
+  void oeffnenVerweigertSonderdateien() {
+    QFETCH(QString, pfad);
+    QFETCH(QString, grund);
+    QTemporaryDir ordner;
+    if (pfad == "ROHR") {
+      pfad = ordner.filePath(QStringLiteral("rohr.nec"));
+      QCOMPARE(::mkfifo(QFile::encodeName(pfad).constData(), 0600), 0);
+    }
+    AppModell app;
+    auto dialog = test::testDialog(app);
+    dialog->oeffnenAntwort = pfad;
+    const Modell vorher = app.modell();
+    QElapsedTimer uhr;
+    uhr.start();
+    const bool zurueck = rechtzeitig([&] { app.oeffnen(); },
+                                     [&] {
+                                       // A writer frees a blocked open; its end ends the read.
+                                       const int fd = ::open(QFile::encodeName(pfad).constData(),
+                                                             O_WRONLY | O_NONBLOCK);
+                                       if (fd >= 0) ::close(fd);
+                                     },
+                                     5);
+    QVERIFY2(zurueck, "opening did not come back");
+    QVERIFY(uhr.elapsed() < 5000);
+    QVERIFY(app.modell() == vorher);
+    QVERIFY(!app.datei());
+    QVERIFY(!app.rechnetGerade());
+    QVERIFY(app.fehler());
+    QVERIFY2(app.fehler()->contains(pfad), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(grund), qPrintable(*app.fehler()));
+  }
+
+  // An opened file's document is a new one: the old sweep goes, and range and targets move to
+  // the file's frequency as for an example.
+  void oeffnenPasstBereichUndZieleAn() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("zehn.nec"));
+    schreiben(pfad,
+              "CM Zehn Meter\nCE\nGW 1 21 0 -2.5 10 0 2.5 10 0.001\nGE 0\n"
+              "EX 0 1 11 0 1 0\nFR 0 1 0 0 28.5 0\nEN\n");
+    AppModell app;
+    app.setGang({punkt(14.0), punkt(14.1)});
+    auto dialog = test::testDialog(app);
+    dialog->oeffnenAntwort = pfad;
+    app.oeffnen();
+    QVERIFY(app.gang().empty());
+    QCOMPARE(app.gangVon(), 27.36);
+    QCOMPARE(app.gangBis(), 29.64);
+    QVERIFY(!app.ziele().empty());
+    for (const Ziel& ziel : app.ziele()) QCOMPARE(ziel.mhz, 28.5);
+  }
+
+  // The name typed in the name field reaches the file: the first comment line, which names the
+  // document when it is read, follows the name where it held the old one.
+  void neuerNameUeberlebtSichernUndLesen_data() {
+    QTest::addColumn<QStringList>("kommentar");
+    QTest::addColumn<QStringList>("danach");
+    QTest::addColumn<QString>("gelesenerName");
+    QTest::newRow("erste Zeile war der Name")
+        << QStringList{"Alt", "zweite Zeile"} << QStringList{"Neu", "zweite Zeile"} << "Neu";
+    QTest::newRow("kein Kommentar") << QStringList{} << QStringList{} << "Neu";
+    QTest::newRow("leere erste Zeile") << QStringList{""} << QStringList{"Neu"} << "Neu";
+    QTest::newRow("eigener Kommentar bleibt")
+        << QStringList{"Mein Text"} << QStringList{"Mein Text"} << "Mein Text";
+  }
+  void neuerNameUeberlebtSichernUndLesen() {
+    QFETCH(QStringList, kommentar);
+    QFETCH(QStringList, danach);
+    QFETCH(QString, gelesenerName);
+    AppModell app;
+    app.setAutomatisch(false);
+    Modell m = app.modell();
+    m.name = "Alt";
+    m.kommentar.clear();
+    for (const QString& zeile : kommentar) m.kommentar.push_back(zeile.toStdString());
+    app.setModell(m);
+    m.name = "Neu";  // what the name field does
+    app.setModell(m);
+    QCOMPARE(app.modell().name, std::string("Neu"));
+    QStringList jetzt;
+    for (const std::string& zeile : app.modell().kommentar) jetzt << QString::fromStdString(zeile);
+    QCOMPARE(jetzt, danach);
+
+    QTemporaryDir ordner;
+    auto dialog = test::testDialog(app);
+    dialog->sichernAntwort = dialog->oeffnenAntwort = ordner.filePath(QStringLiteral("a.nec"));
+    app.speichern(false);
+    app.oeffnen();
+    QCOMPARE(QString::fromStdString(app.modell().name), gelesenerName);
+  }
+
+  // A document arriving with comments of its own (another file, an example) keeps them.
+  void anderesDokumentBehaeltSeinenKommentar() {
+    AppModell app;
+    app.setAutomatisch(false);
+    Modell m = app.modell();
+    m.name = "Alt";
+    m.kommentar = {"Alt"};
+    app.setModell(m);
+    Modell anderes = m;
+    anderes.name = "Anderes";
+    anderes.kommentar = {"Alt", "aus einer Datei"};
+    app.setModell(anderes);
+    QCOMPARE(app.modell(), anderes);
+  }
+
+  // The proposed file name holds no folder separator and hides nothing; saving it works.
+  void dateinameVorschlagIstSicherbar_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("vorschlag");
+    QTest::newRow("Schrägstrich") << "Groundplane λ/4 mit Radials"
+                                  << "Groundplane λ-4 mit Radials.nec";
+    QTest::newRow("zwei Schrägstriche") << "Kollinear 70 cm, 2 × 5/8 λ"
+                                        << "Kollinear 70 cm, 2 × 5-8 λ.nec";
+    QTest::newRow("Punkt vorn") << ".versteckt"
+                                << "versteckt.nec";
+    QTest::newRow("nur Punkte") << ".."
+                                << "Antenne.nec";
+    QTest::newRow("leer") << ""
+                          << "Antenne.nec";
+    QTest::newRow("Zeilenwechsel") << "a\nb"
+                                   << "a-b.nec";
+    QTest::newRow("NUL") << QString(QStringLiteral("a%1b")).arg(QChar(0)) << "a-b.nec";
+    QTest::newRow("zu lang") << QString(300, u'ä') << QString(125, u'ä') + ".nec";
+  }
+  void dateinameVorschlagIstSicherbar() {
+    QFETCH(QString, name);
+    QFETCH(QString, vorschlag);
+    AppModell app;
+    app.setAutomatisch(false);
+    Modell m = app.modell();
+    m.name = name.toStdString();
+    app.setModell(m);
+    QTemporaryDir ordner;
+    auto dialog = test::testDialog(app);
+    app.speichern(false);  // cancelled: only the proposal is wanted here
+    QCOMPARE(dialog->sichernVorschlaege, std::vector<QString>{vorschlag});
+    dialog->sichernAntwort = ordner.filePath(vorschlag);
+    app.speichern(false);
+    QCOMPARE(app.fehler(), std::nullopt);
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{vorschlag});
   }
 };
 

@@ -5,19 +5,18 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QSocketNotifier>
-#include <QStringDecoder>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <csignal>
 
 #include "kern/beispiele.hpp"
 #include "kern/modell.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 
 namespace ferolith {
 
@@ -32,28 +31,9 @@ std::optional<QString> wertNach(const QStringList& argumente, const QString& opt
   return argumente[stelle + 1];
 }
 
-// The file as text, when it can be read and is valid UTF-8.
-std::optional<QString> utf8Lesen(const QString& pfad) {
-  QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray inhalt = datei.readAll();
-  if (datei.error() != QFileDevice::NoError) return std::nullopt;
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8(inhalt);
-  if (utf8.hasError()) return std::nullopt;
-  return text;
-}
-
-bool dateiLaden(AppModell& app, const QString& pfad) {
-  const auto text = utf8Lesen(pfad);
-  if (!text) return false;
-  const QString name = QFileInfo(pfad).completeBaseName();
-  app.setModell(Modell::lesen(text->toStdString(), name.toStdString()));
-  app.rechnen(false);
-  return true;
-}
-
+// An empty part would be found in every name; it names no example.
 bool beispielLaden(AppModell& app, const QString& teil) {
+  if (teil.isEmpty()) return false;
   for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
     if (QString::fromStdString(eintrag.name).contains(teil, Qt::CaseInsensitive)) {
       app.beispiel(eintrag.modell());
@@ -99,14 +79,29 @@ Startoptionen Startoptionen::lesen(const QStringList& argumente) {
 
 void startBehandeln(AppModell& app, const Startoptionen& optionen) {
   if (optionen.kern) app.setKernKennung(*optionen.kern);
-  const bool geladen = (optionen.datei && dateiLaden(app, *optionen.datei)) ||
+  std::optional<QString> dateiFehler;
+  if (optionen.datei) dateiFehler = app.dateiLaden(*optionen.datei, false);
+  const bool geladen = (optionen.datei && !dateiFehler) ||
                        (optionen.beispiel && beispielLaden(app, *optionen.beispiel));
   if (!geladen) app.rechnen(false);
+  // Said after the compute began, so that its good result does not take the message away.
+  if (dateiFehler) app.setFehler(*dateiFehler);
   if (optionen.selbsttest) app.selbsttestStarten();
   if (optionen.feld) {
     QTimer::singleShot(kFeldVerzoegerungMs, &app, [&app] { app.feldRechnen(); });
   }
 }
+
+void deutscheTexteLaden() {
+  auto* uebersetzung = new QTranslator(qApp);
+  if (uebersetzung->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(uebersetzung);
+  else
+    delete uebersetzung;  // Qt's own English stays: the panels still work
+}
+
+void dateigroessenGrenzeMelden() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void beiSignalBeenden() {
   if (::pipe2(signalRohr, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then the signals act as usual
@@ -133,10 +128,7 @@ int schnappschussSchreiben(const QString& pfad) {
   QByteArray png;
   QBuffer puffer(&png);
   if (!puffer.open(QIODevice::WriteOnly) || !bild.save(&puffer, "PNG")) return 2;
-  QSaveFile datei(pfad);
-  if (!datei.open(QIODevice::WriteOnly)) return 2;
-  if (datei.write(png) != png.size()) return 2;  // QSaveFile drops its temporary file
-  return datei.commit() ? 0 : 2;
+  return atomarSchreiben(pfad, png) ? 2 : 0;
 }
 
 }  // namespace ferolith

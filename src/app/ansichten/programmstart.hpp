@@ -27,8 +27,19 @@ struct Startoptionen {
 
 // Once the window is shown: kernel choice; the deck file, else the example, else the start model,
 // computed; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
-// or a name that matches no example is passed over without a message.
+// is passed over with its message in `fehler`; an empty name or one that matches no example is
+// passed over without one.
 void startBehandeln(AppModell& app, const Startoptionen& optionen);
+
+// Qt's own texts (file panels, their overwrite question, standard buttons) in German, whatever
+// the user's locale: the program speaks German everywhere. Call once, after the application
+// object exists.
+void deutscheTexteLaden();
+
+// A write beyond the file size limit (ulimit -f) fails with EFBIG and is reported like a full
+// disk, instead of the signal SIGXFSZ ending the program with the file half written. Kernel
+// runs and other programs started later get the default action back.
+void dateigroessenGrenzeMelden();
 
 // SIGINT (Ctrl+C in the terminal the program was started from) and SIGTERM end the program the
 // way its own quit command does, through the event loop, so the quit path still runs: no kernel

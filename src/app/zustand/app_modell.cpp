@@ -42,6 +42,17 @@ std::vector<Ziel> standardZiele() {
   return {Ziel(Ziel::Art::swr, 14.15, 1.2, 1.0), Ziel(Ziel::Art::gewinn, 14.15, 13.0, 1.0)};
 }
 
+// The deck text names a document by its first comment line, so a new name with the old one left
+// standing there would come back as the old name when the file is read again. A first line that
+// held the old name (or nothing) follows the name; a comment of the user's own stays, and so
+// does every comment of a document that arrives with comments of its own.
+Modell nameImKommentar(const Modell& alt, Modell neu) {
+  if (neu.name == alt.name || neu.kommentar.empty() || neu.kommentar != alt.kommentar) return neu;
+  std::string& erste = neu.kommentar.front();
+  if (erste == alt.name || erste.empty()) erste = neu.name;
+  return neu;
+}
+
 }  // namespace
 
 AppModell::AppModell(QObject* parent)
@@ -55,7 +66,7 @@ AppModell::~AppModell() = default;
 
 void AppModell::setModell(const Modell& modell) {
   if (modell_ == modell) return;
-  modell_ = modell;
+  modell_ = nameImKommentar(modell_, modell);
   emit modellGeaendert();
   if (automatisch_) rechnen(true);
 }

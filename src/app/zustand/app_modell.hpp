@@ -166,6 +166,10 @@ class AppModell : public QObject {
   // search list; tests give their own interpreter.
   void kelvaneInstallierenMit(const std::vector<std::string>& interpreter);
   void oeffnen();
+  // Loads the deck file at `pfad` as opening does once its panel chose it, and computes it; as
+  // the document's file only when `merken` (the start option "--datei" leaves it unset). Gives
+  // the message when the file cannot be read, and then changes nothing.
+  std::optional<QString> dateiLaden(const QString& pfad, bool merken);
   void speichern(bool unter);
   void beispiel(const Modell& beispiel);
 
@@ -226,6 +230,8 @@ class AppModell : public QObject {
   void gueteVerwerfen();
   // `gang` is cleared, and the sweeps under way with it: their document is gone.
   void gangVerwerfen();
+  // A new document's sweep range and targets around its start frequency, and no old sweep.
+  void anFrequenzAnpassen();
   // The compute job's steps on the GUI thread: a model the pre-check rejected, a new result of
   // `kern` for `modell` with its message and findings, nec2c's figures at each frequency.
   void modellAbgelehnt(const QString& meldung);

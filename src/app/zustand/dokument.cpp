@@ -1,8 +1,6 @@
 // Opening and saving deck files, and loading the built-in examples. A document on disk is only
 // ever replaced whole: a save writes a temporary file beside the target and renames it over the
 // target when it is complete, so a full disk or a lost connection leaves the old file as it was.
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cmath>
@@ -20,7 +18,7 @@ namespace ferolith {
 namespace {
 
 QString lesefehler(const QString& pfad, const QString& grund) {
-  return QStringLiteral("%1 konnte nicht geöffnet werden: %2").arg(genannt(pfad), grund);
+  return QStringLiteral("%1 konnte nicht geöffnet werden: %2.").arg(genannt(pfad), grund);
 }
 
 QString schreibfehlerAnfang(const QString& pfad) {
@@ -31,13 +29,11 @@ QString schreibfehlerAnfang(const QString& pfad) {
 // UTF-8 is refused rather than read with replacement characters: saving it again would destroy
 // every character that did not decode.
 std::variant<std::string, QString> textLesen(const QString& pfad) {
-  QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) return lesefehler(pfad, datei.errorString());
-  const QByteArray bytes = datei.readAll();
-  if (datei.error() != QFileDevice::NoError) return lesefehler(pfad, datei.errorString());
+  const auto bytes = ganzLesen(pfad);
+  if (const auto* grund = std::get_if<QString>(&bytes)) return lesefehler(pfad, *grund);
   QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8.decode(bytes);
-  if (utf8.hasError()) return lesefehler(pfad, QStringLiteral("Die Datei ist kein UTF-8-Text."));
+  const QString text = utf8.decode(std::get<QByteArray>(bytes));
+  if (utf8.hasError()) return lesefehler(pfad, QStringLiteral("Die Datei ist kein UTF-8-Text"));
   return text.toStdString();
 }
 
@@ -57,25 +53,28 @@ void AppModell::oeffnen() {
   if (!dateidialog_) return;
   const std::optional<QString> pfad = dateidialog_->oeffnen();
   if (!pfad) return;
-  const auto text = textLesen(*pfad);
-  if (const auto* fehler = std::get_if<QString>(&text)) {
-    setFehler(*fehler);
-    return;
-  }
-  setModell(Modell::lesen(std::get<std::string>(text), dokumentName(*pfad).toStdString()));
-  setDatei(pfad);
+  if (const auto fehler = dateiLaden(*pfad, true)) setFehler(*fehler);
+}
+
+std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
+  const auto text = textLesen(pfad);
+  if (const auto* fehler = std::get_if<QString>(&text)) return *fehler;
+  setModell(Modell::lesen(std::get<std::string>(text), dokumentName(pfad).toStdString()));
+  if (merken) setDatei(pfad);
+  anFrequenzAnpassen();
   rechnen(false);
+  return std::nullopt;
 }
 
 void AppModell::speichern(bool unter) {
   std::optional<QString> ziel = datei_;
   if (unter || !ziel) {
     if (!dateidialog_) return;
-    ziel = dateidialog_->sichern(QString::fromStdString(modell_.name) + QStringLiteral(".nec"));
+    ziel = dateidialog_->sichern(dateinameVorschlag(modell_.name));
     if (!ziel) return;
   }
   if (const auto grund = atomarSchreiben(*ziel, QByteArray::fromStdString(modell_.schreiben()))) {
-    setFehler(QStringLiteral("%1 %2").arg(schreibfehlerAnfang(*ziel), *grund));
+    setFehler(QStringLiteral("%1 %2.").arg(schreibfehlerAnfang(*ziel), *grund));
     return;
   }
   // A message about an earlier failed save of this very file is now wrong.
@@ -86,8 +85,13 @@ void AppModell::speichern(bool unter) {
 void AppModell::beispiel(const Modell& beispiel) {
   setModell(beispiel);
   setDatei(std::nullopt);
+  anFrequenzAnpassen();
+  rechnen(false);
+}
+
+void AppModell::anFrequenzAnpassen() {
   try {
-    const double f = beispiel.frequenzen().start;
+    const double f = modell_.frequenzen().start;
     setGangVon(gerundet(f, 0.96));
     setGangBis(gerundet(f, 1.04));
     std::vector<Ziel> ziele = ziele_;
@@ -95,10 +99,9 @@ void AppModell::beispiel(const Modell& beispiel) {
     setZiele(ziele);
   } catch (const Ausdruck::Fehler&) {
     // A start frequency that cannot be evaluated leaves range and targets where they were; the
-    // compute below reports the formula error.
+    // compute reports the formula error.
   }
   gangVerwerfen();
-  rechnen(false);
 }
 
 }  // namespace ferolith

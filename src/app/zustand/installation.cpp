@@ -3,14 +3,20 @@
 // the kernel folder. Every step is a program started with an argument list, never a shell
 // command line: the user's folder may hold blanks, quotes, "$" or backticks, and none of them
 // may change what runs.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "kern/prozess.hpp"
 #include "zustand/app_modell.hpp"
@@ -64,11 +70,26 @@ std::optional<QString> interpreterFinden(const std::vector<std::string>& kandida
   return std::nullopt;
 }
 
-// The last bytes of a program's complaint, without the blank lines it ends with. A character cut
-// at the front becomes a replacement character.
+// The end of a program's complaint, at most its last 300 bytes, beginning at the start of a
+// line so that the quote does not open in the middle of a word. A last line longer than that
+// begins at a word, after "…".
 QString fehlerEnde(const QByteArray& ausgabe) {
   const QByteArray text = ausgabe.trimmed();
-  return QString::fromUtf8(text.right(fehlerTextBytes)).trimmed();
+  if (text.size() <= fehlerTextBytes) return QString::fromUtf8(text);
+  const QByteArray ende = text.right(fehlerTextBytes);
+  const qsizetype zeile = ende.indexOf('\n');
+  if (zeile >= 0) return QString::fromUtf8(ende.mid(zeile + 1)).trimmed();
+  const QByteArray auslassung = "… ";
+  QByteArray rest = text.right(fehlerTextBytes - auslassung.size());
+  const qsizetype wort = rest.indexOf(' ');
+  if (wort >= 0) {
+    rest = rest.mid(wort + 1);
+  } else {
+    // No blank at all: at least no cut character at the front.
+    while (!rest.isEmpty() && (static_cast<unsigned char>(rest.front()) & 0xC0) == 0x80)
+      rest.remove(0, 1);
+  }
+  return QString::fromUtf8(auslassung + rest.trimmed());
 }
 
 // Runs one step; nothing when it ended with status 0, else why not. Standard output and error
@@ -82,6 +103,8 @@ std::optional<QString> schritt(const QString& programm, const QStringList& argum
   prozess.setWorkingDirectory(ordner);
   prozess.setProcessChannelMode(QProcess::MergedChannels);
   prozess.setStandardInputFile(QProcess::nullDevice());
+  // The program ignores SIGXFSZ for its own writes; the steps get the usual action back.
+  prozess.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
   prozess.start();
   if (!prozess.waitForStarted(-1))
     return QStringLiteral("%1: %2").arg(genannt(programm), prozess.errorString());
@@ -102,31 +125,38 @@ std::optional<QString> schritt(const QString& programm, const QStringList& argum
 std::optional<QString> huelleSchreiben(const QString& pfad, const QByteArray& text) {
   if (const auto grund = atomarSchreiben(pfad, text))
     return QStringLiteral("%1: %2").arg(genannt(pfad), *grund);
-  const auto rechte = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                      QFileDevice::ExeOther;
-  QFile geschrieben(pfad);
-  if (!geschrieben.setPermissions(rechte))
-    return QStringLiteral("%1: %2").arg(genannt(pfad), geschrieben.errorString());
+  constexpr mode_t rechte = 0755;
+  if (::chmod(QFile::encodeName(pfad).constData(), rechte) != 0)
+    return QStringLiteral("%1: %2").arg(genannt(pfad), systemGrund(errno));
   return std::nullopt;
 }
 
-// The whole installation, blocking; the status text it ends with.
-QString installieren(const QString& python, const QString& basis) {
-  const QString kerne = basis + QStringLiteral("/Kerne");
-  const QString umgebung = basis + QStringLiteral("/kelvane-venv");
+QString huellenPfad(const QString& kerne, const Huelle& huelle) {
+  return kerne + QLatin1Char('/') + QString::fromLatin1(huelle.kennung);
+}
+
+bool vorhanden(const QString& pfad) {
   std::error_code fehler;
-  std::filesystem::create_directories(kerne.toStdString(), fehler);
-  if (fehler)
-    return fehlgeschlagen(QStringLiteral("%1 kann nicht angelegt werden: %2")
-                              .arg(genannt(kerne), QString::fromStdString(fehler.message())));
-  // Two installations writing the same environment would leave a broken one; the lock keeps
-  // out a second program instance as well. Only a lock of a process that is gone is stale.
-  QLockFile sperre(basis + QStringLiteral("/kelvane-installation.lock"));
-  sperre.setStaleLockTime(0);
-  if (!sperre.tryLock(0))
-    return fehlgeschlagen(
-        QStringLiteral("In %1 läuft schon eine Installation").arg(genannt(basis)));
+  return std::filesystem::symlink_status(pfad.toStdString(), fehler).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+// The steps, under the lock of the base folder. A failed attempt takes away the environment and
+// the wrappers it made itself (a half-made environment is some 25 MB and of no use); what an
+// earlier installation left there stays.
+QString installierenGesperrt(const QString& python, const QString& basis, const QString& kerne) {
+  const QString umgebung = basis + QStringLiteral("/kelvane-venv");
+  std::vector<QString> neu;
+  if (!vorhanden(umgebung)) neu.push_back(umgebung);
+  for (const Huelle& huelle : huellen)
+    if (!vorhanden(huellenPfad(kerne, huelle))) neu.push_back(huellenPfad(kerne, huelle));
+  const auto gescheitert = [&neu](const QString& grund) {
+    for (const QString& pfad : neu) {
+      std::error_code egal;
+      std::filesystem::remove_all(pfad.toStdString(), egal);
+    }
+    return fehlgeschlagen(grund);
+  };
 
   const QString umgebungsPython = umgebung + QStringLiteral("/bin/python3");
   const std::array<std::pair<QString, QStringList>, 2> schritte{{
@@ -136,13 +166,40 @@ QString installieren(const QString& python, const QString& basis) {
         QStringLiteral("-q"), QStringLiteral("kelvane")}},
   }};
   for (const auto& [programm, argumente] : schritte)
-    if (const auto fehler = schritt(programm, argumente, basis)) return fehlgeschlagen(*fehler);
-  for (const Huelle& huelle : huellen) {
-    const QString pfad = kerne + QLatin1Char('/') + QString::fromLatin1(huelle.kennung);
-    if (const auto fehler = huelleSchreiben(pfad, huellenText(huelle)))
-      return fehlgeschlagen(*fehler);
-  }
+    if (const auto fehler = schritt(programm, argumente, basis)) return gescheitert(*fehler);
+  for (const Huelle& huelle : huellen)
+    if (const auto fehler = huelleSchreiben(huellenPfad(kerne, huelle), huellenText(huelle)))
+      return gescheitert(*fehler);
   return QString::fromUtf8(fertigText);
+}
+
+// The whole installation, blocking; the status text it ends with. The folders it had to make
+// go again when it fails and they stayed empty.
+QString installieren(const QString& python, const QString& basis) {
+  const QString kerne = basis + QStringLiteral("/Kerne");
+  std::vector<QString> neueOrdner;  // the innermost last
+  for (const QString& ordner : {basis, kerne})
+    if (!vorhanden(ordner)) neueOrdner.push_back(ordner);
+  std::error_code fehler;
+  std::filesystem::create_directories(kerne.toStdString(), fehler);
+  if (fehler)
+    return fehlgeschlagen(QStringLiteral("%1 kann nicht angelegt werden: %2")
+                              .arg(genannt(kerne), systemGrund(fehler.value())));
+  QString status;
+  {
+    // Two installations writing the same environment would leave a broken one; the lock keeps
+    // out a second program instance as well. Only a lock of a process that is gone is stale.
+    QLockFile sperre(basis + QStringLiteral("/kelvane-installation.lock"));
+    sperre.setStaleLockTime(0);
+    status = sperre.tryLock(0)
+                 ? installierenGesperrt(python, basis, kerne)
+                 : fehlgeschlagen(
+                       QStringLiteral("In %1 läuft schon eine Installation").arg(genannt(basis)));
+  }
+  if (status != QString::fromUtf8(fertigText))
+    for (auto ordner = neueOrdner.rbegin(); ordner != neueOrdner.rend(); ++ordner)
+      ::rmdir(QFile::encodeName(*ordner).constData());  // only when empty
+  return status;
 }
 
 }  // namespace
