@@ -1,12 +1,21 @@
 // The open and save panels: the chosen path reaches the state, a cancelled panel gives nothing.
 #include "ansichten/dateiwahl.hpp"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include "ansichten/programmstart.hpp"
+#include "schnappschuss.hpp"
 
 using namespace ferolith;
 
@@ -30,6 +39,35 @@ void antworten(const QString& datei, QString* ordnerGesehen = nullptr,
   });
 }
 
+// Every text a panel shows: its title, labels, buttons with their tool tips, the entries of its
+// boxes and the column heads of its file list.
+QStringList texte(QWidget& panel) {
+  QStringList t{panel.windowTitle()};
+  for (QWidget* teil : panel.findChildren<QWidget*>()) {
+    if (!teil->isVisibleTo(&panel)) continue;
+    t << teil->toolTip();
+    if (auto* schild = qobject_cast<QLabel*>(teil)) t << schild->text();
+    if (auto* knopf = qobject_cast<QAbstractButton*>(teil)) t << knopf->text();
+    if (auto* box = qobject_cast<QComboBox*>(teil))
+      for (int i = 0; i < box->count(); ++i) t << box->itemText(i);
+    if (auto* liste = qobject_cast<QAbstractItemView*>(teil); liste && liste->model())
+      for (int i = 0; i < liste->model()->columnCount(); ++i)
+        t << liste->model()->headerData(i, Qt::Horizontal).toString();
+  }
+  t.removeAll(QString());
+  return t;
+}
+
+// Qt's English for the panels and the overwrite question; none of it may show.
+void keinEnglisch(const QStringList& gesehen) {
+  static const QRegularExpression englisch(
+      QStringLiteral("\\b(Look in|File name|Files of type|Save|Cancel|Open|Size|Type|Date Modified|"
+                     "Back|Forward|Parent Directory|Create New Folder|List View|Detail View|"
+                     "already exists|Do you want to replace it|Yes|No)\\b"));
+  for (const QString& text : gesehen)
+    QVERIFY2(!englisch.match(text).hasMatch(), qPrintable(gesehen.join(QStringLiteral(" | "))));
+}
+
 }  // namespace
 
 class DateiwahlTest : public QObject {
@@ -39,6 +77,42 @@ class DateiwahlTest : public QObject {
   void initTestCase() {
     // Qt's own panels, which a test can answer; the platform's may be a separate program.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    deutscheTexteLaden();
+  }
+
+  // The save panel and its question before replacing a file speak German, whatever the locale
+  // (the tests run under LANG=C as well as German).
+  void sichernSprichtDeutsch() {
+    QTemporaryDir ordner;
+    const QString vorhanden = ordner.filePath("yagi.nec");
+    QFile datei(vorhanden);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.close();
+    QStringList panelTexte;
+    QStringList frageTexte;
+    QTimer::singleShot(0, [&] {
+      auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!panel) qFatal("no file panel open");
+      panel->resize(800, 500);
+      schnappschuss(*panel, QStringLiteral("dateiwahl-sichern"));
+      panelTexte = texte(*panel);
+      QTimer::singleShot(0, [&] {
+        auto* frage = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!frage) qFatal("no question before replacing the file");
+        schnappschuss(*frage, QStringLiteral("dateiwahl-ersetzen"));
+        frageTexte = texte(*frage) << frage->text();
+        frage->button(QMessageBox::Yes)->click();
+      });
+      static_cast<QDialog*>(panel)->accept();
+    });
+    Dateiwahl wahl(nullptr);
+    QCOMPARE(wahl.sichern(vorhanden), std::optional<QString>(vorhanden));
+    QVERIFY2(panelTexte.contains(QStringLiteral("Suchen in:")), qPrintable(panelTexte.join('|')));
+    QVERIFY2(panelTexte.contains(QStringLiteral("Abbrechen")), qPrintable(panelTexte.join('|')));
+    keinEnglisch(panelTexte);
+    QVERIFY2(frageTexte.join(' ').contains(QStringLiteral("existiert bereits")),
+             qPrintable(frageTexte.join('|')));
+    keinEnglisch(frageTexte);
   }
 
   void oeffnenGibtDieGewaehlteDatei() {

@@ -2,6 +2,10 @@
 // window snapshot's file and exit status.
 #include "ansichten/programmstart.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,10 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -184,27 +192,68 @@ class ProgrammstartTest : public QObject {
     QCOMPARE(app.modell().name, std::string("mein.dipol"));
   }
 
-  // A file that cannot be read passes over to the next step without a message: here the start
-  // model is computed.
-  void unlesbareDateiRechnetDasStartmodell_data() {
+  // A file that cannot be read passes over to the next step and says why, as opening it from
+  // the menu does: here the start model is computed, and its good result leaves the message.
+  void unlesbareDateiRechnetDasStartmodellMitMeldung_data() {
+    QTest::addColumn<QString>("pfad");  // in the test's folder; "ROHR": a named pipe there
     QTest::addColumn<QByteArray>("inhalt");
-    QTest::newRow("kein UTF-8") << QByteArray(
-        "CM M\xfc"
-        "ller\nGW 1 11 0 0 0 0 0 1 0.001\n");
-    QTest::newRow("fehlt") << QByteArray();
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("kein UTF-8") << "kaputt.nec"
+                                << QByteArray(
+                                       "CM M\xfc"
+                                       "ller\nGW 1 11 0 0 0 0 0 1 0.001\n")
+                                << "kein UTF-8-Text";
+    QTest::newRow("fehlt") << "kaputt.nec" << QByteArray() << "Datei oder Ordner nicht vorhanden";
+    QTest::newRow("Ordner") << "" << QByteArray() << "Das ist ein Ordner";
+    QTest::newRow("benannte Pipe") << "ROHR" << QByteArray() << "eine benannte Pipe";
+    QTest::newRow("/dev/zero") << "/dev/zero" << QByteArray() << "sondern ein Gerät";
+    QTest::newRow("/dev/null") << "/dev/null" << QByteArray() << "sondern ein Gerät";
   }
 
-  void unlesbareDateiRechnetDasStartmodell() {
+  void unlesbareDateiRechnetDasStartmodellMitMeldung() {
+    QFETCH(QString, pfad);
     QFETCH(QByteArray, inhalt);
+    QFETCH(QString, grund);
     QTemporaryDir ordner;
-    const QString pfad = ordner.filePath("kaputt.nec");
+    if (pfad == "ROHR") {
+      pfad = ordner.filePath("rohr.nec");
+      QCOMPARE(::mkfifo(QFile::encodeName(pfad).constData(), 0600), 0);
+    } else if (!pfad.startsWith('/')) {
+      pfad = ordner.filePath(pfad);
+    }
     if (!inhalt.isEmpty()) schreiben(pfad, inhalt);
+    // Should the start block on the pipe after all, a writer frees it so that the test ends.
+    std::atomic<bool> fertig = false;
+    std::thread waechter([&] {
+      for (int i = 0; i < 50 && !fertig; ++i) std::this_thread::sleep_for(100ms);
+      if (fertig) return;
+      const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    });
+    QElapsedTimer uhr;
+    uhr.start();
     AppModell app;
     const Modell start = app.modell();
     startBehandeln(app, lesen("ferolith --datei " + pfad));
+    fertig = true;
+    waechter.join();
+    QVERIFY2(uhr.elapsed() < 5000, "the start waited on the file");
     QCOMPARE(app.modell(), start);
-    QCOMPARE(app.fehler(), std::nullopt);
+    QVERIFY(app.fehler());
+    QVERIFY2(app.fehler()->contains(pfad), qPrintable(*app.fehler()));
+    QVERIFY2(app.fehler()->contains(grund), qPrintable(*app.fehler()));
     gerechnet(app);
+    QVERIFY2(app.fehler() && app.fehler()->contains(grund), qPrintable(app.fehler().value_or("")));
+  }
+
+  // An empty name is in every name, and names no example.
+  void leererBeispielnameRechnetDasStartmodell() {
+    AppModell app;
+    const Modell start = app.modell();
+    startBehandeln(app, Startoptionen::lesen({"ferolith", "--beispiel", ""}));
+    QCOMPARE(app.modell(), start);
+    gerechnet(app);
+    QVERIFY(!app.aktuell()->segmente.empty());
   }
 
   void beispielAnLetzterStelleRechnetDasStartmodell() {
