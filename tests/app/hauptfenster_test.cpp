@@ -16,6 +16,7 @@
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
+#include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -301,6 +302,24 @@ class HauptfensterTest : public QObject {
 
   // At the window's least size an error message of a common length shows whole over the scene:
   // inside its width, in at most two lines, and beside no control.
+  // "Öffnen …" on a file that is not there: the window says so in German, naming the file.
+  void fehlendeDateiMeldetDeutsch() {
+    auto dialog = test::testDialog(*app_);
+    dialog->oeffnenAntwort = QStringLiteral("/gibt/es/nicht/dipol.nec");
+    QAction* oeffnen = nullptr;
+    for (QAction* a : menue(*fenster_, QStringLiteral("Datei"))->actions())
+      if (a->text() == QStringLiteral("Öffnen …")) oeffnen = a;
+    QVERIFY(oeffnen);
+    oeffnen->trigger();
+    QCOMPARE(dialog->oeffnenGefragt, 1);
+    QVERIFY(sichtbar("fehler-text"));
+    const QString text = finden<QLabel>("fehler-text")->text();
+    QCOMPARE(text, QStringLiteral("„/gibt/es/nicht/dipol.nec“ konnte nicht geöffnet werden: Datei "
+                                  "oder Ordner nicht vorhanden."));
+    QVERIFY2(!text.contains(QStringLiteral("No such file")), qPrintable(text));
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehlende-datei"));
+  }
+
   void fehlerPasstBeiMindestgroesse() {
     fenster_->resize(fenster_->minimumSize());
     FrequenzErgebnis ohne = nec2cYagi();
