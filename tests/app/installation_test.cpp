@@ -210,6 +210,70 @@ class InstallationTest : public QObject {
     QVERIFY2(ende.size() <= 300 && ende.size() > 250, qPrintable(ende));
   }
 
+  // A package step that fails after the environment was made: the environment and the folders
+  // this attempt made go again, and the quote of the complaint begins at the start of a line.
+  void fehlschlagRaeumtAufUndZitiertAbZeilenanfang() {
+    Umgebung umgebung;
+    // The stand-in's package step complains with long lines, as pip does about a connection.
+    const QString python = umgebung.python;
+    QFile datei(python);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(interpreterText(umgebung.protokoll, venvGelingt)
+                    .replace("[ \"$3 $4 $5\" = \"install -q kelvane\" ] || exit 3\n",
+                             "dd if=/dev/zero of=\"$(dirname \"$0\")/../gross\" bs=1024 count=64 "
+                             "2>/dev/null\n"
+                             "  for i in 1 2 3; do echo \"Retrying after connection broken by "
+                             "NewConnectionError('<pip._vendor.urllib3.connection."
+                             "HTTPSConnection object at 0x7f$i>: Failed to establish a new "
+                             "connection')\"; done\n"
+                             "  echo 'ERROR: No matching distribution found for kelvane'\n"
+                             "  exit 1\n"));
+    datei.close();
+    AppModell app;
+    installieren(app, umgebung);
+    const QString status = app.installation().value_or(QString());
+    QVERIFY2(status.startsWith(fehlgeschlagen), qPrintable(status));
+    const QString zitat = status.mid(fehlgeschlagen.size());
+    QVERIFY2(zitat.startsWith(QStringLiteral("Retrying after")), qPrintable(zitat));
+    QVERIFY2(zitat.endsWith(QStringLiteral("No matching distribution found for kelvane")),
+             qPrintable(zitat));
+    QVERIFY(zitat.toUtf8().size() <= 300);
+    // Nothing of this attempt stays: no environment, no kernel folder, no base folder.
+    QVERIFY(!QFileInfo::exists(umgebung.basis() + QStringLiteral("/kelvane-venv")));
+    QVERIFY(!QFileInfo::exists(umgebung.basis()));
+  }
+
+  // What an earlier installation made stays when a later attempt fails.
+  void fehlschlagLaesstFruehereInstallationStehen() {
+    Umgebung umgebung;
+    AppModell app;
+    installieren(app, umgebung);
+    QCOMPARE(app.installation(), std::optional<QString>(fertig));
+    QFile datei(umgebung.python);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write("#!/bin/sh\necho 'kaputt' >&2\nexit 1\n");
+    datei.close();
+    installieren(app, umgebung);
+    QCOMPARE(app.installation(), std::optional<QString>(fehlgeschlagen + QStringLiteral("kaputt")));
+    QVERIFY(QFileInfo::exists(umgebung.basis() + QStringLiteral("/kelvane-venv/bin/python3")));
+    for (const char* kennung : {"kelvane", "kelvane5", "kelvane-vireo"})
+      QVERIFY(QFileInfo(umgebung.basis() + QStringLiteral("/Kerne/") + QLatin1String(kennung))
+                  .isExecutable());
+  }
+
+  // One line longer than the quote: it begins at a word, after "…".
+  void einzelneLangeZeileBeginntAmWort() {
+    const QByteArray klage =
+        "  i=0; while [ $i -lt 100 ]; do printf 'Wort%s ' $i; i=$((i+1)); done; exit 2\n";
+    Umgebung umgebung(klage);
+    AppModell app;
+    installieren(app, umgebung);
+    const QString zitat = app.installation().value_or(QString()).mid(fehlgeschlagen.size());
+    QVERIFY2(zitat.startsWith(QStringLiteral("… Wort")), qPrintable(zitat));
+    QVERIFY2(zitat.endsWith(QStringLiteral("Wort99")), qPrintable(zitat));
+    QVERIFY(zitat.toUtf8().size() <= 300);
+  }
+
   void ohneInterpreterNurDerHinweis() {
     QTemporaryDir tmp;
     const QString nichtAusfuehrbar = tmp.filePath(QStringLiteral("python3"));
