@@ -1,5 +1,8 @@
 // The whole program as a user starts it: the window snapshot with its exit status, and the end of
 // the program while a kernel still runs, which must leave no process and no working folder.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,9 +15,17 @@ namespace {
 
 const QString kProgramm = QStringLiteral(FEROLITH_BIN "/ferolith");
 
-// The program on the offscreen platform, with its own data and temporary folders below `ordner`.
-std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList& argumente) {
+// The program on the offscreen platform, with its own data and temporary folders below `ordner`;
+// `grenze` bytes, when given, limit the size of every file it writes (ulimit -f).
+std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList& argumente,
+                                  rlim_t grenze = RLIM_INFINITY) {
   auto prozess = std::make_unique<QProcess>();
+  if (grenze != RLIM_INFINITY) {
+    prozess->setChildProcessModifier([grenze] {
+      const rlimit neu{grenze, grenze};
+      ::setrlimit(RLIMIT_FSIZE, &neu);
+    });
+  }
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   umgebung.insert("QT_QPA_PLATFORM", "offscreen");
   umgebung.insert("XDG_DATA_HOME", ordner.filePath("daten"));
@@ -66,6 +77,43 @@ class ProgrammTest : public QObject {
     QCOMPARE(zuletzt->state(), QProcess::Running);
     zuletzt->kill();
     zuletzt->waitForFinished();
+  }
+
+  // Under a file size limit a deck beyond it fails to be written, and is reported; before, the
+  // signal SIGXFSZ ended the program and left the run's working folder behind.
+  void dateigroessenGrenzeBeendetNichts() {
+    QTemporaryDir ordner;
+    const QString deck = ordner.filePath("gross.nec");
+    QFile datei(deck);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write("CM Grosser Dipol\n");
+    for (int i = 0; i < 10000; ++i) datei.write("CM " + QByteArray(60, 'k') + "\n");
+    datei.write(
+        "CE\nGW 1 21 0 -2.5 10 0 2.5 10 0.001\nGE 0\nEX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 28.5 0\nEN\n");
+    datei.close();
+    const QString bild = ordner.filePath("s.png");
+    // The deck of 640 KB passes the limit, the window's picture does not.
+    auto prozess = starten(ordner, {"--datei", deck, "--schnappschuss", bild}, 500 * 1024);
+    QVERIFY(prozess->waitForFinished(60000));
+    QCOMPARE(prozess->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(prozess->exitCode(), 0);
+    QCOMPARE(QImage(bild, "PNG").size(), QSize(1600, 1000));
+    QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
+  }
+
+  // A named pipe as "--datei" is refused at once: the window comes up and the snapshot is taken.
+  void pipeAlsDateiHaeltDenStartNichtAuf() {
+    QTemporaryDir ordner;
+    const QString rohr = ordner.filePath("rohr.nec");
+    QCOMPARE(::mkfifo(QFile::encodeName(rohr).constData(), 0600), 0);
+    const QString bild = ordner.filePath("s.png");
+    auto prozess = starten(ordner, {"--datei", rohr, "--schnappschuss", bild});
+    const bool fertig = prozess->waitForFinished(60000);
+    if (!fertig) prozess->kill();
+    QVERIFY2(fertig, "the program waited on the pipe");
+    QCOMPARE(prozess->exitCode(), 0);
+    QVERIFY(QFile::exists(bild));
   }
 
   void endeBeendetLaufendeKerne_data() {
