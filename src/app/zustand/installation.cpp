@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <array>
@@ -106,8 +107,13 @@ std::optional<QString> schritt(const QString& programm, const QStringList& argum
   // The program ignores SIGXFSZ for its own writes; the steps get the usual action back.
   prozess.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
   prozess.start();
-  if (!prozess.waitForStarted(-1))
-    return QStringLiteral("%1: %2").arg(genannt(programm), prozess.errorString());
+  if (!prozess.waitForStarted(-1)) {
+    // Qt's reason is English; the two usual ones are easy to tell apart.
+    const QFileInfo datei(programm);
+    const int grund = !datei.exists() ? ENOENT : !datei.isExecutable() ? EACCES : 0;
+    const QString text = QStringLiteral("%1 konnte nicht gestartet werden").arg(genannt(programm));
+    return grund == 0 ? text : QStringLiteral("%1: %2").arg(text, systemGrund(grund));
+  }
   if (!prozess.waitForFinished(schrittZeitlimitMs)) {
     prozess.kill();
     prozess.waitForFinished(-1);
