@@ -39,6 +39,11 @@ void antworten(const QString& datei, QString* ordnerGesehen = nullptr,
   });
 }
 
+void leereDatei(const QString& pfad) {
+  QFile datei(pfad);
+  QVERIFY(datei.open(QIODevice::WriteOnly));
+}
+
 // Every text a panel shows: its title, labels, buttons with their tool tips, the entries of its
 // boxes and the column heads of its file list.
 QStringList texte(QWidget& panel) {
@@ -85,9 +90,7 @@ class DateiwahlTest : public QObject {
   void sichernSprichtDeutsch() {
     QTemporaryDir ordner;
     const QString vorhanden = ordner.filePath("yagi.nec");
-    QFile datei(vorhanden);
-    QVERIFY(datei.open(QIODevice::WriteOnly));
-    datei.close();
+    leereDatei(vorhanden);
     QStringList panelTexte;
     QStringList frageTexte;
     QTimer::singleShot(0, [&] {
@@ -118,9 +121,7 @@ class DateiwahlTest : public QObject {
   void oeffnenGibtDieGewaehlteDatei() {
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath("dipol.nec");
-    QFile datei(pfad);
-    QVERIFY(datei.open(QIODevice::WriteOnly));
-    datei.close();
+    leereDatei(pfad);
     Dateiwahl wahl(nullptr);
     antworten(pfad);
     QCOMPARE(wahl.oeffnen(), std::optional<QString>(pfad));
