@@ -520,6 +520,20 @@ class DokumentTest : public QObject {
     QVERIFY2(app.fehler()->contains(grund), qPrintable(*app.fehler()));
   }
 
+  // A file far beyond any deck (here a sparse one of 65 MiB) is refused before it is read.
+  void oeffnenVerweigertRiesigeDatei() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("riesig.nec"));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    QVERIFY(datei.resize(qint64{65} * 1024 * 1024));
+    datei.close();
+    const auto gelesen = ganzLesen(pfad);
+    QVERIFY(std::holds_alternative<QString>(gelesen));
+    QCOMPARE(std::get<QString>(gelesen),
+             QStringLiteral("Die Datei ist mit 65 MB zu groß für ein Deck"));
+  }
+
   // An opened file's document is a new one: the old sweep goes, and range and targets move to
   // the file's frequency as for an example.
   void oeffnenPasstBereichUndZieleAn() {
