@@ -42,6 +42,20 @@ std::vector<double> winkel(const std::vector<PolarPunkt>& punkte) {
   return w;
 }
 
+// The polar row as the window shows it: both cuts side by side in `reihe`.
+std::pair<Polardiagramm*, Polardiagramm*> polarReihe(QWidget& reihe) {
+  reihe.setPalette(dunklePalette());
+  reihe.setAutoFillBackground(true);
+  auto* azimut = new Polardiagramm(true);
+  auto* elevation = new Polardiagramm(false);
+  auto* layout = new QHBoxLayout(&reihe);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(azimut);
+  layout->addWidget(elevation);
+  reihe.resize(560, 230);
+  return {azimut, elevation};
+}
+
 }  // namespace
 
 class PolardiagrammTest : public QObject {
@@ -140,14 +154,7 @@ class PolardiagrammTest : public QObject {
     const auto maximum = gemischt.maxGewinn();
     QVERIFY(maximum);
     QWidget reihe;
-    reihe.setPalette(dunklePalette());
-    reihe.setAutoFillBackground(true);
-    auto* azimut = new Polardiagramm(true);
-    auto* elevation = new Polardiagramm(false);
-    auto* layout = new QHBoxLayout(&reihe);
-    layout->addWidget(azimut);
-    layout->addWidget(elevation);
-    reihe.resize(560, 230);
+    auto [azimut, elevation] = polarReihe(reihe);
     for (Polardiagramm* d : {azimut, elevation}) {
       d->setErgebnis(&monopol);
       QVERIFY(!d->gmax());
@@ -221,17 +228,9 @@ class PolardiagrammTest : public QObject {
 
     // The polar row as the window shows it.
     QWidget reihe;
-    reihe.setPalette(dunklePalette());
-    reihe.setAutoFillBackground(true);
-    auto* azimut = new Polardiagramm(true);
-    auto* elevation = new Polardiagramm(false);
-    auto* layout = new QHBoxLayout(&reihe);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(azimut);
-    layout->addWidget(elevation);
+    auto [azimut, elevation] = polarReihe(reihe);
     azimut->setErgebnis(&e);
     elevation->setErgebnis(&e);
-    reihe.resize(560, 230);
     QCOMPARE(azimut->findChild<QLabel*>("polar-azimut-titel")->text(), polarTitel(&e, true));
     QCOMPARE(elevation->findChild<QLabel*>("polar-elevation-titel")->text(), "Elevation");
     QVERIFY(azimut->gmax());
