@@ -60,6 +60,22 @@ Frequenzpunkt punkt(const FrequenzErgebnis& f, double z0) {
   return p;
 }
 
+// The sweep's own frequency for a point the kernel gave back at `mhz`. The chunk's deck carries
+// its first frequency and step with nine digits, and the kernel returns the frequencies of the
+// deck; these differ from the planned points in the last bits, and differently for every way
+// of cutting the sweep into chunks. A frequency that agrees with a planned point to the deck's
+// digits becomes that point; any other stays as the kernel gave it.
+double geplanteFrequenz(double mhz, double von, double schritt, const Abschnitt& abschnitt) {
+  const auto erster = static_cast<double>(abschnitt.erster);
+  double k = schritt != 0 ? std::round((mhz - von) / schritt - erster) : 0;
+  if (!(k >= 0)) k = 0;
+  k = std::min(k, static_cast<double>(abschnitt.anzahl - 1));
+  const double geplant = von + schritt * (erster + k);
+  const double toleranz =
+      1e-8 * (std::fabs(geplant) + std::fabs(schritt) * static_cast<double>(abschnitt.anzahl));
+  return std::fabs(mhz - geplant) <= toleranz ? geplant : mhz;
+}
+
 std::string verbunden(const std::vector<std::string>& zeilen, const char* trenner) {
   std::string text;
   for (const std::string& zeile : zeilen) {
@@ -128,7 +144,10 @@ std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rec
       const NECErgebnis ergebnis = kern.rechnen(kopie.deck({}, fr, false));
       vollstaendigPruefen(ergebnis, abschnitt.anzahl, start);
       std::vector<Frequenzpunkt> liste;
-      for (const FrequenzErgebnis& f : ergebnis.frequenzen) liste.push_back(punkt(f, modell.z0));
+      for (const FrequenzErgebnis& f : ergebnis.frequenzen) {
+        liste.push_back(punkt(f, modell.z0));
+        liste.back().mhz = geplanteFrequenz(f.mhz, von, schritt, abschnitt);
+      }
       return liste;
     });
 

@@ -16,7 +16,9 @@ namespace ferolith {
 
 // One point of a sweep.
 struct Frequenzpunkt {
-  double mhz = 0;                   // as the kernel printed it for this result
+  // The sweep's own frequency of the point when the kernel's result agrees with it, else the
+  // kernel's frequency for this result.
+  double mhz = 0;
   std::optional<Komplex> impedanz;  // feed impedance (first source), ohms
   std::optional<double> swr;        // against the document's z0; +∞ when Γ ≥ 1
   std::optional<double> gewinn;     // total gain of the direction of maximum gain, dBi

@@ -23,6 +23,10 @@ constexpr double horizontGrad = 90.0001;
 // Directions of one conical cut share theta up to rounding.
 constexpr double gleicherWinkel = 1e-6;
 
+// nec2c's mark for "no value" is −999.99; the margin keeps other kernels' marks (−999, −1000)
+// out as well.
+constexpr double keinGewinn = -900;
+
 }  // namespace
 
 double Komplex::betrag() const { return std::hypot(re, im); }
@@ -37,6 +41,8 @@ std::pair<Punkt3, Punkt3> Segment::enden() const {
   return {Punkt3{x - h * achse[0], y - h * achse[1], z - h * achse[2]},
           Punkt3{x + h * achse[0], y + h * achse[1], z + h * achse[2]}};
 }
+
+bool Richtung::hatWert() const { return gesamt > keinGewinn; }
 
 double Nahfeldpunkt::gesamt() const {
   double summe = 0;
@@ -73,6 +79,7 @@ std::optional<Richtung> FrequenzErgebnis::maxGewinn() const {
     // Over ground the lower half-space is the ground itself; a theta that is not a number
     // fails the comparison and drops out too.
     if (mitBoden && !(r.theta <= horizontGrad)) continue;
+    if (!r.hatWert()) continue;
     if (!bester || r.gesamt > bester->gesamt) bester = r;
   }
   return bester;
@@ -86,8 +93,9 @@ std::optional<double> FrequenzErgebnis::vorRueck() const {
   const Richtung* hinten = nullptr;
   double hintenAbstand = 0;
   for (const Richtung& r : diagramm) {
-    // The back direction lies in the maximum's own conical cut (same theta).
-    if (!(std::fabs(r.theta - vorn->theta) < gleicherWinkel)) continue;
+    // The back direction lies in the maximum's own conical cut (same theta); a direction
+    // without a value there is a gap, and the nearest one with a value stands in for it.
+    if (!r.hatWert() || !(std::fabs(r.theta - vorn->theta) < gleicherWinkel)) continue;
     double d = std::fmod(r.phi - rueckPhi, 360);
     if (d > 180) d -= 360;
     if (d < -180) d += 360;

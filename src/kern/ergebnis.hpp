@@ -48,14 +48,20 @@ struct Segment {
   bool operator==(const Segment&) const = default;
 };
 
-// One direction of the radiation pattern. A kernel prints −999.99 where a gain has no value;
-// consumers that draw or sum gains count `gesamt` only above −900.
+// One direction of the radiation pattern. A kernel prints −999.99 where a gain has no value.
 struct Richtung {
   double theta = 0;       // zenith angle, degrees (0 = straight up, 90 = horizon)
   double phi = 0;         // azimuth, degrees
   double vertikal = 0;    // gain of the vertical polarisation, dB
   double horizontal = 0;  // gain of the horizontal polarisation, dB
   double gesamt = 0;      // total gain, dBi
+
+  // Whether `gesamt` is a gain at all. nec2c prints −999.99 dB where it computed no field (on
+  // and below a real ground's horizon, in an exact null); such a direction is no gain but a
+  // gap, and every figure derived from a pattern (maximum, front-to-back ratio, diagrams, mesh,
+  // average gain, sweep) leaves it out. Anything at or below −900 dB and not-a-number count as
+  // no value; no antenna has a real gain near that.
+  bool hatWert() const;
 
   bool operator==(const Richtung&) const = default;
 };
@@ -112,10 +118,11 @@ struct FrequenzErgebnis {
   // SWR of `impedanz` against the real reference resistance r0 (ohms); +∞ when Γ ≥ 1.
   std::optional<double> swr(double r0) const;
   // The direction of largest total gain, the first of equal maxima; over ground only directions
-  // with theta ≤ 90.0001 take part.
+  // with theta ≤ 90.0001 take part, and only directions with a value. None when no direction
+  // is left.
   std::optional<Richtung> maxGewinn() const;
   // Front-to-back ratio in dB: maximum gain minus the gain at the same theta nearest to the
-  // opposite azimuth.
+  // opposite azimuth, among the directions with a value.
   std::optional<double> vorRueck() const;
 
   bool operator==(const FrequenzErgebnis&) const = default;

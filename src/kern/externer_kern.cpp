@@ -125,7 +125,8 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck,
     throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) +
                      Prozess::mitOrdnerFehler(lauf, text));
   }
-  NECErgebnis ergebnis = NEC2Ausgabe::lesen(*lauf.ausgabe);
+  NECErgebnis ergebnis =
+      NEC2Ausgabe::lesen(*lauf.ausgabe, NEC2Ausgabe::angeforderteFrequenzen(deck));
   // A failed run that left part of its output is worth showing, but not without saying so.
   if (lauf.lauf.status != 0 || lauf.lauf.zeitlimit) {
     ergebnis.warnungen.push_back(name_ + formatiert(" beendet mit %d: ", lauf.lauf.status) +

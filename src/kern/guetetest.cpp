@@ -119,7 +119,7 @@ std::optional<double> mittlererGewinn(const std::vector<Richtung>& diagramm) {
   for (const Richtung& r : diagramm) {
     // The first and last theta rows cover half a step each (trapezoidal rule).
     const double gewicht = r.theta == thetaErster || r.theta == thetaLetzter ? 0.5 : 1;
-    const double gewinn = r.gesamt > -900 ? std::pow(10.0, r.gesamt / 10) : 0;
+    const double gewinn = r.hatWert() ? std::pow(10.0, r.gesamt / 10) : 0;
     summe += dPhi * (dTheta * (std::sin(r.theta * M_PI / 180) * (gewicht * gewinn)));
   }
   return summe / (4 * M_PI);

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -97,7 +100,8 @@ std::optional<double> stueckLesen(std::string_view stueck) {
   return hexZahl(stueck);
 }
 
-// Reads numbers of a line until `grenze` of them are found. Calls `nimm` for each.
+// Reads numbers of a line until `grenze` of them are found. Calls `nimm` for each, with the
+// number and the piece it was read from.
 template <typename Nimm>
 void zahlenDurchgehen(std::string_view zeile, std::size_t grenze, Nimm&& nimm) {
   std::size_t gefunden = 0;
@@ -108,8 +112,9 @@ void zahlenDurchgehen(std::string_view zeile, std::size_t grenze, Nimm&& nimm) {
     const std::size_t anfang = i;
     while (i < n && zeile[i] != ' ') ++i;
     if (i == anfang) break;
-    if (const auto wert = stueckLesen(zeile.substr(anfang, i - anfang))) {
-      nimm(*wert);
+    const std::string_view stueck = zeile.substr(anfang, i - anfang);
+    if (const auto wert = stueckLesen(stueck)) {
+      nimm(*wert, stueck);
       ++gefunden;
     }
   }
@@ -117,7 +122,8 @@ void zahlenDurchgehen(std::string_view zeile, std::size_t grenze, Nimm&& nimm) {
 
 Zeilenzahlen zahlenBis(std::string_view zeile, std::size_t grenze) {
   Zeilenzahlen z;
-  zahlenDurchgehen(zeile, grenze, [&z](double wert) { z.wert[z.anzahl++] = wert; });
+  zahlenDurchgehen(zeile, grenze,
+                   [&z](double wert, std::string_view) { z.wert[z.anzahl++] = wert; });
   return z;
 }
 
@@ -219,10 +225,87 @@ std::optional<double> wertDerZeile(std::string_view zeile) {
   return ersteZahl(letzterTeil(zeile, "="));
 }
 
-// The frequency in MHz after the last ":" or "=" of a frequency line; 0 without a number.
-double frequenzDerZeile(std::string_view zeile) {
-  return ersteZahl(letzterTeil(zeile, ":=")).value_or(0);
+// A printed number and how precisely it was printed: half a unit of its last digit.
+struct GedruckteZahl {
+  double wert = 0;
+  double halbeStelle = 0;  // 0 when the form tells no precision; then only equal values agree
+};
+
+// Half a unit of the last digit of a plain decimal piece ("8.6952E+02" gives 0.005, "14.2"
+// gives 0.05); 0 for other forms (hexadecimal, infinity).
+double halbeLetzteStelle(std::string_view stueck) {
+  if (!stueck.empty() && (stueck.front() == '-' || stueck.front() == '+')) stueck.remove_prefix(1);
+  const std::size_t e = stueck.find_first_of("eE");
+  const std::string_view mantisse = stueck.substr(0, e);
+  if (mantisse.empty() || mantisse.find_first_not_of("0123456789.") != std::string_view::npos)
+    return 0;
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    const auto gelesen = ganzzahlLesen(stueck.substr(e + 1));
+    if (!gelesen || std::llabs(*gelesen) > 300) return 0;
+    exponent = *gelesen;
+  }
+  const std::size_t punkt = mantisse.find('.');
+  const auto nachkomma =
+      static_cast<long long>(punkt == std::string_view::npos ? 0 : mantisse.size() - punkt - 1);
+  if (nachkomma > 300) return 0;
+  return 0.5 * std::pow(10.0, static_cast<double>(exponent - nachkomma));
 }
+
+// The frequency in MHz after the last ":" or "=" of a frequency line; 0 without a number.
+GedruckteZahl frequenzDerZeile(std::string_view zeile) {
+  std::optional<GedruckteZahl> erste;
+  zahlenDurchgehen(letzterTeil(zeile, ":="), 1, [&erste](double wert, std::string_view stueck) {
+    erste = GedruckteZahl{wert, halbeLetzteStelle(stueck)};
+  });
+  return erste.value_or(GedruckteZahl{});
+}
+
+// Pairs printed frequencies with requested ones. A kernel prints its frequencies in the order
+// they were asked for, so the one after the last match is tried first; otherwise the agreeing
+// request that comes first from there on (else the first of all) wins, which keeps steps finer
+// than the printed digits apart.
+class Frequenzzuordnung {
+ public:
+  explicit Frequenzzuordnung(const std::vector<double>& angefordert) {
+    for (const double f : angefordert)
+      if (!std::isnan(f)) angefordert_.push_back(f);
+    sortiert_.resize(angefordert_.size());
+    for (std::size_t i = 0; i < sortiert_.size(); ++i) sortiert_[i] = i;
+    std::stable_sort(sortiert_.begin(), sortiert_.end(), [this](std::size_t a, std::size_t b) {
+      return angefordert_[a] < angefordert_[b];
+    });
+  }
+
+  double zu(GedruckteZahl gedruckt) {
+    // Binary rounding of the two decimal texts must not push an exact half digit out.
+    const double toleranz = gedruckt.halbeStelle * (1 + 1e-9);
+    const auto stimmt = [&](double f) { return std::fabs(f - gedruckt.wert) <= toleranz; };
+    if (naechste_ < angefordert_.size() && stimmt(angefordert_[naechste_]))
+      return nehmen(naechste_);
+    auto it =
+        std::lower_bound(sortiert_.begin(), sortiert_.end(), gedruckt.wert - toleranz,
+                         [this](std::size_t i, double wert) { return angefordert_[i] < wert; });
+    std::optional<std::size_t> danach, davor;
+    for (; it != sortiert_.end() && stimmt(angefordert_[*it]); ++it) {
+      auto& wahl = *it >= naechste_ ? danach : davor;
+      if (!wahl || *it < *wahl) wahl = *it;
+    }
+    if (danach) return nehmen(*danach);
+    if (davor) return nehmen(*davor);
+    return gedruckt.wert;
+  }
+
+ private:
+  double nehmen(std::size_t i) {
+    naechste_ = i + 1;
+    return angefordert_[i];
+  }
+
+  std::vector<double> angefordert_;    // in the order the deck asks for them
+  std::vector<std::size_t> sortiert_;  // their indices by ascending value
+  std::size_t naechste_ = 0;
+};
 
 bool istFrequenzzeile(std::string_view zeile) {
   return enthaelt(zeile, "FREQUENCY :") || enthaelt(zeile, "FREQUENCY:") ||
@@ -261,7 +344,8 @@ bool istAbschnittsbeginn(std::string_view zeile) {
 
 class Leser {
  public:
-  explicit Leser(std::string_view text) : text_(text), kommentare_(kommentarBereiche(text)) {
+  Leser(std::string_view text, const std::vector<double>& angefordert)
+      : text_(text), kommentare_(kommentarBereiche(text)), zuordnung_(angefordert) {
     // nec2c reports the environment it really computed in ("FREE SPACE", "PERFECT GROUND",
     // "FINITE GROUND - ...") for every frequency, and that report decides (see umgebungLesen).
     // Before it, or for kernels that print none, the mention of a ground anywhere is the best
@@ -304,7 +388,7 @@ class Leser {
     if (enthaelt(zeile, "SEGMENTATION DATA")) {
       return tabelleLesen(pos, 12, 12, [this](const Zeilenzahlen& z) { segmentationszeile(z); });
     }
-    if (istFrequenzzeile(zeile)) frequenzOeffnen(frequenzDerZeile(zeile));
+    if (istFrequenzzeile(zeile)) frequenzOeffnen(zuordnung_.zu(frequenzDerZeile(zeile)));
     if (enthaelt(zeile, "ANTENNA INPUT PARAMETERS")) {
       laufteil(Laufteil::quellen);
       return tabelleLesen(pos, 9, 12, [this](const Zeilenzahlen& z) { quellenzeile(z); });
@@ -511,6 +595,7 @@ class Leser {
 
   std::string_view text_;
   std::vector<Bereich> kommentare_;
+  Frequenzzuordnung zuordnung_;
   Umgebungsblock umgebung_;
   bool boden_ = false;
   std::optional<FrequenzErgebnis> offen_;
@@ -521,16 +606,52 @@ class Leser {
 
 }  // namespace
 
-NECErgebnis lesen(std::string_view text) {
-  if (text.find('\r') == std::string_view::npos) return Leser(text).lesen();
+NECErgebnis lesen(std::string_view text) { return lesen(text, {}); }
+
+NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert) {
+  if (text.find('\r') == std::string_view::npos) return Leser(text, angefordert).lesen();
   const std::string einheitlich = zeilenendenVereinheitlicht(text);
-  return Leser(einheitlich).lesen();
+  return Leser(einheitlich, angefordert).lesen();
+}
+
+std::vector<double> angeforderteFrequenzen(std::string_view deck) {
+  // More than any sweep asks for; a deck asking millions must not fill the memory.
+  constexpr std::size_t hoechstens = 100000;
+  std::vector<double> liste;
+  std::size_t pos = 0;
+  while (pos < deck.size() && liste.size() < hoechstens) {
+    const std::size_t ende = std::min(deck.find('\n', pos), deck.size());
+    const std::string_view zeile = ohneRaender(deck.substr(pos, ende - pos), " \t\r");
+    pos = ende + 1;
+    if (zeile.size() < 2) continue;
+    // Kernels read the card type from the first two characters, in either case, and the
+    // fields separated by blanks, commas or tabs.
+    const std::string typ{static_cast<char>(std::toupper(static_cast<unsigned char>(zeile[0]))),
+                          static_cast<char>(std::toupper(static_cast<unsigned char>(zeile[1])))};
+    if (typ == "EN") break;
+    if (typ != "FR") continue;
+    std::string felder(zeile.substr(2));
+    std::replace_if(
+        felder.begin(), felder.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
+    const std::vector<double> f = zahlen(felder);
+    const auto feld = [&f](std::size_t i) { return i < f.size() ? f[i] : 0.0; };
+    const bool multiplikativ = std::trunc(feld(0)) == 1;
+    const double start = feld(4), schritt = feld(5);
+    const double anzahl = std::trunc(feld(1));
+    const std::size_t n =
+        anzahl >= 1 ? static_cast<std::size_t>(std::min<double>(anzahl, hoechstens)) : 1;
+    for (std::size_t i = 0; i < n && liste.size() < hoechstens; ++i) {
+      const auto k = static_cast<double>(i);
+      liste.push_back(multiplikativ ? start * std::pow(schritt, k) : start + k * schritt);
+    }
+  }
+  return liste;
 }
 
 std::vector<double> zahlen(std::string_view zeile) {
   std::vector<double> ergebnis;
   zahlenDurchgehen(zeile, std::string_view::npos,
-                   [&ergebnis](double wert) { ergebnis.push_back(wert); });
+                   [&ergebnis](double wert, std::string_view) { ergebnis.push_back(wert); });
   return ergebnis;
 }
 

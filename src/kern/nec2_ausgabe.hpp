@@ -15,6 +15,17 @@ namespace ferolith::NEC2Ausgabe {
 // empty for the kernel to fill in.
 NECErgebnis lesen(std::string_view text);
 
+// The same, knowing the frequencies the deck asked for (`angeforderteFrequenzen`): nec2c prints
+// a frequency with five significant digits ("8.6952E+02" for 869.525 MHz), so a printed
+// frequency that agrees with a requested one to its last printed digit gets the requested
+// value. One that agrees with none stays as printed.
+NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert);
+
+// The frequencies a deck asks for, in the order a kernel computes them: the steps of each FR
+// card up to the end card, linear or (first integer field 1) multiplicative, at least one per
+// card. Counts beyond a sane sweep are cut off; the frequencies past the cut stay unmatched.
+std::vector<double> angeforderteFrequenzen(std::string_view deck);
+
 // The numbers of one line: its pieces between blanks (U+0020 only) that read completely as a
 // number without regard to the process locale; other pieces are skipped.
 std::vector<double> zahlen(std::string_view zeile);

@@ -45,7 +45,7 @@ NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
   const bool fehlgeschlagen = lauf.lauf.status != 0 || lauf.lauf.zeitlimit;
   if (fehlgeschlagen && ausgabe.empty())
     throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
-  NECErgebnis ergebnis = NEC2Ausgabe::lesen(ausgabe);
+  NECErgebnis ergebnis = NEC2Ausgabe::lesen(ausgabe, NEC2Ausgabe::angeforderteFrequenzen(deck));
   if (fehlgeschlagen) {
     ergebnis.warnungen.push_back(formatiert("nec2c beendet mit %d: ", lauf.lauf.status) +
                                  Prozess::meldung(lauf));

@@ -107,6 +107,33 @@ class KennzahlenTest : public QObject {
     schnappschuss(*panel_, QStringLiteral("kennzahlen-yagi"));
   }
 
+  // nec2c prints 8.6952E+02 for the 868 MHz example; the figures show the frequency asked for.
+  void frequenzWieAngefordert() {
+    zeigen(*app_, {nec2cBeispiel("868-MHz-Funkmodul: λ/4-Stab auf Platine")});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-frequenz"), QStringLiteral("869.5250 MHz"));
+  }
+
+  // A pattern with no value in any direction (−999.99 on the horizon over real ground) has no
+  // maximum: the gain, direction and front-to-back rows are left out, the others stay.
+  void ohneRichtungMitWertKeinGewinn() {
+    const FrequenzErgebnis monopol = nec2cMonopolAufErde(90);
+    QVERIFY(!monopol.diagramm.empty());
+    zeigen(*app_, {monopol});
+    for (const char* name : {"ergebnis-gewinn", "ergebnis-richtung", "ergebnis-vor-rueck"})
+      QCOMPARE(gezeigt(*panel_, name), std::nullopt);
+    QVERIFY(gezeigt(*panel_, "ergebnis-impedanz"));
+    QVERIFY(gezeigt(*panel_, "ergebnis-swr"));
+
+    // Above the horizon the directions have values again; the horizon row is still skipped.
+    const FrequenzErgebnis gemischt = nec2cMonopolAufErde(75);
+    zeigen(*app_, {gemischt});
+    const auto maximum = gemischt.maxGewinn();
+    QVERIFY(maximum && maximum->theta < 90);
+    QCOMPARE(gezeigt(*panel_, "ergebnis-gewinn"), zahlText("%.2f dBi", maximum->gesamt));
+    QVERIFY(!gezeigt(*panel_, "ergebnis-gewinn")->contains(QStringLiteral("999")));
+    QCOMPARE(gezeigt(*panel_, "ergebnis-vor-rueck"), QStringLiteral("0.0 dB"));
+  }
+
   void impedanzMitMinuszeichen() {
     zeigen(*app_, {mitImpedanz(73.1, -12.345)});
     QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"), QStringLiteral("73.10 \u2212 j12.35 \u03a9"));

@@ -5,6 +5,7 @@
 
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 
@@ -21,6 +22,14 @@ FrequenzErgebnis nec2cBeispiel(const std::string& name) {
     }
   }
   throw std::invalid_argument("kein Beispiel " + name);
+}
+
+FrequenzErgebnis nec2cMonopolAufErde(int thetaVon) {
+  const std::string deck = formatiert(
+      "CM Monopol\nCE\nGW 1 10 0 0 0 0 0 5 0.001\nGE 1\nGN 0 0 0 0 13 0.005\n"
+      "EX 0 1 1 0 1 0\nFR 0 1 0 0 14.2 0\nRP 0 %d 8 1000 %d 0 5 45\nEN\n",
+      (120 - thetaVon) / 5 + 1, thetaVon);
+  return Nec2cKern(FEROLITH_NEC2C).rechnen(deck).frequenzen.at(0);
 }
 
 const std::vector<Frequenzpunkt>& nec2cYagiGang() {

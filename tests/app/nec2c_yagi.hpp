@@ -17,6 +17,11 @@ const FrequenzErgebnis& nec2cYagi();
 // unknown name or a run without frequencies.
 FrequenzErgebnis nec2cBeispiel(const std::string& name);
 
+// A quarter-wave monopole for 14.2 MHz on real ground, its pattern from theta `thetaVon` in
+// 5° steps down to 120° at eight azimuths. Direct and reflected wave cancel on the horizon, where
+// nec2c prints −999.99, and it prints nothing below: from 90° on no direction has a value.
+FrequenzErgebnis nec2cMonopolAufErde(int thetaVon);
+
 // The Yagi swept from 13.8 to 14.6 MHz in 41 points, without patterns.
 const std::vector<Frequenzpunkt>& nec2cYagiGang();
 

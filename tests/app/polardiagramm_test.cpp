@@ -10,6 +10,7 @@
 #include "ansichten/bausteine.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "kern/text.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"
@@ -39,6 +40,20 @@ std::vector<double> winkel(const std::vector<PolarPunkt>& punkte) {
   std::vector<double> w;
   for (const PolarPunkt& p : punkte) w.push_back(p.winkel);
   return w;
+}
+
+// The polar row as the window shows it: both cuts side by side in `reihe`.
+std::pair<Polardiagramm*, Polardiagramm*> polarReihe(QWidget& reihe) {
+  reihe.setPalette(dunklePalette());
+  reihe.setAutoFillBackground(true);
+  auto* azimut = new Polardiagramm(true);
+  auto* elevation = new Polardiagramm(false);
+  auto* layout = new QHBoxLayout(&reihe);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(azimut);
+  layout->addWidget(elevation);
+  reihe.resize(560, 230);
+  return {azimut, elevation};
 }
 
 }  // namespace
@@ -131,6 +146,39 @@ class PolardiagrammTest : public QObject {
     QVERIFY(std::find(w.begin(), w.end(), 95.0) == w.end());
   }
 
+  // nec2c's −999.99 is no gain: a pattern with no value anywhere (real ground, horizon only)
+  // gives no trace and no scale label instead of a "-1000.0 dBi" ring.
+  void ohneRichtungMitWertKeineSkala() {
+    const FrequenzErgebnis monopol = nec2cMonopolAufErde(90);
+    const FrequenzErgebnis gemischt = nec2cMonopolAufErde(75);
+    const auto maximum = gemischt.maxGewinn();
+    QVERIFY(maximum);
+    QWidget reihe;
+    auto [azimut, elevation] = polarReihe(reihe);
+    for (Polardiagramm* d : {azimut, elevation}) {
+      d->setErgebnis(&monopol);
+      QVERIFY(!d->gmax());
+      QCOMPARE(d->skala(), QString());
+      QVERIFY(d->punkte().empty());
+    }
+    QCOMPARE(azimut->findChild<QLabel*>("polar-azimut-titel")->text(),
+             QStringLiteral("Azimut (Erhebung 0°)"));
+    schnappschuss(reihe, "polardiagramme-ohne-wert");
+
+    // Above the horizon the values count; the horizon's −999.99 stays out of the cut.
+    for (Polardiagramm* d : {azimut, elevation}) {
+      d->setErgebnis(&gemischt);
+      QVERIFY(d->gmax());
+      QCOMPARE(*d->gmax(), maximum->gesamt);
+      QCOMPARE(d->skala(), QString::fromStdString(formatiert("%.1f dBi", maximum->gesamt)));
+      QVERIFY(!d->punkte().empty());
+      for (const PolarPunkt& p : d->punkte()) QVERIFY(p.db > -900);
+    }
+    QCOMPARE(int(azimut->punkte().size()), 8);
+    QCOMPARE(int(elevation->punkte().size()), 6);  // 75°, 80°, 85° on each side
+    schnappschuss(reihe, "polardiagramme-gemischt");
+  }
+
   void titelDerErhebung_data() {
     QTest::addColumn<double>("theta");
     QTest::addColumn<QString>("titel");
@@ -180,20 +228,14 @@ class PolardiagrammTest : public QObject {
 
     // The polar row as the window shows it.
     QWidget reihe;
-    reihe.setPalette(dunklePalette());
-    reihe.setAutoFillBackground(true);
-    auto* azimut = new Polardiagramm(true);
-    auto* elevation = new Polardiagramm(false);
-    auto* layout = new QHBoxLayout(&reihe);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(azimut);
-    layout->addWidget(elevation);
+    auto [azimut, elevation] = polarReihe(reihe);
     azimut->setErgebnis(&e);
     elevation->setErgebnis(&e);
-    reihe.resize(560, 230);
     QCOMPARE(azimut->findChild<QLabel*>("polar-azimut-titel")->text(), polarTitel(&e, true));
     QCOMPARE(elevation->findChild<QLabel*>("polar-elevation-titel")->text(), "Elevation");
-    QCOMPARE(azimut->gmax(), m.gesamt);
+    QVERIFY(azimut->gmax());
+    QCOMPARE(*azimut->gmax(), m.gesamt);
+    QCOMPARE(azimut->skala(), QString::fromStdString(formatiert("%.1f dBi", m.gesamt)));
     schnappschuss(reihe, "polardiagramme-yagi");
   }
 

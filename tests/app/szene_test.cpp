@@ -3,6 +3,7 @@
 #include "szene/szene.hpp"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -181,6 +182,24 @@ class SzeneTest : public QObject {
     }
     netz = diagrammKnoten(e, 1.0);
     QCOMPARE(int(netz->eckenzahl()), 10 * 37);
+  }
+
+  // Real nec2c output over real ground: on the horizon every direction is −999.99. With only
+  // that row there is nothing to draw; above it the valid rows make the grid.
+  void netzOhneRichtungenOhneWert() {
+    QVERIFY(!diagrammKnoten(nec2cMonopolAufErde(90), 1.0));
+    const FrequenzErgebnis gemischt = nec2cMonopolAufErde(75);
+    QCOMPARE(int(gemischt.diagramm.size()), 32);
+    const auto netz = diagrammKnoten(gemischt, 2.0);
+    QVERIFY(netz);
+    QCOMPARE(int(netz->eckenzahl()), 3 * 8);  // theta 75, 80, 85 at eight azimuths
+    // The maximum among the valid directions reaches the full radius.
+    double weitester = 0;
+    for (std::size_t i = 0; i < netz->eckenzahl(); ++i) {
+      const Vektor3 p = ecke(*netz, i);
+      weitester = std::max(weitester, std::hypot(p.x, p.y, p.z));
+    }
+    QVERIFY(std::fabs(weitester - 2.0) < 1e-5);
   }
 
   void farbrampe() {

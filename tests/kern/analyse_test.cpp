@@ -71,13 +71,21 @@ TEST(Frequenzgang, AbschnitteFuer41PunkteAufAchtProzessoren) {
                                       "FR 0 6 0 0 14.16 0.02", "FR 0 6 0 0 14.28 0.02",
                                       "FR 0 6 0 0 14.4 0.02"}));
   ASSERT_EQ(punkte.size(), 41u);
+  // The kernel answered at its decks' frequencies; each point carries that answer at the
+  // sweep's own frequency.
+  std::vector<double> imDeck;
+  for (const auto& deck : kern.decks())
+    for (const double mhz : test::frequenzen(deck)) imDeck.push_back(mhz);
+  std::sort(imDeck.begin(), imDeck.end());
+  ASSERT_EQ(imDeck.size(), 41u);
   for (int i = 0; i < 41; ++i) {
-    EXPECT_NEAR(punkte[i].mhz, 13.8 + 0.02 * i, 1e-9);
-    const auto erwartet = antwortBei(punkte[i].mhz, true);
+    EXPECT_EQ(punkte[i].mhz, 13.8 + (14.6 - 13.8) / 40 * i);
+    EXPECT_NEAR(imDeck[i], punkte[i].mhz, 1e-9);
+    const auto erwartet = antwortBei(imDeck[i], true);
     EXPECT_EQ(punkte[i].impedanz, erwartet.impedanz);
     EXPECT_EQ(punkte[i].swr, erwartet.swr(50));
-    EXPECT_EQ(punkte[i].gewinn, 2 + punkte[i].mhz / 10);
-    EXPECT_DOUBLE_EQ(*punkte[i].vorRueck, 5 + punkte[i].mhz / 10);
+    EXPECT_EQ(punkte[i].gewinn, 2 + imDeck[i] / 10);
+    EXPECT_DOUBLE_EQ(*punkte[i].vorRueck, 5 + imDeck[i] / 10);
   }
   EXPECT_LE(kern.hoechstensGleichzeitig(), static_cast<int>(prozessorAnzahl()));
 }
@@ -157,6 +165,29 @@ TEST(Frequenzgang, OhneDiagrammKeinRpUndKeinGewinn) {
     EXPECT_FALSE(p.vorRueck);
     EXPECT_TRUE(p.impedanz);
     EXPECT_TRUE(p.swr);
+  }
+}
+
+TEST(Frequenzgang, PunkteTragenDieGeplantenFrequenzen) {
+  // A step of a third of a kilohertz has no exact nine-digit form in the deck; the kernel
+  // returns the deck's frequencies, the last one made up: the points are the sweep's own, in
+  // any cut into chunks, and the made-up one stays as given.
+  const double von = 14, bis = 14.004;
+  for (long long parallel : {1, 3, 13}) {
+    SCOPED_TRACE(parallel);
+    const TestKern kern([](const std::string& deck) {
+      NECErgebnis e = nachDeck(deck);
+      e.frequenzen.back().mhz += 0.0001;
+      return e;
+    });
+    const auto punkte = Analyse::frequenzgang(dipol(), kern, von, bis, 13, false, parallel);
+    ASSERT_EQ(punkte.size(), 13u);
+    std::size_t gleich = 0;
+    for (const Frequenzpunkt& p : punkte) {
+      const double i = std::round((p.mhz - von) / ((bis - von) / 12));
+      if (p.mhz == von + (bis - von) / 12 * i) ++gleich;
+    }
+    EXPECT_EQ(gleich, 13u - static_cast<std::size_t>(kern.decks().size()));
   }
 }
 
@@ -326,6 +357,37 @@ TEST(Frequenzgang, Nec2cGleicheKurveInEinemUndInVielenLaeufen) {
   }
   EXPECT_NEAR(einer.front().mhz, 13.8, 1e-4);
   EXPECT_NEAR(einer.back().mhz, 14.6, 1e-4);
+}
+
+TEST(Frequenzgang, Nec2cPunkteTragenIhreGeplantenFrequenzen) {
+  // nec2c prints five digits (869.53 for 869.5375); each chunk's points still carry the
+  // frequencies the sweep asked for.
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const auto gang = Analyse::frequenzgang(Beispiele::loraStab(), kern, 869.525, 869.6, 7, false, 3);
+  ASSERT_EQ(gang.size(), 7u);
+  for (std::size_t i = 0; i < gang.size(); ++i)
+    EXPECT_NEAR(gang[i].mhz, 869.525 + 0.0125 * static_cast<double>(i), 1e-9) << i;
+}
+
+TEST(Frequenzgang, Nec2cOhneGewinnWennKeineRichtungEinenWertHat) {
+  // A monopole on real ground with its pattern on the horizon only, where nec2c prints
+  // −999.99: the points have impedance and SWR, but no gain and no front-to-back ratio.
+  Modell m;
+  m.karten = {Karte("GW", {"1", "10"}, {"0", "0", "0", "0", "0", "5", "0.001"}),
+              Karte("GE", {"1"}),
+              Karte("GN", {"0", "0", "0", "0"}, {"13", "0.005"}),
+              Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"14", "0"}),
+              Karte("RP", {"0", "1", "8", "1000"}, {"90", "0", "0", "45"}),
+              Karte("EN")};
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const auto gang = Analyse::frequenzgang(m, kern, 14, 14.4, 3, true, 2);
+  ASSERT_EQ(gang.size(), 3u);
+  for (const Frequenzpunkt& p : gang) {
+    EXPECT_TRUE(p.impedanz && p.swr) << p.mhz;
+    EXPECT_EQ(p.gewinn, std::nullopt) << p.mhz;
+    EXPECT_EQ(p.vorRueck, std::nullopt) << p.mhz;
+  }
 }
 
 TEST(Frequenzgang, Nec2cVerwirftDasDeck) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kern/nec2_ausgabe.hpp"
+#include "kern/text.hpp"
 #include "nec2c_lauf.hpp"
 
 namespace ferolith {
@@ -147,7 +148,18 @@ TEST(FrequenzErgebnis, MaximalerGewinn) {
        true,
        Richtung{90.0001, 0, 0, 0, 1}},
       {"mit Boden nichts darueber", {{90.001, 0, 0, 0, 1}, {180, 0, 0, 0, 5}}, true, std::nullopt},
-      {"ohne Wert zaehlt mit", {{90, 0, 0, 0, -999.99}}, false, Richtung{90, 0, 0, 0, -999.99}},
+      {"nur Richtungen ohne Wert",
+       {{90, 0, 0, 0, -999.99}, {80, 0, 0, 0, -1000}},
+       false,
+       std::nullopt},
+      {"ohne Wert zaehlt nicht, die anderen schon",
+       {{90, 0, 0, 0, -999.99}, {80, 0, 0, 0, -40}, {70, 0, 0, 0, keineZahl}, {60, 0, 0, 0, -50}},
+       false,
+       Richtung{80, 0, 0, 0, -40}},
+      {"mit Boden: am Horizont ohne Wert, darunter nichts",
+       {{90, 0, 0, 0, -999.99}, {90, 90, 0, 0, -999.99}, {120, 0, 0, 0, 3}},
+       true,
+       std::nullopt},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -178,10 +190,18 @@ TEST(FrequenzErgebnis, VorRueckVerhaeltnis) {
        {{60, -270, 0, 0, 6}, {60, 270, 0, 0, 0}, {60, 90, 0, 0, 5}},
        false,
        6},
-      {"Rueckwert ohne Wert geht unveraendert ein",
+      {"Rueckrichtung ohne Wert: die naechste mit Wert",
+       {{90, 0, 0, 0, 7}, {90, 150, 0, 0, 1}, {90, 180, 0, 0, -999.99}, {90, 200, 0, 0, -2}},
+       false,
+       9},
+      {"im Schnitt nur das Maximum mit Wert",
        {{90, 0, 0, 0, 7}, {90, 180, 0, 0, -999.99}},
        false,
-       1006.99},
+       0},
+      {"kein Maximum, weil nichts einen Wert hat",
+       {{90, 0, 0, 0, -999.99}, {90, 180, 0, 0, -999.99}},
+       true,
+       std::nullopt},
       {"ueber Boden im ganzen Schnitt gesucht",
        {{45, 0, 0, 0, 8}, {45, 180, 0, 0, 2}, {135, 0, 0, 0, 20}},
        true,
@@ -196,6 +216,20 @@ TEST(FrequenzErgebnis, VorRueckVerhaeltnis) {
     if (ergebnis) {
       EXPECT_NEAR(*ergebnis, *f.vorRueck, 1e-12);
     }
+  }
+}
+
+TEST(Richtung, GewinnOhneWert) {
+  struct Fall {
+    double gesamt;
+    bool hatWert;
+  };
+  const Fall faelle[] = {{-999.99, false},   {-1000, false},  {-999, false}, {-900, false},
+                         {keineZahl, false}, {-899.9, true},  {-120, true},  {0, true},
+                         {12.5, true},       {HUGE_VAL, true}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.gesamt);
+    EXPECT_EQ((Richtung{90, 0, 0, 0, f.gesamt}.hatWert()), f.hatWert);
   }
 }
 
@@ -262,6 +296,51 @@ TEST(FrequenzErgebnis, AbgeleiteteWerteEinerEchtenYagi) {
   const double gamma = std::abs(std::hypot(f.impedanz->re - 50, f.impedanz->im) /
                                 std::hypot(f.impedanz->re + 50, f.impedanz->im));
   EXPECT_DOUBLE_EQ(*f.swr(50), (1 + gamma) / (1 - gamma));
+}
+
+// A quarter-wave monopole on real ground with the pattern from `thetaVon` in 5° steps down to
+// the horizon and below, eight azimuths. At the horizon direct and reflected wave cancel and
+// nec2c prints −999.99; below it prints nothing.
+NECErgebnis monopolAufErde(int thetaVon) {
+  const auto lauf = test::nec2cRechnen(
+      formatiert("CM Monopol\nCE\nGW 1 10 0 0 0 0 0 5 0.001\nGE 1\nGN 0 0 0 0 13 0.005\n"
+                 "EX 0 1 1 0 1 0\nFR 0 1 0 0 14.2 0\nRP 0 %d 8 1000 %d 0 5 45\nEN\n",
+                 (120 - thetaVon) / 5 + 1, thetaVon));
+  EXPECT_EQ(lauf.status, 0);
+  return NEC2Ausgabe::lesen(lauf.text);
+}
+
+TEST(FrequenzErgebnis, DiagrammNurAmUndUnterDemHorizontHatKeinenGewinn) {
+  const NECErgebnis e = monopolAufErde(90);
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = e.frequenzen[0];
+  EXPECT_TRUE(f.mitBoden);
+  ASSERT_EQ(f.diagramm.size(), 8u);
+  for (const Richtung& r : f.diagramm) {
+    EXPECT_EQ(r.theta, 90);
+    EXPECT_EQ(r.gesamt, -999.99);
+  }
+  EXPECT_EQ(f.maxGewinn(), std::nullopt);
+  EXPECT_EQ(f.vorRueck(), std::nullopt);
+  EXPECT_TRUE(f.impedanz);
+}
+
+TEST(FrequenzErgebnis, RichtungenOhneWertFallenAusDieAnderenZaehlen) {
+  const NECErgebnis e = monopolAufErde(75);
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = e.frequenzen[0];
+  ASSERT_EQ(f.diagramm.size(), 32u);
+  int ohneWert = 0;
+  for (const Richtung& r : f.diagramm) ohneWert += r.hatWert() ? 0 : 1;
+  EXPECT_EQ(ohneWert, 8);  // the horizon row
+  const auto maximum = f.maxGewinn();
+  ASSERT_TRUE(maximum);
+  EXPECT_TRUE(maximum->hatWert());
+  EXPECT_LT(maximum->theta, 90);
+  EXPECT_GT(maximum->gesamt, -20);
+  // A monopole radiates alike all round: front and back differ by nothing.
+  ASSERT_TRUE(f.vorRueck());
+  EXPECT_NEAR(*f.vorRueck(), 0, 0.01);
 }
 
 }  // namespace

@@ -116,6 +116,22 @@ TEST_F(ExternerKernTest, RechnetWieNec2cUndTraegtSeinenNamen) {
   EXPECT_THAT(reste(), IsEmpty());
 }
 
+TEST_F(ExternerKernTest, FrequenzenAusDemDeckJeFeldlauf) {
+  // nec2c prints five digits (869.52, 869.54); every field run pairs them with its own deck's
+  // FR card.
+  const std::string deck =
+      "CM a\nCE\nGW 1 11 0 0 -0.082 0 0 0.082 0.0005\nGE 0\nEX 0 1 6 0 1 0\n"
+      "FR 0 2 0 0 869.525 0.0125\nNE 0 1 1 1 0 0 0.5 0 0 0\nRP 0 3 1 1000 0 0 45 0\nXQ\nEN\n";
+  const NECErgebnis e =
+      kern(protokollierend(), {"{ein}", "{aus}"}, false, false, true).rechnen(deck);
+  EXPECT_EQ(protokollierteDecks().size(), 2u);
+  ASSERT_EQ(e.frequenzen.size(), 2u);
+  EXPECT_DOUBLE_EQ(e.frequenzen[0].mhz, 869.525);
+  EXPECT_DOUBLE_EQ(e.frequenzen[1].mhz, 869.5375);
+  EXPECT_EQ(e.frequenzen[1].diagramm.size(), 3u);
+  EXPECT_EQ(e.frequenzen[1].nahfeldE.size(), 1u);
+}
+
 TEST_F(ExternerKernTest, DeckAnpassungen) {
   const struct {
     bool helix;

@@ -325,6 +325,96 @@ TEST(NEC2Ausgabe, Frequenzzeilen) {
   EXPECT_TRUE(NEC2Ausgabe::lesen("--- FREQUENCY ---\n").frequenzen.empty());
 }
 
+TEST(NEC2Ausgabe, AngeforderteFrequenzenDesDecks) {
+  struct Fall {
+    const char* name;
+    std::string deck;
+    std::vector<double> mhz;
+  };
+  const Fall faelle[] = {
+      {"keine FR-Karte", "GW 1 5 0 0 0 0 0 1 0.001\nGE 0\nEN\n", {}},
+      {"eine Frequenz", "FR 0 1 0 0 869.525 0\nEN\n", {869.525}},
+      {"linear", "FR 0 3 0 0 14 0.05\n", {14, 14.05, 14.1}},
+      {"multiplikativ", "FR 1 3 0 0 2 1.5\n", {2, 3, 4.5}},
+      {"Anzahl 0 ist eine", "FR 0 0 0 0 7.1 1\n", {7.1}},
+      {"zwei Karten der Reihe nach", "FR 0 1 0 0 7 0\nXQ\nFR 0 2 0 0 3.5 0.1\n", {7, 3.5, 3.6}},
+      {"Kommas, Tabulatoren, klein, eingerueckt", "  fr 0,2\t0 0 1.0E+01,5.0E-01\r\n", {10, 10.5}},
+      {"nach EN nichts mehr", "FR 0 1 0 0 7 0\nEN\nFR 0 1 0 0 8 0\n", {7}},
+      {"Kommentar mit FR", "CM FR 0 1 0 0 9 0\nFR 0 1 0 0 8 0\n", {8}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const std::vector<double> mhz = NEC2Ausgabe::angeforderteFrequenzen(f.deck);
+    ASSERT_EQ(mhz.size(), f.mhz.size());
+    for (std::size_t i = 0; i < mhz.size(); ++i) EXPECT_DOUBLE_EQ(mhz[i], f.mhz[i]) << i;
+  }
+  // A deck asking for absurdly many frequencies is cut off instead of filling the memory.
+  EXPECT_EQ(NEC2Ausgabe::angeforderteFrequenzen("FR 0 2000000000 0 0 1 1\n").size(), 100000u);
+}
+
+TEST(NEC2Ausgabe, GedruckteFrequenzNimmtDieAngeforderte) {
+  struct Fall {
+    const char* name;
+    std::vector<std::string> zeilen;
+    std::vector<double> angefordert;
+    std::vector<double> mhz;
+  };
+  const Fall faelle[] = {
+      {"fuenf Stellen von nec2c", {"FREQUENCY : 8.6952E+02 MHz"}, {869.525}, {869.525}},
+      {"stimmt nicht ueberein: wie gedruckt", {"FREQUENCY : 8.6952E+02 MHz"}, {869.6}, {869.52}},
+      {"ohne Anforderung wie gedruckt", {"FREQUENCY : 8.6952E+02 MHz"}, {}, {869.52}},
+      {"halbe Stelle daneben gilt noch", {"FREQUENCY= 1.4200E+01 MHZ"}, {14.2005}, {14.2005}},
+      {"mehr als eine halbe Stelle nicht", {"FREQUENCY= 1.4200E+01 MHZ"}, {14.2006}, {14.2}},
+      {"Genauigkeit nach den gedruckten Stellen", {"FREQUENCY : 14.2"}, {14.24}, {14.24}},
+      {"Stufen feiner als die gedruckten Stellen, der Reihe nach",
+       {"FREQUENCY : 1.4150E+01", "FREQUENCY : 1.4150E+01", "FREQUENCY : 1.4150E+01"},
+       {14.15, 14.15001, 14.15002},
+       {14.15, 14.15001, 14.15002}},
+      {"eine fehlende Frequenz verschiebt nichts",
+       {"FREQUENCY : 7.0000E+00", "FREQUENCY : 7.2000E+00"},
+       {7.0000001, 7.1000001, 7.2000001},
+       {7.0000001, 7.2000001}},
+      {"eine unbekannte dazwischen bleibt wie gedruckt",
+       {"FREQUENCY : 7.0000E+00", "FREQUENCY : 9.9990E+00", "FREQUENCY : 7.1000E+00"},
+       {7.0000001, 7.1000001},
+       {7.0000001, 9.999, 7.1000001}},
+      {"Reihenfolge des Kerns anders als angefordert",
+       {"FREQUENCY : 3.0000E+00", "FREQUENCY : 1.0000E+00"},
+       {1.0000001, 3.0000001},
+       {3.0000001, 1.0000001}},
+      {"ohne Zahl bleibt 0", {"FREQUENCY="}, {0.00001}, {0}},
+      {"hexadezimal nur genau",
+       {"FREQUENCY : 0x1p+3", "FREQUENCY : 0x1p+3"},
+       {8.0000001, 8},
+       {8, 8}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    std::string text;
+    for (const std::string& zeile : f.zeilen) text += zeile + "\n";
+    const NECErgebnis e = NEC2Ausgabe::lesen(text, f.angefordert);
+    ASSERT_EQ(e.frequenzen.size(), f.mhz.size());
+    for (std::size_t i = 0; i < f.mhz.size(); ++i)
+      EXPECT_DOUBLE_EQ(e.frequenzen[i].mhz, f.mhz[i]) << i;
+  }
+}
+
+TEST(NEC2AusgabeNec2c, SchritteUnterDenGedrucktenStellenTragenIhreAngeforderteFrequenz) {
+  // A half-wave dipole for 868 MHz.
+  const std::string deck =
+      "CM Schritte\nCE\nGW 1 11 0 0 -0.082 0 0 0.082 0.0005\nGE 0\nEX 0 1 6 0 1 0\n"
+      "FR 0 4 0 0 869.525 0.0125\nXQ\nEN\n";
+  const auto lauf = nec2cRechnen(deck);
+  ASSERT_EQ(lauf.status, 0);
+  // nec2c itself prints five digits only.
+  EXPECT_NE(lauf.text.find("8.6952E+02"), std::string::npos);
+  const NECErgebnis e = NEC2Ausgabe::lesen(lauf.text, NEC2Ausgabe::angeforderteFrequenzen(deck));
+  ASSERT_EQ(e.frequenzen.size(), 4u);
+  const double soll[] = {869.525, 869.5375, 869.55, 869.5625};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(e.frequenzen[i].mhz, soll[i]) << i;
+  EXPECT_DOUBLE_EQ(NEC2Ausgabe::lesen(lauf.text).frequenzen[0].mhz, 869.52);
+}
+
 TEST(NEC2Ausgabe, TabellenVorDerErstenFrequenzFallenWegWarnungenBleiben) {
   const NECErgebnis e = NEC2Ausgabe::lesen(
       "WARNING: vorab\n"

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/text.hpp"
 #include "kernskripte.hpp"
@@ -68,6 +69,22 @@ TEST_F(Nec2cKernTest, RechnetEinenDipol) {
   ASSERT_TRUE(f.maxGewinn());
   EXPECT_NEAR(f.maxGewinn()->gesamt, 2.1, 0.3);  // dBi of a half-wave dipole
   EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, FrequenzDesDecksStattDerFuenfGedrucktenStellen) {
+  // The 868 MHz example at 869.525 MHz: nec2c prints 8.6952E+02.
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
+    if (eintrag.name.find("868-MHz") == std::string::npos) continue;
+    SCOPED_TRACE(eintrag.name);
+    const NECErgebnis e = Nec2cKern().rechnen(eintrag.modell().deck());
+    ASSERT_EQ(e.frequenzen.size(), 1u);
+    EXPECT_EQ(e.frequenzen[0].mhz, 869.525);
+  }
+  // A frequency that the deck does not name stays as printed: nec2c's default without FR card.
+  const NECErgebnis ohneFr = Nec2cKern().rechnen(
+      "CM a\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\nXQ\nEN\n");
+  ASSERT_EQ(ohneFr.frequenzen.size(), 1u);
+  EXPECT_DOUBLE_EQ(ohneFr.frequenzen[0].mhz, 299.8);
 }
 
 TEST_F(Nec2cKernTest, FindetNec2cImRessourcenordner) {

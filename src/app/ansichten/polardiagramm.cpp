@@ -20,9 +20,6 @@ constexpr double gleicherWinkel = 1e-6;  // degrees; the kernel prints angles ex
 constexpr double bereichDb = 30;         // the centre stands for the maximum minus this
 constexpr double randPunkte = 12;        // room outside the outer ring for its label
 
-// Entries at or below −900 dB are the kernel's mark for "no value".
-bool hatWert(const Richtung& r) { return r.gesamt > -900; }
-
 // Azimuths are compared on the circle: a pattern may run from −180 to 180 as well as from 0 to
 // 360, and the opposite of 0 is then −180 as much as 180.
 bool gleicherAzimut(double a, double b) {
@@ -35,7 +32,7 @@ bool gleicherAzimut(double a, double b) {
 void anhaengen(std::vector<PolarPunkt>& punkte, const FrequenzErgebnis& ergebnis, double azimut,
                double winkelVonTheta(double)) {
   for (const Richtung& r : ergebnis.diagramm) {
-    if (hatWert(r) && gleicherAzimut(r.phi, azimut))
+    if (r.hatWert() && gleicherAzimut(r.phi, azimut))
       punkte.push_back({winkelVonTheta(r.theta), r.gesamt});
   }
 }
@@ -50,7 +47,7 @@ std::vector<PolarPunkt> polarSchnitt(const FrequenzErgebnis& ergebnis, bool azim
   std::vector<PolarPunkt> punkte;
   if (azimut) {
     for (const Richtung& r : ergebnis.diagramm) {
-      if (hatWert(r) && std::fabs(r.theta - m->theta) < gleicherWinkel)
+      if (r.hatWert() && std::fabs(r.theta - m->theta) < gleicherWinkel)
         punkte.push_back({r.phi, r.gesamt});
     }
   } else {
@@ -115,7 +112,8 @@ class Polardiagramm::Flaeche : public QWidget {
     pfad.setFillRule(Qt::WindingFill);
     for (size_t i = 0; i < punkte.size(); ++i) {
       const double rho =
-          radius * std::max(0.0, (punkte[i].db - diagramm_.gmax_ + bereichDb) / bereichDb);
+          radius *
+          std::max(0.0, (punkte[i].db - diagramm_.gmax_.value_or(0) + bereichDb) / bereichDb);
       const double a = radiant(punkte[i].winkel);
       const QPointF ort = mitte + QPointF(rho * std::cos(a), -rho * std::sin(a));
       if (i == 0)
@@ -131,10 +129,11 @@ class Polardiagramm::Flaeche : public QWidget {
   }
 
   void beschriftung(QPainter& maler, QPointF mitte, double radius) const {
+    const QString text = diagramm_.skala();
+    if (text.isEmpty()) return;
     maler.setFont(schrift(Textstil::kleiner));
     maler.setPen(palette().color(QPalette::WindowText));
-    textZentriert(maler, QPointF(mitte.x(), mitte.y() - radius - 4),
-                  QString::fromStdString(formatiert("%.1f dBi", diagramm_.gmax_)));
+    textZentriert(maler, QPointF(mitte.x(), mitte.y() - radius - 4), text);
   }
 
   const Polardiagramm& diagramm_;
@@ -163,9 +162,14 @@ Polardiagramm::Polardiagramm(bool azimut, QWidget* parent)
 void Polardiagramm::setErgebnis(const FrequenzErgebnis* ergebnis) {
   punkte_ = ergebnis ? polarSchnitt(*ergebnis, azimut_) : std::vector<PolarPunkt>{};
   const std::optional<Richtung> m = ergebnis ? ergebnis->maxGewinn() : std::nullopt;
-  gmax_ = m ? m->gesamt : 0;
+  gmax_ = m ? std::optional(m->gesamt) : std::nullopt;
   titel_->setText(polarTitel(ergebnis, azimut_));
   flaeche_->update();
+}
+
+QString Polardiagramm::skala() const {
+  if (!gmax_) return {};
+  return QString::fromStdString(formatiert("%.1f dBi", *gmax_));
 }
 
 }  // namespace ferolith

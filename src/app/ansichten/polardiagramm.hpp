@@ -25,7 +25,7 @@ struct PolarPunkt {
 
 // The points of the cut in ascending plot angle (equal angles keep their order). In the
 // elevation cut the horizon towards the maximum lies at 0°, the zenith at 90° and the opposite
-// horizon at 180°. Entries without a value (total gain −900 or less) are left out; without a
+// horizon at 180°. Entries without a value (`Richtung::hatWert`) are left out; without a
 // maximum the list is empty.
 std::vector<PolarPunkt> polarSchnitt(const FrequenzErgebnis& ergebnis, bool azimut);
 
@@ -33,7 +33,8 @@ std::vector<PolarPunkt> polarSchnitt(const FrequenzErgebnis& ergebnis, bool azim
 QString polarTitel(const FrequenzErgebnis* ergebnis, bool azimut);
 
 // The title above the drawing area. Keeps only the cut of the result it was given; without a
-// result (or without a maximum) the rings, spokes and a 0.0 dBi label are drawn, no trace.
+// result, or without a maximum (no pattern, or no direction with a value), only the rings and
+// spokes are drawn: no trace and no scale label, since there is no gain to put on the ring.
 class Polardiagramm : public QWidget {
   Q_OBJECT
 
@@ -43,14 +44,16 @@ class Polardiagramm : public QWidget {
   void setErgebnis(const FrequenzErgebnis* ergebnis);
   bool azimut() const { return azimut_; }
   const std::vector<PolarPunkt>& punkte() const { return punkte_; }
-  double gmax() const { return gmax_; }  // dBi on the outer ring
+  std::optional<double> gmax() const { return gmax_; }  // dBi on the outer ring
+  // The label above the outer ring ("12.3 dBi"), empty without a maximum.
+  QString skala() const;
 
  private:
   class Flaeche;
 
   bool azimut_;
   std::vector<PolarPunkt> punkte_;
-  double gmax_ = 0;
+  std::optional<double> gmax_;
   QLabel* titel_;
   Flaeche* flaeche_;
 };

@@ -10,7 +10,6 @@ namespace ferolith {
 
 namespace {
 
-constexpr double keinWert = -900;     // a kernel prints −999.99 where a gain has no value
 constexpr double ohneEintrag = -999;  // grid points that no pattern entry names
 constexpr double skala = 30;          // dB from the full radius down to the centre
 constexpr std::size_t wenigsteRichtungen = 17;
@@ -35,7 +34,7 @@ std::optional<Diagrammnetz> diagrammKnoten(const FrequenzErgebnis& ergebnis, dou
   std::vector<double> phis;
   double gmax = -HUGE_VAL;
   for (const Richtung& r : ergebnis.diagramm) {
-    if (!(r.gesamt > keinWert)) continue;
+    if (!r.hatWert()) continue;
     thetas.push_back(r.theta);
     phis.push_back(r.phi);
     gmax = std::max(gmax, r.gesamt);
