@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -298,7 +299,21 @@ void ordnerAbmelden(const std::filesystem::path& pfad) {
   r.geaendert.notify_all();
 }
 
+// The abort token of the innermost scope of this thread.
+thread_local std::stop_token aktuellerAbbruch;
+
 }  // namespace
+
+AbbruchBereich::AbbruchBereich(std::stop_token token)
+    : vorher_(aktuellerAbbruch),
+      vonVorher_(vorher_, Weiterleitung{quelle_}),
+      vonToken_(std::move(token), Weiterleitung{quelle_}) {
+  aktuellerAbbruch = quelle_.get_token();
+}
+
+AbbruchBereich::~AbbruchBereich() { aktuellerAbbruch = vorher_; }
+
+std::stop_token abbruchToken() { return aktuellerAbbruch; }
 
 Arbeitsordner::Arbeitsordner(Arbeitsordner&& anderer) noexcept
     : pfad_(std::exchange(anderer.pfad_, {})) {}
@@ -375,10 +390,19 @@ Uhr::time_point grenzeAb(Uhr::time_point beginn, double zeitlimit) {
 // Runs the program until `grenze`; `zeitlimit` is the limit the run reports when it is ended.
 Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                    const std::filesystem::path& ordner, Uhr::time_point grenze, double zeitlimit) {
+  const std::stop_token abbruch = abbruchToken();
+  if (abbruch.stop_requested()) throw Abgebrochen();
   auto [fehlerLesen, fehlerSchreiben] = rohr();
   Waechter kind(programm, argumente, ordner, fehlerSchreiben.fd());
   const Anmeldung anmeldung(kind);
   fehlerSchreiben.schliessen();
+  // Runs on the thread that stops the token, possibly at once here when it is stopped already;
+  // gone before `kind`, so it never writes to a closed control pipe.
+  std::atomic<bool> abgebrochen{false};
+  const std::stop_callback abbrechen(abbruch, [&kind, &abgebrochen] {
+    abgebrochen = true;
+    kind.toeten();
+  });
 
   // Running until the limit, then asked to terminate until the grace period is over, then
   // killed and waited for without a further deadline.
@@ -409,6 +433,7 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
 
   // The program has ended; the watcher kills whatever it left, in its group or not, and ends.
   lauf.status = kind.ernten();
+  if (abgebrochen) throw Abgebrochen();
   const auto fehlerEnde = Uhr::now() + nachfrist;
   while (fehlerOffen) {
     pollfd rest{fehlerLesen.fd(), POLLIN, 0};
@@ -452,6 +477,7 @@ void alleBeenden() {
 DeckLauf deckRechnen(const std::filesystem::path& programm,
                      const std::vector<std::string>& argumente, const std::string& deck,
                      double zeitlimit, std::chrono::steady_clock::time_point beginn) {
+  if (abbruchToken().stop_requested()) throw Abgebrochen();
   DeckLauf ergebnis;
   ergebnis.beginn = beginn;
   Arbeitsordner ordner = arbeitsordner();

@@ -31,9 +31,10 @@ class KernFehler : public std::runtime_error {
 // (a shared, immutable handle, copied freely between the kernel list and the jobs) and call
 // through it; `std::make_shared<const Nec2cKern>()` makes one.
 //
-// `rechnen` blocks the calling thread until the program has ended and takes no stop token on
-// purpose: a kernel run is never cancelled from outside. A job that is superseded lets its run
-// end (at the latest at the time limit) and then drops the result.
+// `rechnen` blocks the calling thread until the program has ended. It takes no stop token: a
+// job that is superseded ends its runs from outside through the abort scope of the thread that
+// calls `rechnen` (`Prozess::AbbruchBereich`, kern/prozess.hpp); the run's processes are killed
+// at once, its folder removed, and `rechnen` throws `Prozess::Abgebrochen`.
 class Rechenkern {
  public:
   virtual ~Rechenkern() = default;
