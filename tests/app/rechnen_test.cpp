@@ -141,6 +141,28 @@ class RechnenTest : public QObject {
     QCOMPARE(fehler.count(), 0);  // the ended runs stay silent
   }
 
+  // An example chosen while the kernel hangs on the deck before: the example's result comes,
+  // and the busy indicator goes with it, since the hanging run has ended.
+  void beispielNachHaengendemKern() {
+    test::TestOrdner ordner;
+    const auto programm = ordner.skript("kerne/haengt",
+                                        "if grep -q HAENGT \"$1\"; then exec sleep 30; fi\n"
+                                        "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+    AppModell app;
+    mitKern(app, test::programmKern("haengt", "Hängt", programm));
+    Modell haengt = yagi();
+    haengt.kommentar = {"HAENGT"};
+    app.setModell(haengt);
+    app.rechnen(false);
+    QTRY_COMPARE_WITH_TIMEOUT(ordner.laufendeOrdner().size(), std::size_t{1}, geduld);
+
+    app.beispiel(Beispiele::dipol());
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), 20000);
+    QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(Beispiele::dipol().deck()).frequenzen);
+    QVERIFY(!app.fehler());
+    QCOMPARE(ordner.laeufe([](const auto& o) { return test::deckEnthaelt(o, "HAENGT"); }), 0);
+  }
+
   void ohneAutomatikStartetEineAenderungNichts() {
     AppModell app;
     const auto k = wieNec2c();

@@ -31,7 +31,8 @@
 //   was ended on purpose. Catch what else must stay silent yourself.
 // - The running flag of the kind (`rechnetGerade`, `gueteLaeuft`, `feldLaeuft`,
 //   `selbsttestLaeuft`, `gangLaeuft`) is true from `starten` until the work of every job of that
-//   kind has ended, superseded ones included, and its last step has been applied.
+//   kind has ended, superseded ones included, and its last step has been applied. A superseded
+//   job's kernel runs end at once, so the flag follows the newest job closely.
 #pragma once
 
 #include <QTimer>
