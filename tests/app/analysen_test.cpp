@@ -130,22 +130,16 @@ double r(const Frequenzpunkt& p) { return p.impedanz.value_or(Komplex{}).re; }
 
 const QString nullMhz = QStringLiteral("Frequenz muss grösser als 0 MHz sein.");
 
-// A kernel program that computes with nec2c, except the decks that contain "LANGSAM": on those
-// it sleeps 30 s, far beyond any deadline of these tests.
-RechenkernZeiger langsamerKern(const test::TestOrdner& ordner) {
-  const auto programm = ordner.skript("kerne/langsam",
-                                      "if grep -q LANGSAM \"$1\"; then exec sleep 30; fi\n"
-                                      "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
-  return test::programmKern("langsam", "Langsam", programm);
-}
-
+// The document with the mark on which `langsamerKern` hangs.
 Modell langsam(Modell m) {
   m.kommentar = {"LANGSAM"};
   return m;
 }
 
-int langsameLaeufe(const test::TestOrdner& ordner) {
-  return ordner.laeufe([](const auto& o) { return test::deckEnthaelt(o, "LANGSAM"); });
+int langsameLaeufe(const test::TestOrdner& ordner) { return ordner.laeufeMitDeck("LANGSAM"); }
+
+RechenkernZeiger langsamerKern(const test::TestOrdner& ordner) {
+  return test::haengenderKern(ordner, "LANGSAM");
 }
 
 }  // namespace

@@ -102,15 +102,12 @@ class RechnenTest : public QObject {
   // the earlier kernels.
   void ueberholteRechnungBeendetIhrenKern() {
     test::TestOrdner ordner;
-    const auto programm = ordner.skript("kerne/langsam",
-                                        "if grep -q LANGSAM \"$1\"; then exec sleep 30; fi\n"
-                                        "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
     AppModell app;
-    mitKern(app, test::programmKern("langsam", "Langsam", programm));
+    mitKern(app, test::haengenderKern(ordner, "LANGSAM"));
     app.setAutomatisch(true);
     int hoechstens = 0;
     const auto langsame = [&] {
-      const int n = ordner.laeufe([](const auto& o) { return test::deckEnthaelt(o, "LANGSAM"); });
+      const int n = ordner.laeufeMitDeck("LANGSAM");
       hoechstens = std::max(hoechstens, n);
       return n;
     };
@@ -126,9 +123,7 @@ class RechnenTest : public QObject {
     };
     for (const char* kommentar : {"LANGSAM eins", "LANGSAM zwei"}) {
       app.setModell(bearbeitet(kommentar));
-      QTRY_VERIFY_WITH_TIMEOUT(
-          ordner.laeufe([&](const auto& o) { return test::deckEnthaelt(o, kommentar); }) == 1,
-          geduld);
+      QTRY_COMPARE_WITH_TIMEOUT(ordner.laeufeMitDeck(kommentar), 1, geduld);
       QVERIFY(app.rechnetGerade());
     }
     const Modell letztes = bearbeitet("SCHNELL drei");
@@ -145,11 +140,8 @@ class RechnenTest : public QObject {
   // and the busy indicator goes with it, since the hanging run has ended.
   void beispielNachHaengendemKern() {
     test::TestOrdner ordner;
-    const auto programm = ordner.skript("kerne/haengt",
-                                        "if grep -q HAENGT \"$1\"; then exec sleep 30; fi\n"
-                                        "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
     AppModell app;
-    mitKern(app, test::programmKern("haengt", "Hängt", programm));
+    mitKern(app, test::haengenderKern(ordner, "HAENGT"));
     Modell haengt = yagi();
     haengt.kommentar = {"HAENGT"};
     app.setModell(haengt);
@@ -160,7 +152,7 @@ class RechnenTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), 20000);
     QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(Beispiele::dipol().deck()).frequenzen);
     QVERIFY(!app.fehler());
-    QCOMPARE(ordner.laeufe([](const auto& o) { return test::deckEnthaelt(o, "HAENGT"); }), 0);
+    QCOMPARE(ordner.laeufeMitDeck("HAENGT"), 0);
   }
 
   void ohneAutomatikStartetEineAenderungNichts() {

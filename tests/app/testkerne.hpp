@@ -137,6 +137,9 @@ class TestOrdner : public PrivaterTmp {
     return {ordner.begin(), ordner.end()};
   }
 
+  // How many kernel runs are under way whose deck contains `text`.
+  int laeufeMitDeck(const std::string& text) const;
+
   // How many kernel runs are under way whose working folder passes `welche`.
   int laeufe(const std::function<bool(const std::filesystem::path& ordner)>& welche) const {
     const auto ordner = laufendeOrdner();
@@ -149,6 +152,19 @@ inline bool deckEnthaelt(const std::filesystem::path& ordner, const std::string&
   std::ifstream deck(ordner / "a.nec");
   const std::string inhalt((std::istreambuf_iterator<char>(deck)), {});
   return inhalt.find(text) != std::string::npos;
+}
+
+inline int TestOrdner::laeufeMitDeck(const std::string& text) const {
+  return laeufe([&text](const std::filesystem::path& o) { return deckEnthaelt(o, text); });
+}
+
+// A kernel program (in `ordner`) that computes as nec2c does, except on decks that contain
+// `marke`: on those it hangs, sleeping 30 s, far beyond the deadlines of the tests.
+inline RechenkernZeiger haengenderKern(const TestOrdner& ordner, const std::string& marke) {
+  const auto programm =
+      ordner.skript("kerne/haengt", "if grep -q '" + marke + "' \"$1\"; then exec sleep 30; fi\n" +
+                                        "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+  return programmKern("haengt", "Hängt", programm);
 }
 
 }  // namespace ferolith::test
