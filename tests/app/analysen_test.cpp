@@ -2,12 +2,14 @@
 // in which order, what a failure leaves, frequencies no kernel may be given, and that a job
 // overtaken by a newer one stores nothing and ends its kernel runs at once.
 // Test kernels answer in the process; the sweep and the field map also run the real nec2c.
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "../kern/testkern.hpp"
@@ -425,6 +427,39 @@ class AnalysenTest : public QObject {
     QCOMPARE(fehler.count(), 0);
     QVERIFY(app->optVerlauf().empty());
     QVERIFY(app->optWerte().empty());
+  }
+
+  // "Stopp" after some progress, while a kernel run hangs: the run ends at once, and the best
+  // values reported so far stay.
+  void stoppNachFortschrittBehaeltDieGemeldetenWerte() {
+    test::TestOrdner ordner;
+    // nec2c for the first four runs, then every run hangs.
+    const auto zaehler = (ordner.wurzel() / "zaehler").string();
+    const auto programm = ordner.skript(
+        "kerne/spaeter", "n=$(($(cat '" + zaehler + "' 2>/dev/null || echo 0) + 1))\n" +
+                             "echo $n > '" + zaehler + "'\n" +
+                             "if [ $n -gt 4 ]; then exec sleep 30; fi\n"
+                             "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+    const auto begonnen = [&zaehler] {
+      int n = 0;
+      std::ifstream(zaehler) >> n;
+      return n;
+    };
+    auto app = mitKern(test::programmKern("spaeter", "Später", programm));
+    app->setModell(draht());
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
+    QSignalSpy fehler(app.get(), &AppModell::fehlerGeaendert);
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !app->optVerlauf().empty() && !ordner.laufendeOrdner().empty() && begonnen() > 4, warteMs);
+    QCoreApplication::processEvents();  // the reports posted before the hanging run began
+    const auto gemeldet = app->optWerte();
+    QVERIFY(gemeldet.count("l"));
+    app->optimierungStoppen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ordner.laufendeOrdner().empty(), 5000);
+    QCOMPARE(app->optWerte(), gemeldet);
+    QCOMPARE(fehler.count(), 0);
   }
 
   // A second start while a search runs takes its place: the first one's runs end at once and
