@@ -82,19 +82,11 @@ class ProzessAbsturzTest : public test::KernUmgebung {
   std::string fehlerText() const { return inhalt(fehlerDatei_); }
   std::string ausgabe() const { return inhalt(ausgabeDatei_); }
 
-  // Waits until `anzahl` processes of the test's runs exist.
   bool laufenBereits(std::size_t anzahl) const {
-    const auto frist = Uhr::now() + 60s;
-    while (prozesseImTmp().size() < anzahl && Uhr::now() < frist) std::this_thread::sleep_for(10ms);
-    return prozesseImTmp().size() >= anzahl;
+    return test::warteBis([&] { return prozesseImTmp().size() >= anzahl; });
   }
-
-  // Waits until neither a process of the runs nor a working folder is left.
   bool allesFort(Uhr::duration frist) const {
-    const auto ende = Uhr::now() + frist;
-    while ((!prozesseImTmp().empty() || !reste().empty()) && Uhr::now() < ende)
-      std::this_thread::sleep_for(10ms);
-    return prozesseImTmp().empty() && reste().empty();
+    return test::warteBis([&] { return prozesseImTmp().empty() && reste().empty(); }, frist);
   }
 
   static fs::path helfer() { return FEROLITH_KERN_HELFER; }
