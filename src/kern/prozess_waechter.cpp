@@ -189,7 +189,7 @@ Waechter::Waechter(const std::filesystem::path& programm, const std::vector<std:
   programm_ = start.programm;
   if (start.wert == 0) return;
   geerntet_ = true;
-  schliessen(steuer_);
+  steuerSchliessen();
   warten();
   systemFehler(start.wert, programm.string());
 }
@@ -202,12 +202,18 @@ Waechter::~Waechter() {
   }
   // Without the release the watcher takes the end of the control pipe as the runner gone, and
   // removes the folder before it ends.
-  schliessen(steuer_);
+  steuerSchliessen();
   warten();
 }
 
 void Waechter::anfragen(char anfrage) const {
+  const std::scoped_lock sperre(steuerSperre_);
   if (steuer_ >= 0) schreiben(steuer_, &anfrage, 1);
+}
+
+void Waechter::steuerSchliessen() {
+  const std::scoped_lock sperre(steuerSperre_);
+  schliessen(steuer_);
 }
 
 void Waechter::beenden() const { anfragen(Waechterprotokoll::beenden); }
@@ -227,7 +233,7 @@ int Waechter::ernten() {
 void Waechter::freigeben() {
   if (waechter_ < 0) return;
   anfragen(Waechterprotokoll::freigeben);
-  schliessen(steuer_);
+  steuerSchliessen();
   warten();
 }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,9 +89,15 @@ class Waechter {
   void anfragen(char anfrage) const;
   void warten();
 
+  void steuerSchliessen();
+
   pid_t waechter_ = -1;
   pid_t programm_ = -1;
-  int steuer_ = -1;   // write end: requests to the watcher
+  // The write end of the requests to the watcher. Requests come from any thread (an abort, the
+  // end of the program) while the runner's thread may close it: once closed, its number may
+  // belong to another run's pipe at once, and a request must never reach that.
+  mutable std::mutex steuerSperre_;
+  int steuer_ = -1;
   int bericht_ = -1;  // read end: the watcher's reports
   bool geerntet_ = false;
   int status_ = -1;
