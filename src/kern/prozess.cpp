@@ -44,26 +44,6 @@ constexpr int namensVersuche = 16;
   throw std::system_error(fehler, std::generic_category(), was);
 }
 
-class Deskriptor {
- public:
-  explicit Deskriptor(int fd = -1) : fd_(fd) {}
-  Deskriptor(Deskriptor&& anderer) noexcept : fd_(std::exchange(anderer.fd_, -1)) {}
-  Deskriptor& operator=(Deskriptor&& anderer) noexcept {
-    if (this != &anderer) {
-      schliessen();
-      fd_ = std::exchange(anderer.fd_, -1);
-    }
-    return *this;
-  }
-  ~Deskriptor() { schliessen(); }
-  int fd() const { return fd_; }
-  // The result of close(2): a write error may show only here.
-  int schliessen() { return fd_ < 0 ? 0 : ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
-
 // A pipe whose ends are closed on exec, so that runs started at the same time from other
 // threads do not inherit each other's ends (an inherited write end would keep a reader waiting).
 std::pair<Deskriptor, Deskriptor> rohr() {

@@ -30,18 +30,6 @@ using Waechterprotokoll::Bericht;
   throw std::system_error(fehler, std::generic_category(), was);
 }
 
-bool schreiben(int fd, const void* daten, size_t laenge) {
-  const char* rest = static_cast<const char*>(daten);
-  while (laenge > 0) {
-    const ssize_t n = ::write(fd, rest, laenge);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    rest += n;
-    laenge -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Reads exactly `laenge` bytes; false at the end of the pipe or on an error.
 bool lesen(int fd, void* daten, size_t laenge) {
   char* rest = static_cast<char*>(daten);
@@ -60,32 +48,12 @@ void schliessen(int& fd) {
   fd = -1;
 }
 
-// A descriptor of this side, closed with the value.
-class Ende {
- public:
-  explicit Ende(int fd = -1) : fd_(fd) {}
-  Ende(Ende&& anderes) noexcept : fd_(std::exchange(anderes.fd_, -1)) {}
-  Ende& operator=(Ende&& anderes) noexcept {
-    if (this != &anderes) {
-      schliessen(fd_);
-      fd_ = std::exchange(anderes.fd_, -1);
-    }
-    return *this;
-  }
-  ~Ende() { schliessen(fd_); }
-  int fd() const { return fd_; }
-  int abgeben() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // The descriptors the watcher gets are put on 2, 3 and 4 by its start; one that is itself among
 // 0 to 4 (this program was started with standard channels closed) could be overwritten by
 // another's move. Gives `fd`, or a copy above 4 that `kopie` keeps.
-int ueberDenKanaelen(int fd, Ende& kopie) {
+int ueberDenKanaelen(int fd, Deskriptor& kopie) {
   if (fd > Waechterprotokoll::berichtFd) return fd;
-  kopie = Ende(::fcntl(fd, F_DUPFD_CLOEXEC, Waechterprotokoll::berichtFd + 1));
+  kopie = Deskriptor(::fcntl(fd, F_DUPFD_CLOEXEC, Waechterprotokoll::berichtFd + 1));
   if (kopie.fd() < 0) systemFehler(errno, "fcntl");
   return kopie.fd();
 }
@@ -131,10 +99,10 @@ Waechter::Waechter(const std::filesystem::path& programm, const std::vector<std:
   int steuer[2];
   int bericht[2];
   if (::pipe2(steuer, O_CLOEXEC) != 0) systemFehler(errno, "pipe2");
-  Ende steuerLesen(steuer[0]), steuerSchreiben(steuer[1]);
+  Deskriptor steuerLesen(steuer[0]), steuerSchreiben(steuer[1]);
   if (::pipe2(bericht, O_CLOEXEC) != 0) systemFehler(errno, "pipe2");
-  Ende berichtLesen(bericht[0]), berichtSchreiben(bericht[1]);
-  Ende kopien[3];
+  Deskriptor berichtLesen(bericht[0]), berichtSchreiben(bericht[1]);
+  Deskriptor kopien[3];
   const int fehlerFd = ueberDenKanaelen(fehlerSchreibEnde, kopien[0]);
   const int steuerFd = ueberDenKanaelen(steuerLesen.fd(), kopien[1]);
   const int berichtFd = ueberDenKanaelen(berichtSchreiben.fd(), kopien[2]);
@@ -180,9 +148,9 @@ Waechter::Waechter(const std::filesystem::path& programm, const std::vector<std:
   steuer_ = steuerSchreiben.abgeben();
   bericht_ = berichtLesen.abgeben();
   // Only the watcher holds its ends now, so that its exit shows here as the end of the pipe.
-  steuerLesen = Ende();
-  berichtSchreiben = Ende();
-  for (Ende& kopie : kopien) kopie = Ende();
+  steuerLesen = Deskriptor();
+  berichtSchreiben = Deskriptor();
+  for (Deskriptor& kopie : kopien) kopie = Deskriptor();
 
   Bericht start;
   if (!lesen(bericht_, &start, sizeof start)) start.wert = EIO;
@@ -208,7 +176,7 @@ Waechter::~Waechter() {
 
 void Waechter::anfragen(char anfrage) const {
   const std::scoped_lock sperre(steuerSperre_);
-  if (steuer_ >= 0) schreiben(steuer_, &anfrage, 1);
+  if (steuer_ >= 0) ganzSchreiben(steuer_, &anfrage, 1);
 }
 
 void Waechter::steuerSchliessen() {

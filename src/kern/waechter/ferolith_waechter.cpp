@@ -22,22 +22,11 @@
 namespace {
 
 namespace P = ferolith::Prozess::Waechterprotokoll;
+using ferolith::Prozess::ganzSchreiben;
 
 // How long the watcher keeps killing what is left below it; a process stuck in the kernel
 // (uninterruptible sleep) may outlast any signal, and the run must end all the same.
 constexpr long aufraeumenMillisekunden = 5000;
-
-bool schreiben(int fd, const void* daten, size_t laenge) {
-  const char* rest = static_cast<const char*>(daten);
-  while (laenge > 0) {
-    const ssize_t n = ::write(fd, rest, laenge);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    rest += n;
-    laenge -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 long millisekundenJetzt() {
   timespec t{};
@@ -77,7 +66,7 @@ void schliessenAb(unsigned von) {
     ::execv(argv[0], argv);
     fehler = errno;
   }
-  schreiben(execMeldung, &fehler, sizeof fehler);
+  ganzSchreiben(execMeldung, &fehler, sizeof fehler);
   ::_exit(127);
 }
 
@@ -226,7 +215,7 @@ int main(int argc, char** argv) {
     ::dup2(null, STDERR_FILENO);
     ::close(null);
   }
-  schreiben(P::berichtFd, &start, sizeof start);
+  ganzSchreiben(P::berichtFd, &start, sizeof start);
   if (start.wert != 0) {
     nachkommenBeenden();
     return 0;
@@ -235,7 +224,7 @@ int main(int argc, char** argv) {
   const P::Bericht ende{programmAbwarten(start.programm, verlassen), start.programm};
   nachkommenBeenden();
   if (!verlassen) {
-    schreiben(P::berichtFd, &ende, sizeof ende);
+    ganzSchreiben(P::berichtFd, &ende, sizeof ende);
     verlassen = !freigabeAbwarten();
   }
   if (verlassen) ferolith::Prozess::ordnerEntfernen(ordner);
