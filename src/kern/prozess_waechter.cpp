@@ -127,11 +127,14 @@ Waechter::Waechter(const std::filesystem::path& programm, const std::vector<std:
   if (fehler == 0)
     fehler =
         ::posix_spawn_file_actions_addclosefrom_np(&aktionen, Waechterprotokoll::berichtFd + 1);
-  // A session of its own: a kill of this program's group must not reach the watcher, which has
-  // to outlive it to clean up. Every signal at its default and none blocked.
+  // A process group of its own: a kill of this program's group must not reach the watcher,
+  // which has to outlive it to clean up. Not a session of its own: where the scheduler groups
+  // by session, every run would get the share of a whole desktop session and crowd out the
+  // user's other programs. Every signal at its default and none blocked.
   if (fehler == 0)
     fehler = ::posix_spawnattr_setflags(
-        &eigenschaften, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        &eigenschaften, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (fehler == 0) fehler = ::posix_spawnattr_setpgroup(&eigenschaften, 0);
   if (fehler == 0) fehler = ::posix_spawnattr_setsigdefault(&eigenschaften, &alle);
   if (fehler == 0) fehler = ::posix_spawnattr_setsigmask(&eigenschaften, &keine);
   pid_t pid = -1;

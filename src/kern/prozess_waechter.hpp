@@ -93,7 +93,7 @@ struct Bericht {
 // The watcher starts the program in the working folder (its own process group, standard output
 // to /dev/null, standard error to `fehlerSchreibEnde`, only the three standard channels open,
 // signals as a fresh program expects them, killed when the watcher dies). The watcher leaves
-// this program's process group and session, and is the subreaper of everything below it: a
+// this program's process group, and is the subreaper of everything below it: a
 // descendant whose parent ends comes to it, even one that left the kernel's group or session.
 // Once the program has ended, or the runner asks, the watcher kills the program's group and then
 // every process left below it and reaps them.

@@ -3,7 +3,7 @@
 // process group (setsid) and outlive it, writing into the working folder and keeping it from
 // being removed. Signals to a group cannot reach them, and the runner cannot tell them from
 // other processes of the user; the watcher can: as the subreaper of the run, every orphan below
-// it becomes its child. It sits in a session of its own, so that it outlives a program killed
+// it becomes its child. It sits in a process group of its own, so that it outlives a program killed
 // with its whole process group, and then ends the run and removes its folder.
 #include <fcntl.h>
 #include <poll.h>
@@ -182,8 +182,8 @@ bool freigabeAbwarten() {
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const char* ordner = argv[1];
-  // Started with a session of its own; started otherwise, it makes one.
-  ::setsid();
+  // Started in a process group of its own; started otherwise, it makes one.
+  if (::getpgrp() != ::getpid()) ::setpgid(0, 0);
   signaleSetzen(SIG_IGN);
   schliessenAb(P::berichtFd + 1);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
