@@ -114,9 +114,10 @@ TEST_F(ProzessAbsturzTest, GetoeteteGruppeOderAbsturzLassenNichtsZurueck) {
     ASSERT_EQ(reste().size(), 1u) << fall.name;
     ASSERT_EQ(::kill(fall.gruppe ? -pid : pid, fall.signal), 0) << fall.name;
     const int status = ende(pid);
-    // A sanitizer's handler may turn the crash into an exit with its own code.
-    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == fall.signal) ||
-                (fall.signal == SIGSEGV && WIFEXITED(status) && WEXITSTATUS(status) != 0))
+    // A sanitizer's handler may turn the crash into an exit or an abort of its own.
+    const bool abgestuerzt = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_TRUE(fall.signal == SIGSEGV ? abgestuerzt
+                                       : WIFSIGNALED(status) && WTERMSIG(status) == fall.signal)
         << fall.name << ": " << status;
     // At once, not at the kernel's end: two seconds, with room for a busy machine.
     EXPECT_TRUE(allesFort(5s)) << fall.name << ": " << prozesseImTmp().size() << " Prozesse, "
