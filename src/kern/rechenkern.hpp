@@ -17,6 +17,8 @@ struct NECErgebnis;  // kern/ergebnis.hpp
 //   "nec2c: " + message                                   nec2c failed and wrote no output
 //   name + ": keine Ausgabe (" + status + ") " + message  an outside kernel left no output
 //   "Keine Variable zum Optimieren markiert"              the optimiser has nothing to vary
+//   "Kein Kern lässt sich starten: das Hilfsprogramm „ferolith-waechter“ fehlt (gesucht in …)"
+//                                                         the watcher of kernel runs is missing
 // The platform's own errors (working folder, deck file, launch) are not wrapped: they arrive as
 // std::system_error / std::filesystem::filesystem_error.
 class KernFehler : public std::runtime_error {

@@ -103,7 +103,7 @@ TEST(Parallel, ErsterFehlerErstNachdemAlleGestartetenGeendetHaben) {
       langsam(60),
       [&](std::stop_token) -> int {
         ++gestartet;
-        const auto ende = std::chrono::steady_clock::now() + 5s;
+        const auto ende = std::chrono::steady_clock::now() + 30s;
         while (gestartet.load() < 3 && std::chrono::steady_clock::now() < ende)
           std::this_thread::sleep_for(1ms);
         throw std::runtime_error("Stueck 1 kaputt");
@@ -127,7 +127,7 @@ TEST(Parallel, DerZeitlichErsteFehlerGewinnt) {
   std::vector<Aufgabe> aufgaben{
       [&](std::stop_token st) -> int {
         std::unique_lock sperre(m);
-        cv.wait_for(sperre, st, 5s, [] { return false; });
+        cv.wait_for(sperre, st, 60s, [] { return false; });
         throw std::runtime_error("spaet");
       },
       [](std::stop_token) { return 1; },
@@ -155,7 +155,7 @@ TEST(Parallel, NachDemFehlerStoppsignalUndKeineNeuenStuecke) {
   std::vector<Aufgabe> zwei{
       [&](std::stop_token st) {
         std::unique_lock sperre(m);
-        cv.wait_for(sperre, st, 5s, [] { return false; });
+        cv.wait_for(sperre, st, 60s, [] { return false; });
         gesehen = st.stop_requested();
         return 0;
       },

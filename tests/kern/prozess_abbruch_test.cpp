@@ -33,24 +33,11 @@ constexpr auto abbruchFrist = 10s;
 
 class AbbruchTest : public test::KernUmgebung {
  protected:
-  // Waits until `anzahl` processes of the test's runs exist (up to a generous deadline).
   bool laufenBereits(std::size_t anzahl) const {
-    const auto ende = Uhr::now() + 60s;
-    while (prozesseImTmp().size() < anzahl) {
-      if (Uhr::now() > ende) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return test::warteBis([&] { return prozesseImTmp().size() >= anzahl; });
   }
-
-  // Waits until no process of the test's runs is left.
   bool keinerMehr() const {
-    const auto ende = Uhr::now() + 20s;
-    while (!prozesseImTmp().empty()) {
-      if (Uhr::now() > ende) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return test::warteBis([&] { return prozesseImTmp().empty(); });
   }
 
   // Runs `arbeit` on a thread of its own under an abort scope, stops the token once `prozesse`
