@@ -175,7 +175,7 @@ std::optional<std::string> frequenzenPruefen(const Modell& modell, const Tabelle
     const auto start =
         karte.reell.empty() ? std::optional<double>(0.0) : feldWert(karte.reell, 0, werte);
     // An unreadable field or not-a-number passes: the deck writer reports it.
-    if (start && *start <= 0) return "Frequenz muss grösser als 0 MHz sein.";
+    if (start && *start <= 0) return frequenzNichtPositiv;
   }
   return std::nullopt;
 }

@@ -31,6 +31,10 @@ struct Befund {
 
 namespace Modellpruefung {
 
+// The message for a frequency that no kernel may be given: 0 MHz or below (nec2c hangs on it
+// over a Sommerfeld ground).
+inline constexpr const char* frequenzNichtPositiv = "Frequenz muss grösser als 0 MHz sein.";
+
 // No value when the model may go to a kernel, else one German sentence naming the first problem
 // found (variables, missing wires, GE, EX or FR, cards out of order, unusable wires, sources on
 // missing segments, frequencies not above 0). Never throws.

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "kern/prozess.hpp"
+
 namespace ferolith {
 
 // Number of processors to plan with: the hardware's count, at least 1.
@@ -26,7 +28,12 @@ std::size_t prozessorAnzahl();
 // Errors: when pieces throw, the error of the piece that failed first is rethrown, but only after
 // every piece already started has ended. From the first error on, the stop token handed to the
 // pieces is set and pieces not yet started are skipped; a piece that ignores its token simply
-// runs to its end and its result is dropped. No exception ever leaves a worker thread.
+// runs to its end and its result is dropped, but its kernel runs are ended at once (they throw
+// `Prozess::Abgebrochen`, which is dropped as well). No exception ever leaves a worker thread.
+//
+// Abort: the pieces run in the caller's abort scope (`Prozess::AbbruchBereich`). When its token
+// stops, the kernel runs of the pieces end at once and pieces not yet started are skipped; the
+// call then throws the first error, which is `Prozess::Abgebrochen` when no piece failed before.
 template <typename Ergebnis>
 std::vector<Ergebnis> parallelAusfuehren(
     const std::vector<std::function<Ergebnis(std::stop_token)>>& aufgaben,
@@ -37,8 +44,12 @@ std::vector<Ergebnis> parallelAusfuehren(
   std::mutex fehlerSperre;
   std::exception_ptr ersterFehler;
   std::atomic<std::size_t> naechste{0};
+  // The caller's abort reaches the pieces' tokens and, through the scope of each worker, their
+  // kernel runs; a failed piece ends the runs of its siblings the same way.
+  const std::stop_callback aussen(Prozess::abbruchToken(), [&abbruch] { abbruch.request_stop(); });
 
   const auto arbeiter = [&] {
+    const Prozess::AbbruchBereich bereich(abbruch.get_token());
     for (;;) {
       if (abbruch.stop_requested()) return;
       const std::size_t i = naechste.fetch_add(1);
@@ -67,6 +78,9 @@ std::vector<Ergebnis> parallelAusfuehren(
   }  // the jthreads join here: every started piece has ended
 
   if (ersterFehler) std::rethrow_exception(ersterFehler);
+  // Stopped with no error: the caller aborted before every piece had run.
+  if (std::any_of(ergebnisse.begin(), ergebnisse.end(), [](const auto& e) { return !e; }))
+    throw Prozess::Abgebrochen();
   std::vector<Ergebnis> liste;
   liste.reserve(anzahl);
   for (auto& e : ergebnisse) liste.push_back(std::move(*e));

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -20,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "kern/ordner_entfernen.hpp"
 #include "kern/prozess_waechter.hpp"
 #include "kern/rechenkern.hpp"
 #include "kern/text.hpp"
@@ -39,26 +43,6 @@ constexpr int namensVersuche = 16;
 [[noreturn]] void systemFehler(int fehler, const std::string& was) {
   throw std::system_error(fehler, std::generic_category(), was);
 }
-
-class Deskriptor {
- public:
-  explicit Deskriptor(int fd = -1) : fd_(fd) {}
-  Deskriptor(Deskriptor&& anderer) noexcept : fd_(std::exchange(anderer.fd_, -1)) {}
-  Deskriptor& operator=(Deskriptor&& anderer) noexcept {
-    if (this != &anderer) {
-      schliessen();
-      fd_ = std::exchange(anderer.fd_, -1);
-    }
-    return *this;
-  }
-  ~Deskriptor() { schliessen(); }
-  int fd() const { return fd_; }
-  // The result of close(2): a write error may show only here.
-  int schliessen() { return fd_ < 0 ? 0 : ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 // A pipe whose ends are closed on exec, so that runs started at the same time from other
 // threads do not inherit each other's ends (an inherited write end would keep a reader waiting).
@@ -131,8 +115,8 @@ std::string mebibyte(double bytes) { return formatiert("%.1f MiB", bytes / (1024
 
 // The file's bytes as UTF-8: taken as they are when they are valid UTF-8, else read as ISO
 // Latin 1 (every byte one character), so a stray byte of 128 or more never loses the text.
-std::string alsUtf8(std::string bytes) {
-  if (Zeichen::ungueltigAb(bytes) == bytes.size()) return bytes;
+std::string alsUtf8(std::string_view bytes) {
+  if (Zeichen::ungueltigAb(bytes) == bytes.size()) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const unsigned char b : bytes) {
@@ -162,22 +146,28 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
   if (static_cast<std::uintmax_t>(info.st_size) > ausgabeGrenze)
     return zuGross(static_cast<double>(info.st_size));
   // Room for one byte more than fstat saw, so that the end shows without a second buffer; a
-  // file that grew meanwhile is read on, up to one byte beyond the limit.
-  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  // file that grew meanwhile is read on, up to one byte beyond the limit. The buffer is not
+  // cleared first: the read fills it, and clearing megabytes would double the work.
+  std::size_t groesse = static_cast<std::size_t>(info.st_size) + 1;
+  std::unique_ptr<char[]> bytes(new char[groesse]);
   std::size_t gelesen = 0;
   for (;;) {
-    if (gelesen == bytes.size()) {
-      if (bytes.size() > ausgabeGrenze) return zuGross(static_cast<double>(bytes.size()));
-      bytes.resize(std::min(std::max<std::size_t>(bytes.size() * 2, 65536), ausgabeGrenze + 1));
+    if (gelesen == groesse) {
+      if (groesse > ausgabeGrenze) return zuGross(static_cast<double>(groesse));
+      const std::size_t neu =
+          std::min(std::max<std::size_t>(groesse * 2, 65536), ausgabeGrenze + 1);
+      std::unique_ptr<char[]> groesser(new char[neu]);
+      std::copy_n(bytes.get(), gelesen, groesser.get());
+      bytes = std::move(groesser);
+      groesse = neu;
     }
-    const ssize_t n = ::read(datei.fd(), bytes.data() + gelesen, bytes.size() - gelesen);
+    const ssize_t n = ::read(datei.fd(), bytes.get() + gelesen, groesse - gelesen);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {};
     if (n == 0) break;
     gelesen += static_cast<std::size_t>(n);
   }
-  bytes.resize(gelesen);
-  return {alsUtf8(std::move(bytes)), std::nullopt};
+  return {alsUtf8(std::string_view(bytes.get(), gelesen)), std::nullopt};
 }
 
 // Written beside the target and renamed over it, so the program never sees half a deck.
@@ -214,32 +204,6 @@ std::string letzteZeile(std::string_view text) {
     text = text.substr(0, umbruch);
   }
   return {};
-}
-
-// A working folder whose removal fails is tried again a few times, the rights of its folders
-// given back first: a kernel may leave folders without them, and a process it left may still be
-// on its way out.
-constexpr int entfernVersuche = 5;
-
-// Gives the user all rights on every folder below `wurzel`, links not followed. Walked with a
-// list, not by recursion: a kernel may have nested folders deep enough to exhaust the stack.
-void rechteZurueckgeben(const std::filesystem::path& wurzel) noexcept {
-  try {
-    std::vector<std::filesystem::path> offen{wurzel};
-    while (!offen.empty()) {
-      const std::filesystem::path ordner = std::move(offen.back());
-      offen.pop_back();
-      struct stat info {};
-      if (::lstat(ordner.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
-      ::chmod(ordner.c_str(), 0700);
-      std::error_code fehler;
-      for (std::filesystem::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
-           it.increment(fehler)) {
-        if (it->is_directory(fehler) && !it->is_symlink(fehler)) offen.push_back(it->path());
-      }
-    }
-  } catch (...) {
-  }
 }
 
 // The runs under way and the working folders that exist, so that the end of the program can end
@@ -298,7 +262,21 @@ void ordnerAbmelden(const std::filesystem::path& pfad) {
   r.geaendert.notify_all();
 }
 
+// The abort token of the innermost scope of this thread.
+thread_local std::stop_token aktuellerAbbruch;
+
 }  // namespace
+
+AbbruchBereich::AbbruchBereich(std::stop_token token)
+    : vorher_(aktuellerAbbruch),
+      vonVorher_(vorher_, Weiterleitung{quelle_}),
+      vonToken_(std::move(token), Weiterleitung{quelle_}) {
+  aktuellerAbbruch = quelle_.get_token();
+}
+
+AbbruchBereich::~AbbruchBereich() { aktuellerAbbruch = vorher_; }
+
+std::stop_token abbruchToken() { return aktuellerAbbruch; }
 
 Arbeitsordner::Arbeitsordner(Arbeitsordner&& anderer) noexcept
     : pfad_(std::exchange(anderer.pfad_, {})) {}
@@ -316,23 +294,13 @@ Arbeitsordner::~Arbeitsordner() { entfernen(); }
 std::optional<std::string> Arbeitsordner::entfernen() noexcept {
   if (pfad_.empty()) return std::nullopt;
   std::optional<std::string> meldung;
-  try {
-    std::error_code fehler;
-    for (int versuch = 0; versuch < entfernVersuche; ++versuch) {
-      if (versuch > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 * versuch));
-        rechteZurueckgeben(pfad_);
-      }
-      fehler.clear();
-      std::filesystem::remove_all(pfad_, fehler);
-      if (!fehler) break;
-    }
-    if (fehler) {
+  if (const std::error_code fehler = ordnerEntfernen(pfad_)) {
+    try {
       meldung = formatiert("Der Arbeitsordner %s ließ sich nicht entfernen: %s", pfad_.c_str(),
                            fehler.message().c_str());
+    } catch (...) {
+      meldung.reset();
     }
-  } catch (...) {
-    meldung = "Der Arbeitsordner " + pfad_.string() + " ließ sich nicht entfernen";
   }
   ordnerAbmelden(pfad_);
   pfad_.clear();
@@ -373,12 +341,24 @@ Uhr::time_point grenzeAb(Uhr::time_point beginn, double zeitlimit) {
 }
 
 // Runs the program until `grenze`; `zeitlimit` is the limit the run reports when it is ended.
+// `danach` is done with the folder while the watcher still guards it: when this program ends
+// before it is through, the watcher removes the folder.
 Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
-                   const std::filesystem::path& ordner, Uhr::time_point grenze, double zeitlimit) {
+                   const std::filesystem::path& ordner, Uhr::time_point grenze, double zeitlimit,
+                   const std::function<void()>& danach = {}) {
+  const std::stop_token abbruch = abbruchToken();
+  if (abbruch.stop_requested()) throw Abgebrochen();
   auto [fehlerLesen, fehlerSchreiben] = rohr();
   Waechter kind(programm, argumente, ordner, fehlerSchreiben.fd());
   const Anmeldung anmeldung(kind);
   fehlerSchreiben.schliessen();
+  // Runs on the thread that stops the token, possibly at once here when it is stopped already;
+  // gone before `kind`, so it never writes to a closed control pipe.
+  std::atomic<bool> abgebrochen{false};
+  const std::stop_callback abbrechen(abbruch, [&kind, &abgebrochen] {
+    abgebrochen = true;
+    kind.toeten();
+  });
 
   // Running until the limit, then asked to terminate until the grace period is over, then
   // killed and waited for without a further deadline.
@@ -409,6 +389,7 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
 
   // The program has ended; the watcher kills whatever it left, in its group or not, and ends.
   lauf.status = kind.ernten();
+  if (abgebrochen) throw Abgebrochen();
   const auto fehlerEnde = Uhr::now() + nachfrist;
   while (fehlerOffen) {
     pollfd rest{fehlerLesen.fd(), POLLIN, 0};
@@ -418,6 +399,8 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
     fehlerOffen = fehler.lesen(fehlerLesen.fd());
   }
   lauf.fehlerText = fehler.text();
+  if (danach) danach();
+  kind.freigeben();
   return lauf;
 }
 
@@ -452,16 +435,18 @@ void alleBeenden() {
 DeckLauf deckRechnen(const std::filesystem::path& programm,
                      const std::vector<std::string>& argumente, const std::string& deck,
                      double zeitlimit, std::chrono::steady_clock::time_point beginn) {
+  if (abbruchToken().stop_requested()) throw Abgebrochen();
   DeckLauf ergebnis;
   ergebnis.beginn = beginn;
   Arbeitsordner ordner = arbeitsordner();
   textAtomarSchreiben(ordner.pfad() / "a.nec", ascii(deck));
-  ergebnis.lauf =
-      ausfuehrenBis(programm, argumente, ordner.pfad(), grenzeAb(beginn, zeitlimit), zeitlimit);
-  Ausgabe ausgabe = ausgabeLesen(ordner.pfad(), "a.out");
-  ergebnis.ausgabe = std::move(ausgabe.text);
-  ergebnis.ausgabeFehler = std::move(ausgabe.fehler);
-  ergebnis.ordnerFehler = ordner.entfernen();
+  ergebnis.lauf = ausfuehrenBis(programm, argumente, ordner.pfad(), grenzeAb(beginn, zeitlimit),
+                                zeitlimit, [&ergebnis, &ordner] {
+                                  Ausgabe ausgabe = ausgabeLesen(ordner.pfad(), "a.out");
+                                  ergebnis.ausgabe = std::move(ausgabe.text);
+                                  ergebnis.ausgabeFehler = std::move(ausgabe.fehler);
+                                  ergebnis.ordnerFehler = ordner.entfernen();
+                                });
   return ergebnis;
 }
 

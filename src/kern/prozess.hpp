@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,7 @@ struct Lauf {
 // program left running when it ended is killed too, in its group or not (a watcher process is
 // the subreaper of the run). A program that fails or is ended is no error here: the status comes
 // back. Throws std::system_error when the program cannot be started (missing, not executable,
-// not a program).
+// not a program), and `Abgebrochen` when the thread's abort token stops the run.
 Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                 const std::filesystem::path& ordner, double zeitlimit = standardZeitlimit);
 
@@ -83,6 +85,42 @@ Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::st
 // still exists. From then on no run can start: a new working folder is refused with an error and
 // a program started anyway is killed at once. Returns within `nachfrist`.
 void alleBeenden();
+
+// The error of a kernel run ended by its job's abort (below). Not a failure of the kernel: the
+// job that stopped the token no longer wants the result.
+class Abgebrochen : public std::runtime_error {
+ public:
+  Abgebrochen() : std::runtime_error("Abgebrochen") {}
+};
+
+// While a value lives, every kernel run that this thread starts, and that the pieces
+// `parallelAusfuehren` runs for it start, is ended at once when `token` is stopped: its process
+// group and everything below the watcher is killed and its working folder removed, as at the end
+// of the program. Such a run throws `Abgebrochen`; so does a run about to start under a stopped
+// token. Scopes nest: a run ends when the token of any scope around it is stopped. A value
+// belongs to the thread that made it and must end on that thread, innermost first.
+class AbbruchBereich {
+ public:
+  explicit AbbruchBereich(std::stop_token token);
+  ~AbbruchBereich();
+  AbbruchBereich(const AbbruchBereich&) = delete;
+  AbbruchBereich& operator=(const AbbruchBereich&) = delete;
+
+ private:
+  struct Weiterleitung {
+    std::stop_source ziel;
+    void operator()() const noexcept { ziel.request_stop(); }
+  };
+
+  std::stop_source quelle_;  // stopped when the outer scope's or the own token is
+  std::stop_token vorher_;   // the thread's token before this scope
+  std::stop_callback<Weiterleitung> vonVorher_;
+  std::stop_callback<Weiterleitung> vonToken_;
+};
+
+// The token the runs of this thread are ended by: that of the innermost `AbbruchBereich`, or
+// one that can never be stopped when there is none.
+std::stop_token abbruchToken();
 
 // One kernel run as both kernels do it: working folder, the deck's ASCII form written as "a.nec",
 // the program run with `argumente`, then "a.out" read (a regular file of the folder only, no

@@ -1,53 +1,145 @@
-// The watcher of one kernel run, for the process runner only (kern/prozess.cpp): a small
-// process of its own between the runner and the program, so that the end of a run reaches every
-// process the program started, not only those in its process group.
+// The watcher of one kernel run, for the process runner only (kern/prozess.cpp): a small program
+// of its own, "ferolith-waechter", between the runner and the kernel, so that the end of a run
+// reaches every process the kernel started, not only those in its process group, and so that a
+// run ends with its folder even when this program is killed or crashes.
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferolith::Prozess {
 
-// The watcher is forked from the runner and starts the program in the working folder (its own
-// process group, standard output to /dev/null, standard error to `fehlerSchreibEnde`, only the
-// three standard channels open, signals as a fresh program expects them). It is the subreaper of
-// everything below it: a descendant whose parent ends comes to it, even one that left the
-// program's group or session (setsid, a double fork). Once the program has ended, or the runner
-// asks, the watcher kills the program's group and then every process left below it, reaps them
-// and exits. When the runner goes away without a word (it crashed), the watcher does the same.
+// An open file descriptor, closed with the value. Move-only.
+class Deskriptor {
+ public:
+  explicit Deskriptor(int fd = -1) : fd_(fd) {}
+  Deskriptor(Deskriptor&& anderer) noexcept : fd_(std::exchange(anderer.fd_, -1)) {}
+  Deskriptor& operator=(Deskriptor&& anderer) noexcept {
+    if (this != &anderer) {
+      schliessen();
+      fd_ = std::exchange(anderer.fd_, -1);
+    }
+    return *this;
+  }
+  Deskriptor(const Deskriptor&) = delete;
+  Deskriptor& operator=(const Deskriptor&) = delete;
+  ~Deskriptor() { schliessen(); }
+  int fd() const { return fd_; }
+  // The result of close(2): a write error may show only here.
+  int schliessen() { return fd_ < 0 ? 0 : ::close(std::exchange(fd_, -1)); }
+  // The descriptor, no longer closed by the value.
+  int abgeben() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Writes all `laenge` bytes, on after interruptions; false on an error.
+inline bool ganzSchreiben(int fd, const void* daten, std::size_t laenge) {
+  const char* rest = static_cast<const char*>(daten);
+  while (laenge > 0) {
+    const ssize_t n = ::write(fd, rest, laenge);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    rest += n;
+    laenge -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The watcher program's file name.
+inline constexpr const char* waechterName = "ferolith-waechter";
+
+// Where the watcher program is, looked for as nec2c is: beside the running program, then in
+// "share/ferolith" beside the folder of the running program. None when it is in neither.
+std::optional<std::filesystem::path> waechterFinden(const std::filesystem::path& programmOrdner);
+
+// How the runner and the watcher program talk. The watcher is started as
+//   ferolith-waechter <folder> <program> [<argument> ...]
+// with standard output on /dev/null, standard error on the pipe that is to be the kernel's,
+// `steuerFd` the read end of the runner's requests and `berichtFd` the write end of the
+// watcher's reports; nothing else open.
+namespace Waechterprotokoll {
+
+inline constexpr int steuerFd = 3;
+inline constexpr int berichtFd = 4;
+
+// Requests, one byte each: SIGTERM to the kernel's group; SIGKILL to the group; the run is over
+// and its folder is the runner's again. The control pipe closing without the last means the
+// runner is gone: the watcher ends the run and removes the folder itself.
+inline constexpr char beenden = 'T';
+inline constexpr char toeten = 'K';
+inline constexpr char freigeben = 'E';
+
+// Two reports: first whether the kernel started (`wert` the error of the start, 0 when it runs,
+// then `programm` is its process), then once it has ended and everything below the watcher is
+// gone (`wert` its status: exit code, or the number of the signal that ended it).
+struct Bericht {
+  int wert = 0;
+  pid_t programm = -1;
+};
+
+}  // namespace Waechterprotokoll
+
+// The watcher starts the program in the working folder (its own process group, standard output
+// to /dev/null, standard error to `fehlerSchreibEnde`, only the three standard channels open,
+// signals as a fresh program expects them, killed when the watcher dies). The watcher leaves
+// this program's process group, and is the subreaper of everything below it: a
+// descendant whose parent ends comes to it, even one that left the kernel's group or session.
+// Once the program has ended, or the runner asks, the watcher kills the program's group and then
+// every process left below it and reaps them.
 class Waechter {
  public:
   // Starts the watcher and through it the program; returns once the program runs. Throws
-  // std::system_error with the error of the start (missing, not executable, not a program).
+  // KernFehler when the watcher program is missing, std::system_error with the error of the
+  // start when the program cannot be started (missing, not executable, not a program).
   Waechter(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
            const std::filesystem::path& ordner, int fehlerSchreibEnde);
   Waechter(const Waechter&) = delete;
   Waechter& operator=(const Waechter&) = delete;
-  // Leaving early (an exception while the program runs) takes everything below it down.
+  // Leaving without `freigeben` (an exception, an abort) takes everything below the watcher
+  // down and has the watcher remove the working folder; returns once it has.
   ~Waechter();
 
-  // Readable once the program has ended; then `ernten` does not wait for the program any more.
+  // Readable once the program has ended and everything it left is gone; then `ernten` does not
+  // wait any more.
   int endeFd() const { return bericht_; }
 
   // SIGTERM to the program's group; SIGKILL to the group and everything below the watcher. Both
-  // may be called from any thread while the watcher runs.
+  // may be called from any thread while the value lives.
   void beenden() const;
   void toeten() const;
 
-  // Waits for the end of the program and of everything it left, then reaps the watcher. The
-  // program's status: its exit code, or the number of the signal that ended it; -1 when it is
-  // not known (the watcher itself was killed).
+  // Waits for the end of the program and of everything it left. The program's status: its exit
+  // code, or the number of the signal that ended it; -1 when it is not known (the watcher itself
+  // was killed).
   int ernten();
+
+  // The runner is done with the working folder: the watcher ends without touching it.
+  void freigeben();
 
  private:
   void anfragen(char anfrage) const;
+  void warten();
+
+  void steuerSchliessen();
 
   pid_t waechter_ = -1;
   pid_t programm_ = -1;
-  int steuer_ = -1;   // write end: requests to the watcher
+  // The write end of the requests to the watcher. Requests come from any thread (an abort, the
+  // end of the program) while the runner's thread may close it: once closed, its number may
+  // belong to another run's pipe at once, and a request must never reach that.
+  mutable std::mutex steuerSperre_;
+  int steuer_ = -1;
   int bericht_ = -1;  // read end: the watcher's reports
   bool geerntet_ = false;
   int status_ = -1;

@@ -17,6 +17,8 @@ struct NECErgebnis;  // kern/ergebnis.hpp
 //   "nec2c: " + message                                   nec2c failed and wrote no output
 //   name + ": keine Ausgabe (" + status + ") " + message  an outside kernel left no output
 //   "Keine Variable zum Optimieren markiert"              the optimiser has nothing to vary
+//   "Kein Kern lässt sich starten: das Hilfsprogramm „ferolith-waechter“ fehlt (gesucht in …)"
+//                                                         the watcher of kernel runs is missing
 // The platform's own errors (working folder, deck file, launch) are not wrapped: they arrive as
 // std::system_error / std::filesystem::filesystem_error.
 class KernFehler : public std::runtime_error {
@@ -31,9 +33,10 @@ class KernFehler : public std::runtime_error {
 // (a shared, immutable handle, copied freely between the kernel list and the jobs) and call
 // through it; `std::make_shared<const Nec2cKern>()` makes one.
 //
-// `rechnen` blocks the calling thread until the program has ended and takes no stop token on
-// purpose: a kernel run is never cancelled from outside. A job that is superseded lets its run
-// end (at the latest at the time limit) and then drops the result.
+// `rechnen` blocks the calling thread until the program has ended. It takes no stop token: a
+// job that is superseded ends its runs from outside through the abort scope of the thread that
+// calls `rechnen` (`Prozess::AbbruchBereich`, kern/prozess.hpp); the run's processes are killed
+// at once, its folder removed, and `rechnen` throws `Prozess::Abgebrochen`.
 class Rechenkern {
  public:
   virtual ~Rechenkern() = default;

@@ -1,11 +1,15 @@
 // The sweep, optimiser, field-map and self-test jobs of the application state: what they store,
-// in which order, what a failure leaves, and that a job overtaken by a newer one stores nothing.
+// in which order, what a failure leaves, frequencies no kernel may be given, and that a job
+// overtaken by a newer one stores nothing and ends its kernel runs at once.
 // Test kernels answer in the process; the sweep and the field map also run the real nec2c.
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "../kern/testkern.hpp"
@@ -126,6 +130,20 @@ void abwarten(const AppModell& app, const TestKern& kern, int laeufe) {
 
 double r(const Frequenzpunkt& p) { return p.impedanz.value_or(Komplex{}).re; }
 
+const QString nullMhz = QStringLiteral("Frequenz muss grösser als 0 MHz sein.");
+
+// The document with the mark on which `langsamerKern` hangs.
+Modell langsam(Modell m) {
+  m.kommentar = {"LANGSAM"};
+  return m;
+}
+
+int langsameLaeufe(const test::TestOrdner& ordner) { return ordner.laeufeMitDeck("LANGSAM"); }
+
+RechenkernZeiger langsamerKern(const test::TestOrdner& ordner) {
+  return test::haengenderKern(ordner, "LANGSAM");
+}
+
 }  // namespace
 
 class AnalysenTest : public QObject {
@@ -227,6 +245,8 @@ class AnalysenTest : public QObject {
     app->setGangPunkte(2);
     QSignalSpy gang(app.get(), &AppModell::gangGeaendert);
     app->frequenzgangRechnen();
+    // Both of its runs are under way: kernels in this process run on to their end.
+    QTRY_COMPARE_WITH_TIMEOUT(langsam->decks().size(), std::size_t{2}, warteMs);
     app->setKerne({schnell});
     app->frequenzgangRechnen();
     QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
@@ -243,6 +263,7 @@ class AnalysenTest : public QObject {
     auto app = mitKern(langsam);
     app->setGangPunkte(2);
     app->frequenzgangRechnen();
+    QTRY_COMPARE_WITH_TIMEOUT(langsam->decks().size(), std::size_t{2}, warteMs);
     app->beispiel(Beispiele::dipol());
     QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
     abwarten(*app, *langsam, 2);
@@ -261,6 +282,80 @@ class AnalysenTest : public QObject {
     QCOMPARE(app->fehler(), std::optional<QString>(QStringLiteral("Testkern: kaputt")));
     QCOMPARE(app->gang(), std::vector<Frequenzpunkt>{alt});
     QVERIFY(!app->rechnetGerade());
+  }
+
+  // nec2c hangs on 0 MHz over a Sommerfeld ground: a sweep touching such a frequency is refused
+  // before any run, with the compute's message.
+  void gangOhnePositiveFrequenzWirdAbgelehnt_data() {
+    QTest::addColumn<double>("von");
+    QTest::addColumn<double>("bis");
+    QTest::newRow("von 0") << 0.0 << 14.0;
+    QTest::newRow("bis 0") << 14.0 << 0.0;
+    QTest::newRow("negativ") << -1.0 << 14.0;
+    QTest::newRow("keine Zahl") << std::nan("") << 14.0;
+    QTest::newRow("unendlich") << 14.0 << HUGE_VAL;
+  }
+  void gangOhnePositiveFrequenzWirdAbgelehnt() {
+    QFETCH(double, von);
+    QFETCH(double, bis);
+    const auto kern = festerKern(50);
+    auto app = mitKern(kern);
+    Frequenzpunkt alt;
+    alt.mhz = 7.1;
+    app->setGang({alt});
+    app->setGangVon(von);
+    app->setGangBis(bis);
+    app->frequenzgangRechnen();
+    QCOMPARE(app->fehler(), std::optional<QString>(nullMhz));
+    QVERIFY(!app->gangLaeuft());
+    QVERIFY(!app->rechnetGerade());
+    QTest::qWait(100);
+    QVERIFY(kern->decks().empty());
+    QCOMPARE(app->gang(), std::vector<Frequenzpunkt>{alt});
+  }
+
+  void optimiererOhnePositiveZielfrequenzWirdAbgelehnt_data() {
+    QTest::addColumn<double>("mhz");
+    QTest::newRow("0") << 0.0;
+    QTest::newRow("negativ") << -14.0;
+    QTest::newRow("keine Zahl") << std::nan("");
+  }
+  void optimiererOhnePositiveZielfrequenzWirdAbgelehnt() {
+    QFETCH(double, mhz);
+    const auto kern = widerstandsKern();
+    auto app = mitKern(kern);
+    app->setModell(draht());
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1), Ziel(Ziel::Art::swr, mhz, 1.5, 1)});
+    QSignalSpy optimierer(app.get(), &AppModell::optimiererGeaendert);
+    app->optimieren();
+    QCOMPARE(app->fehler(), std::optional<QString>(nullMhz));
+    QVERIFY(!app->optimierer());
+    QCOMPARE(optimierer.count(), 0);
+    QTest::qWait(100);
+    QVERIFY(kern->decks().empty());
+  }
+
+  // A new sweep over a running one ends the older one's kernels at once and shows its own
+  // points, long before the older kernels would have ended.
+  void neuerGangBeendetDenLaufenden() {
+    test::TestOrdner ordner;
+    auto app = mitKern(langsamerKern(ordner));
+    app->setModell(langsam(Beispiele::dipol()));
+    app->setGangVon(14);
+    app->setGangBis(14.4);
+    app->setGangPunkte(5);
+    QSignalSpy fehler(app.get(), &AppModell::fehlerGeaendert);
+    app->frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(langsameLaeufe(ordner) >= 1, warteMs);
+    QVERIFY(app->gangLaeuft());
+
+    app->setModell(Beispiele::dipol());
+    app->frequenzgangRechnen();
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft() && !app->rechnetGerade(), 20000);
+    QCOMPARE(app->gang().size(), std::size_t{5});
+    QVERIFY(app->gang().front().impedanz);
+    QCOMPARE(fehler.count(), 0);
   }
 
   // Every report arrives, in the order the search made it, and all before the end; the
@@ -302,7 +397,7 @@ class AnalysenTest : public QObject {
     app->optimieren();
     QTRY_VERIFY_WITH_TIMEOUT(app->optVerlauf().size() >= 2, warteMs);
     QVERIFY(app->optimierer());
-    app->optimierer()->abbrechen();
+    app->optimierungStoppen();
     QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
 
     QVERIFY(!app->fehler());
@@ -312,6 +407,80 @@ class AnalysenTest : public QObject {
     const double kosten = pruefer.kosten({{"l", app->optWerte().at("l")}});
     QVERIFY(kosten <= app->optVerlauf().back().kosten);
     QVERIFY(kosten < pruefer.kosten({{"l", 10}}));
+  }
+
+  // "Stopp" while a kernel run of the search is under way ends that run at once. Before the
+  // first report the search has no best values: the old ones go, they belong to another search.
+  void stoppBeendetDenLaufendenKern() {
+    test::TestOrdner ordner;
+    auto app = mitKern(langsamerKern(ordner));
+    app->setModell(langsam(draht()));
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
+    app->setOptWerte({{"l", 3}});
+    QSignalSpy fehler(app.get(), &AppModell::fehlerGeaendert);
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(langsameLaeufe(ordner) >= 1, warteMs);
+    QVERIFY(app->optimierer());
+    app->optimierungStoppen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, 5000);
+    QCOMPARE(fehler.count(), 0);
+    QVERIFY(app->optVerlauf().empty());
+    QVERIFY(app->optWerte().empty());
+  }
+
+  // "Stopp" after some progress, while a kernel run hangs: the run ends at once, and the best
+  // values reported so far stay.
+  void stoppNachFortschrittBehaeltDieGemeldetenWerte() {
+    test::TestOrdner ordner;
+    // nec2c for the first four runs, then every run hangs.
+    const auto zaehler = (ordner.wurzel() / "zaehler").string();
+    const auto programm = ordner.skript(
+        "kerne/spaeter", "n=$(($(cat '" + zaehler + "' 2>/dev/null || echo 0) + 1))\n" +
+                             "echo $n > '" + zaehler + "'\n" +
+                             "if [ $n -gt 4 ]; then exec sleep 30; fi\n"
+                             "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+    const auto begonnen = [&zaehler] {
+      int n = 0;
+      std::ifstream(zaehler) >> n;
+      return n;
+    };
+    auto app = mitKern(test::programmKern("spaeter", "Später", programm));
+    app->setModell(draht());
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
+    QSignalSpy fehler(app.get(), &AppModell::fehlerGeaendert);
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !app->optVerlauf().empty() && !ordner.laufendeOrdner().empty() && begonnen() > 4, warteMs);
+    QCoreApplication::processEvents();  // the reports posted before the hanging run began
+    const auto gemeldet = app->optWerte();
+    QVERIFY(gemeldet.count("l"));
+    app->optimierungStoppen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ordner.laufendeOrdner().empty(), 5000);
+    QCOMPARE(app->optWerte(), gemeldet);
+    QCOMPARE(fehler.count(), 0);
+  }
+
+  // A second start while a search runs takes its place: the first one's runs end at once and
+  // it reports nothing more.
+  void neueOptimierungBeendetDieLaufende() {
+    test::TestOrdner ordner;
+    auto app = mitKern(langsamerKern(ordner));
+    app->setModell(langsam(draht()));
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(langsameLaeufe(ordner) >= 1, warteMs);
+    const auto erste = app->optimierer();
+
+    app->setModell(draht());
+    app->optimieren();
+    QVERIFY(erste->abgebrochen());
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+    QVERIFY2(!app->fehler(), qPrintable(app->fehler().value_or(QString())));
+    QVERIFY(!app->optVerlauf().empty());
+    QVERIFY(app->optWerte().count("l"));
   }
 
   void optimiererOhneVariableMeldet() {
@@ -456,6 +625,42 @@ class AnalysenTest : public QObject {
     QVERIFY(feld.pNEC > 0);
     for (const Nahfeldpunkt& p : feld.e) QCOMPARE(p.z, 2.0);
     QVERIFY(feld.e.front().gesamt() > 0);
+  }
+
+  // A start for the kernel under test only brings back the sheet; a start for another kernel
+  // empties the rows, ends the running test's kernel at once and tests the kernel now chosen.
+  void selbsttestFuerAnderenKernStartetNeu() {
+    test::TestOrdner ordner;
+    const auto programm = ordner.skript("kerne/langsam", ": > langsam\nexec sleep 30\n");
+    AppModell app;
+    test::mitKern(app, test::programmKern("langsam", "Langsam", programm));
+    const auto langsameLaeufe = [&] {
+      return ordner.laeufe([](const auto& o) { return std::filesystem::exists(o / "langsam"); });
+    };
+    app.selbsttestStarten();
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(), 1, warteMs);
+    const auto lauf = ordner.laufendeOrdner();
+    QCOMPARE(app.selbsttestKern(), QStringLiteral("Langsam"));
+
+    app.setZeigeSelbsttest(false);
+    app.selbsttestStarten();
+    QVERIFY(app.zeigeSelbsttest());
+    QVERIFY(app.selbsttestLaeuft());
+    QCOMPARE(app.selbsttestKern(), QStringLiteral("Langsam"));
+    QTest::qWait(200);
+    QCOMPARE(ordner.laufendeOrdner(), lauf);  // the same run goes on
+
+    app.setZeigeSelbsttest(false);
+    app.setKernKennung(QStringLiteral("nec2c"));
+    app.selbsttestStarten();
+    QVERIFY(app.zeigeSelbsttest());
+    QVERIFY(app.selbsttest().empty());
+    QCOMPARE(app.selbsttestKern(), QStringLiteral("NEC-2 (nec2c)"));
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft(), 20000);
+    QCOMPARE(app.selbsttest().size(), std::size_t{8});
+    for (const auto& zeile : app.selbsttest())
+      QVERIFY2(zeile.bestanden.value_or(false), zeile.pruefung.c_str());
   }
 
   // The sheet opens at once, empty and running; the rows come at the end, from the kernel

@@ -23,14 +23,12 @@ class BeendenTest : public QObject {
     AppModell app;
     test::mitKern(app, test::programmKern("schlaeft", "Schläft", programm));
     app.rechnen(false);
-    QTRY_VERIFY(ordner.prozesse().size() >= 2);
-    Modell zweites = app.modell();
-    zweites.name = "zweites";
-    app.setModell(zweites);
-    app.rechnen(false);  // the first compute is superseded, its kernel still runs
+    app.selbsttestStarten();  // a second job with a kernel run of its own
+    QTRY_COMPARE(ordner.laufendeOrdner().size(), std::size_t{2});
     QTRY_VERIFY(ordner.prozesse().size() >= 4);
     QCOMPARE(ordner.reste().size(), std::size_t{2});
     QVERIFY(app.rechnetGerade());
+    QVERIFY(app.selbsttestLaeuft());
 
     QSignalSpy ergebnis(&app, &AppModell::ergebnisGeaendert);
     QSignalSpy fehler(&app, &AppModell::fehlerGeaendert);
@@ -48,6 +46,7 @@ class BeendenTest : public QObject {
     QCOMPARE(ergebnis.count(), 0);
     QCOMPARE(fehler.count(), 0);
     QVERIFY(!app.rechnetGerade());
+    QVERIFY(!app.selbsttestLaeuft());
 
     // After the quit no job starts a kernel.
     app.rechnen(false);

@@ -229,23 +229,28 @@ class FrequenzgangAnsichtTest : public QObject {
     QVERIFY(seite.findChildren<QAction*>().isEmpty());
   }
 
-  void einLaufenderGangSperrtDenKnopf() {
+  // The button is never locked: a press while a sweep runs starts a new one in its place.
+  void einLaufenderGangSperrtDenKnopfNicht() {
     AppModell app;
+    app.setAutomatisch(false);
     FrequenzgangAnsicht seite(app);
     seite.show();
     auto* knopf = kind<QPushButton>(&seite, "gang.rechnen");
     QVERIFY(knopf->isEnabled());
     QVERIFY(!kind(&seite, "gang.laeuft")->isVisible());
     app.setRechnetGerade(true);
-    QVERIFY(knopf->isEnabled());  // an ordinary computation does not block a sweep
+    QVERIFY(knopf->isEnabled());
     QVERIFY(kind(&seite, "gang.laeuft")->isVisible());
     app.setGangLaeuft(true);
-    QVERIFY(!knopf->isEnabled());
-    QCOMPARE(knopf->text(), "Rechnet …");
+    QVERIFY(knopf->isEnabled());
+    QCOMPARE(knopf->text(), "Rechnen");
+    // The press reaches the state: a range at 0 MHz is refused there with its message.
+    app.setGangVon(0);
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    QCOMPARE(app.fehler(), std::optional<QString>("Frequenz muss grösser als 0 MHz sein."));
     app.setGangLaeuft(false);
     app.setRechnetGerade(false);
     QVERIFY(knopf->isEnabled());
-    QCOMPARE(knopf->text(), "Rechnen");
     QVERIFY(!kind(&seite, "gang.laeuft")->isVisible());
   }
 };

@@ -168,6 +168,10 @@ class HauptfensterTest : public QObject {
     QCOMPARE(beispiele->actions().size(), 14);
     QCOMPARE(beispiele->actions().at(2)->text(),
              QString::fromStdString(Beispiele::alle().at(2).name));
+    // Nor is the sweep's entry: a new sweep takes the place of a running one.
+    app_->setGangLaeuft(true);
+    QVERIFY(menue(*fenster_, "Antenne")->actions().at(1)->isEnabled());
+    app_->setGangLaeuft(false);
   }
 
   // Both lists of examples load a fresh model of the chosen example and compute it.

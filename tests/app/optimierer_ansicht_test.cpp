@@ -165,7 +165,7 @@ class OptimiererAnsichtTest : public QObject {
     QCOMPARE(linie->points(), QList<QPointF>({{0, 4.5}, {1, 3.25}}));
     QCOMPARE(test::text(&seite, "opt.werte"), "A = 2\nb = 0.12346");
 
-    // Stopp only asks: the search ends its iteration and the state clears it afterwards.
+    // Stopp stops the search; the state clears it when the search has returned.
     QTest::mouseClick(kind(&seite, "opt.stopp"), Qt::LeftButton);
     QVERIFY(suche->abgebrochen());
     QVERIFY(kind(&seite, "opt.stopp")->isVisible());

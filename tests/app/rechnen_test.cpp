@@ -1,9 +1,10 @@
-// The compute job: debounce, superseding, the pre-check, formula and kernel failures, the
-// substitute geometry, the frequency index, the kernel choice, and with real nec2c the result,
-// findings, quality figure and cross-check.
+// The compute job: debounce, superseding (which ends the superseded kernel), the pre-check, formula
+// and kernel failures, the substitute geometry, the frequency index, the kernel choice, and with
+// real nec2c the result, findings, quality figure and cross-check.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "kern/externer_kern.hpp"
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
+#include "kern/prozess.hpp"
 #include "testdialog.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
@@ -95,6 +97,64 @@ class RechnenTest : public QObject {
     QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(yagi("9.7").deck()).frequenzen);
   }
 
+  // Typing into a model whose kernel takes long: each edit ends the kernel of the one before at
+  // once, so never more than one runs, and the last edit's result comes without waiting for
+  // the earlier kernels.
+  void ueberholteRechnungBeendetIhrenKern() {
+    test::TestOrdner ordner;
+    AppModell app;
+    mitKern(app, test::haengenderKern(ordner, "LANGSAM"));
+    app.setAutomatisch(true);
+    int hoechstens = 0;
+    const auto langsame = [&] {
+      const int n = ordner.laeufeMitDeck("LANGSAM");
+      hoechstens = std::max(hoechstens, n);
+      return n;
+    };
+    QTimer zaehler;
+    connect(&zaehler, &QTimer::timeout, [&] { langsame(); });
+    zaehler.start(5);
+    QSignalSpy fehler(&app, &AppModell::fehlerGeaendert);
+
+    const auto bearbeitet = [](const std::string& kommentar) {
+      Modell m = yagi();
+      m.kommentar = {kommentar};
+      return m;
+    };
+    for (const char* kommentar : {"LANGSAM eins", "LANGSAM zwei"}) {
+      app.setModell(bearbeitet(kommentar));
+      QTRY_COMPARE_WITH_TIMEOUT(ordner.laeufeMitDeck(kommentar), 1, geduld);
+      QVERIFY(app.rechnetGerade());
+    }
+    const Modell letztes = bearbeitet("SCHNELL drei");
+    app.setModell(letztes);
+    // Well before the 30 s of the earlier kernels.
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), 20000);
+    QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(letztes.deck()).frequenzen);
+    QCOMPARE(langsame(), 0);
+    QCOMPARE(hoechstens, 1);
+    QCOMPARE(fehler.count(), 0);  // the ended runs stay silent
+  }
+
+  // An example chosen while the kernel hangs on the deck before: the example's result comes,
+  // and the busy indicator goes with it, since the hanging run has ended.
+  void beispielNachHaengendemKern() {
+    test::TestOrdner ordner;
+    AppModell app;
+    mitKern(app, test::haengenderKern(ordner, "HAENGT"));
+    Modell haengt = yagi();
+    haengt.kommentar = {"HAENGT"};
+    app.setModell(haengt);
+    app.rechnen(false);
+    QTRY_COMPARE_WITH_TIMEOUT(ordner.laufendeOrdner().size(), std::size_t{1}, geduld);
+
+    app.beispiel(Beispiele::dipol());
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), 20000);
+    QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(Beispiele::dipol().deck()).frequenzen);
+    QVERIFY(!app.fehler());
+    QCOMPARE(ordner.laeufeMitDeck("HAENGT"), 0);
+  }
+
   void ohneAutomatikStartetEineAenderungNichts() {
     AppModell app;
     const auto k = wieNec2c();
@@ -150,14 +210,21 @@ class RechnenTest : public QObject {
     QVERIFY(!app.fehler());
   }
 
+  // A released state's jobs have nowhere to deliver: their kernel runs end at once.
   void freigegebenerZustandNimmtNichtsMehrAn() {
     Tor tor;
     std::atomic<bool> zurueck{false};
+    std::atomic<bool> beendet{false};
     const auto k = kern([&](int, const std::string& deck) {
       tor.warten();
-      auto ergebnis = test::nec2c(deck);
-      zurueck = true;
-      return ergebnis;
+      try {
+        auto ergebnis = test::nec2c(deck);
+        zurueck = true;
+        return ergebnis;
+      } catch (const Prozess::Abgebrochen&) {
+        beendet = true;
+        throw;
+      }
     });
     auto app = std::make_unique<AppModell>();
     mitKern(*app, k);
@@ -165,7 +232,8 @@ class RechnenTest : public QObject {
     QVERIFY(tor.erreicht());
     app.reset();  // released while its compute still waits for the kernel
     tor.oeffnen();
-    QTRY_VERIFY_WITH_TIMEOUT(zurueck.load(), geduld);
+    QTRY_VERIFY_WITH_TIMEOUT(beendet.load(), geduld);
+    QVERIFY(!zurueck.load());
     QTest::qWait(200);  // the job's steps go nowhere, and nothing breaks
   }
 

@@ -101,8 +101,8 @@ class SeitenYagiTest : public QObject {
     bild(*fenster_, "seite_ergebnis_feldkarte");
   }
 
-  // The button starts the sweep and shows it running; neither it nor the menu entry starts a
-  // second one meanwhile.
+  // The button starts the sweep and the page shows it running; neither the button nor the menu
+  // entry is locked meanwhile: a second press starts a sweep in place of the running one.
   void frequenzgang() {
     seiteWaehlen(*fenster_, 1);
     auto* knopf = kind<QPushButton>(fenster_.get(), "gang.rechnen");
@@ -115,12 +115,13 @@ class SeitenYagiTest : public QObject {
     QVERIFY(knopf->shortcut().isEmpty());
     knopf->click();
     QVERIFY(app_.gangLaeuft());
-    QVERIFY(!knopf->isEnabled());
-    QCOMPARE(knopf->text(), "Rechnet …");
-    QVERIFY(!menue->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!app_.gangLaeuft(), 60000);
+    QVERIFY(kind(fenster_.get(), "gang.laeuft")->isVisible());
     QVERIFY(knopf->isEnabled());
+    QCOMPARE(knopf->text(), "Rechnen");
     QVERIFY(menue->isEnabled());
+    knopf->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.gangLaeuft(), 60000);
+    QVERIFY(!app_.fehler());
     QCOMPARE(app_.gang().size(), size_t(41));
 
     // With the key on the menu entry alone, Ctrl+G is no ambiguous shortcut: it starts a sweep.

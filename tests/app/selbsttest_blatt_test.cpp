@@ -3,6 +3,7 @@
 #include "ansichten/selbsttest_blatt.hpp"
 
 #include <QDialog>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ansicht_hilfen.hpp"
@@ -156,28 +157,42 @@ class SelbsttestBlattTest : public QObject {
     QVERIFY(!app.zeigeSelbsttest());
   }
 
-  // A second start while a test runs starts nothing: it brings back the sheet of the running
-  // test, whose kernel and rows stay.
+  // A second start for the kernel under test starts nothing: it brings back the sheet of the
+  // running test, whose kernel and rows stay. A start for another kernel empties the rows and
+  // tests that kernel; the rows of the test it replaced never arrive.
   void zweiterStartWaehrendEinesLaufs() {
     AppModell app;
     test::Tor tor;
     const auto kern = std::make_shared<test::SteuerKern>([&tor](int, const std::string& deck) {
       tor.warten();
-      return test::nec2c(deck);
+      NECErgebnis leer;  // every row of this kernel's test comes without a value
+      leer.warnungen = {deck};
+      return leer;
     });
     test::mitKern(app, kern);
     app.selbsttestStarten();
     QVERIFY(tor.erreicht(1));
     QCOMPARE(app.selbsttestKern(), "Testkern");
     app.setZeigeSelbsttest(false);
-    app.setKernKennung("nec2c");
     app.selbsttestStarten();
     QVERIFY(app.zeigeSelbsttest());
     QCOMPARE(app.selbsttestKern(), "Testkern");
-    tor.oeffnen();
+
+    app.setZeigeSelbsttest(false);
+    app.setSelbsttest({Selbsttest::Zeile{"alt", "", "", "", std::nullopt}});
+    app.setKernKennung("nec2c");
+    app.selbsttestStarten();
+    QVERIFY(app.zeigeSelbsttest());
+    QVERIFY(app.selbsttest().empty());
+    QCOMPARE(app.selbsttestKern(), "NEC-2 (nec2c)");
+    QSignalSpy zeilen(&app, &AppModell::selbsttestGeaendert);
+    tor.oeffnen();  // this kernel runs in the test's process: its test goes on to its end
     QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft(), 60000);
-    QCOMPARE(app.selbsttest().size(), size_t(8));
     QCOMPARE(kern->decks().size(), size_t(4));  // the four reference decks, once
+    QCOMPARE(zeilen.count(), 1);                // nec2c's rows only
+    QCOMPARE(app.selbsttest().size(), size_t(8));
+    for (const auto& zeile : app.selbsttest())
+      QVERIFY2(zeile.bestanden.value_or(false), zeile.pruefung.c_str());
   }
 };
 

@@ -5,14 +5,17 @@
 #pragma once
 
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,49 @@ inline NECErgebnis nec2c(const std::string& deck) { return Nec2cKern().rechnen(d
 class TestOrdner : public PrivaterTmp {
  public:
   TestOrdner() : PrivaterTmp("ferolith-app-test") {}
+
+  // The working folders in which a process runs: one per kernel run under way.
+  std::vector<std::filesystem::path> laufendeOrdner() const {
+    std::set<std::filesystem::path> ordner;
+    for (const int pid : prozesse()) {
+      std::error_code fehler;
+      const auto cwd =
+          std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", fehler);
+      if (fehler) continue;  // ended meanwhile
+      const auto relativ = cwd.lexically_relative(tmp());
+      if (!relativ.empty() && *relativ.begin() != "..") ordner.insert(tmp() / *relativ.begin());
+    }
+    return {ordner.begin(), ordner.end()};
+  }
+
+  // How many kernel runs are under way whose deck contains `text`.
+  int laeufeMitDeck(const std::string& text) const;
+
+  // How many kernel runs are under way whose working folder passes `welche`.
+  int laeufe(const std::function<bool(const std::filesystem::path& ordner)>& welche) const {
+    const auto ordner = laufendeOrdner();
+    return static_cast<int>(std::count_if(ordner.begin(), ordner.end(), welche));
+  }
 };
+
+// Whether the deck of the run in `ordner` ("a.nec") contains `text`; false once it is gone.
+inline bool deckEnthaelt(const std::filesystem::path& ordner, const std::string& text) {
+  std::ifstream deck(ordner / "a.nec");
+  const std::string inhalt((std::istreambuf_iterator<char>(deck)), {});
+  return inhalt.find(text) != std::string::npos;
+}
+
+inline int TestOrdner::laeufeMitDeck(const std::string& text) const {
+  return laeufe([&text](const std::filesystem::path& o) { return deckEnthaelt(o, text); });
+}
+
+// A kernel program (in `ordner`) that computes as nec2c does, except on decks that contain
+// `marke`: on those it hangs, sleeping 30 s, far beyond the deadlines of the tests.
+inline RechenkernZeiger haengenderKern(const TestOrdner& ordner, const std::string& marke) {
+  const auto programm =
+      ordner.skript("kerne/haengt", "if grep -q '" + marke + "' \"$1\"; then exec sleep 30; fi\n" +
+                                        "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+  return programmKern("haengt", "Hängt", programm);
+}
 
 }  // namespace ferolith::test

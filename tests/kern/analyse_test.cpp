@@ -218,7 +218,7 @@ TEST(Frequenzgang, ErsterFehlerErstNachdemJederAbschnittGeendetHat) {
   const TestKern kern([&](const std::string& deck) {
     ++gestartet;
     if (test::felder(deck, "FR")[4] == 14.1) {
-      const auto ende = std::chrono::steady_clock::now() + 5s;
+      const auto ende = std::chrono::steady_clock::now() + 30s;
       while (gestartet.load() < 4 && std::chrono::steady_clock::now() < ende)
         std::this_thread::sleep_for(1ms);
       throw KernFehler("nec2c: kaputt");

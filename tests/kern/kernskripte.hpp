@@ -67,20 +67,35 @@ inline bool prozessLebt(int pid) {
   return klammer != std::string::npos && klammer + 2 < zeile.size() && zeile[klammer + 2] != 'Z';
 }
 
-// Waits a moment for a killed process to vanish (its reaping by init is not immediate).
-inline bool prozessVerschwindet(int pid) {
-  for (int i = 0; i < 200 && prozessLebt(pid); ++i) {
+// How long a test waits for a condition: the margin of a busy two-core machine, far beyond what
+// an idle one needs (the wait ends as soon as the condition holds).
+inline constexpr std::chrono::seconds grosszuegig{30};
+
+// Waits until `bedingung` holds, up to `frist`; whether it holds.
+template <typename Bedingung>
+bool warteBis(Bedingung bedingung, std::chrono::steady_clock::duration frist = grosszuegig) {
+  const auto ende = std::chrono::steady_clock::now() + frist;
+  while (!bedingung()) {
+    if (std::chrono::steady_clock::now() > ende) return bedingung();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return !prozessLebt(pid);
+  return true;
 }
 
-// Waits a moment for a process group to be gone, zombies included.
+// Waits for a killed process to vanish (its reaping by init is not immediate).
+inline bool prozessVerschwindet(int pid) {
+  return warteBis([pid] { return !prozessLebt(pid); });
+}
+
+// Waits for a process group to be gone, zombies included.
 inline bool gruppeVerschwindet(int gruppe) {
-  for (int i = 0; i < 300 && ::kill(-gruppe, 0) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ::kill(-gruppe, 0) != 0 && errno == ESRCH;
+  return warteBis([gruppe] { return ::kill(-gruppe, 0) != 0 && errno == ESRCH; });
+}
+
+// A shell line that waits (up to a minute) until the file `datei` exists: a kernel script waits
+// for a helper it started, instead of sleeping for a time that a busy machine may exceed.
+inline std::string warteAufDatei(const std::string& datei) {
+  return "i=0; while [ ! -e " + datei + " ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n";
 }
 
 }  // namespace ferolith::test

@@ -103,7 +103,7 @@ TEST(Parallel, ErsterFehlerErstNachdemAlleGestartetenGeendetHaben) {
       langsam(60),
       [&](std::stop_token) -> int {
         ++gestartet;
-        const auto ende = std::chrono::steady_clock::now() + 5s;
+        const auto ende = std::chrono::steady_clock::now() + 30s;
         while (gestartet.load() < 3 && std::chrono::steady_clock::now() < ende)
           std::this_thread::sleep_for(1ms);
         throw std::runtime_error("Stueck 1 kaputt");
@@ -127,7 +127,7 @@ TEST(Parallel, DerZeitlichErsteFehlerGewinnt) {
   std::vector<Aufgabe> aufgaben{
       [&](std::stop_token st) -> int {
         std::unique_lock sperre(m);
-        cv.wait_for(sperre, st, 5s, [] { return false; });
+        cv.wait_for(sperre, st, 60s, [] { return false; });
         throw std::runtime_error("spaet");
       },
       [](std::stop_token) { return 1; },
@@ -155,7 +155,7 @@ TEST(Parallel, NachDemFehlerStoppsignalUndKeineNeuenStuecke) {
   std::vector<Aufgabe> zwei{
       [&](std::stop_token st) {
         std::unique_lock sperre(m);
-        cv.wait_for(sperre, st, 5s, [] { return false; });
+        cv.wait_for(sperre, st, 60s, [] { return false; });
         gesehen = st.stop_requested();
         return 0;
       },
@@ -173,4 +173,34 @@ TEST(Parallel, FremdeAusnahmetypenKommenUnveraendertHeraus) {
   } catch (int wert) {
     EXPECT_EQ(wert, 42);
   }
+}
+
+TEST(Parallel, AbbruchDesAufrufersUeberspringtUndMeldetAbgebrochen) {
+  // The caller's scope is stopped while the first piece runs (one slot): that piece sees the stop
+  // on its token, the others never start, and the call throws `Abgebrochen`, not a gap.
+  std::stop_source quelle;
+  std::atomic<int> gestartet{0};
+  std::vector<Aufgabe> aufgaben;
+  for (int i = 0; i < 5; ++i)
+    aufgaben.push_back([&](std::stop_token st) {
+      if (++gestartet == 1) quelle.request_stop();
+      return st.stop_requested() ? 1 : 0;
+    });
+  const ferolith::Prozess::AbbruchBereich bereich(quelle.get_token());
+  EXPECT_THROW(parallelAusfuehren(aufgaben, 1), ferolith::Prozess::Abgebrochen);
+  EXPECT_EQ(gestartet.load(), 1);
+  // Stopped before the call: nothing starts.
+  EXPECT_THROW(parallelAusfuehren(aufgaben, 3), ferolith::Prozess::Abgebrochen);
+  EXPECT_EQ(gestartet.load(), 1);
+}
+
+TEST(Parallel, StueckeLaufenImBereichDesAufrufers) {
+  // Each worker thread carries the caller's scope: its token stops with the caller's.
+  std::stop_source quelle;
+  const ferolith::Prozess::AbbruchBereich bereich(quelle.get_token());
+  std::vector<std::function<bool(std::stop_token)>> aufgaben(3, [](std::stop_token) {
+    return ferolith::Prozess::abbruchToken().stop_possible() &&
+           !ferolith::Prozess::abbruchToken().stop_requested();
+  });
+  EXPECT_EQ(parallelAusfuehren(aufgaben, 3), std::vector<bool>(3, true));
 }

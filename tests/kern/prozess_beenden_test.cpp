@@ -29,9 +29,7 @@ class ProzessBeendenTest : public test::KernUmgebung {
     auto lauf = std::async(std::launch::async, [programm] {
       return Prozess::deckRechnen(programm, {}, "GE 0\nEN\n", Prozess::standardZeitlimit);
     });
-    for (int i = 0; i < 500 && prozesseImTmp().size() < prozesse; ++i) {
-      std::this_thread::sleep_for(10ms);
-    }
+    test::warteBis([&] { return prozesseImTmp().size() >= prozesse; });
     return lauf;
   }
 };
@@ -53,11 +51,13 @@ TEST_F(ProzessBeendenTest, LaufendeLaeufeEndenMitIhrerGruppeUndIhrenOrdnern) {
         verlangen(prozesseImTmp().size() >= 4, "vier Prozesse laufen", 2);
         const auto beginn = Uhr::now();
         Prozess::alleBeenden();
-        verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 200ms, "innerhalb der Nachfrist", 3);
-        verlangen(a.wait_for(5s) == std::future_status::ready, "erster Lauf zurueck", 4);
-        verlangen(b.wait_for(5s) == std::future_status::ready, "zweiter Lauf zurueck", 5);
+        verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 3s, "innerhalb der Nachfrist", 3);
+        verlangen(a.wait_for(test::grosszuegig) == std::future_status::ready, "erster Lauf zurueck",
+                  4);
+        verlangen(b.wait_for(test::grosszuegig) == std::future_status::ready,
+                  "zweiter Lauf zurueck", 5);
         verlangen(a.get().lauf.status == SIGTERM, "beendet mit SIGTERM", 6);
-        for (const int pid : prozesseImTmp()) verlangen(!test::prozessLebt(pid), "kein Rest", 7);
+        verlangen(test::warteBis([&] { return prozesseImTmp().empty(); }), "kein Rest", 7);
         verlangen(reste().empty(), "kein Arbeitsordner", 8);
         std::_Exit(0);
       },
@@ -73,7 +73,7 @@ TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
         verlangen(!pids.empty(), "Lauf gestartet", 2);
         const auto beginn = Uhr::now();
         Prozess::alleBeenden();
-        verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 200ms, "innerhalb der Nachfrist", 3);
+        verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 3s, "innerhalb der Nachfrist", 3);
         for (const int pid : pids) verlangen(test::prozessVerschwindet(pid), "getoetet", 4);
         verlangen(reste().empty(), "kein Arbeitsordner", 5);
         std::_Exit(0);

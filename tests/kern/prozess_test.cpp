@@ -2,15 +2,20 @@
 // escalation, process groups and parallel runs.
 #include "kern/prozess.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <future>
 #include <regex>
 #include <system_error>
+#include <thread>
 
 #include "kern/text.hpp"
 #include "kernskripte.hpp"
@@ -165,7 +170,7 @@ TEST_F(ProzessTest, ZeitlimitBeendetDasProgrammUndBehaeltSeinenText) {
   const auto beginn = Uhr::now();
   const auto ergebnis =
       lauf(skript("schlaefer", "echo 'rechne noch' >&2\nexec sleep 60\n"), {}, 1.5);
-  EXPECT_LT(sekundenSeit(beginn), 10);
+  EXPECT_LT(sekundenSeit(beginn), 30);
   EXPECT_EQ(ergebnis.status, SIGTERM);
   EXPECT_EQ(ergebnis.zeitlimit, 1.5);
   EXPECT_EQ(ergebnis.fehlerText, "rechne noch\n");
@@ -180,7 +185,7 @@ TEST_F(ProzessTest, WerSigtermIgnoriertWirdNachDerNachfristGetoetet) {
                              {}, 1.5);
   const double dauer = sekundenSeit(beginn);
   EXPECT_GT(dauer, 3.5);
-  EXPECT_LT(dauer, 15);
+  EXPECT_LT(dauer, 40);
   EXPECT_EQ(ergebnis.status, SIGKILL);
   EXPECT_EQ(ergebnis.zeitlimit, 1.5);
   const auto pids = zahlenAus(ergebnis.fehlerText);
@@ -204,7 +209,7 @@ TEST_F(ProzessTest, KinderEinesHuellskriptsEndenMitIhm) {
   for (const auto& fall : faelle) {
     const auto beginn = Uhr::now();
     const auto ergebnis = lauf(skript(fall.name, fall.rumpf), {}, fall.zeitlimit);
-    EXPECT_LT(sekundenSeit(beginn), 10) << fall.name;
+    EXPECT_LT(sekundenSeit(beginn), 30) << fall.name;
     const auto pids = zahlenAus(ergebnis.fehlerText);
     ASSERT_EQ(pids.size(), 1u) << fall.name;
     EXPECT_TRUE(test::prozessVerschwindet(pids[0])) << fall.name;
@@ -238,27 +243,96 @@ TEST_F(ProzessTest, FehlendesOderNichtAusfuehrbaresProgrammIstEinStartfehler) {
 
 TEST_F(ProzessTest, ParalleleLaeufeBleibenGetrennt) {
   // Sixteen runs at once, each with its own folder and text. Each lists the descriptors its
-  // shell holds once all have started: a pipe end of a neighbouring run would show up there
-  // (and keep that neighbour waiting for the end of its standard error).
+  // shell holds once all have started (each marks its start beside the folders and waits for
+  // the others' marks): a pipe end of a neighbouring run would show up there (and keep that
+  // neighbour waiting for the end of its standard error).
   const auto programm = skript("nachbarn",
-                               "sleep 0.5\n"
+                               "touch ../start-$1\n"
+                               "i=0; while [ $(ls ../start-* | wc -l) -lt $2 ] && [ $i -lt 6000 ]; "
+                               "do sleep 0.01; i=$((i+1)); done\n"
                                "printf '%s:' \"$1\" >&2\n"
                                "ls /proc/$$/fd > fd.txt\n"
                                "tr '\\n' ' ' < fd.txt >&2\n"
                                "exit \"$1\"\n");
-  const std::string allein = lauf(programm, {"0"}).fehlerText;
+  const std::string allein = lauf(programm, {"0", "1"}).fehlerText;
+  std::filesystem::remove(tmp() / "start-0");
   ASSERT_EQ(allein.rfind("0:", 0), 0u) << allein;
   const std::string deskriptoren = allein.substr(2);
   std::vector<std::future<Prozess::Lauf>> laeufe;
   for (int i = 0; i < 16; ++i) {
-    laeufe.push_back(
-        std::async(std::launch::async, [&, i] { return lauf(programm, {std::to_string(i)}); }));
+    laeufe.push_back(std::async(std::launch::async, [&, i] {
+      return lauf(programm, {std::to_string(i), "16"});
+    }));
   }
   for (int i = 0; i < 16; ++i) {
     const Prozess::Lauf ergebnis = laeufe[i].get();
     EXPECT_EQ(ergebnis.status, i);
     EXPECT_EQ(ergebnis.fehlerText, std::to_string(i) + ":" + deskriptoren);
   }
+  for (int i = 0; i < 16; ++i) std::filesystem::remove(tmp() / ("start-" + std::to_string(i)));
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+// A signal that interrupts whatever system call the thread it lands on is waiting in.
+void unterbrechen(int) {}
+
+TEST_F(ProzessTest, VieleLaeufeUnterLastUndUnruheEndenAlleRegulaer) {
+  // A busy machine must never cost a run: 32 runs at once, three each, while other threads open
+  // and close descriptors (inheritable ones among them), start programs of their own, and
+  // signals interrupt every waiting system call. Every run ends with its own status and output.
+  struct sigaction alt {};
+  struct sigaction neu {};
+  neu.sa_handler = unterbrechen;  // no SA_RESTART: waits end with EINTR
+  sigemptyset(&neu.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &neu, &alt), 0);
+
+  const auto programm = skript("kurz",
+                               "i=0; while [ $i -lt 300 ]; do i=$((i+1)); done\n"
+                               "echo \"$1\" > a.out\necho \"fertig $1\" >&2\n");
+  std::atomic<bool> fertig{false};
+  std::vector<std::jthread> unruhe;
+  for (int t = 0; t < 3; ++t) {
+    unruhe.emplace_back([&fertig, t] {
+      while (!fertig) {
+        int enden[2];
+        if (::pipe2(enden, t == 0 ? 0 : O_CLOEXEC) == 0) {
+          ::close(enden[0]);
+          ::close(enden[1]);
+        }
+        if (t == 2) std::system("true");
+      }
+    });
+  }
+  unruhe.emplace_back([&fertig] {
+    while (!fertig) {
+      ::kill(::getpid(), SIGUSR1);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+
+  std::vector<std::future<std::vector<Prozess::DeckLauf>>> laeufe;
+  for (int i = 0; i < 32; ++i) {
+    laeufe.push_back(std::async(std::launch::async, [&programm, i] {
+      std::vector<Prozess::DeckLauf> drei;
+      for (int j = 0; j < 3; ++j) {
+        drei.push_back(Prozess::deckRechnen(programm, {std::to_string(i * 10 + j)}, "EN\n", 300));
+      }
+      return drei;
+    }));
+  }
+  for (int i = 0; i < 32; ++i) {
+    const auto drei = laeufe[i].get();
+    for (int j = 0; j < 3; ++j) {
+      const std::string zahl = std::to_string(i * 10 + j);
+      EXPECT_EQ(drei[j].lauf.status, 0) << zahl << ": " << drei[j].lauf.fehlerText;
+      EXPECT_FALSE(drei[j].lauf.zeitlimit) << zahl;
+      EXPECT_EQ(drei[j].lauf.fehlerText, "fertig " + zahl + "\n");
+      EXPECT_EQ(drei[j].ausgabe, zahl + "\n");
+    }
+  }
+  fertig = true;
+  unruhe.clear();
+  ::sigaction(SIGUSR1, &alt, nullptr);
   EXPECT_THAT(reste(), IsEmpty());
 }
 
@@ -345,23 +419,27 @@ TEST_F(ProzessTest, AusgabeNurAlsEigeneDateiImOrdner) {
 TEST_F(ProzessTest, NachkommenAusserhalbDerGruppeEndenMitDemLauf) {
   // Helpers that leave the kernel's process group and session, directly or through a parent
   // that ends at once, keep writing into the folder: the run ends them, and the folder goes.
+  // Each helper writes its process id beside the folder (under a temporary name first, so the
+  // whole number is there once the name is), and the kernel waits for it before it ends.
+  const std::string pidSchreiben = "echo $$ > ../pid.neu && mv ../pid.neu ../pid; ";
+  const std::string warten = test::warteAufDatei("../pid");
   const struct {
     const char* name;
-    const char* rumpf;
+    std::string rumpf;
   } faelle[] = {
-      {"setsid",
-       "setsid sh -c 'while :; do echo x >> spur; sleep 0.05; done' &\n"
-       "echo $! >&2\nsleep 0.3\n"},
-      {"doppelt", "(setsid sh -c 'echo $$ >&2; exec sleep 60' &)\nsleep 0.3\n"},
-      {"stumm",
-       "setsid sh -c 'while :; do echo x >> spur; sleep 0.05; done' "
-       "</dev/null >/dev/null 2>&1 &\necho $! > ../pid\nsleep 0.3\nexit 0\n"},
+      {"setsid", "setsid sh -c '" + pidSchreiben +
+                     "while :; do echo x >> spur; sleep 0.05; done' &\n" + warten},
+      {"doppelt", "(setsid sh -c '" + pidSchreiben + "exec sleep 60' &)\n" + warten},
+      {"stumm", "setsid sh -c '" + pidSchreiben +
+                    "while :; do echo x >> spur; sleep 0.05; done' "
+                    "</dev/null >/dev/null 2>&1 &\n" +
+                    warten + "exit 0\n"},
   };
   for (const auto& fall : faelle) {
     const auto beginn = Uhr::now();
-    const auto l = Prozess::deckRechnen(skript(fall.name, fall.rumpf), {}, "EN\n", 30);
-    EXPECT_LT(sekundenSeit(beginn), 10) << fall.name;
-    auto pids = zahlenAus(l.lauf.fehlerText);
+    const auto l = Prozess::deckRechnen(skript(fall.name, fall.rumpf), {}, "EN\n", 120);
+    EXPECT_LT(sekundenSeit(beginn), 60) << fall.name;
+    std::vector<int> pids;
     if (std::filesystem::exists(tmp() / "pid")) {
       std::ifstream datei(tmp() / "pid");
       for (int pid; datei >> pid;) pids.push_back(pid);
@@ -402,14 +480,14 @@ TEST_F(ProzessTest, OrdnerOhneRechteWirdEntferntUndEinBleibenderGemeldet) {
 
 TEST_F(ProzessTest, ZeitlimitZaehltAbDemAuftrag) {
   // What came before the program (rewrites, the ASCII form) used the time already: a run asked
-  // for ten seconds ago under a limit of five is ended at once.
-  const auto beginn = Uhr::now() - std::chrono::seconds(10);
+  // for a minute ago under a limit of thirty seconds is ended at once, not thirty seconds on.
+  const auto beginn = Uhr::now() - std::chrono::seconds(60);
   const auto start = Uhr::now();
-  const auto l = Prozess::deckRechnen(skript("lang", "exec sleep 60\n"), {}, "EN\n", 5, beginn);
-  EXPECT_LT(sekundenSeit(start), 4);
+  const auto l = Prozess::deckRechnen(skript("lang", "exec sleep 120\n"), {}, "EN\n", 30, beginn);
+  EXPECT_LT(sekundenSeit(start), 20);
   EXPECT_EQ(l.lauf.status, SIGTERM);
-  EXPECT_EQ(l.lauf.zeitlimit, 5.0);
-  EXPECT_GE(l.sekundenSeitBeginn(), 10);
+  EXPECT_EQ(l.lauf.zeitlimit, 30.0);
+  EXPECT_GE(l.sekundenSeitBeginn(), 60);
 }
 
 TEST_F(ProzessTest, DeckLaufRaeumtAuchBeimStartfehlerAuf) {

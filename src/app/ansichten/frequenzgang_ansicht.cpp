@@ -131,9 +131,8 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   connect(&app_, &AppModell::gangBisGeaendert, bis_, [this] { bis_->setWert(app_.gangBis()); });
   connect(&app_, &AppModell::gangPunkteGeaendert, punkte_,
           [this] { punkte_->setWert(app_.gangPunkte()); });
-  connect(rechnen_, &QPushButton::clicked, this, [this] {
-    if (!app_.gangLaeuft()) app_.frequenzgangRechnen();
-  });
+  // Every press starts a sweep: one still running is superseded and its runs end at once.
+  connect(rechnen_, &QPushButton::clicked, &app_, &AppModell::frequenzgangRechnen);
 
   auto* spalte = new QVBoxLayout(ergebnis_);
   spalte->setContentsMargins(0, 0, 0, 0);
@@ -166,9 +165,6 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
 
 void FrequenzgangAnsicht::steuerungZeigen() {
   laeuft_->setVisible(app_.rechnetGerade() || app_.gangLaeuft());
-  // A second sweep over a running one would only race it: the button says that one runs.
-  rechnen_->setEnabled(!app_.gangLaeuft());
-  rechnen_->setText(app_.gangLaeuft() ? "Rechnet …" : "Rechnen");
 }
 
 void FrequenzgangAnsicht::gangZeigen() {

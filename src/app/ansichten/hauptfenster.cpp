@@ -230,10 +230,8 @@ void Hauptfenster::aktionenAnlegen() {
   QAction* rechnen = aktion(this, QStringLiteral("Rechnen"), QKeySequence(Qt::CTRL | Qt::Key_R));
   connect(rechnen, &QAction::triggered, &app_, [this] { app_.rechnen(false); });
   QAction* gang = aktion(this, QStringLiteral("Frequenzgang"), QKeySequence(Qt::CTRL | Qt::Key_G));
+  // Like the page's button, never locked: a new sweep supersedes the running one.
   connect(gang, &QAction::triggered, &app_, &AppModell::frequenzgangRechnen);
-  // While a sweep runs neither this entry nor the page's button starts a second one.
-  connect(&app_, &AppModell::gangLaeuftGeaendert, gang,
-          [this, gang] { gang->setEnabled(!app_.gangLaeuft()); });
   antenne->addActions({rechnen, gang});
   antenne->addSeparator();
   beispieleEintragen(antenne, app_);

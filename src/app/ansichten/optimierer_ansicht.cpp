@@ -200,10 +200,7 @@ OptimiererAnsicht::OptimiererAnsicht(AppModell& app, QWidget* parent)
   layout->addLayout(knoepfe);
   connect(hinzufuegen_, &QPushButton::clicked, this, &OptimiererAnsicht::zielHinzufuegen);
   connect(optimieren_, &QPushButton::clicked, &app_, &AppModell::optimieren);
-  connect(stopp_, &QPushButton::clicked, this, [this] {
-    // Only the request: the search finishes the iteration under way and returns its best values.
-    if (app_.optimierer()) app_.optimierer()->abbrechen();
-  });
+  connect(stopp_, &QPushButton::clicked, &app_, &AppModell::optimierungStoppen);
 
   auto* spalte = new QVBoxLayout(ergebnis_);
   spalte->setContentsMargins(0, 0, 0, 0);

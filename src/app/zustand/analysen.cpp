@@ -3,10 +3,13 @@
 // starts, runs its kernels on a worker thread and stores its outcome on the GUI thread in one
 // step, unless a newer job of its kind (or a new document or result) has overtaken it.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "kern/feldstaerke.hpp"
+#include "kern/modellpruefung.hpp"
 #include "kern/parallel.hpp"
+#include "kern/prozess.hpp"
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
@@ -35,7 +38,18 @@ std::pair<double, double> mitte(const std::vector<Segment>& segmente) {
   return {(xMin->x + xMax->x) / 2, (yMin->y + yMax->y) / 2};
 }
 
+// A frequency a kernel may be given. nec2c hangs on 0 MHz over a Sommerfeld ground until the
+// time limit, so the jobs refuse such a frequency before any run, as the compute's pre-check
+// does for the document's own frequency.
+bool frequenzRechenbar(double mhz) { return std::isfinite(mhz) && mhz > 0; }
+
 }  // namespace
+
+bool AppModell::frequenzenRechenbar(std::initializer_list<double> mhz) {
+  if (std::all_of(mhz.begin(), mhz.end(), frequenzRechenbar)) return true;
+  setFehler(QString::fromUtf8(Modellpruefung::frequenzNichtPositiv));
+  return false;
+}
 
 void AppModell::gangVerwerfen() {
   auftraege_->ersetzen(Auftraege::Art::gang);
@@ -43,7 +57,9 @@ void AppModell::gangVerwerfen() {
 }
 
 void AppModell::frequenzgangRechnen() {
-  // Of two sweeps the one started last shows, even when the first ends after it.
+  // Every frequency of the sweep lies between its ends.
+  if (!frequenzenRechenbar({gangVon_, gangBis_})) return;
+  // Of two sweeps the one started last shows: the first one's runs end at once.
   auftraege_->ersetzen(Auftraege::Art::gang);
   auftraege_->starten(
       Auftraege::Art::gang, [modell = modell_, kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
@@ -55,16 +71,22 @@ void AppModell::frequenzgangRechnen() {
 }
 
 void AppModell::optimieren() {
-  // A second start takes the place of the first: its search stops, its reports are dropped.
-  if (optimierer_) optimierer_->abbrechen();
+  for (const Ziel& ziel : ziele_)
+    if (!frequenzenRechenbar({ziel.mhz})) return;
+  // A second start takes the place of the first: its search stops, its runs end at once and its
+  // reports are dropped.
   auftraege_->ersetzen(Auftraege::Art::optimierung);
   const auto optimierer = std::make_shared<Optimierer>(modell_, kernWaehlen(), ziele_);
   setOptimierer(optimierer);
   setOptVerlauf({});
   auftraege_->starten(Auftraege::Art::optimierung, [optimierer](Auftrag& auftrag) {
+    // However the job is stopped (superseded, "Stopp", quit), the search stops with it.
+    const std::stop_callback suche(auftrag.stopp(), [&optimierer] { optimierer->abbrechen(); });
     // Called on the searching thread, which waits for nothing: each report crosses to the GUI
     // thread as a step of its own, in the order the search made them, before the final one.
-    const Optimierer::Fortschritt fortschritt = [&auftrag](const Optimierer::Stand& stand) {
+    bool gemeldet = false;
+    const Optimierer::Fortschritt fortschritt = [&](const Optimierer::Stand& stand) {
+      gemeldet = true;
       auftrag.anwenden([stand](AppModell& app) {
         std::vector<OptSchritt> verlauf = app.optVerlauf_;
         verlauf.push_back({stand.schritt, stand.kosten});
@@ -73,21 +95,29 @@ void AppModell::optimieren() {
       });
     };
     std::optional<std::map<std::string, double>> werte;
-    QString fehler;
+    std::optional<QString> fehler;
     try {
       werte = optimierer->starten(optimiererSchritte, fortschritt);
+    } catch (const Prozess::Abgebrochen&) {
+      // "Stopp" ended the evaluation under way: the best values reported so far stand, and
+      // before the first report there are none (older ones belong to another search).
+      if (!gemeldet) werte.emplace();
     } catch (const std::exception& e) {
       fehler = QString::fromStdString(e.what());
     }
     // The optimiser goes away in the same step as the outcome arrives, success or not.
     auftrag.anwenden([werte = std::move(werte), fehler](AppModell& app) {
-      if (werte)
-        app.setOptWerte(*werte);
-      else
-        app.setFehler(fehler);
+      if (werte) app.setOptWerte(*werte);
+      if (fehler) app.setFehler(fehler);
       app.setOptimierer(nullptr);
     });
   });
+}
+
+void AppModell::optimierungStoppen() {
+  // The search stops at its next check, and the evaluation under way ends at once.
+  if (optimierer_) optimierer_->abbrechen();
+  auftraege_->anhalten(Auftraege::Art::optimierung);
 }
 
 void AppModell::optimierungUebernehmen() {
@@ -123,6 +153,8 @@ void AppModell::feldRechnen() {
     try {
       ergebnis = kern->rechnen(
           Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
+    } catch (const Prozess::Abgebrochen&) {
+      throw;  // a newer map or the quit ended it: nothing to report
     } catch (const std::exception& e) {
       fehler = QString::fromStdString(e.what());
     }
@@ -148,17 +180,19 @@ void AppModell::feldRechnen() {
 }
 
 void AppModell::selbsttestStarten() {
-  // One test at a time: a second start only brings back the sheet of the one under way, whose
-  // rows and kernel stay as they are.
-  if (selbsttestLaeuft_) {
+  const RechenkernZeiger kern = kernWaehlen();
+  // A second start for the kernel under test only brings back its sheet, whose rows stay as
+  // they are; a start for another kernel takes the place of that test.
+  if (selbsttestLaeuft_ && kern->kennung() == selbsttestKennung_) {
     setZeigeSelbsttest(true);
     return;
   }
-  const RechenkernZeiger kern = kernWaehlen();
+  selbsttestKennung_ = kern->kennung();
   setSelbsttestKern(QString::fromStdString(kern->name()));
   setZeigeSelbsttest(true);
   setSelbsttest({});
-  // A new start empties the rows: an earlier test that ends later must not fill them again.
+  // A new start empties the rows, and the test it replaces ends its runs at once: its rows
+  // belong to another kernel and must not fill them again.
   auftraege_->ersetzen(Auftraege::Art::selbsttest);
   auftraege_->starten(Auftraege::Art::selbsttest, [kern](Auftrag& auftrag) {
     auftrag.anwenden(

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,7 +96,7 @@ class AppModell : public QObject {
   const std::vector<Ziel>& ziele() const { return ziele_; }
   void setZiele(const std::vector<Ziel>& ziele);
 
-  // Present exactly while an optimisation runs; the Stopp button calls its `abbrechen()`.
+  // Present exactly while an optimisation runs; the Stopp button calls `optimierungStoppen()`.
   const std::shared_ptr<Optimierer>& optimierer() const { return optimierer_; }
   const std::vector<OptSchritt>& optVerlauf() const { return optVerlauf_; }
   const std::map<std::string, double>& optWerte() const { return optWerte_; }
@@ -126,8 +127,8 @@ class AppModell : public QObject {
 
   const std::optional<QString>& installation() const { return installation_; }
 
-  // True while a sweep runs (`rechnetGerade` is shared with the ordinary computation); the
-  // sweep's button shows it and does not start a second one.
+  // True while a sweep runs (`rechnetGerade` is shared with the ordinary computation). A new
+  // sweep takes the place of the running one, whose kernel runs end at once.
   bool gangLaeuft() const { return gangLaeuft_; }
   void setGangLaeuft(bool laeuft);
   // Display name of the kernel the last self-test ran on, set when it starts: the sheet names
@@ -158,6 +159,9 @@ class AppModell : public QObject {
   void rechnen(bool verzoegert);
   void frequenzgangRechnen();
   void optimieren();
+  // Ends the running search: the kernel runs under way end at once, the best values reported so
+  // far stay, `optimierer` goes away without a message.
+  void optimierungStoppen();
   void optimierungUebernehmen();
   void feldRechnen();
   void selbsttestStarten();
@@ -232,6 +236,8 @@ class AppModell : public QObject {
   void gangVerwerfen();
   // A new document's sweep range and targets around its start frequency, and no old sweep.
   void anFrequenzAnpassen();
+  // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.
+  bool frequenzenRechenbar(std::initializer_list<double> mhz);
   // The compute job's steps on the GUI thread: a model the pre-check rejected, a new result of
   // `kern` for `modell` with its message and findings, nec2c's figures at each frequency.
   void modellAbgelehnt(const QString& meldung);
@@ -278,6 +284,7 @@ class AppModell : public QObject {
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;
+  std::string selbsttestKennung_;  // identifier of the kernel the last self-test ran on
 
   std::unique_ptr<Dateidialog> dateidialog_;
   std::unique_ptr<Auftraege> auftraege_;

@@ -90,6 +90,8 @@ Auftraege::Auftraege(AppModell& app) : app_(app), kanal_(std::make_shared<Kanal>
 }
 
 Auftraege::~Auftraege() {
+  // Whatever the jobs would still deliver has nowhere to go: their kernel runs end now.
+  for (std::size_t art = 0; art < stopps_.size(); ++art) stoppen(static_cast<Art>(art));
   const std::scoped_lock halten(kanal_->sperre);
   kanal_->app = nullptr;
 }
@@ -97,15 +99,21 @@ Auftraege::~Auftraege() {
 void Auftraege::starten(Art art, Arbeit arbeit) {
   if (kanal_->beendet.load()) return;
   if (nurNeuester(art)) ersetzen(art);
-  Auftrag auftrag(kanal_, static_cast<int>(art), kanal_->generation[index(art)].load());
+  const std::stop_source stopp;
+  Auftrag auftrag(kanal_, static_cast<int>(art), kanal_->generation[index(art)].load(),
+                  stopp.get_token());
+  stopps_[index(art)].push_back(stopp);
   laufendAendern(art, +1);
   {
     const std::scoped_lock halten(kanal_->sperre);
     ++kanal_->threads;
   }
-  auto lauf = [auftrag, art, arbeit = std::move(arbeit)]() mutable {
+  auto lauf = [auftrag, art, stopp, arbeit = std::move(arbeit)]() mutable {
     try {
+      const Prozess::AbbruchBereich bereich(auftrag.stopp());
       arbeit(auftrag);
+    } catch (const Prozess::Abgebrochen&) {
+      // Superseded, halted or quitting: the job was ended on purpose, which needs no word.
     } catch (...) {
       if (meldetFehler(art)) {
         auftrag.anwenden(
@@ -114,7 +122,7 @@ void Auftraege::starten(Art art, Arbeit arbeit) {
     }
     // The flag goes down after the job's last step, whether or not that step was applied.
     Kanal& kanal = *auftrag.kanal_;
-    kanal.posten([art](AppModell& app) { app.auftraege_->laufendAendern(art, -1); });
+    kanal.posten([art, stopp](AppModell& app) { app.auftraege_->arbeitBeendet(art, stopp); });
     const std::scoped_lock halten(kanal.sperre);
     --kanal.threads;
     kanal.threadEnde.notify_all();
@@ -127,7 +135,7 @@ void Auftraege::starten(Art art, Arbeit arbeit) {
       const std::scoped_lock halten(kanal_->sperre);
       --kanal_->threads;
     }
-    laufendAendern(art, -1);
+    arbeitBeendet(art, stopp);
     if (meldetFehler(art)) app_.setFehler(QString::fromStdString(fehler.what()));
   }
 }
@@ -148,9 +156,22 @@ void Auftraege::spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, 
 }
 
 void Auftraege::ersetzen(Art art) {
+  // The generation first: the work that sees its runs end already finds itself superseded.
   ++kanal_->generation[index(art)];
   if (wartend_[index(art)]) wartend_[index(art)]->stop();
   wartendeArbeit_[index(art)] = {};
+  stoppen(art);
+}
+
+void Auftraege::anhalten(Art art) { stoppen(art); }
+
+void Auftraege::stoppen(Art art) {
+  for (std::stop_source& stopp : stopps_[index(art)]) stopp.request_stop();
+}
+
+void Auftraege::arbeitBeendet(Art art, const std::stop_source& stopp) {
+  std::erase(stopps_[index(art)], stopp);
+  laufendAendern(art, -1);
 }
 
 void Auftraege::beenden() {
@@ -159,16 +180,14 @@ void Auftraege::beenden() {
   for (std::size_t art = 0; art < wartend_.size(); ++art) {
     if (wartend_[art]) wartend_[art]->stop();
     wartendeArbeit_[art] = {};
+    stoppen(static_cast<Art>(art));
   }
   Prozess::alleBeenden();
   std::unique_lock halten(kanal_->sperre);
   kanal_->threadEnde.wait_until(halten, ende, [this] { return kanal_->threads == 0; });
 }
 
-void AppModell::beenden() {
-  if (optimierer_) optimierer_->abbrechen();
-  auftraege_->beenden();
-}
+void AppModell::beenden() { auftraege_->beenden(); }
 
 void Auftraege::laufendAendern(Art art, int schritt) {
   laufend_[index(art)] += schritt;

@@ -21,11 +21,18 @@
 //   every start of a kind that keeps only its newest job) and the program not quitting.
 // - `Auftrag::abgebrochen()` tells the work that nothing it posts will be applied any more: check
 //   it before each further kernel run.
+// - Each job has a stop token (`Auftrag::stopp()`), stopped when the job is superseded, when its
+//   kind is halted (`anhalten`) and at quit. The work runs inside a `Prozess::AbbruchBereich` over
+//   it: its kernel runs, those of the pieces it runs in parallel included, end at once, and any
+//   further run throws `Prozess::Abgebrochen` before it starts. A superseded job thus frees the
+//   machine at once instead of waiting for its kernels.
 // - An exception that leaves the work ends the job; for the kinds that report failures its text
-//   goes to `fehler` (when the job is current). Catch what must stay silent yourself.
+//   goes to `fehler` (when the job is current). `Prozess::Abgebrochen` is always silent: the job
+//   was ended on purpose. Catch what else must stay silent yourself.
 // - The running flag of the kind (`rechnetGerade`, `gueteLaeuft`, `feldLaeuft`,
 //   `selbsttestLaeuft`, `gangLaeuft`) is true from `starten` until the work of every job of that
-//   kind has ended, superseded ones included, and its last step has been applied.
+//   kind has ended, superseded ones included, and its last step has been applied. A superseded
+//   job's kernel runs end at once, so the flag follows the newest job closely.
 #pragma once
 
 #include <QTimer>
@@ -35,6 +42,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <vector>
 
 namespace ferolith {
 
@@ -55,14 +64,20 @@ class Auftrag {
   // current then. Safe from any thread.
   void anwenden(std::function<void(AppModell&)> schritt) const;
 
+  // Stopped when the job is superseded or halted, or the program quits; its kernel runs have
+  // then been ended.
+  std::stop_token stopp() const { return stopp_; }
+
  private:
   friend class Auftraege;
-  Auftrag(std::shared_ptr<auftrag_detail::Kanal> kanal, int art, std::uint64_t stempel)
-      : kanal_(std::move(kanal)), art_(art), stempel_(stempel) {}
+  Auftrag(std::shared_ptr<auftrag_detail::Kanal> kanal, int art, std::uint64_t stempel,
+          std::stop_token stopp)
+      : kanal_(std::move(kanal)), art_(art), stempel_(stempel), stopp_(std::move(stopp)) {}
 
   std::shared_ptr<auftrag_detail::Kanal> kanal_;
   int art_;
   std::uint64_t stempel_;  // the generation of its kind the job was started in
+  std::stop_token stopp_;
 };
 
 // The bookkeeping of the jobs of one AppModell. Lives on the GUI thread; every member function is
@@ -94,8 +109,14 @@ class Auftraege {
   // kind that keeps only its newest job, `ersetzen`) cancels the wait; the job then never starts.
   void spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, Arbeit arbeit);
 
-  // Every job of the kind started so far stores nothing more, and a waiting start is cancelled.
+  // Every job of the kind started so far stores nothing more and its kernel runs end at once,
+  // and a waiting start is cancelled.
   void ersetzen(Art art);
+
+  // The kernel runs of every job of the kind end at once, and so does the work of those jobs
+  // (a run they start throws `Prozess::Abgebrochen`); the jobs stay current, so the steps they
+  // post on their way out still apply. The optimiser's "Stopp".
+  void anhalten(Art art);
 
   // At quit: drops every result still to come, cancels waiting starts, ends every kernel run
   // under way with its process group and removes its folder, and waits for the worker threads,
@@ -105,10 +126,14 @@ class Auftraege {
  private:
   void laufendAendern(Art art, int schritt);
   void fahnenSetzen();
+  void stoppen(Art art);
+  void arbeitBeendet(Art art, const std::stop_source& stopp);
 
   AppModell& app_;
   std::shared_ptr<auftrag_detail::Kanal> kanal_;
   std::array<int, artAnzahl> laufend_{};  // jobs of each kind whose work has not ended
+  // The stop sources of those jobs.
+  std::array<std::vector<std::stop_source>, artAnzahl> stopps_;
   std::array<std::unique_ptr<QTimer>, artAnzahl> wartend_;
   std::array<Arbeit, artAnzahl> wartendeArbeit_;
 };

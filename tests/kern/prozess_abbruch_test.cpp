@@ -1,0 +1,139 @@
+// Aborting kernel runs from outside: a job that is superseded stops its token, and every run
+// under it, on its own thread or in the pieces of a parallel sweep, ends at once with its
+// processes and its working folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stop_token>
+#include <thread>
+
+#include "kern/analyse.hpp"
+#include "kern/beispiele.hpp"
+#include "kern/externer_kern.hpp"
+#include "kern/parallel.hpp"
+#include "kern/prozess.hpp"
+#include "kernskripte.hpp"
+
+namespace ferolith {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::IsEmpty;
+using Uhr = std::chrono::steady_clock;
+
+// A kernel that computes for half a minute and leaves a helper in a session of its own: an
+// abort that waited for either would be seen at once.
+constexpr const char* langerKern =
+    "setsid sh -c 'exec sleep 30' </dev/null >/dev/null 2>&1 &\n"
+    "exec sleep 30\n";
+
+// Far below the 30 s of the kernel, with the margin of a busy two-core machine.
+constexpr auto abbruchFrist = 10s;
+
+class AbbruchTest : public test::KernUmgebung {
+ protected:
+  bool laufenBereits(std::size_t anzahl) const {
+    return test::warteBis([&] { return prozesseImTmp().size() >= anzahl; });
+  }
+  bool keinerMehr() const {
+    return test::warteBis([&] { return prozesseImTmp().empty(); });
+  }
+
+  // Runs `arbeit` on a thread of its own under an abort scope, stops the token once `prozesse`
+  // processes of the run exist, and gives how long the work took from there to its end, and
+  // whether it threw `Abgebrochen`.
+  template <typename Arbeit>
+  std::pair<Uhr::duration, bool> abbrechenBeiLauf(std::size_t prozesse, Arbeit arbeit) {
+    std::stop_source quelle;
+    auto ergebnis = std::async(std::launch::async, [&quelle, arbeit] {
+      const Prozess::AbbruchBereich bereich(quelle.get_token());
+      try {
+        arbeit();
+      } catch (const Prozess::Abgebrochen& e) {
+        EXPECT_STREQ(e.what(), "Abgebrochen");
+        return true;
+      }
+      return false;
+    });
+    EXPECT_TRUE(laufenBereits(prozesse));
+    const auto beginn = Uhr::now();
+    quelle.request_stop();
+    const bool abgebrochen = ergebnis.get();
+    return {Uhr::now() - beginn, abgebrochen};
+  }
+};
+
+TEST_F(AbbruchTest, LaufEndetSofortOhneRestUndOrdner) {
+  const auto programm = skript("lang", langerKern);
+  const auto [dauer, abgebrochen] = abbrechenBeiLauf(
+      2, [&] { Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit); });
+  EXPECT_TRUE(abgebrochen);
+  EXPECT_LT(dauer, abbruchFrist);
+  EXPECT_TRUE(keinerMehr());
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(AbbruchTest, ParallelerFrequenzgangEndetMitAllenStuecken) {
+  // Four chunks of a sweep, each a kernel run on a worker thread (as many at once as there are
+  // processors): the abort of the caller's scope reaches all of them.
+  const ExternerKern kern("lang", "Langer Kern", "rechnet lange", skript("lang", langerKern),
+                          {"{ein}", "{aus}"}, false, false, false);
+  const Modell modell = Beispiele::yagi();
+  const std::size_t gleichzeitig = std::min<std::size_t>(4, prozessorAnzahl());
+  const auto [dauer, abgebrochen] = abbrechenBeiLauf(
+      2 * gleichzeitig, [&] { Analyse::frequenzgang(modell, kern, 14, 14.3, 4, false, 4); });
+  EXPECT_TRUE(abgebrochen);
+  EXPECT_LT(dauer, abbruchFrist);
+  EXPECT_TRUE(keinerMehr());
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(AbbruchTest, AeussererBereichWirktDurchDenInneren) {
+  // The job's scope around a scope of its own: stopping the outer token ends the run too.
+  const auto programm = skript("lang", langerKern);
+  std::stop_source innen;
+  const auto [dauer, abgebrochen] = abbrechenBeiLauf(2, [&] {
+    const Prozess::AbbruchBereich bereich(innen.get_token());
+    Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
+  });
+  EXPECT_TRUE(abgebrochen);
+  EXPECT_LT(dauer, abbruchFrist);
+  EXPECT_FALSE(innen.stop_requested());
+  EXPECT_TRUE(keinerMehr());
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(AbbruchTest, UnterGestopptemTokenStartetNichts) {
+  // Neither a working folder nor the program: the script would leave a mark beside it.
+  const auto spur = tmp().parent_path() / "spur";
+  const auto programm = skript("spur", "touch '" + spur.string() + "'\n");
+  std::stop_source quelle;
+  quelle.request_stop();
+  const Prozess::AbbruchBereich bereich(quelle.get_token());
+  EXPECT_THROW(Prozess::deckRechnen(programm, {}, "EN\n", 30), Prozess::Abgebrochen);
+  const auto ordner = Prozess::arbeitsordner();
+  EXPECT_THROW(Prozess::ausfuehren(programm, {}, ordner.pfad(), 30), Prozess::Abgebrochen);
+  EXPECT_FALSE(std::filesystem::exists(spur));
+}
+
+TEST_F(AbbruchTest, AusserhalbDesBereichsLaeuftAllesWieImmer) {
+  // A stopped token of an ended scope, or of another thread, touches no run.
+  const auto programm = skript("kurz", "echo fertig >&2\n");
+  std::stop_source quelle;
+  { const Prozess::AbbruchBereich bereich(quelle.get_token()); }
+  std::stop_source fremd;
+  std::jthread anderer([&fremd] {
+    const Prozess::AbbruchBereich bereich(fremd.get_token());
+    fremd.request_stop();
+  });
+  anderer.join();
+  quelle.request_stop();
+  const auto l = Prozess::deckRechnen(programm, {}, "EN\n", 30);
+  EXPECT_EQ(l.lauf.status, 0);
+  EXPECT_EQ(l.lauf.fehlerText, "fertig\n");
+  EXPECT_FALSE(Prozess::abbruchToken().stop_possible());
+}
+
+}  // namespace
+}  // namespace ferolith
