@@ -1,7 +1,5 @@
 // The shared view building blocks: locale-free texts, number fields in the user's locale,
 // symbols, the segmented picker and the busy indicator.
-#include "ansichten/bausteine.hpp"
-
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QImage>
@@ -12,6 +10,13 @@
 #include <clocale>
 #include <cmath>
 
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahlenfeld.hpp"
+#include "ansichten/zahltext.hpp"
 #include "schnappschuss.hpp"
 
 using namespace ferolith;

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ansichten/bausteine.hpp"
 #include "ansichten/karten_zeile.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "ansicht_hilfen.hpp"
-#include "ansichten/bausteine.hpp"
 #include "ansichten/linien_diagramm.hpp"
+#include "ansichten/stil.hpp"
 
 using namespace ferolith;
 using test::kind;

@@ -12,7 +12,8 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahltext.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/smith_diagramm.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahlenfeld.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {

@@ -19,15 +19,19 @@
 #include <array>
 
 #include "ansichten/ansicht_3d.hpp"
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
+#include "ansichten/laufanzeige.hpp"
 #include "ansichten/optimierer_ansicht.hpp"
 #include "ansichten/polardiagramm.hpp"
+#include "ansichten/segmentwahl.hpp"
 #include "ansichten/selbsttest_blatt.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahltext.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace ferolith {

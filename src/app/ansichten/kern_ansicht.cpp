@@ -10,7 +10,11 @@
 #include <functional>
 #include <utility>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/layouts.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahlenfeld.hpp"
 #include "zustand/kernliste.hpp"
 
 namespace ferolith {

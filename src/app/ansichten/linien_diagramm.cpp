@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
 
 namespace ferolith {
 
