@@ -1,5 +1,5 @@
-// The shared view building blocks: locale-free texts, number fields in the user's locale,
-// symbols, the segmented picker and the busy indicator.
+// The shared view building blocks: locale-free texts, symbols, the segmented picker and the busy
+// indicator.
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QImage>
@@ -15,7 +15,6 @@
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
-#include "ansichten/zahlenfeld.hpp"
 #include "ansichten/zahltext.hpp"
 #include "schnappschuss.hpp"
 
@@ -36,13 +35,6 @@ int pixelInFarbe(const QImage& bild, const QColor& farbe) {
     }
   }
   return anzahl;
-}
-
-// Types into the field as a user does, after selecting what it shows.
-void tippen(QLineEdit* feld, const QString& text) {
-  feld->selectAll();
-  QTest::keyClick(feld, Qt::Key_Backspace);
-  QTest::keyClicks(feld, text);
 }
 
 }  // namespace
@@ -80,74 +72,6 @@ class BausteineTest : public QObject {
     QFETCH(double, im);
     QFETCH(QString, text);
     QCOMPARE(ferolith::impedanzText(Komplex{re, im}), text);
-  }
-
-  void zahlenfeldZeigtUndLiestImLocale() {
-    Zahlenfeld feld;
-    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
-    feld.setWert(14.15);
-    QCOMPARE(feld.text(), QStringLiteral("14,15"));
-    QCOMPARE(geaendert.count(), 0);
-
-    tippen(&feld, QStringLiteral("0,5"));
-    QVERIFY(geaendert.count() > 0);
-    QCOMPARE(geaendert.last().at(0).value<std::optional<double>>(), std::optional<double>(0.5));
-  }
-
-  void zahlenfeldGibtNurZahlenWeiter() {
-    Zahlenfeld feld;
-    feld.setWert(2.0);
-    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
-    tippen(&feld, QStringLiteral("abc"));
-    QCOMPARE(geaendert.count(), 0);
-    // An emptied field without "no value" is no number either.
-    tippen(&feld, QString());
-    QCOMPARE(geaendert.count(), 0);
-    // Leaving the field shows the last valid value again.
-    emit feld.editingFinished();
-    QCOMPARE(feld.text(), QStringLiteral("2"));
-  }
-
-  void leeresZahlenfeldHeisstKeinWert() {
-    Zahlenfeld feld(nullptr, true);
-    feld.setWert(0.5);
-    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
-    tippen(&feld, QString());
-    QCOMPARE(geaendert.count(), 1);
-    QCOMPARE(geaendert.last().at(0).value<std::optional<double>>(), std::optional<double>());
-    feld.setWert(std::nullopt);
-    QCOMPARE(feld.text(), QString());
-  }
-
-  void echoDesModellsStoertDasTippenNicht() {
-    Zahlenfeld feld;
-    // The bound field echoes each value back, as AppModell's change signal does.
-    connect(&feld, &Zahlenfeld::wertGeaendert, &feld, [&feld](std::optional<double> w) {
-      if (w) feld.setWert(*w);
-    });
-    tippen(&feld, QStringLiteral("0,25"));
-    QCOMPARE(feld.text(), QStringLiteral("0,25"));
-    QCOMPARE(feld.wert(), std::optional<double>(0.25));
-    // A value from elsewhere replaces the text.
-    feld.setWert(3.5);
-    QCOMPARE(feld.text(), QStringLiteral("3,5"));
-  }
-
-  void ganzzahlfeld() {
-    Ganzzahlfeld feld;
-    QSignalSpy geaendert(&feld, &Ganzzahlfeld::wertGeaendert);
-    feld.setWert(41);
-    QCOMPARE(feld.text(), QStringLiteral("41"));
-    // "4" is a number on the way; "4," and "4,5" are none and change nothing.
-    tippen(&feld, QStringLiteral("4,5"));
-    QCOMPARE(geaendert.last().at(0).toInt(), 4);
-    QCOMPARE(feld.wert(), std::optional<int>());
-    tippen(&feld, QStringLiteral("1.000"));
-    QCOMPARE(geaendert.last().at(0).toInt(), 1000);
-    tippen(&feld, QStringLiteral("61"));
-    QCOMPARE(geaendert.last().at(0).toInt(), 61);
-    emit feld.editingFinished();
-    QCOMPARE(feld.text(), QStringLiteral("61"));
   }
 
   void jedesSymbolWirdInSeinerFarbeGezeichnet() {

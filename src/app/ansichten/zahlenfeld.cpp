@@ -2,121 +2,137 @@
 
 #include <QLocale>
 #include <QPalette>
+#include <climits>
 #include <cmath>
 
 #include "ansichten/stil.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 
 namespace {
 
-std::optional<double> lokaleZahl(const QString& text) {
-  bool ok = false;
-  const double wert = QLocale().toDouble(text.trimmed(), &ok);
-  // QLocale reads "inf" and "nan" too; no field of the program takes them.
-  if (!ok || !std::isfinite(wert)) return std::nullopt;
-  return wert;
-}
-
-std::optional<int> lokaleGanzzahl(const QString& text) {
-  bool ok = false;
-  const int wert = QLocale().toInt(text.trimmed(), &ok);
-  if (!ok) return std::nullopt;
-  return wert;
-}
-
-QString lokalerText(double wert) {
-  return QLocale().toString(wert, 'g', QLocale::FloatingPointShortest);
-}
-
-// Text that reads as no number stays in the field, in red, until the user mends it or leaves.
-void alsUngueltigZeigen(QLineEdit* feld, bool ungueltig) {
-  if (ungueltig) {
-    faerben(feld, Farbe::rot);
-  } else {
-    feld->setPalette(QPalette());
-  }
+// The user's locale as the fields show numbers: without digit grouping, which they do not read.
+QLocale feldLocale() {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
 }
 
 }  // namespace
 
-Zahlenfeld::Zahlenfeld(QWidget* parent, bool leerErlaubt)
-    : QLineEdit(parent), leerErlaubt_(leerErlaubt) {
-  connect(this, &QLineEdit::textEdited, this, &Zahlenfeld::textBearbeitet);
-  connect(this, &QLineEdit::editingFinished, this, &Zahlenfeld::bearbeitungBeendet);
+std::optional<double> feldZahl(const QString& text) {
+  QString punkt = text.trimmed();
+  punkt.replace(QLatin1Char(','), QLatin1Char('.'));
+  // zahlLesen also reads "inf" and "nan"; no field takes them, nor a number beyond double's range.
+  const std::optional<double> zahl = zahlLesen(punkt.toStdString());
+  if (!zahl || !std::isfinite(*zahl)) return std::nullopt;
+  return zahl;
 }
 
-void Zahlenfeld::setWert(std::optional<double> wert) {
-  gezeigt_ = wert;
-  alsUngueltigZeigen(this, false);
-  const bool leer = text().trimmed().isEmpty();
+// --- what both fields share ---------------------------------------------------------------------
+
+Zahleingabe::Zahleingabe(QWidget* parent, bool leerErlaubt)
+    : QLineEdit(parent), leerErlaubt_(leerErlaubt) {
+  connect(this, &QLineEdit::textEdited, this, &Zahleingabe::textBearbeitet);
+  connect(this, &QLineEdit::editingFinished, this, &Zahleingabe::bearbeitungBeendet);
+}
+
+void Zahleingabe::wertZeigen(std::optional<double> wert) {
+  // The echo of a value just typed: the text says it already, perhaps on its way to more.
+  if (tippt_ && wert == gehalten_) return;
+  gehalten_ = wert;
+  if (!tippt_) vorDemTippen_ = wert;
+  markieren(false);
   if (!wert) {
-    if (!leer) setText(QString());
+    if (!text().trimmed().isEmpty()) setText(QString());
     return;
   }
-  if (this->wert() == wert) return;
-  setText(lokalerText(*wert));
+  if (gelesen() != wert) setText(zeigen(*wert));
 }
 
-std::optional<double> Zahlenfeld::wert() const {
+std::optional<double> Zahleingabe::gelesen() const {
   if (text().trimmed().isEmpty()) return std::nullopt;
-  return zulaessig(text());
+  return lesen(text());
 }
 
-std::optional<double> Zahlenfeld::zulaessig(const QString& text) const {
-  const auto zahl = lokaleZahl(text);
+void Zahleingabe::textBearbeitet(const QString& text) {
+  if (!tippt_) {
+    tippt_ = true;
+    vorDemTippen_ = gehalten_;
+  }
+  const bool leer = text.trimmed().isEmpty();
+  const std::optional<double> zahl = leer ? std::nullopt : lesen(text);
+  const bool gueltig = zahl || (leer && leerErlaubt_);
+  markieren(!gueltig);
+  // Text that is no number takes back what its prefixes handed on.
+  if (!leer) {
+    halten(gueltig ? zahl : vorDemTippen_);
+    return;
+  }
+  // An emptied field begins a new number: its prefixes fall back to what the field holds now.
+  if (leerErlaubt_) halten(std::nullopt);
+  vorDemTippen_ = gehalten_;
+}
+
+void Zahleingabe::halten(std::optional<double> wert) {
+  if (wert == gehalten_) return;
+  gehalten_ = wert;
+  weitergeben(wert);
+}
+
+void Zahleingabe::bearbeitungBeendet() {
+  tippt_ = false;
+  vorDemTippen_ = gehalten_;
+  markieren(false);
+  const QString gezeigt = gehalten_ ? zeigen(*gehalten_) : QString();
+  if (text() != gezeigt) setText(gezeigt);
+}
+
+void Zahleingabe::markieren(bool an) {
+  if (an == markiert_) return;
+  markiert_ = an;
+  if (an) {
+    faerben(this, Farbe::rot);
+  } else {
+    setPalette(QPalette());
+  }
+}
+
+// --- real numbers -------------------------------------------------------------------------------
+
+Zahlenfeld::Zahlenfeld(QWidget* parent, bool leerErlaubt) : Zahleingabe(parent, leerErlaubt) {}
+
+std::optional<double> Zahlenfeld::lesen(const QString& text) const {
+  const std::optional<double> zahl = feldZahl(text);
   if (!zahl || !untergrenze_) return zahl;
   if (*zahl < *untergrenze_ || (untergrenzeAusschliesslich_ && *zahl == *untergrenze_))
     return std::nullopt;
   return zahl;
 }
 
-void Zahlenfeld::textBearbeitet(const QString& text) {
-  if (text.trimmed().isEmpty()) {
-    alsUngueltigZeigen(this, !leerErlaubt_);
-    if (!leerErlaubt_) return;
-    gezeigt_.reset();
-    emit wertGeaendert(std::nullopt);
-    return;
-  }
-  const auto zahl = zulaessig(text);
-  alsUngueltigZeigen(this, !zahl);
-  if (!zahl) return;
-  gezeigt_ = zahl;
-  emit wertGeaendert(zahl);
+QString Zahlenfeld::zeigen(double wert) const {
+  return feldLocale().toString(wert, 'g', QLocale::FloatingPointShortest);
 }
 
-void Zahlenfeld::bearbeitungBeendet() {
-  alsUngueltigZeigen(this, false);
-  setText(gezeigt_ ? lokalerText(*gezeigt_) : QString());
+// --- whole numbers ------------------------------------------------------------------------------
+
+Ganzzahlfeld::Ganzzahlfeld(QWidget* parent) : Zahleingabe(parent, false) { setWert(0); }
+
+std::optional<int> Ganzzahlfeld::wert() const {
+  const std::optional<double> zahl = gelesen();
+  if (!zahl) return std::nullopt;
+  return static_cast<int>(*zahl);
 }
 
-Ganzzahlfeld::Ganzzahlfeld(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textEdited, this, &Ganzzahlfeld::textBearbeitet);
-  connect(this, &QLineEdit::editingFinished, this, &Ganzzahlfeld::bearbeitungBeendet);
-  setText(QLocale().toString(gezeigt_));
+std::optional<double> Ganzzahlfeld::lesen(const QString& text) const {
+  const std::optional<long long> zahl = ganzzahlLesen(text.trimmed().toStdString());
+  if (!zahl || *zahl < INT_MIN || *zahl > INT_MAX) return std::nullopt;
+  return static_cast<double>(*zahl);
 }
 
-void Ganzzahlfeld::setWert(int wert) {
-  gezeigt_ = wert;
-  alsUngueltigZeigen(this, false);
-  if (this->wert() == wert) return;
-  setText(QLocale().toString(wert));
-}
-
-std::optional<int> Ganzzahlfeld::wert() const { return lokaleGanzzahl(text()); }
-
-void Ganzzahlfeld::textBearbeitet(const QString& text) {
-  const auto zahl = lokaleGanzzahl(text);
-  alsUngueltigZeigen(this, !zahl);
-  if (!zahl) return;
-  gezeigt_ = *zahl;
-  emit wertGeaendert(*zahl);
-}
-
-void Ganzzahlfeld::bearbeitungBeendet() {
-  alsUngueltigZeigen(this, false);
-  setText(QLocale().toString(gezeigt_));
+QString Ganzzahlfeld::zeigen(double wert) const {
+  return feldLocale().toString(static_cast<int>(wert));
 }
 
 }  // namespace ferolith

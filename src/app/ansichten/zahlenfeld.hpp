@@ -1,4 +1,7 @@
-// Number input fields: shown and read in QLocale(), they only ever hand on valid numbers.
+// Number input fields. They show their value in the user's locale (without digit grouping) and
+// read "." and "," alike as the decimal separator, whatever the locale: a user types either, and
+// no field takes numbers large enough to want grouping. They only ever hand on whole, finite
+// numbers.
 #pragma once
 
 #include <QLineEdit>
@@ -15,24 +18,62 @@ namespace ferolith {
 //   });
 //   connect(&app, &AppModell::gangVonGeaendert, feld, [feld, &app] { feld->setWert(app.gangVon());
 //   });
-// A typed text is taken over at every keystroke that leaves a number. setWert() leaves the text
-// alone while it already reads as that value, so the model's echo never disturbs typing ("0," on
-// the way to "0,5"). Leaving the field or Return shows the value again in the locale's own form.
-// Text that is no number is shown in red and changes nothing.
+// A typed text is taken over at every keystroke that leaves a number ("1", "13", "13.", "13.9").
+// Text that is no number ("abc", "1e999", "1e" on the way to "1e5") is marked in red and hands
+// on the value the field held before the user began typing (on entering the field, after Return,
+// or after emptying it), so no prefix of the text ("1e99" of "1e999") stays behind as a value the
+// user never meant. setWert() leaves the text alone while
+// it echoes the value typed, so the model's echo never disturbs typing ("0," on the way to
+// "0,5"). Return or leaving the field shows the value held, in the locale's own form.
+
+// What both number fields share: the text read as a number and the value held while typing.
+// Values are doubles here; the whole-number field holds only whole ones.
+class Zahleingabe : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  // Text that reads as no value of the field is marked in red; this says whether it is.
+  bool markiert() const { return markiert_; }
+
+ protected:
+  Zahleingabe(QWidget* parent, bool leerErlaubt);
+
+  // The number the text stands for; nothing for text that is no number of this field.
+  virtual std::optional<double> lesen(const QString& text) const = 0;
+  // The value as the field shows it.
+  virtual QString zeigen(double wert) const = 0;
+  // Hands on a value the user typed (nothing: an emptied field that may be empty).
+  virtual void weitergeben(std::optional<double> wert) = 0;
+
+  void wertZeigen(std::optional<double> wert);
+  // The value of the text as it stands; nothing for an empty field or text that is no number.
+  std::optional<double> gelesen() const;
+
+ private:
+  void textBearbeitet(const QString& text);
+  void bearbeitungBeendet();
+  void markieren(bool an);
+  void halten(std::optional<double> wert);
+
+  bool leerErlaubt_;
+  bool markiert_ = false;
+  // The user is typing: from the first change of the text to Return or leaving the field.
+  bool tippt_ = false;
+  std::optional<double> gehalten_;      // the value last handed on or set
+  std::optional<double> vorDemTippen_;  // the value held when the user began typing
+};
 
 // A real number; with `leerErlaubt` an empty field stands for "no value" (an absent bound).
-class Zahlenfeld : public QLineEdit {
+class Zahlenfeld : public Zahleingabe {
   Q_OBJECT
 
  public:
   explicit Zahlenfeld(QWidget* parent = nullptr, bool leerErlaubt = false);
 
   // Shows the value (nothing: an empty field); never emits wertGeaendert.
-  void setWert(std::optional<double> wert);
-  // The value of the text as it stands; nothing for an empty field or a text that is no number.
-  std::optional<double> wert() const;
-  // Numbers below the limit (with `ausschliesslich` also the limit itself) count as no number:
-  // shown in red, never handed on.
+  void setWert(std::optional<double> wert) { wertZeigen(wert); }
+  std::optional<double> wert() const { return gelesen(); }
+  // Numbers below the limit (with `ausschliesslich` also the limit itself) count as no number.
   void setUntergrenze(double grenze, bool ausschliesslich = false) {
     untergrenze_ = grenze;
     untergrenzeAusschliesslich_ = ausschliesslich;
@@ -42,36 +83,40 @@ class Zahlenfeld : public QLineEdit {
   // A number the user typed, or nothing for a field the user emptied (only with `leerErlaubt`).
   void wertGeaendert(std::optional<double> wert);
 
+ protected:
+  std::optional<double> lesen(const QString& text) const override;
+  QString zeigen(double wert) const override;
+  void weitergeben(std::optional<double> wert) override { emit wertGeaendert(wert); }
+
  private:
-  void textBearbeitet(const QString& text);
-  void bearbeitungBeendet();
-
-  std::optional<double> zulaessig(const QString& text) const;
-
-  bool leerErlaubt_;
   std::optional<double> untergrenze_;
   bool untergrenzeAusschliesslich_ = false;
-  std::optional<double> gezeigt_;
 };
 
-// A whole number in the locale's integer format.
-class Ganzzahlfeld : public QLineEdit {
+// A whole number written with plain digits.
+class Ganzzahlfeld : public Zahleingabe {
   Q_OBJECT
 
  public:
   explicit Ganzzahlfeld(QWidget* parent = nullptr);
 
-  void setWert(int wert);  // never emits wertGeaendert
+  void setWert(int wert) { wertZeigen(wert); }  // never emits wertGeaendert
   std::optional<int> wert() const;
 
  signals:
   void wertGeaendert(int wert);
 
- private:
-  void textBearbeitet(const QString& text);
-  void bearbeitungBeendet();
-
-  int gezeigt_ = 0;
+ protected:
+  std::optional<double> lesen(const QString& text) const override;
+  QString zeigen(double wert) const override;
+  void weitergeben(std::optional<double> wert) override {
+    if (wert) emit wertGeaendert(static_cast<int>(*wert));
+  }
 };
+
+// The number a field's text stands for, read without the locale: "." and "," are both the
+// decimal separator, an exponent may follow ("1e-3", "2,5E6"); blanks around it are ignored.
+// Nothing for text that is no number or not a finite one ("1e999", "inf", "nan", "1.000,5").
+std::optional<double> feldZahl(const QString& text);
 
 }  // namespace ferolith
