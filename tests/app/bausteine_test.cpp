@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
@@ -72,6 +73,36 @@ class BausteineTest : public QObject {
     QFETCH(double, im);
     QFETCH(QString, text);
     QCOMPARE(ferolith::impedanzText(Komplex{re, im}), text);
+  }
+
+  void umbrechbar_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Wörter") << "kelvane B-Spline (Format wie NEC-5) · 3199 ms";
+    QTest::newRow("Pfad") << "/home/nutzer/.local/share/Ferolith/Kerne/arcanum: nicht gefunden";
+    QTest::newRow("Buchstaben") << QString(300, 'x');
+    QTest::newRow("Zeilen") << "WARNING: " + QString(40, 'a') + "\nERROR: kurz";
+    QTest::newRow("Emoji") << QString(20, 'a') + QString::fromUtf8("\U0001F4E1").repeated(20);
+  }
+
+  // A long run without a blank gets places to break; words, lines and characters stay as they
+  // were.
+  void umbrechbar() {
+    QFETCH(QString, text);
+    const QString umbrochen = ferolith::umbrechbar(text);
+    QString ohne = umbrochen;
+    ohne.remove(QChar(0x200B));
+    QCOMPARE(ohne, text);
+    for (const QString& stueck :
+         umbrochen.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")))) {
+      QVERIFY2(stueck.size() <= 16, qPrintable(stueck));
+    }
+    for (qsizetype i = 0; i + 1 < umbrochen.size(); ++i) {
+      QVERIFY(!(umbrochen[i].isHighSurrogate() && umbrochen[i + 1] == QChar(0x200B)));
+    }
+    // A word up to 16 characters stays whole.
+    for (const QString& wort : text.split(QRegularExpression(QStringLiteral("\\s")))) {
+      if (wort.size() <= 16) QVERIFY2(umbrochen.contains(wort), qPrintable(wort));
+    }
   }
 
   void jedesSymbolWirdInSeinerFarbeGezeichnet() {

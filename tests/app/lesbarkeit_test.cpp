@@ -27,8 +27,8 @@
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/optimierer.hpp"
-#include "zustand/app_modell.hpp"
 #include "schnappschuss.hpp"
+#include "zustand/app_modell.hpp"
 
 using namespace ferolith;
 using test::kind;
@@ -65,10 +65,11 @@ NECErgebnis ergebnisMitLangemKern() {
   return e;
 }
 
-// A kernel that floods its standard error: one line without a blank, then many short ones.
+// A kernel that floods its standard error: one long line without a blank (a path repeated, then
+// letters alone), then many short ones.
 QString fehlerflut() {
   QString text = QStringLiteral("Der Rechenkern ist mit Status 1 beendet worden: ");
-  text += QString("/tmp/ferolith-XXXXXX/").repeated(40);
+  text += QString("/tmp/ferolith-XXXXXX/").repeated(40) + QString(400, 'y');
   for (int i = 0; i < 40; ++i) text += QStringLiteral("\nzeile %1: Fehler im Kern").arg(i);
   return text;
 }

@@ -496,7 +496,7 @@ void Hauptfenster::laufZeigen() { arbeitet_->setVisible(app_.rechnetGerade()); }
 
 void Hauptfenster::fehlerZeigen() {
   const QString text = app_.fehler().value_or(QString());
-  fehler_->setText(text);
+  fehler_->setText(umbrechbar(text));
   fehler_->setToolTip(text);
   fehler_->setVisible(app_.fehler().has_value());
 }

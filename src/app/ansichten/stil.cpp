@@ -115,6 +115,45 @@ QFont schrift(Textstil stil) {
   return schrift(13);
 }
 
+namespace {
+
+// A run longer than a word gets a break after each punctuation mark and every few characters.
+void laufAnhaengen(QString& ziel, QStringView lauf) {
+  constexpr int kWort = 16;  // runs up to this long are words and stay whole
+  if (lauf.size() <= kWort) {
+    ziel += lauf;
+    return;
+  }
+  int seitBruch = 0;
+  for (qsizetype i = 0; i < lauf.size(); ++i) {
+    const QChar c = lauf[i];
+    ziel += c;
+    ++seitBruch;
+    const bool letztes = i + 1 == lauf.size();
+    // Never inside a surrogate pair.
+    if (letztes || c.isHighSurrogate()) continue;
+    if (!c.isLetterOrNumber() || seitBruch >= kWort / 2) {
+      ziel += QChar(0x200B);
+      seitBruch = 0;
+    }
+  }
+}
+
+}  // namespace
+
+QString umbrechbar(const QString& text) {
+  QString ergebnis;
+  ergebnis.reserve(text.size() + text.size() / 4);
+  qsizetype anfang = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) continue;
+    laufAnhaengen(ergebnis, QStringView(text).mid(anfang, i - anfang));
+    if (i < text.size()) ergebnis += text[i];
+    anfang = i + 1;
+  }
+  return ergebnis;
+}
+
 QLabel* beschriftung(const QString& text, const QFont& font, bool umbrechen) {
   auto* label = new QLabel(text);
   label->setFont(font);

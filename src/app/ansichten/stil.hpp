@@ -45,6 +45,11 @@ QFont schrift(Textstil stil);
 QFont schrift(int pixel, bool fett = false, bool fest = false);
 // A text label in `font`, wrapping at its width when `umbrechen` is set.
 QLabel* beschriftung(const QString& text, const QFont& font, bool umbrechen = false);
+// The text with a place to break (a zero-width space) within each long run without a blank: after
+// its punctuation and every few characters. A wrapping label breaks only between words, so a
+// kernel's path or a flood of its messages would otherwise stand as one line as wide as it is
+// and push the page sideways.
+QString umbrechbar(const QString& text);
 
 // --- Drawing -------------------------------------------------------------------------------------
 
