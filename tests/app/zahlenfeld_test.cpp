@@ -8,7 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
-#include <limits>
+#include <functional>
+#include <memory>
 
 #include "ansicht_hilfen.hpp"
 #include "ansichten/editor.hpp"
@@ -52,27 +53,6 @@ void tippenUndVerlassen(QLineEdit* feld, const QString& text, QWidget* danach,
   QTRY_VERIFY(!feld->hasFocus());
 }
 
-// The rows every field is tried with: the typed text and whether it is a number, with its value.
-void eingaben() {
-  QTest::addColumn<QString>("locale");
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<Wert>("zahl");
-  for (const QString locale : {"de_DE", "C"}) {
-    const auto zeile = [&locale](const char* text, Wert zahl) {
-      QTest::addRow("%s %s", qPrintable(locale), text) << locale << QString(text) << zahl;
-    };
-    zeile("13.9", 13.9);
-    zeile("13,9", 13.9);
-    zeile("75.5", 75.5);
-    zeile("1,5", 1.5);
-    zeile("2,5e3", 2500.0);
-    zeile("1e999", std::nullopt);
-    zeile("abc", std::nullopt);
-    zeile("1.000,5", std::nullopt);
-    zeile("inf", std::nullopt);
-  }
-}
-
 }  // namespace
 
 class ZahlenfeldTest : public QObject {
@@ -113,68 +93,74 @@ class ZahlenfeldTest : public QObject {
     }
   }
 
-  // The sweep's "von" holds 13.8 MHz; what is typed is stored only when it is a whole number.
-  void seitenfeld_data() { eingaben(); }
-  void seitenfeld() {
-    QFETCH(QString, locale);
-    QFETCH(QString, text);
-    QFETCH(Wert, zahl);
-    gebietsschema(locale);
-    AppModell app;
-    FrequenzgangAnsicht seite(app);
-    seite.show();
-    QSignalSpy geschrieben(&app, &AppModell::gangVonGeaendert);
-    auto* von = kind<QLineEdit>(&seite, "gang.von");
-    bool markiert = false;
-    tippenUndVerlassen(von, text, kind<QLineEdit>(&seite, "gang.bis"), &markiert);
-    QCOMPARE(markiert, !zahl);
-    QCOMPARE(app.gangVon(), zahl.value_or(13.8));
-    QCOMPARE(von->text(), lokal(zahl.value_or(13.8)));
-    QCOMPARE(test::textFarbe(von), QApplication::palette().color(QPalette::WindowText));
-    // No prefix of a text that is no number was left behind: the last write is the value kept.
-    if (!geschrieben.isEmpty()) QCOMPARE(app.gangVon(), zahl.value_or(13.8));
+  // Each field is typed into and left under both locales: a number is stored whole, text that is
+  // no number is marked while it stands and stores nothing, and leaving shows what is stored.
+  void feldImFenster_data() {
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Wert>("zahl");
+    for (const QString feld : {"gang.von", "kern.z0", "variable-min-d"}) {
+      for (const QString locale : {"de_DE", "C"}) {
+        const auto zeile = [&](const char* text, Wert zahl) {
+          QTest::addRow("%s %s %s", qPrintable(feld), qPrintable(locale), text)
+              << feld << locale << QString(text) << zahl;
+        };
+        zeile("13.9", 13.9);
+        zeile("13,9", 13.9);
+        zeile("75.5", 75.5);
+        zeile("1,5", 1.5);
+        zeile("2,5e3", 2500.0);
+        zeile("1e999", std::nullopt);
+        zeile("abc", std::nullopt);
+        zeile("1.000,5", std::nullopt);
+        zeile("inf", std::nullopt);
+      }
+    }
   }
 
-  // The reference impedance on the kernel page holds 50 Ω.
-  void bezugsimpedanz_data() { eingaben(); }
-  void bezugsimpedanz() {
+  void feldImFenster() {
+    QFETCH(QString, feld);
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(Wert, zahl);
     gebietsschema(locale);
     AppModell app;
     app.setAutomatisch(false);
-    KernAnsicht seite(app);
-    seite.show();
-    auto* z0 = kind<QLineEdit>(&seite, "kern.z0");
-    auto* anderes = new QLineEdit(&seite);
-    anderes->show();
-    tippenUndVerlassen(z0, text, anderes);
-    QCOMPARE(app.modell().z0, zahl.value_or(50.0));
-    QCOMPARE(z0->text(), lokal(zahl.value_or(50.0)));
-  }
-
-  // A variable's lower bound in the editor: absent at first, so text that is no number leaves it
-  // absent and the field empty.
-  void grenzeImEditor_data() { eingaben(); }
-  void grenzeImEditor() {
-    QFETCH(QString, locale);
-    QFETCH(QString, text);
-    QFETCH(Wert, zahl);
-    gebietsschema(locale);
-    AppModell app;
-    app.setAutomatisch(false);
-    Modell modell;
-    modell.variablen = {Variable("d", "0.4")};
+    Modell modell = app.modell();
+    modell.variablen.push_back(Variable("d", "0.4"));
     app.setModell(modell);
-    Editor editor(app);
-    editor.resize(460, 900);
-    editor.show();
-    auto* minimum = kind<QLineEdit>(&editor, "variable-min-d");
-    QVERIFY(minimum);
-    tippenUndVerlassen(minimum, text, kind<QLineEdit>(&editor, "variable-max-d"));
-    QCOMPARE(app.modell().variablen[0].minimum, zahl);
-    QCOMPARE(minimum->text(), zahl ? lokal(*zahl) : QString());
+    // The page or pane that holds the field, what it stores, and what it held before typing:
+    // the sweep starts at 13.8 MHz, the reference impedance is 50 Ω, the bound is absent.
+    std::unique_ptr<QWidget> fenster;
+    std::function<Wert()> gespeichert;
+    Wert vorher;
+    if (feld == "gang.von") {
+      fenster = std::make_unique<FrequenzgangAnsicht>(app);
+      gespeichert = [&app] { return Wert(app.gangVon()); };
+      vorher = 13.8;
+    } else if (feld == "kern.z0") {
+      fenster = std::make_unique<KernAnsicht>(app);
+      gespeichert = [&app] { return Wert(app.modell().z0); };
+      vorher = 50.0;
+    } else {
+      fenster = std::make_unique<Editor>(app);
+      gespeichert = [&app] { return app.modell().variablen.back().minimum; };
+    }
+    fenster->resize(460, 700);
+    fenster->show();
+    auto* eingabe = kind<QLineEdit>(fenster.get(), feld);
+    QVERIFY(eingabe);
+    auto* anderes = new QLineEdit(fenster.get());
+    anderes->show();
+
+    bool markiert = false;
+    tippenUndVerlassen(eingabe, text, anderes, &markiert);
+    const Wert erwartet = zahl ? zahl : vorher;
+    QCOMPARE(markiert, !zahl);
+    QCOMPARE(gespeichert(), erwartet);
+    QCOMPARE(eingabe->text(), erwartet ? lokal(*erwartet) : QString());
+    QCOMPARE(test::textFarbe(eingabe), QApplication::palette().color(QPalette::WindowText));
   }
 
   // A typed number is handed on at each keystroke that leaves one; the prefixes of "1e999" come
