@@ -153,11 +153,16 @@ class LesbarkeitTest : public QObject {
   void frequenzgang() {
     app_.setGang(weiterGang());
     beideGroessen(Seite::gang, "frequenzgang");
-    // Every chart spans the sweep, the SWR chart too although its SWR is below 10 only in part.
+    // Every chart spans the sweep, the SWR chart too although its SWR is below 10 only in part,
+    // and their plots stand one above the other, so a frequency is at one place in all three.
+    const QRectF swr = kind<LinienDiagramm>(fenster_.get(), "gang.swr")->chart()->plotArea();
     for (const char* name : {"gang.swr", "gang.rx", "gang.gewinn"}) {
-      auto* x = kind<LinienDiagramm>(fenster_.get(), name)->xAchse();
-      QCOMPARE(x->min(), 10.0);
-      QCOMPARE(x->max(), 20.0);
+      auto* diagramm = kind<LinienDiagramm>(fenster_.get(), name);
+      QCOMPARE(diagramm->xAchse()->min(), 10.0);
+      QCOMPARE(diagramm->xAchse()->max(), 20.0);
+      const QRectF plot = diagramm->chart()->plotArea();
+      QVERIFY2(std::abs(plot.left() - swr.left()) <= 1 && std::abs(plot.right() - swr.right()) <= 1,
+               name);
     }
   }
 

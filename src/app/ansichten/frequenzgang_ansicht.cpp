@@ -231,6 +231,11 @@ void FrequenzgangAnsicht::gangZeigen() {
   gewinn_->achsenAnpassen();
   gewinn_->setVisible(!gewinne.empty());
 
+  int platz = 0;
+  for (const LinienDiagramm* diagramm : {swr_, rx_, gewinn_})
+    platz = std::max(platz, diagramm->yBeschriftungsBreite());
+  for (LinienDiagramm* diagramm : {swr_, rx_, gewinn_}) diagramm->setYBeschriftungsPlatz(platz);
+
   const std::optional<std::string> zusammenfassung = gangZusammenfassung(gang);
   zusammenfassung_->setVisible(zusammenfassung.has_value());
   zusammenfassung_->setText(QString::fromStdString(zusammenfassung.value_or("")));

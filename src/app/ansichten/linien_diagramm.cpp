@@ -33,6 +33,7 @@ constexpr int kLuftHoch = 8;
 constexpr int kLuftBreit = 16;
 // The chart's parts beside the plot: the title above it, the x labels below it, the margins.
 constexpr int kRand = 2 * 2 + 2 * 4;
+constexpr int kRandLinks = 2;  // the chart's own margin left of its y labels
 
 QString beschriftung(double wert, int nachkommastellen) {
   // Adding 0.0 turns the −0 of a rounded small negative value into 0.
@@ -91,7 +92,7 @@ LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent
   auto* diagramm = new QChart;
   diagramm->setTheme(QChart::ChartThemeDark);
   diagramm->setBackgroundVisible(false);
-  diagramm->setMargins(QMargins(2, 2, 2, 2));
+  diagramm->setMargins(QMargins(kRandLinks, 2, 2, 2));
   diagramm->legend()->hide();
   const QFont achsenSchrift = schrift(Textstil::kleiner);
   for (QValueAxis* achse : {x_, y_}) {
@@ -162,6 +163,24 @@ void LinienDiagramm::achsenAnpassen() {
   teilen();
 }
 
+int LinienDiagramm::yBeschriftungsBreite() const {
+  const QFontMetrics masse(y_->labelsFont());
+  int breite = 0;
+  for (int i = 0; i < yTeilung_.striche(); ++i) {
+    const double wert = yTeilung_.anfang + i * yTeilung_.schritt;
+    breite =
+        std::max(breite, masse.horizontalAdvance(beschriftung(wert, yTeilung_.nachkommastellen)));
+  }
+  return breite;
+}
+
+void LinienDiagramm::setYBeschriftungsPlatz(int pixel) {
+  yPlatz_ = pixel;
+  QMargins raender = chart()->margins();
+  raender.setLeft(kRandLinks + std::max(0, yPlatz_ - yBeschriftungsBreite()));
+  chart()->setMargins(raender);
+}
+
 void LinienDiagramm::resizeEvent(QResizeEvent* event) {
   QChartView::resizeEvent(event);
   teilen();
@@ -173,15 +192,16 @@ void LinienDiagramm::teilen() {
   // Up the y axis each label needs its line and some room; fewer ticks than that allows.
   const int plotHoehe = height() - 2 * (zeile + kLuftHoch) - kRand;
   const int yStriche = std::max(2, plotHoehe / (zeile + kLuftHoch));
-  const Teilung y = teilung(yDaten_.first, yDaten_.second, yStriche, !yBereich_);
-  anwenden(y_, y);
+  yTeilung_ = teilung(yDaten_.first, yDaten_.second, yStriche, !yBereich_);
+  anwenden(y_, yTeilung_);
+  setYBeschriftungsPlatz(yPlatz_);
 
   // Along the x axis each label needs its width: try fewer ticks until the widest one fits.
   const auto breite = [&masse](const Teilung& t, double a, double b) {
     return std::max(masse.horizontalAdvance(beschriftung(a, t.nachkommastellen)),
                     masse.horizontalAdvance(beschriftung(b, t.nachkommastellen)));
   };
-  const int yBreite = breite(y, y.tief, y.hoch) + kLuftBreit;
+  const int yBreite = std::max(yBeschriftungsBreite(), yPlatz_) + kLuftBreit;
   const int plotBreite = std::max(1, width() - yBreite - kRand);
   const bool xErweitern = !xBereich_;
   Teilung x;

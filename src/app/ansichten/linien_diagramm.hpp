@@ -58,6 +58,11 @@ class LinienDiagramm : public QChartView {
   // Ticks on the x axis at whole numbers only (iteration counts).
   void xGanzzahlig();
 
+  // The width of the widest y label, and the room to leave for them: charts stacked on a page
+  // give every one the room of the widest, so their plots, and their x axes, line up.
+  int yBeschriftungsBreite() const;
+  void setYBeschriftungsPlatz(int pixel);
+
   // As wide as the page column allows; the chart's own hint would widen the page beyond it.
   QSize sizeHint() const override { return {300, height()}; }
 
@@ -76,6 +81,8 @@ class LinienDiagramm : public QChartView {
   std::optional<std::pair<double, double>> xBereich_;
   std::optional<std::pair<double, double>> yBereich_;
   bool xGanzzahlig_ = false;
+  int yPlatz_ = 0;
+  Teilung yTeilung_;
   // The ranges the lines and fixed ranges give, before widening to round ticks.
   std::pair<double, double> xDaten_{0, 1};
   std::pair<double, double> yDaten_{0, 1};
