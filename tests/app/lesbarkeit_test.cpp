@@ -197,6 +197,12 @@ class LesbarkeitTest : public QObject {
     QVERIFY(fehler->isVisible());
     QVERIFY(fehler->minimumSizeHint().width() < 400);
   }
+
+  // The installer's report on the kernel page: pip's output with long paths and addresses.
+  void installationsberichtAufDerKernseite() {
+    app_.setInstallation(fehlerflut());
+    beideGroessen(Seite::kern, "kernseite_installation");
+  }
 };
 
 QTEST_MAIN(LesbarkeitTest)

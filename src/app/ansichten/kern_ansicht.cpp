@@ -131,7 +131,7 @@ void KernAnsicht::zeilenAufbauen() {
   for (const RechenkernZeiger& kern : app_.kerne()) zeilen_->addWidget(zeile(kern));
   layoutZeigen(zeilen_);
   installation_->setVisible(app_.installation().has_value());
-  installation_->setText(app_.installation().value_or(QString()));
+  installation_->setText(umbrechbar(app_.installation().value_or(QString())));
 }
 
 QWidget* KernAnsicht::zeile(const RechenkernZeiger& zeiger) {
