@@ -192,6 +192,25 @@ class ZahlenfeldTest : public QObject {
     QCOMPARE(geaendert.last().at(0).value<Wert>(), Wert(14.5));
   }
 
+  // A value set from elsewhere while the user types replaces the text and is what text that is
+  // no number falls back to.
+  void wertVonAussenWaehrendDesTippens() {
+    gebietsschema("C");
+    Zahlenfeld feld;
+    feld.setWert(14.0);
+    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
+    feld.selectAll();
+    QTest::keyClicks(&feld, "7");
+    QCOMPARE(geaendert.last().at(0).value<Wert>(), Wert(7.0));
+    feld.setWert(9.5);
+    QCOMPARE(feld.text(), "9.5");
+    QTest::keyClicks(&feld, "x");
+    QVERIFY(feld.markiert());
+    QCOMPARE(geaendert.count(), 1);  // 9.5 is held already: nothing to take back
+    QTest::keyClick(&feld, Qt::Key_Return);
+    QCOMPARE(feld.text(), "9.5");
+  }
+
   void zeigtImLocaleOhneGruppierung() {
     for (const auto& [locale, text] :
          std::vector<std::pair<QString, QString>>{{"de_DE", "1234,5"}, {"C", "1234.5"}}) {

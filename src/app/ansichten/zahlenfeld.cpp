@@ -41,8 +41,10 @@ Zahleingabe::Zahleingabe(QWidget* parent, bool leerErlaubt)
 void Zahleingabe::wertZeigen(std::optional<double> wert) {
   // The echo of a value just typed: the text says it already, perhaps on its way to more.
   if (tippt_ && wert == gehalten_) return;
+  // A value from elsewhere, also one that arrives while the user types, is what text that is no
+  // number falls back to.
   gehalten_ = wert;
-  if (!tippt_) vorDemTippen_ = wert;
+  vorDemTippen_ = wert;
   markieren(false);
   if (!wert) {
     if (!text().trimmed().isEmpty()) setText(QString());
