@@ -1,6 +1,6 @@
 // Number input fields. They show their value in the user's locale (without digit grouping) and
 // read "." and "," alike as the decimal separator, whatever the locale: a user types either, and
-// no field takes numbers large enough to want grouping. They only ever hand on whole, finite
+// no field takes numbers large enough to want grouping. They only ever hand on complete, finite
 // numbers.
 #pragma once
 
@@ -20,11 +20,11 @@ namespace ferolith {
 //   });
 // A typed text is taken over at every keystroke that leaves a number ("1", "13", "13.", "13.9").
 // Text that is no number ("abc", "1e999", "1e" on the way to "1e5") is marked in red and hands
-// on the value the field held before the user began typing (on entering the field, after Return,
-// or after emptying it), so no prefix of the text ("1e99" of "1e999") stays behind as a value the
-// user never meant. setWert() leaves the text alone while
-// it echoes the value typed, so the model's echo never disturbs typing ("0," on the way to
-// "0,5"). Return or leaving the field shows the value held, in the locale's own form.
+// on the value the field held before the user began typing it: the value set from elsewhere, or
+// held at the last Return, when leaving the field, or when the user emptied it. So no prefix of
+// the text ("1e99" of "1e999") stays behind as a value the user never meant. setWert() leaves the
+// text alone while it echoes the value typed, so the model's echo never disturbs typing ("0," on
+// the way to "0,5"). Return or leaving the field shows the value held, in the locale's own form.
 
 // What both number fields share: the text read as a number and the value held while typing.
 // Values are doubles here; the whole-number field holds only whole ones.
