@@ -1,5 +1,5 @@
-// The shared view building blocks: locale-free texts, symbols, the segmented picker and the busy
-// indicator.
+// The shared view building blocks: locale-free texts, places to break in long texts, symbols, the
+// segmented picker and the busy indicator.
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QImage>
