@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "../messen.hpp"
-#include "ansichten/bausteine.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/karten_zeile.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"

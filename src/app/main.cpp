@@ -3,10 +3,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "ansichten/bausteine.hpp"
 #include "ansichten/dateiwahl.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/programmstart.hpp"
+#include "ansichten/stil.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <set>
 
-#include "ansichten/bausteine.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"

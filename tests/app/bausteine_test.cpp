@@ -1,17 +1,22 @@
-// The shared view building blocks: locale-free texts, number fields in the user's locale,
-// symbols, the segmented picker and the busy indicator.
-#include "ansichten/bausteine.hpp"
-
+// The shared view building blocks: locale-free texts, places to break in long texts, symbols, the
+// segmented picker and the busy indicator.
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
 #include <cmath>
 
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahltext.hpp"
 #include "schnappschuss.hpp"
 
 using namespace ferolith;
@@ -31,13 +36,6 @@ int pixelInFarbe(const QImage& bild, const QColor& farbe) {
     }
   }
   return anzahl;
-}
-
-// Types into the field as a user does, after selecting what it shows.
-void tippen(QLineEdit* feld, const QString& text) {
-  feld->selectAll();
-  QTest::keyClick(feld, Qt::Key_Backspace);
-  QTest::keyClicks(feld, text);
 }
 
 }  // namespace
@@ -77,72 +75,34 @@ class BausteineTest : public QObject {
     QCOMPARE(ferolith::impedanzText(Komplex{re, im}), text);
   }
 
-  void zahlenfeldZeigtUndLiestImLocale() {
-    Zahlenfeld feld;
-    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
-    feld.setWert(14.15);
-    QCOMPARE(feld.text(), QStringLiteral("14,15"));
-    QCOMPARE(geaendert.count(), 0);
-
-    tippen(&feld, QStringLiteral("0,5"));
-    QVERIFY(geaendert.count() > 0);
-    QCOMPARE(geaendert.last().at(0).value<std::optional<double>>(), std::optional<double>(0.5));
+  void umbrechbar_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Wörter") << "kelvane B-Spline (Format wie NEC-5) · 3199 ms";
+    QTest::newRow("Pfad") << "/home/nutzer/.local/share/Ferolith/Kerne/arcanum: nicht gefunden";
+    QTest::newRow("Buchstaben") << QString(300, 'x');
+    QTest::newRow("Zeilen") << "WARNING: " + QString(40, 'a') + "\nERROR: kurz";
+    QTest::newRow("Emoji") << QString(20, 'a') + QString::fromUtf8("\U0001F4E1").repeated(20);
   }
 
-  void zahlenfeldGibtNurZahlenWeiter() {
-    Zahlenfeld feld;
-    feld.setWert(2.0);
-    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
-    tippen(&feld, QStringLiteral("abc"));
-    QCOMPARE(geaendert.count(), 0);
-    // An emptied field without "no value" is no number either.
-    tippen(&feld, QString());
-    QCOMPARE(geaendert.count(), 0);
-    // Leaving the field shows the last valid value again.
-    emit feld.editingFinished();
-    QCOMPARE(feld.text(), QStringLiteral("2"));
-  }
-
-  void leeresZahlenfeldHeisstKeinWert() {
-    Zahlenfeld feld(nullptr, true);
-    feld.setWert(0.5);
-    QSignalSpy geaendert(&feld, &Zahlenfeld::wertGeaendert);
-    tippen(&feld, QString());
-    QCOMPARE(geaendert.count(), 1);
-    QCOMPARE(geaendert.last().at(0).value<std::optional<double>>(), std::optional<double>());
-    feld.setWert(std::nullopt);
-    QCOMPARE(feld.text(), QString());
-  }
-
-  void echoDesModellsStoertDasTippenNicht() {
-    Zahlenfeld feld;
-    // The bound field echoes each value back, as AppModell's change signal does.
-    connect(&feld, &Zahlenfeld::wertGeaendert, &feld, [&feld](std::optional<double> w) {
-      if (w) feld.setWert(*w);
-    });
-    tippen(&feld, QStringLiteral("0,25"));
-    QCOMPARE(feld.text(), QStringLiteral("0,25"));
-    QCOMPARE(feld.wert(), std::optional<double>(0.25));
-    // A value from elsewhere replaces the text.
-    feld.setWert(3.5);
-    QCOMPARE(feld.text(), QStringLiteral("3,5"));
-  }
-
-  void ganzzahlfeld() {
-    Ganzzahlfeld feld;
-    QSignalSpy geaendert(&feld, &Ganzzahlfeld::wertGeaendert);
-    feld.setWert(41);
-    QCOMPARE(feld.text(), QStringLiteral("41"));
-    // "4" is a number on the way; "4," and "4,5" are none and change nothing.
-    tippen(&feld, QStringLiteral("4,5"));
-    QCOMPARE(geaendert.last().at(0).toInt(), 4);
-    QCOMPARE(feld.wert(), std::optional<int>());
-    tippen(&feld, QStringLiteral("1.000"));
-    QCOMPARE(geaendert.last().at(0).toInt(), 1000);
-    tippen(&feld, QStringLiteral("61"));
-    QCOMPARE(geaendert.last().at(0).toInt(), 61);
-    emit feld.editingFinished();
-    QCOMPARE(feld.text(), QStringLiteral("61"));
+  // A long run without a blank gets places to break; words, lines and characters stay as they
+  // were.
+  void umbrechbar() {
+    QFETCH(QString, text);
+    const QString umbrochen = ferolith::umbrechbar(text);
+    QString ohne = umbrochen;
+    ohne.remove(QChar(0x200B));
+    QCOMPARE(ohne, text);
+    for (const QString& stueck :
+         umbrochen.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")))) {
+      QVERIFY2(stueck.size() <= 16, qPrintable(stueck));
+    }
+    for (qsizetype i = 0; i + 1 < umbrochen.size(); ++i) {
+      QVERIFY(!(umbrochen[i].isHighSurrogate() && umbrochen[i + 1] == QChar(0x200B)));
+    }
+    // A word up to 16 characters stays whole.
+    for (const QString& wort : text.split(QRegularExpression(QStringLiteral("\\s")))) {
+      if (wort.size() <= 16) QVERIFY2(umbrochen.contains(wort), qPrintable(wort));
+    }
   }
 
   void jedesSymbolWirdInSeinerFarbeGezeichnet() {

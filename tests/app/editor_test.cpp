@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ansichten/bausteine.hpp"
 #include "ansichten/karten_zeile.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
@@ -195,8 +195,9 @@ class EditorTest : public QObject {
     QTest::keyClicks(min, "0,5");
     QCOMPARE(a.app.modell().variablen[0].minimum, std::optional<double>(0.5));
     QLineEdit* max = a.finden<QLineEdit>("variable-max-d");
-    QTest::keyClicks(max, "1.234,5");
+    QTest::keyClicks(max, "1234,5");
     QCOMPARE(a.app.modell().variablen[0].maximum, std::optional<double>(1234.5));
+    QTest::keyClick(max, Qt::Key_Return);
     // Text that is no number writes nothing; an emptied field removes the bound.
     QTest::keyClicks(max, "x");
     QCOMPARE(a.app.modell().variablen[0].maximum, std::optional<double>(1234.5));

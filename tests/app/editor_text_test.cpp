@@ -10,8 +10,9 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "ansichten/bausteine.hpp"
 #include "ansichten/editor.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "schnappschuss.hpp"
 #include "testkerne.hpp"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ansicht_hilfen.hpp"
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
 
 using namespace ferolith;
 using test::kind;

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "ansicht_hilfen.hpp"
-#include "ansichten/bausteine.hpp"
 #include "ansichten/linien_diagramm.hpp"
+#include "ansichten/stil.hpp"
 
 using namespace ferolith;
 using test::kind;
@@ -126,9 +126,14 @@ class FrequenzgangAnsichtTest : public QObject {
 
     QVERIFY(kind(&seite, "gang.ergebnis")->isVisible());
     auto* swr = kind<LinienDiagramm>(&seite, "gang.swr");
-    QCOMPARE(yWerte(serie(swr, "SWR")), QList<double>({2.4, 1.3}));  // 12 lies off the chart
+    // 12 lies above the chart's top, which cuts the line off at its edge.
+    QCOMPARE(yWerte(serie(swr, "SWR")), QList<double>({2.4, 1.3, 12.0}));
     QCOMPARE(swr->yAchse()->min(), 1.0);
     QCOMPARE(swr->yAchse()->max(), 10.0);
+    for (const char* name : {"gang.swr", "gang.rx", "gang.gewinn"}) {
+      QCOMPARE(kind<LinienDiagramm>(&seite, name)->xAchse()->min(), 14.0);
+      QCOMPARE(kind<LinienDiagramm>(&seite, name)->xAchse()->max(), 14.2);
+    }
 
     auto* rx = kind<LinienDiagramm>(&seite, "gang.rx");
     QCOMPARE(yWerte(serie(rx, "R")), QList<double>({30, 80}));
@@ -168,6 +173,24 @@ class FrequenzgangAnsichtTest : public QObject {
     QCOMPARE(swr->yAchse()->max(), obergrenze);
   }
 
+  // A sweep of one frequency: every chart shows its point as a mark around it.
+  void einPunkt() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.show();
+    app.setGang({punkt(14.1, 1.6, 7.0, 12.0, Komplex{45, 5})});
+    for (const char* name : {"gang.swr", "gang.rx", "gang.gewinn"}) {
+      auto* diagramm = kind<LinienDiagramm>(&seite, name);
+      QVERIFY(diagramm->isVisible());
+      QVERIFY(diagramm->xAchse()->min() < 14.1 && diagramm->xAchse()->max() > 14.1);
+      for (QAbstractSeries* s : diagramm->chart()->series()) {
+        const auto* linie = static_cast<QLineSeries*>(s);
+        QVERIFY2(linie->count() != 1 || linie->pointsVisible(), name);
+      }
+    }
+    QVERIFY(serie(kind<LinienDiagramm>(&seite, "gang.swr"), "SWR")->pointsVisible());
+  }
+
   void ohneGewinnKeinGewinnDiagramm() {
     AppModell app;
     FrequenzgangAnsicht seite(app);
@@ -184,10 +207,12 @@ class FrequenzgangAnsichtTest : public QObject {
     AppModell app;
     FrequenzgangAnsicht seite(app);
     seite.show();
-    app.setGang(swrGang({12.0, 15.0}));
+    app.setGang(swrGang({12.0, 15.0, inf, 13.0}));
     auto* swr = kind<LinienDiagramm>(&seite, "gang.swr");
-    QCOMPARE(serie(swr, "SWR")->count(), 0);
     QCOMPARE(swr->yAchse()->max(), 10.0);
+    // Every point lies above the top: the line runs beyond the edge, nothing shows inside. An
+    // infinite SWR stands at twice the top.
+    QCOMPARE(yWerte(serie(swr, "SWR")), QList<double>({12.0, 15.0, 20.0, 13.0}));
     QCOMPARE(test::text(&seite, "gang.zusammenfassung"), "SWR-Minimum 12.00 bei 14.000 MHz");
   }
 

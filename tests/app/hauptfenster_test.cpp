@@ -12,7 +12,8 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
@@ -380,7 +381,11 @@ class HauptfensterTest : public QObject {
           "ergebnis-vor-rueck", "ergebnis-wirkungsgrad", "ergebnis-segmente", "ergebnis-kern"}) {
       auto* wert = finden<QLabel>(name);
       if (!wert->isVisible()) continue;
-      QVERIFY2(wert->height() >= wert->sizeHint().height(), name);
+      // A value that wraps (the kernel's name) needs the height of its lines at its width.
+      const int noetig =
+          wert->wordWrap() ? wert->heightForWidth(wert->width()) : wert->sizeHint().height();
+      QVERIFY2(wert->height() >= noetig,
+               qPrintable(QString("%1: %2 < %3").arg(name).arg(wert->height()).arg(noetig)));
     }
     schnappschuss(*fenster_, QStringLiteral("hauptfenster-warnungen-klein"));
   }

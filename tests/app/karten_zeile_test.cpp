@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahltext.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"
@@ -247,6 +248,33 @@ class KennzahlenTest : public QObject {
     app_->setFrequenzIndex(2);
     QCOMPARE(wahl->currentIndex(), 2);
     QCOMPARE(gezeigt(*panel_, "ergebnis-impedanz"), QStringLiteral("70.00 + j0.00 \u03a9"));
+    // Closed, the picker shows its entry whole, the unit included.
+    QVERIFY(wahl->width() >= wahl->sizeHint().width());
+    QVERIFY(wahl->sizeHint().width() >
+            wahl->fontMetrics().horizontalAdvance(QStringLiteral("14.3500 MHz")));
+  }
+
+  // A long kernel name and a warning without a blank wrap within a narrow panel, which keeps
+  // no width of its own beyond what its labels need.
+  void langeTexteBrechenUm() {
+    NECErgebnis e;
+    e.frequenzen = {mitImpedanz(50, 0)};
+    e.kern = "kelvane B-Spline (Format wie NEC-5)";
+    e.dauer = 3.199;
+    e.warnungen = {"WARNING: " + std::string(200, 'x')};
+    app_->setErgebnis(e);
+    panel_->resize(260, 400);
+    QTRY_VERIFY(panel_->minimumSizeHint().width() <= 260);
+    for (const char* name : {"ergebnis-kern", "ergebnis-warnungen"}) {
+      auto* label = panel_->findChild<QLabel*>(name);
+      QVERIFY2(label->wordWrap(), name);
+      QVERIFY2(label->minimumSizeHint().width() < 200, name);
+      QVERIFY2(label->geometry().right() <= panel_->width(), name);
+      QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+    }
+    // The breaks are places to break, not characters: the text reads as it was.
+    QString kern = *gezeigt(*panel_, "ergebnis-kern");
+    QCOMPARE(kern.remove(QChar(0x200B)), "kelvane B-Spline (Format wie NEC-5) \u00b7 3199 ms");
   }
 };
 

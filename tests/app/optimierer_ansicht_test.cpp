@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "ansicht_hilfen.hpp"
-#include "ansichten/bausteine.hpp"
 #include "ansichten/linien_diagramm.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/nec2c_kern.hpp"
 
 using namespace ferolith;

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "ansichten/bausteine.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/text.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"

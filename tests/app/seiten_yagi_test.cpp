@@ -15,9 +15,10 @@
 #include <QTest>
 
 #include "ansicht_hilfen.hpp"
-#include "ansichten/bausteine.hpp"
 #include "ansichten/feldstaerke_ansicht.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"

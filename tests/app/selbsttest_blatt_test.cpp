@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "ansicht_hilfen.hpp"
-#include "ansichten/bausteine.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "testkerne.hpp"
 

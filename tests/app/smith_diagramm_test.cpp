@@ -8,7 +8,7 @@
 #include <limits>
 #include <numbers>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 

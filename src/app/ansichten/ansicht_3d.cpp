@@ -8,7 +8,8 @@
 #include <numbers>
 #include <span>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/stil.hpp"
 
 namespace ferolith {
 

@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/stil.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace ferolith {

@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
 #include "ansichten/feldstaerke_ansicht.hpp"
+#include "ansichten/laufanzeige.hpp"
+#include "ansichten/layouts.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahltext.hpp"
 
 namespace ferolith {
 

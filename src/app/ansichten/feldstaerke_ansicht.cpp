@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahlenfeld.hpp"
+#include "ansichten/zahltext.hpp"
 
 namespace ferolith {
 

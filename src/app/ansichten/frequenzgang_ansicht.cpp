@@ -5,13 +5,15 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/smith_diagramm.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahlenfeld.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {
@@ -171,19 +173,29 @@ void FrequenzgangAnsicht::gangZeigen() {
   const std::vector<Frequenzpunkt>& gang = app_.gang();
   ergebnis_->setVisible(!gang.empty());
 
-  swr_->leeren();
-  swr_->linie(
-      "SWR",
-      reihe(gang,
-            [](const Frequenzpunkt& p) { return p.swr && *p.swr < 10 ? p.swr : std::nullopt; }),
-      farbe(Farbe::gelb));
+  // Every chart spans the whole sweep, so their frequencies stand one above the other.
+  std::optional<std::pair<double, double>> bereich;
+  if (!gang.empty()) {
+    const auto [tief, hoch] = std::minmax_element(
+        gang.begin(), gang.end(),
+        [](const Frequenzpunkt& a, const Frequenzpunkt& b) { return a.mhz < b.mhz; });
+    bereich = std::pair(tief->mhz, hoch->mhz);
+  }
+  for (LinienDiagramm* diagramm : {swr_, rx_, gewinn_}) diagramm->setXBereich(bereich);
+
+  // An SWR above the chart's top, infinite ones too, leaves the chart at its top edge: the line
+  // shows where the match is lost instead of running straight across the gap.
   const double obergrenze = swrObergrenze(gang);
+  swr_->leeren();
+  swr_->linie("SWR",
+              reihe(gang,
+                    [obergrenze](const Frequenzpunkt& p) -> std::optional<double> {
+                      if (!p.swr || std::isnan(*p.swr)) return std::nullopt;
+                      return std::min(*p.swr, 2 * obergrenze);
+                    }),
+              farbe(Farbe::gelb));
   swr_->setYBereich(std::pair(1.0, obergrenze));
   swr_->achsenAnpassen();
-  // Whole SWR values as ticks: every one up to 5, every second one above.
-  swr_->yAchse()->setTickType(QValueAxis::TicksDynamic);
-  swr_->yAchse()->setTickAnchor(obergrenze > 5 ? 0 : 1);
-  swr_->yAchse()->setTickInterval(obergrenze > 5 ? 2 : 1);
 
   rx_->leeren();
   rx_->linie("R",
@@ -214,6 +226,11 @@ void FrequenzgangAnsicht::gangZeigen() {
       farbe(Farbe::lila), true);
   gewinn_->achsenAnpassen();
   gewinn_->setVisible(!gewinne.empty());
+
+  int platz = 0;
+  for (const LinienDiagramm* diagramm : {swr_, rx_, gewinn_})
+    platz = std::max(platz, diagramm->yBeschriftungsBreite());
+  for (LinienDiagramm* diagramm : {swr_, rx_, gewinn_}) diagramm->setYBeschriftungsPlatz(platz);
 
   const std::optional<std::string> zusammenfassung = gangZusammenfassung(gang);
   zusammenfassung_->setVisible(zusammenfassung.has_value());

@@ -19,15 +19,19 @@
 #include <array>
 
 #include "ansichten/ansicht_3d.hpp"
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
+#include "ansichten/laufanzeige.hpp"
 #include "ansichten/optimierer_ansicht.hpp"
 #include "ansichten/polardiagramm.hpp"
+#include "ansichten/segmentwahl.hpp"
 #include "ansichten/selbsttest_blatt.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -490,7 +494,7 @@ void Hauptfenster::laufZeigen() { arbeitet_->setVisible(app_.rechnetGerade()); }
 
 void Hauptfenster::fehlerZeigen() {
   const QString text = app_.fehler().value_or(QString());
-  fehler_->setText(text);
+  fehler_->setText(umbrechbar(text));
   fehler_->setToolTip(text);
   fehler_->setVisible(app_.fehler().has_value());
 }

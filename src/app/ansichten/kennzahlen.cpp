@@ -8,7 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahltext.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace ferolith {
@@ -69,6 +71,8 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
   wahlReihe->setContentsMargins(0, 0, 0, 0);
   wahlReihe->addWidget(new QLabel(QStringLiteral("Frequenz"), frequenzWahlZeile_));
   frequenzWahl_ = benannt(new QComboBox(frequenzWahlZeile_), QStringLiteral("frequenz-wahl"));
+  // Its entries come after it is first shown: sized then, it would cut them to "14.0000".
+  frequenzWahl_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   wahlReihe->addWidget(frequenzWahl_);
   wahlReihe->addStretch();
   connect(frequenzWahl_, &QComboBox::activated, &app_, &AppModell::setFrequenzIndex);
@@ -97,6 +101,8 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
       zeileAnlegen(QStringLiteral("Wirkungsgrad"), QStringLiteral("ergebnis-wirkungsgrad"), false);
   segmente_ = zeileAnlegen(QStringLiteral("Segmente"), QStringLiteral("ergebnis-segmente"), false);
   kern_ = zeileAnlegen(QStringLiteral("Kern"), QStringLiteral("ergebnis-kern"), false);
+  // Kernel names run long ("kelvane B-Spline (Format wie NEC-5)"): wrapped in a narrow column.
+  kern_.wert->setWordWrap(true);
 
   warnungen_ = benannt(new QLabel(inhalt_), QStringLiteral("ergebnis-warnungen"));
   warnungen_->setFont(schrift(Textstil::klein));
@@ -131,7 +137,7 @@ void Kennzahlen::aktualisieren() {
   leer_->setVisible(!aktuell);
   inhalt_->setVisible(aktuell != nullptr);
   if (!aktuell) {
-    leer_->setText(app_.fehler().value_or(QStringLiteral("Noch nicht gerechnet")));
+    leer_->setText(umbrechbar(app_.fehler().value_or(QStringLiteral("Noch nicht gerechnet"))));
     return;
   }
   frequenzZeigen();
@@ -186,14 +192,14 @@ void Kennzahlen::zahlenZeigen() {
     zeigen(wirkungsgrad_.wert, zahlText("%.1f %%", *f.wirkungsgrad));
   }
   segmente_.wert->setText(QString::number(f.segmente.size()));
-  kern_.wert->setText(QString::fromStdString(ergebnis.kern) + QStringLiteral(" \u00b7 ") +
-                      zahlText("%.0f ms", ergebnis.dauer * 1000));
+  kern_.wert->setText(umbrechbar(QString::fromStdString(ergebnis.kern)) +
+                      QStringLiteral(" \u00b7 ") + zahlText("%.0f ms", ergebnis.dauer * 1000));
 
   QStringList warnungen;
   for (std::size_t i = 0; i < ergebnis.warnungen.size() && i < kWarnungenGezeigt; ++i) {
     warnungen << QString::fromStdString(ergebnis.warnungen[i]);
   }
-  warnungen_->setText(warnungen.join(QLatin1Char('\n')));
+  warnungen_->setText(umbrechbar(warnungen.join(QLatin1Char('\n'))));
   warnungen_->setVisible(!warnungen.isEmpty());
 }
 

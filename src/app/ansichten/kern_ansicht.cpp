@@ -10,7 +10,11 @@
 #include <functional>
 #include <utility>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/layouts.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahlenfeld.hpp"
 #include "zustand/kernliste.hpp"
 
 namespace ferolith {
@@ -127,7 +131,7 @@ void KernAnsicht::zeilenAufbauen() {
   for (const RechenkernZeiger& kern : app_.kerne()) zeilen_->addWidget(zeile(kern));
   layoutZeigen(zeilen_);
   installation_->setVisible(app_.installation().has_value());
-  installation_->setText(app_.installation().value_or(QString()));
+  installation_->setText(umbrechbar(app_.installation().value_or(QString())));
 }
 
 QWidget* KernAnsicht::zeile(const RechenkernZeiger& zeiger) {

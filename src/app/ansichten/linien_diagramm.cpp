@@ -1,35 +1,98 @@
 #include "ansichten/linien_diagramm.hpp"
 
 #include <QChart>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 
 namespace {
 
+// Ticks a rounding error away from a multiple of the step still count as on it.
+constexpr double kToleranz = 1e-9;
+
 // A range that shows a single value, or none, as a band around it.
 std::pair<double, double> spanne(double tief, double hoch) {
-  if (!(tief <= hoch)) return {0, 1};
-  if (hoch - tief < 1e-9) {
+  if (!(tief <= hoch) || !std::isfinite(tief) || !std::isfinite(hoch)) return {0, 1};
+  if (hoch - tief < 1e-9 * std::max(1.0, std::abs(hoch))) {
     const double rand = std::max(std::abs(tief) * 0.05, 0.5);
     return {tief - rand, hoch + rand};
   }
   return {tief, hoch};
 }
 
+// Qt Charts gives each label of an axis an equal share of the axis' length and cuts a label that
+// does not fit its share to "...". Room around a label, in pixels, beyond its own size.
+constexpr int kLuftHoch = 8;
+constexpr int kLuftBreit = 16;
+// The chart's parts beside the plot: the title above it, the x labels below it, the margins.
+constexpr int kRand = 2 * 2 + 2 * 4;
+constexpr int kRandLinks = 2;  // the chart's own margin left of its y labels
+
+QString beschriftung(double wert, int nachkommastellen) {
+  // Adding 0.0 turns the −0 of a rounded small negative value into 0.
+  return QString::fromStdString(formatiert("%.*f", nachkommastellen, wert + 0.0));
+}
+
+void anwenden(QValueAxis* achse, const Teilung& t) {
+  // Each setter lays the axis out at once: with the old step over a new range, or a new step over
+  // the old one, that could be millions of ticks. Fixed ticks in between keep every state small.
+  achse->setTickType(QValueAxis::TicksFixed);
+  achse->setRange(t.tief, t.hoch);
+  achse->setTickAnchor(t.anfang);
+  achse->setTickInterval(t.schritt);
+  achse->setTickType(QValueAxis::TicksDynamic);
+  achse->setMinorTickCount(0);
+  achse->setLabelFormat(QStringLiteral("%.") + QString::number(t.nachkommastellen) +
+                        QStringLiteral("f"));
+}
+
 }  // namespace
+
+int Teilung::striche() const {
+  return static_cast<int>(std::floor(hoch / schritt + kToleranz) -
+                          std::ceil(tief / schritt - kToleranz)) +
+         1;
+}
+
+Teilung teilung(double tief, double hoch, int hoechstens, bool erweitern, bool ganzzahlig) {
+  if (!(tief < hoch) || !std::isfinite(hoch - tief)) return Teilung{tief, hoch, tief, 1, 0};
+  hoechstens = std::max(hoechstens, 2);
+  // Start a little below the step that would give exactly the ticks allowed, and take the first
+  // of 1, 2, 5 × 10^k from there whose ticks fit.
+  const double roh = (hoch - tief) / (hoechstens - 1);
+  double zehner = std::pow(10.0, std::floor(std::log10(roh)) - 1);
+  for (;;) {
+    for (const double faktor : {1.0, 2.0, 5.0}) {
+      Teilung t;
+      t.schritt = faktor * zehner;
+      if (ganzzahlig && t.schritt < 1) continue;
+      t.tief = erweitern ? std::floor(tief / t.schritt + kToleranz) * t.schritt : tief;
+      t.hoch = erweitern ? std::ceil(hoch / t.schritt - kToleranz) * t.schritt : hoch;
+      // A range across zero widened to a step beyond its width keeps three ticks (−s, 0, s)
+      // however large the step: that is as few as it gets.
+      if (t.striche() > hoechstens && t.schritt < hoch - tief) continue;
+      t.anfang = std::ceil(t.tief / t.schritt - kToleranz) * t.schritt;
+      t.nachkommastellen =
+          std::max(0, -static_cast<int>(std::floor(std::log10(t.schritt) + kToleranz)));
+      return t;
+    }
+    zehner *= 10;
+  }
+}
 
 LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent)
     : QChartView(parent), x_(new QValueAxis), y_(new QValueAxis) {
   auto* diagramm = new QChart;
   diagramm->setTheme(QChart::ChartThemeDark);
   diagramm->setBackgroundVisible(false);
-  diagramm->setMargins(QMargins(2, 2, 2, 2));
+  diagramm->setMargins(QMargins(kRandLinks, 2, 2, 2));
   diagramm->legend()->hide();
   const QFont achsenSchrift = schrift(Textstil::kleiner);
   for (QValueAxis* achse : {x_, y_}) {
@@ -37,8 +100,6 @@ LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent
     achse->setLabelsColor(farbe(Farbe::sekundaer));
     achse->setGridLineColor(QColor(255, 255, 255, 30));
   }
-  x_->setLabelFormat("%.4g");
-  y_->setLabelFormat("%.3g");
   // The title stands above the plot: turned along the axis it would not fit the low charts.
   y_->setTitleText(yTitel);
   y_->setTitleVisible(false);
@@ -51,16 +112,12 @@ LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent
   setRenderHint(QPainter::Antialiasing);
   setStyleSheet("background: transparent");
   setFixedHeight(hoehe);
-  // Low charts have room for few labels; more would be cut short to "…".
-  if (hoehe < 130) y_->setTickCount(3);
+  teilen();
 }
 
 void LinienDiagramm::xGanzzahlig() {
-  const double spanne = x_->max() - x_->min();
-  x_->setLabelFormat("%.0f");
-  x_->setTickType(QValueAxis::TicksDynamic);
-  x_->setTickAnchor(0);
-  x_->setTickInterval(std::max(1.0, std::ceil(spanne / 5)));
+  xGanzzahlig_ = true;
+  teilen();
 }
 
 void LinienDiagramm::leeren() { chart()->removeAllSeries(); }
@@ -78,8 +135,12 @@ QLineSeries* LinienDiagramm::linie(const QString& name, const std::vector<QPoint
     stift.setWidthF(1.5);
     serie->setPen(stift);
   }
-  serie->setPointsVisible(markiert);
+  serie->setPointsVisible(markiert || punkte.size() == 1);
   return serie;
+}
+
+void LinienDiagramm::setXBereich(std::optional<std::pair<double, double>> bereich) {
+  xBereich_ = bereich;
 }
 
 void LinienDiagramm::setYBereich(std::optional<std::pair<double, double>> bereich) {
@@ -97,15 +158,58 @@ void LinienDiagramm::achsenAnpassen() {
       yHoch = std::max(yHoch, p.y());
     }
   }
-  const auto [x0, x1] = spanne(xTief, xHoch);
-  x_->setRange(x0, x1);
-  if (yBereich_) {
-    y_->setRange(yBereich_->first, yBereich_->second);
-    return;
+  xDaten_ = xBereich_ ? spanne(xBereich_->first, xBereich_->second) : spanne(xTief, xHoch);
+  yDaten_ = yBereich_ ? spanne(yBereich_->first, yBereich_->second) : spanne(yTief, yHoch);
+  teilen();
+}
+
+int LinienDiagramm::yBeschriftungsBreite() const {
+  const QFontMetrics masse(y_->labelsFont());
+  int breite = 0;
+  for (int i = 0; i < yTeilung_.striche(); ++i) {
+    const double wert = yTeilung_.anfang + i * yTeilung_.schritt;
+    breite =
+        std::max(breite, masse.horizontalAdvance(beschriftung(wert, yTeilung_.nachkommastellen)));
   }
-  const auto [y0, y1] = spanne(yTief, yHoch);
-  y_->setRange(y0, y1);
-  y_->applyNiceNumbers();
+  return breite;
+}
+
+void LinienDiagramm::setYBeschriftungsPlatz(int pixel) {
+  yPlatz_ = pixel;
+  QMargins raender = chart()->margins();
+  raender.setLeft(kRandLinks + std::max(0, yPlatz_ - yBeschriftungsBreite()));
+  chart()->setMargins(raender);
+}
+
+void LinienDiagramm::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  teilen();
+}
+
+void LinienDiagramm::teilen() {
+  const QFontMetrics masse(x_->labelsFont());
+  const int zeile = masse.height();
+  // Up the y axis each label needs its line and some room; fewer ticks than that allows.
+  const int plotHoehe = height() - 2 * (zeile + kLuftHoch) - kRand;
+  const int yStriche = std::max(2, plotHoehe / (zeile + kLuftHoch));
+  yTeilung_ = teilung(yDaten_.first, yDaten_.second, yStriche, !yBereich_);
+  anwenden(y_, yTeilung_);
+  setYBeschriftungsPlatz(yPlatz_);
+
+  // Along the x axis each label needs its width: try fewer ticks until the widest one fits.
+  const auto breite = [&masse](const Teilung& t, double a, double b) {
+    return std::max(masse.horizontalAdvance(beschriftung(a, t.nachkommastellen)),
+                    masse.horizontalAdvance(beschriftung(b, t.nachkommastellen)));
+  };
+  const int yBreite = std::max(yBeschriftungsBreite(), yPlatz_) + kLuftBreit;
+  const int plotBreite = std::max(1, width() - yBreite - kRand);
+  const bool xErweitern = !xBereich_;
+  Teilung x;
+  for (int striche = std::max(2, plotBreite / 24); striche >= 2; --striche) {
+    x = teilung(xDaten_.first, xDaten_.second, striche, xErweitern, xGanzzahlig_);
+    if (x.striche() * (breite(x, x.tief, x.hoch) + kLuftBreit) <= plotBreite) break;
+  }
+  anwenden(x_, x);
 }
 
 }  // namespace ferolith

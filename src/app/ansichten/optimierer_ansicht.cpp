@@ -10,8 +10,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
+#include "ansichten/layouts.hpp"
 #include "ansichten/linien_diagramm.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahlenfeld.hpp"
 #include "kern/ausdruck.hpp"
 #include "kern/text.hpp"
 

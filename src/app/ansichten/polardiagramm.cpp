@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {

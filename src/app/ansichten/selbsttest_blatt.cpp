@@ -7,7 +7,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/laufanzeige.hpp"
+#include "ansichten/layouts.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
 #include "kern/nec2c_kern.hpp"
 
 namespace ferolith {

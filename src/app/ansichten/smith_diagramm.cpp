@@ -5,7 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/zahltext.hpp"
 
 namespace ferolith {
 

@@ -53,7 +53,7 @@ Farbwert ausHsb(double farbton, double saettigung, double helligkeit, double alp
 Farbwert stromFarbe(double s);
 
 // The named colours of the dark scheme that the scene uses, the same as the views' colour table
-// (ansichten/bausteine.hpp).
+// (ansichten/stil.hpp).
 namespace Systemfarbe {
 inline constexpr Farbwert rot{255 / 255.0, 69 / 255.0, 58 / 255.0, 1};
 inline constexpr Farbwert gruen{48 / 255.0, 209 / 255.0, 88 / 255.0, 1};
