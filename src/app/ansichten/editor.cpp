@@ -18,7 +18,8 @@
 
 #include "ansichten/bausteine.hpp"
 #include "ansichten/editor_text.hpp"
-#include "ansichten/karten_zeile.hpp"
+#include "ansichten/karten_liste.hpp"
+#include "ansichten/kartenfelder.hpp"
 #include "kern/kartenvorgaben.hpp"
 #include "kern/zeichen.hpp"
 
@@ -62,9 +63,7 @@ QWidget* mittig(QWidget* inhalt, int breite) {
   return zelle;
 }
 
-void textZeigen(QLineEdit* feld, const std::string& text) {
-  feldTextZeigen(feld, QString::fromStdString(text));
-}
+void textZeigen(QLineEdit* feld, const std::string& text) { feldTextZeigen(feld, feldAnzeige(text)); }
 
 // The rows of a list of elements, kept in the element order by id: rows of elements that stay
 // are kept as they are, new elements get new rows, rows of removed elements go. Rows are only
@@ -139,9 +138,9 @@ class VariablenZeile : public QWidget {
     loeschen_->setToolTip(QStringLiteral("Variable löschen"));
 
     connect(name_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { aendern([&](Variable& v) { v.name = t.toStdString(); }); });
+            [this](const QString& t) { aendern([&](Variable& v) { v.name = feldEingabe(t); }); });
     connect(ausdruck_, &QLineEdit::textEdited, this, [this](const QString& t) {
-      aendern([&](Variable& v) { v.ausdruck = t.toStdString(); });
+      aendern([&](Variable& v) { v.ausdruck = feldEingabe(t); });
     });
     connect(ausdruck_, &QLineEdit::returnPressed, this, [this] {
       if (app_.automatisch()) app_.rechnen(true);
@@ -221,28 +220,7 @@ class VariablenZeile : public QWidget {
 };
 
 const std::map<std::string, std::vector<QString>>& Editor::feldNamen() {
-  static const std::map<std::string, std::vector<QString>> tabelle = {
-      {"GW", {"Tag", "Segmente", "X1", "Y1", "Z1", "X2", "Y2", "Z2", "Radius"}},
-      {"GA", {"Tag", "Segmente", "Bogenradius", "Winkel 1", "Winkel 2", "Drahtradius"}},
-      {"GH", {"Tag", "Segmente", "Ganghöhe", "Länge", "A1", "B1", "A2", "B2", "Radius", "–"}},
-      {"GS", {"–", "–", "Faktor"}},
-      {"GM",
-       {"Tag-Zuwachs", "Kopien", "Rot X°", "Rot Y°", "Rot Z°", "Versatz X", "Versatz Y",
-        "Versatz Z", "ab Tag"}},
-      {"GR", {"Tag-Zuwachs", "Anzahl"}},
-      {"GX", {"Tag-Zuwachs", "Ebenen (XYZ)"}},
-      {"GE", {"Boden (0/1/−1)"}},
-      {"GN", {"Typ (−1/0/1/2)", "Radials", "–", "–", "εr", "σ (S/m)", "–", "–", "–", "–"}},
-      {"EX", {"Art", "Tag", "Segment", "Ausgabe", "U real", "U imag", "–", "–", "–", "–"}},
-      {"LD", {"Art", "Tag", "Seg. von", "Seg. bis", "R / Leitw.", "L / X", "C"}},
-      {"TL",
-       {"Tag 1", "Seg 1", "Tag 2", "Seg 2", "Z0", "Länge", "Y1 re", "Y1 im", "Y2 re", "Y2 im"}},
-      {"FR", {"Art", "Schritte", "–", "–", "Start MHz", "Schritt MHz"}},
-      {"RP",
-       {"Modus", "N Theta", "N Phi", "XNDA", "Theta 0", "Phi 0", "ΔTheta", "ΔPhi", "Radius",
-        "Norm."}},
-  };
-  return tabelle;
+  return kartenFeldNamen();
 }
 
 const QStringList& Editor::neueKartenTypen() {
@@ -328,15 +306,16 @@ QWidget* Editor::tabelleBauen() {
   stapel->addWidget(variablenKasten());
   stapel->addWidget(kartenKasten());
   stapel->addStretch(1);
-  auto* rollen = benannt(new QScrollArea, QStringLiteral("editor-tabelle"));
-  rollen->setWidgetResizable(true);
-  rollen->setFrameShape(QFrame::NoFrame);
-  rollen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // At the pane's narrowest the table's fixed columns may not fit: it then scrolls sideways
-  // rather than cutting off the bounds and the delete buttons.
-  rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  rollen->setWidget(inhalt);
-  return rollen;
+  rollen_ = benannt(new QScrollArea, QStringLiteral("editor-tabelle"));
+  rollen_->setWidgetResizable(true);
+  rollen_->setFrameShape(QFrame::NoFrame);
+  rollen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The columns fit the pane at its narrowest; should a style draw wider, the table scrolls
+  // sideways rather than cutting off the bounds and the delete buttons.
+  rollen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  rollen_->setWidget(inhalt);
+  kartenListe_->setRollbereich(rollen_);
+  return rollen_;
 }
 
 QWidget* Editor::variablenKasten() {
@@ -379,10 +358,13 @@ QWidget* Editor::kartenKasten() {
   auto* stapel = new QVBoxLayout(kasten);
   stapel->setContentsMargins(6, 6, 6, 6);
   stapel->setSpacing(6);
-  kartenStapel_ = new QVBoxLayout;
-  kartenStapel_->setContentsMargins(0, 0, 0, 0);
-  kartenStapel_->setSpacing(6);
-  stapel->addLayout(kartenStapel_);
+  stapel->setSpacing(KartenListe::abstand);
+  kartenListe_ = benannt(
+      new KartenListe(
+          app_, [this] { rechnenWennAutomatisch(); }, [this](const Uuid& id) { karteLoeschen(id); },
+          kasten),
+      QStringLiteral("karten-liste"));
+  stapel->addWidget(kartenListe_);
 
   auto* menueKnopf = benannt(new QToolButton(kasten), QStringLiteral("karte-hinzufuegen"));
   menueKnopf->setText(QStringLiteral("Karte hinzufügen"));
@@ -432,14 +414,14 @@ void Editor::variablenAnzeigen(const Modell& modell) {
 }
 
 void Editor::kartenAnzeigen(const Modell& modell) {
-  abgleichen(
-      kartenZeilen_, modell.karten, kartenStapel_,
-      [this](const Karte& k) {
-        const Uuid id = k.id;
-        return new KartenZeile(
-            app_, k, [this] { rechnenWennAutomatisch(); }, [this, id] { karteLoeschen(id); }, this);
-      },
-      [](KartenZeile* z, const Karte& k) { z->anzeigen(k); });
+  kartenListe_->zeigen(modell.karten);
+}
+
+const std::vector<KartenZeile*>& Editor::kartenZeilen() const { return kartenListe_->zeilen(); }
+
+KartenZeile* Editor::karteZeigen(size_t index) {
+  setTextModus(false);
+  return kartenListe_->zeileZeigen(index);
 }
 
 void Editor::variableHinzufuegen() {
