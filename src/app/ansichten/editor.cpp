@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,14 +30,17 @@ namespace ferolith {
 
 namespace {
 
-// Column widths of the variables table; the formula takes the rest.
-constexpr int breiteName = 70;
-constexpr int breiteWert = 70;
-constexpr int breiteOpt = 34;
-constexpr int breiteGrenze = 50;
+// Column widths of the variables table; the formula takes the rest. Together they fit the pane
+// at its narrowest (380 wide, less its margins, the scroll bar and the group box), so neither
+// the bounds nor the delete buttons hide behind a sideways scroll bar; "Wert" holds "%.4g" in
+// exponent form ("-1.235e+04").
+constexpr int breiteName = 56;
+constexpr int breiteWert = 64;
+constexpr int breiteOpt = 26;
+constexpr int breiteGrenze = 44;
 constexpr int breiteLoeschen = 20;
-constexpr int breiteAusdruckMindestens = 60;
-constexpr int zeilenAbstand = 4;
+constexpr int breiteAusdruckMindestens = 48;
+constexpr int zeilenAbstand = 3;
 
 QHBoxLayout* zeilenLayout() {
   auto* zeile = new QHBoxLayout;
@@ -63,7 +69,9 @@ QWidget* mittig(QWidget* inhalt, int breite) {
   return zelle;
 }
 
-void textZeigen(QLineEdit* feld, const std::string& text) { feldTextZeigen(feld, feldAnzeige(text)); }
+void textZeigen(QLineEdit* feld, const std::string& text) {
+  feldTextZeigen(feld, feldAnzeige(text));
+}
 
 // The rows of a list of elements, kept in the element order by id: rows of elements that stay
 // are kept as they are, new elements get new rows, rows of removed elements go. Rows are only
@@ -107,6 +115,29 @@ void abgleichen(std::vector<Zeile*>& zeilen, const std::vector<Element>& element
   }
   for (size_t i = 0; i < zeilen.size(); ++i) zeigen(zeilen[i], elemente[i]);
 }
+
+// The group box around the cards, as tall as all cards together. The style draws a box's
+// frame from a pixmap stretched over its whole height, which for thousands of cards costs every
+// repaint more than the rows themselves; this box draws its frame only where it is exposed, the
+// ends of a clipped frame lying outside what is painted.
+class KartenKasten : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QStylePainter maler(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    constexpr int rand = 32;  // beyond the painted area: the frame's corners and the title
+    const QRect bereich = event->rect();
+    if (bereich.top() - rand > option.rect.top()) option.rect.setTop(bereich.top() - rand);
+    if (bereich.bottom() + rand < option.rect.bottom())
+      option.rect.setBottom(bereich.bottom() + rand);
+    if (option.rect.top() != 0) option.subControls &= ~QStyle::SC_GroupBoxLabel;
+    maler.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+};
 
 }  // namespace
 
@@ -219,9 +250,7 @@ class VariablenZeile : public QWidget {
   bool wertGefunden_ = true;
 };
 
-const std::map<std::string, std::vector<QString>>& Editor::feldNamen() {
-  return kartenFeldNamen();
-}
+const std::map<std::string, std::vector<QString>>& Editor::feldNamen() { return kartenFeldNamen(); }
 
 const QStringList& Editor::neueKartenTypen() {
   static const QStringList typen = {"GW", "GA", "GH", "GM", "GR", "GX", "GS", "GE",
@@ -354,16 +383,15 @@ QWidget* Editor::variablenKasten() {
 }
 
 QWidget* Editor::kartenKasten() {
-  auto* kasten = new QGroupBox(QStringLiteral("Karten"));
+  auto* kasten = new KartenKasten(QStringLiteral("Karten"));
   auto* stapel = new QVBoxLayout(kasten);
   stapel->setContentsMargins(6, 6, 6, 6);
   stapel->setSpacing(6);
   stapel->setSpacing(KartenListe::abstand);
-  kartenListe_ = benannt(
-      new KartenListe(
-          app_, [this] { rechnenWennAutomatisch(); }, [this](const Uuid& id) { karteLoeschen(id); },
-          kasten),
-      QStringLiteral("karten-liste"));
+  kartenListe_ = benannt(new KartenListe(
+                             app_, [this] { rechnenWennAutomatisch(); },
+                             [this](const Uuid& id) { karteLoeschen(id); }, kasten),
+                         QStringLiteral("karten-liste"));
   stapel->addWidget(kartenListe_);
 
   auto* menueKnopf = benannt(new QToolButton(kasten), QStringLiteral("karte-hinzufuegen"));
@@ -413,9 +441,7 @@ void Editor::variablenAnzeigen(const Modell& modell) {
       [&tabelle](VariablenZeile* z, const Variable& v) { z->anzeigen(v, tabelle); });
 }
 
-void Editor::kartenAnzeigen(const Modell& modell) {
-  kartenListe_->zeigen(modell.karten);
-}
+void Editor::kartenAnzeigen(const Modell& modell) { kartenListe_->zeigen(modell.karten); }
 
 const std::vector<KartenZeile*>& Editor::kartenZeilen() const { return kartenListe_->zeilen(); }
 

@@ -74,7 +74,8 @@ int KartenListe::zeilenHoehe(const Karte& karte) {
   if (const auto it = hoehen_.find(gitterZeilen); it != hoehen_.end()) return it->second;
   // Measured, not computed: the row's fonts and the style decide its height.
   if (!messZeile_) {
-    messZeile_ = std::make_unique<KartenZeile>(app_, karte, [] {}, [] {});
+    messZeile_ = std::make_unique<KartenZeile>(
+        app_, karte, [] {}, [] {});
   } else {
     messZeile_->binden(karte);
   }
@@ -102,10 +103,9 @@ void KartenListe::belegen() {
   const int von = sicht.top() - vorrat;
   const int bis = sicht.bottom() + vorrat;
   // Card i covers oben_[i] up to oben_[i + 1] - abstand.
-  const size_t erste = size_t(std::upper_bound(oben_.begin() + 1, oben_.end(), von) -
-                              (oben_.begin() + 1));
-  const size_t ende =
-      size_t(std::upper_bound(oben_.begin(), oben_.end() - 1, bis) - oben_.begin());
+  const size_t erste =
+      size_t(std::upper_bound(oben_.begin() + 1, oben_.end(), von) - (oben_.begin() + 1));
+  const size_t ende = size_t(std::upper_bound(oben_.begin(), oben_.end() - 1, bis) - oben_.begin());
 
   std::vector<size_t> gewuenscht;
   for (size_t i = erste; i < std::max(erste, ende); ++i) gewuenscht.push_back(i);

@@ -74,8 +74,8 @@ class KartenListe : public QWidget {
   // The cards as last shown: their ids and types decide the arrangement.
   std::vector<Uuid> ids_;
   std::vector<std::string> typen_;
-  std::vector<int> oben_;  // top of each card, and one past the last
-  std::map<int, int> hoehen_;  // row height by the number of grid rows
+  std::vector<int> oben_;                   // top of each card, and one past the last
+  std::map<int, int> hoehen_;               // row height by the number of grid rows
   std::unique_ptr<KartenZeile> messZeile_;  // never shown: measures the row heights
   std::vector<KartenZeile*> zeilen_;        // in document order
   std::vector<size_t> indizes_;             // the card index of each row

@@ -116,6 +116,9 @@ void KartenZeile::binden(const Karte& karte) {
 }
 
 void KartenZeile::anzeigen(const Karte& karte) {
+  // Every change of the document shows every row again; most of them show the same card.
+  if (gezeigt_ && zuletzt_ == karte) return;
+  zuletzt_ = karte;
   if (!gezeigt_ || karte.typ != typ_) typZeigen(karte.typ);
   for (int i = 0; i < anzahl_; ++i) {
     const bool ganz = i < ganzAnzahl_;
@@ -123,9 +126,7 @@ void KartenZeile::anzeigen(const Karte& karte) {
   }
 }
 
-QLineEdit* KartenZeile::feld(int i) const {
-  return i >= 0 && i < anzahl_ ? felder_[i] : nullptr;
-}
+QLineEdit* KartenZeile::feld(int i) const { return i >= 0 && i < anzahl_ ? felder_[i] : nullptr; }
 
 void KartenZeile::typZeigen(const std::string& typ) {
   gezeigt_ = true;
@@ -134,7 +135,10 @@ void KartenZeile::typZeigen(const std::string& typ) {
   ganzAnzahl_ = anzahl.ganz;
   anzahl_ = anzahl.ganz + anzahl.reell;
   abzeichen_->setText(QString::fromStdString(typ_));
-  abzeichen_->setStyleSheet(abzeichenStil(typ_));
+  // Setting a style sheet polishes the badge anew: only when its colour changes.
+  if (const QString stil = abzeichenStil(typ_); stil != abzeichen_->styleSheet()) {
+    abzeichen_->setStyleSheet(stil);
+  }
   beschreibung_->setText(beschreibungVon(typ_));
   while (int(zellen_.size()) < anzahl_) zelleAnlegen();
   for (int i = 0; i < int(zellen_.size()); ++i) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ class KartenZeile : public QWidget {
   Uuid id_;
   bool gezeigt_ = false;  // typ_ is shown
   std::string typ_;
-  int ganzAnzahl_ = 0;  // integer fields of the type: the first cells
-  int anzahl_ = 0;      // cells of the type; those beyond are hidden
+  std::optional<Karte> zuletzt_;  // the card as last shown: shown again only when it changed
+  int ganzAnzahl_ = 0;            // integer fields of the type: the first cells
+  int anzahl_ = 0;                // cells of the type; those beyond are hidden
   std::function<void()> geaendert_;
   std::function<void()> loeschen_;
   QLabel* abzeichen_;

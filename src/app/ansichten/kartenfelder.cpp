@@ -60,8 +60,10 @@ QString feldAnzeige(const std::string& text) {
   QString anzeige = QString::fromStdString(text);
   for (QChar& c : anzeige) {
     const char16_t u = c.unicode();
-    if (u < 0x20) c = QChar(char16_t(bildAnfang + u));
-    else if (u == entf) c = QChar(bildEntf);
+    if (u < 0x20)
+      c = QChar(char16_t(bildAnfang + u));
+    else if (u == entf)
+      c = QChar(bildEntf);
   }
   return anzeige;
 }
@@ -70,8 +72,10 @@ std::string feldEingabe(const QString& text) {
   QString roh = text;
   for (QChar& c : roh) {
     const char16_t u = c.unicode();
-    if (u >= bildAnfang && u < bildAnfang + 0x20) c = QChar(char16_t(u - bildAnfang));
-    else if (u == bildEntf) c = QChar(entf);
+    if (u >= bildAnfang && u < bildAnfang + 0x20)
+      c = QChar(char16_t(u - bildAnfang));
+    else if (u == bildEntf)
+      c = QChar(entf);
   }
   return roh.toStdString();
 }

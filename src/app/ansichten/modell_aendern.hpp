@@ -2,6 +2,8 @@
 // AppModell compares it with what it held and announces it only when it differs.
 #pragma once
 
+#include <utility>
+
 #include "kern/modell.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -11,7 +13,7 @@ template <typename Aendern>
 void modellAendern(AppModell& app, Aendern aendern) {
   Modell modell = app.modell();
   aendern(modell);
-  app.setModell(modell);
+  app.setModell(std::move(modell));
 }
 
 }  // namespace ferolith

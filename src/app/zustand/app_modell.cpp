@@ -54,8 +54,12 @@ AppModell::AppModell(QObject* parent)
 AppModell::~AppModell() = default;
 
 void AppModell::setModell(const Modell& modell) {
+  if (modell_ != modell) setModell(Modell(modell));
+}
+
+void AppModell::setModell(Modell&& modell) {
   if (modell_ == modell) return;
-  modell_ = modell;
+  modell_ = std::move(modell);
   emit modellGeaendert();
   if (automatisch_) rechnen(true);
 }
