@@ -309,7 +309,7 @@ void Editor::obereZeileBauen(QVBoxLayout* stapel) {
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     // What the user typed in the deck text is applied before the name, not dropped.
     if (textModus_) text_->ausstehendeUebernehmen();
-    modellAendern(app_, [&](Modell& m) { m.name = t.toStdString(); });
+    modellAendern(app_, [&](Modell& m) { m.name = feldEingabe(t); });
   });
   modus_ = benannt(new Segmentwahl({QStringLiteral("Tabelle"), QStringLiteral("Text")}, this),
                    QStringLiteral("editor-modus"));
@@ -428,7 +428,13 @@ void Editor::setTextModus(bool an) {
 
 void Editor::modellAnzeigen() {
   const Modell& modell = app_.modell();
-  textZeigen(name_, modell.name);
+  // The name is the deck's first comment line and may be megabytes long: it is shown anew only
+  // when it changed, and only as far as a line edit holds text.
+  if (modell.name != angezeigterName_) {
+    angezeigterName_ = modell.name;
+    const size_t anfang = 4 * size_t(name_->maxLength());  // UTF-8 bytes of that many characters
+    textZeigen(name_, modell.name.size() > anfang ? modell.name.substr(0, anfang) : modell.name);
+  }
   variablenAnzeigen(modell);
   kartenAnzeigen(modell);
 }

@@ -86,6 +86,7 @@ class Editor : public QWidget {
   AppModell& app_;
   bool textModus_ = false;
   QLineEdit* name_;
+  std::string angezeigterName_;  // the document's name as the name field last showed it
   Segmentwahl* modus_;
   QStackedWidget* inhalt_;
   EditorText* text_;
