@@ -3,7 +3,8 @@
 // the window is idle; then the resident memory, how long the event loop takes to answer while
 // the computation runs, scrolling the card list from top to bottom a page at a time (the time
 // of each frame, painting included), one keystroke in a field of the last card, and adding a
-// card. With "kommentar" instead of a count it opens a deck whose comment is one line of 50 MB.
+// card, and switching to text mode and back. With "kommentar" instead of a count it opens a deck
+// whose comment is one line of 50 MB.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_grosses_deck [karten|kommentar] [runden]
 
@@ -163,9 +164,22 @@ int main(int argc, char** argv) {
                  kommentar ? "Deck mit 50 MB Kommentar" : formatiert("%d Karten", karten).c_str(),
                  oeffnen.wand, oeffnen.prozessor, resident, vorher,
                  *std::max_element(antwort.begin(), antwort.end())));
+  Editor* editor = fenster.findChild<Editor*>();
+  // Text mode shows the whole deck as text; leaving it reads the text back.
+  const Zeit textHin = messen([&] {
+    editor->setTextModus(true);
+    leerlauf();
+  });
+  const Zeit textZurueck = messen([&] {
+    editor->setTextModus(false);
+    leerlauf();
+  });
+  zeile(formatiert(
+      "Textmodus: hin %.0f ms (Prozessor %.0f ms), zurück ohne Änderung %.0f ms "
+      "(Prozessor %.0f ms), resident danach %.0f MB",
+      textHin.wand, textHin.prozessor, textZurueck.wand, textZurueck.prozessor, residentMB()));
   if (kommentar) return 0;
 
-  Editor* editor = fenster.findChild<Editor*>();
   auto* rollen = editor->findChild<QScrollArea*>(QStringLiteral("editor-tabelle"));
   QScrollBar* leiste = rollen->verticalScrollBar();
   std::vector<Zeit> bilder;
