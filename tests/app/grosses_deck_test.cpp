@@ -84,12 +84,13 @@ class GrossesDeckTest : public QObject {
     int geprueft = 0;
     for (const Variable& v : f.app.modell().variablen) {
       const QString n = QString::fromStdString(v.name);
-      for (const QString& praefix :
+      for (const char* praefix :
            {"variable-name-", "variable-ausdruck-", "variable-wert-", "variable-opt-",
             "variable-min-", "variable-max-", "variable-loeschen-"}) {
-        const QWidget* w = f.editor->findChild<QWidget*>(praefix + n);
-        QVERIFY2(w && w->isVisible(), qPrintable(praefix + n));
-        QVERIFY2(innerhalb(f.rollen, w), qPrintable(praefix + n));
+        const QString name = QString::fromUtf8(praefix) + n;
+        const QWidget* w = f.editor->findChild<QWidget*>(name);
+        QVERIFY2(w && w->isVisible(), qPrintable(name));
+        QVERIFY2(innerhalb(f.rollen, w), qPrintable(name));
         ++geprueft;
       }
     }

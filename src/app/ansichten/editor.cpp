@@ -295,7 +295,10 @@ Editor::Editor(AppModell& app, QWidget* parent)
   inhalt_->addWidget(tabelleBauen());
   inhalt_->addWidget(text_);
   stapel->addWidget(inhalt_, 1);
-  connect(&app_, &AppModell::modellGeaendert, this, [this] { modellAnzeigen(); });
+  connect(&app_, &AppModell::modellGeaendert, this, [this] {
+    ++modellStand_;
+    modellAnzeigen();
+  });
   modellAnzeigen();
 }
 
@@ -463,26 +466,30 @@ void Editor::variableHinzufuegen() {
 }
 
 void Editor::variableLoeschen(const Uuid& id) {
-  modellAendern(app_, [&id](Modell& m) {
+  aendernUndRechnen([&id](Modell& m) {
     std::erase_if(m.variablen, [&id](const Variable& v) { return v.id == id; });
   });
-  rechnenWennAutomatisch();
 }
 
 void Editor::karteHinzufuegen(const std::string& typ) {
-  modellAendern(app_, [&typ](Modell& m) {
+  aendernUndRechnen([&typ](Modell& m) {
     Karte neu = Modellpruefung::neueKarte(typ, m);
     m.karten.insert(m.karten.begin() + std::ptrdiff_t(einfuegeStelle(m.karten, typ)),
                     std::move(neu));
   });
-  rechnenWennAutomatisch();
+}
+
+void Editor::aendernUndRechnen(const std::function<void(Modell&)>& aendern) {
+  // A write that changed the document has scheduled the computation in AppModell already (while
+  // computing is automatic); asking again would only copy a large document once more.
+  const std::uint64_t vorher = modellStand_;
+  modellAendern(app_, aendern);
+  if (modellStand_ == vorher) rechnenWennAutomatisch();
 }
 
 void Editor::karteLoeschen(const Uuid& id) {
-  modellAendern(app_, [&id](Modell& m) {
-    std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; });
-  });
-  rechnenWennAutomatisch();
+  aendernUndRechnen(
+      [&id](Modell& m) { std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; }); });
 }
 
 void Editor::rechnenWennAutomatisch() {
