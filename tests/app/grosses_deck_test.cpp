@@ -163,6 +163,16 @@ class GrossesDeckTest : public QObject {
     QTest::keyClicks(feld, "5");
     QCOMPARE(f.app.modell().karten[10].reell[0], std::string("1.0005"));
     QCOMPARE(f.editor->karteZeigen(10), zeile);
+    // A result arriving meanwhile leaves the field and its cursor alone.
+    const int cursor = feld->cursorPosition();
+    NECErgebnis ergebnis;
+    ergebnis.frequenzen.emplace_back();
+    ergebnis.frequenzen.back().mhz = 14;
+    f.app.setErgebnis(ergebnis);
+    QVERIFY(feld->hasFocus());
+    QCOMPARE(feld->cursorPosition(), cursor);
+    QTest::keyClicks(feld, "7");
+    QCOMPARE(f.app.modell().karten[10].reell[0], std::string("1.00057"));
   }
 
   // Adding and deleting far down the list places the rows where their cards are.
