@@ -1,12 +1,14 @@
 // What one keystroke in a card field costs the GUI thread in a large document: the whole window
-// shows a document of 200 wires (plus ground, feed, frequency and pattern cards), and each round
-// types one character into a field of the 100th card, or takes it back, until the document is
-// written and every view has handled the change, layouts and repaints included. The delayed
+// shows a document of N wires (plus ground, feed, frequency and pattern cards), and each round
+// types one character into a field of the middle wire's card, or takes it back, until the document
+// is written and every view has handled the change, layouts and repaints included. The delayed
 // computation that each keystroke schedules (and the next one cancels) is not part of it.
 // Prints the median and the largest of the rounds, and for comparison the time of adding one
 // card (a change of structure: one new row).
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [rounds]
+// The number of wires is the second argument (200 by default; 20000 for a wire grid).
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [rounds] [wires]
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,13 +31,11 @@ namespace {
 
 using namespace ferolith;
 
-constexpr int drahtAnzahl = 200;
-
-// The Yagi's variables with 200 parallel wires, 1 m apart, before its other cards.
-Modell grossesModell() {
+// The Yagi's variables with `drahtAnzahl` parallel wires, 1 m apart, before its other cards.
+Modell grossesModell(int drahtAnzahl) {
   const Modell yagi = Beispiele::yagi();
   Modell modell = yagi;
-  modell.name = "200 Drähte";
+  modell.name = formatiert("%d Drähte", drahtAnzahl);
   modell.karten.clear();
   for (int i = 0; i < drahtAnzahl; ++i) {
     const std::string x = formatiert("%d", i);
@@ -62,10 +62,11 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(dunklePalette());
   const int runden = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+  const int drahtAnzahl = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
 
   AppModell app;
   app.setAutomatisch(false);
-  const double aufbau = bench::sekunden([&] { app.setModell(grossesModell()); });
+  const double aufbau = bench::sekunden([&] { app.setModell(grossesModell(drahtAnzahl)); });
   const size_t kartenAnzahl = app.modell().karten.size();
   Hauptfenster fenster(app, false);
   app.setAutomatisch(true);
@@ -74,11 +75,11 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
   });
   Editor* editor = fenster.findChild<Editor*>();
-  if (!editor || editor->kartenZeilen().size() != app.modell().karten.size()) {
+  KartenZeile* zeile = editor ? editor->karteZeigen(size_t(drahtAnzahl / 2)) : nullptr;
+  if (!zeile) {
     std::fprintf(stderr, "Editor ohne Kartenzeilen\n");
     return 1;
   }
-  KartenZeile* zeile = editor->kartenZeilen()[drahtAnzahl / 2];
   QLineEdit* feld = zeile->feld(2);  // X1
   feld->setFocus();
   feld->end(false);

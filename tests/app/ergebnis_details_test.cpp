@@ -2,6 +2,7 @@
 // cross-check compared at the frequency it was taken at.
 #include "ansichten/ergebnis_details.hpp"
 
+#include <QTableView>
 #include <QTest>
 #include <cmath>
 
@@ -196,10 +197,15 @@ class ErgebnisDetailsTest : public QObject {
     f.leistungEingang = 0.01;
     f.leistungAbgestrahlt = 0.009876543;
     app.setErgebnis(ergebnis({f}));
-    QCOMPARE(test::text(&details, "details.speisung.1.0"), "1 / 6");
-    QCOMPARE(test::text(&details, "details.speisung.2.0"), "3 / 12");
-    QCOMPARE(test::text(&details, "details.speisung.2.1"), "36.50 − j21.25 Ω");
-    QCOMPARE(test::text(&details, "details.speisung.2.2"), "0.0125 A ∠ -90°");
+    // Row and column of the feed table, rows counted from 1.
+    const auto zelle = [&](int zeile, int spalte) {
+      const auto* tabelle = kind<QTableView>(&details, "details.speisungen.tabelle");
+      return tabelle->model()->index(zeile - 1, spalte).data().toString();
+    };
+    QCOMPARE(zelle(1, 0), "1 / 6");
+    QCOMPARE(zelle(2, 0), "3 / 12");
+    QCOMPARE(zelle(2, 1), "36.50 − j21.25 Ω");
+    QCOMPARE(zelle(2, 2), "0.0125 A ∠ -90°");
     QCOMPARE(test::text(&details, "details.leistung.Eingang"), "0.01 W");
     QCOMPARE(test::text(&details, "details.leistung.Abgestrahlt"), "0.009877 W");
   }
@@ -215,6 +221,50 @@ class ErgebnisDetailsTest : public QObject {
     QCOMPARE(test::text(&details, "details.guete.wert"), "0.900 (-0.46 dB)");
     QCOMPARE(test::text(&details, "details.guete.klasse"), "brauchbar");
     QCOMPARE(test::textFarbe(kind(&details, "details.guete.klasse")), farbe(Farbe::gelb));
+  }
+
+  // Thousands of sources, comment lines and findings: the feeds are one table holding every
+  // source, the comment and the findings show their first entries and how many more there are,
+  // a comment line megabytes long shows its beginning, and a keystroke in a card rebuilds none.
+  void langeListenBleibenKlein() {
+    AppModell app;
+    app.setAutomatisch(false);
+    ErgebnisDetails details(app);
+    details.show();
+    FrequenzErgebnis f = test::frequenz(14.1, {50, 0}, 5);
+    for (int i = 2; i <= 5000; ++i) {
+      Quelle q = f.quellen.front();
+      q.tag = i;
+      f.quellen.push_back(q);
+    }
+    app.setErgebnis(ergebnis({f}));
+    std::vector<Befund> befunde(3000, Befund{Befund::Stufe::warnung, "Segment zu lang"});
+    app.setBefunde(befunde);
+    Modell m = app.modell();
+    m.kommentar.assign(2000, "Zeile");
+    m.kommentar[1] = std::string(5'000'000, 'x');
+    app.setModell(m);
+
+    const auto* tabelle = kind<QTableView>(&details, "details.speisungen.tabelle");
+    QCOMPARE(tabelle->model()->rowCount(), 5000);
+    QCOMPARE(tabelle->model()->index(4999, 0).data().toString(), "5000 / 6");
+    QVERIFY(tabelle->height() < 400);
+    QVERIFY(kind(&details, "details.befund.100"));
+    QVERIFY(!kind(&details, "details.befund.101"));
+    QCOMPARE(test::text(&details, "details.befunde.weitere"), "… und 2900 weitere Befunde");
+    QVERIFY(kind(&details, "details.hinweis.50"));
+    QVERIFY(!kind(&details, "details.hinweis.51"));
+    QCOMPARE(test::text(&details, "details.hinweise.weitere"), "… und 1949 weitere Zeilen");
+    const QString lang = test::text(&details, "details.hinweis.1.text");
+    QCOMPARE(lang.size(), 500);
+    QVERIFY(lang.endsWith("x…"));
+    QVERIFY(details.findChildren<QWidget*>().size() < 1000);
+
+    const QWidget* befund = kind(&details, "details.befund.1");
+    Modell getippt = app.modell();
+    getippt.karten.front().reell.front() += "1";
+    app.setModell(getippt);
+    QCOMPARE(kind(&details, "details.befund.1"), befund);
   }
 
   void befundeMitIhrenStufen() {

@@ -128,6 +128,12 @@ class HauptfensterTest : public QObject {
     QTest::newRow("doppelte Marke") << "a[*][*]b"
                                     << "/x/a[*].nec"
                                     << "a[*][*]b \u2013 a[*].nec";
+    // A deck whose first comment line is megabytes long: the title shows its beginning.
+    const QString lang = QString(3'000'000, QChar(u'ä'));
+    QTest::newRow("sehr langer Name")
+        << lang << "/x/gitter.nec" << QString(199, QChar(u'ä')) + "\u2026 \u2013 gitter.nec";
+    QTest::newRow("genau 200 Zeichen")
+        << QString(200, QChar(u'x')) << QString() << QString(200, QChar(u'x'));
   }
 
   void titelMitDateiname() {

@@ -182,6 +182,20 @@ class KartenZeileTest : public QObject {
     QCOMPARE(z1->cursorPosition(), 0);
   }
 
+  // A field holding control characters (a NUL byte from a broken deck) shows them as their
+  // symbols, never another value; editing elsewhere in the field keeps them stored as they were.
+  void steuerzeichenSichtbar() {
+    const std::string mitNull = std::string("0.0") + '\0' + "1\t\x7f";
+    MitKarte mit(Karte("GW", {"1", "21"}, {mitNull, "0", "0", "0", "0", "1", "0.001"}));
+    QLineEdit* x1 = mit.zeile->feld(2);
+    QCOMPARE(x1->text(), QStringLiteral("0.0\u24001\u2409\u2421"));
+    x1->end(false);
+    QTest::keyClicks(x1, "5");
+    QCOMPARE(mit.karte().reell[0], mitNull + "5");
+    QCOMPARE(feldAnzeige("1mm"), QStringLiteral("1mm"));
+    QCOMPARE(feldEingabe(QStringLiteral("a\u2400b")), std::string("a") + '\0' + "b");
+  }
+
   void feldLesenUndSchreiben() {
     Karte k("LD", {"5"}, {});
     QCOMPARE(feldLesen(k, true, 0), std::string("5"));

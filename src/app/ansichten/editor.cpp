@@ -8,17 +8,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <unordered_map>
 
-#include "ansichten/bausteine.hpp"
+#include "ansichten/benannt.hpp"
 #include "ansichten/editor_text.hpp"
-#include "ansichten/karten_zeile.hpp"
+#include "ansichten/karten_liste.hpp"
+#include "ansichten/kartenfelder.hpp"
+#include "ansichten/layouts.hpp"
+#include "ansichten/segmentwahl.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
+#include "ansichten/zahlenfeld.hpp"
+#include "ansichten/zahltext.hpp"
 #include "kern/kartenvorgaben.hpp"
 #include "kern/zeichen.hpp"
 
@@ -26,14 +36,17 @@ namespace ferolith {
 
 namespace {
 
-// Column widths of the variables table; the formula takes the rest.
-constexpr int breiteName = 70;
-constexpr int breiteWert = 70;
-constexpr int breiteOpt = 34;
-constexpr int breiteGrenze = 50;
+// Column widths of the variables table; the formula takes the rest. Together they fit the pane
+// at its narrowest (380 wide, less its margins, the scroll bar and the group box), so neither
+// the bounds nor the delete buttons hide behind a sideways scroll bar; "Wert" holds "%.4g" in
+// exponent form ("-1.235e+04").
+constexpr int breiteName = 56;
+constexpr int breiteWert = 64;
+constexpr int breiteOpt = 26;
+constexpr int breiteGrenze = 44;
 constexpr int breiteLoeschen = 20;
-constexpr int breiteAusdruckMindestens = 60;
-constexpr int zeilenAbstand = 4;
+constexpr int breiteAusdruckMindestens = 48;
+constexpr int zeilenAbstand = 3;
 
 QHBoxLayout* zeilenLayout() {
   auto* zeile = new QHBoxLayout;
@@ -63,7 +76,7 @@ QWidget* mittig(QWidget* inhalt, int breite) {
 }
 
 void textZeigen(QLineEdit* feld, const std::string& text) {
-  feldTextZeigen(feld, QString::fromStdString(text));
+  feldTextZeigen(feld, feldAnzeige(text));
 }
 
 // The rows of a list of elements, kept in the element order by id: rows of elements that stay
@@ -109,6 +122,29 @@ void abgleichen(std::vector<Zeile*>& zeilen, const std::vector<Element>& element
   for (size_t i = 0; i < zeilen.size(); ++i) zeigen(zeilen[i], elemente[i]);
 }
 
+// The group box around the cards, as tall as all cards together. The style draws a box's
+// frame from a pixmap stretched over its whole height, which for thousands of cards costs every
+// repaint more than the rows themselves; this box draws its frame only where it is exposed, the
+// ends of a clipped frame lying outside what is painted.
+class KartenKasten : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QStylePainter maler(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    constexpr int rand = 32;  // beyond the painted area: the frame's corners and the title
+    const QRect bereich = event->rect();
+    if (bereich.top() - rand > option.rect.top()) option.rect.setTop(bereich.top() - rand);
+    if (bereich.bottom() + rand < option.rect.bottom())
+      option.rect.setBottom(bereich.bottom() + rand);
+    if (option.rect.top() != 0) option.subControls &= ~QStyle::SC_GroupBoxLabel;
+    maler.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+};
+
 }  // namespace
 
 // One variable: name, formula, value, optimiser mark, bounds and delete button.
@@ -139,9 +175,9 @@ class VariablenZeile : public QWidget {
     loeschen_->setToolTip(QStringLiteral("Variable löschen"));
 
     connect(name_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { aendern([&](Variable& v) { v.name = t.toStdString(); }); });
+            [this](const QString& t) { aendern([&](Variable& v) { v.name = feldEingabe(t); }); });
     connect(ausdruck_, &QLineEdit::textEdited, this, [this](const QString& t) {
-      aendern([&](Variable& v) { v.ausdruck = t.toStdString(); });
+      aendern([&](Variable& v) { v.ausdruck = feldEingabe(t); });
     });
     connect(ausdruck_, &QLineEdit::returnPressed, this, [this] {
       if (app_.automatisch()) app_.rechnen(true);
@@ -220,30 +256,7 @@ class VariablenZeile : public QWidget {
   bool wertGefunden_ = true;
 };
 
-const std::map<std::string, std::vector<QString>>& Editor::feldNamen() {
-  static const std::map<std::string, std::vector<QString>> tabelle = {
-      {"GW", {"Tag", "Segmente", "X1", "Y1", "Z1", "X2", "Y2", "Z2", "Radius"}},
-      {"GA", {"Tag", "Segmente", "Bogenradius", "Winkel 1", "Winkel 2", "Drahtradius"}},
-      {"GH", {"Tag", "Segmente", "Ganghöhe", "Länge", "A1", "B1", "A2", "B2", "Radius", "–"}},
-      {"GS", {"–", "–", "Faktor"}},
-      {"GM",
-       {"Tag-Zuwachs", "Kopien", "Rot X°", "Rot Y°", "Rot Z°", "Versatz X", "Versatz Y",
-        "Versatz Z", "ab Tag"}},
-      {"GR", {"Tag-Zuwachs", "Anzahl"}},
-      {"GX", {"Tag-Zuwachs", "Ebenen (XYZ)"}},
-      {"GE", {"Boden (0/1/−1)"}},
-      {"GN", {"Typ (−1/0/1/2)", "Radials", "–", "–", "εr", "σ (S/m)", "–", "–", "–", "–"}},
-      {"EX", {"Art", "Tag", "Segment", "Ausgabe", "U real", "U imag", "–", "–", "–", "–"}},
-      {"LD", {"Art", "Tag", "Seg. von", "Seg. bis", "R / Leitw.", "L / X", "C"}},
-      {"TL",
-       {"Tag 1", "Seg 1", "Tag 2", "Seg 2", "Z0", "Länge", "Y1 re", "Y1 im", "Y2 re", "Y2 im"}},
-      {"FR", {"Art", "Schritte", "–", "–", "Start MHz", "Schritt MHz"}},
-      {"RP",
-       {"Modus", "N Theta", "N Phi", "XNDA", "Theta 0", "Phi 0", "ΔTheta", "ΔPhi", "Radius",
-        "Norm."}},
-  };
-  return tabelle;
-}
+const std::map<std::string, std::vector<QString>>& Editor::feldNamen() { return kartenFeldNamen(); }
 
 const QStringList& Editor::neueKartenTypen() {
   static const QStringList typen = {"GW", "GA", "GH", "GM", "GR", "GX", "GS", "GE",
@@ -288,7 +301,10 @@ Editor::Editor(AppModell& app, QWidget* parent)
   inhalt_->addWidget(tabelleBauen());
   inhalt_->addWidget(text_);
   stapel->addWidget(inhalt_, 1);
-  connect(&app_, &AppModell::modellGeaendert, this, [this] { modellAnzeigen(); });
+  connect(&app_, &AppModell::modellGeaendert, this, [this] {
+    ++modellStand_;
+    modellAnzeigen();
+  });
   modellAnzeigen();
 }
 
@@ -302,7 +318,7 @@ void Editor::obereZeileBauen(QVBoxLayout* stapel) {
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     // What the user typed in the deck text is applied before the name, not dropped.
     if (textModus_) text_->ausstehendeUebernehmen();
-    modellAendern(app_, [&](Modell& m) { m.name = t.toStdString(); });
+    modellAendern(app_, [&](Modell& m) { m.name = feldEingabe(t); });
   });
   modus_ = benannt(new Segmentwahl({QStringLiteral("Tabelle"), QStringLiteral("Text")}, this),
                    QStringLiteral("editor-modus"));
@@ -328,15 +344,16 @@ QWidget* Editor::tabelleBauen() {
   stapel->addWidget(variablenKasten());
   stapel->addWidget(kartenKasten());
   stapel->addStretch(1);
-  auto* rollen = benannt(new QScrollArea, QStringLiteral("editor-tabelle"));
-  rollen->setWidgetResizable(true);
-  rollen->setFrameShape(QFrame::NoFrame);
-  rollen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // At the pane's narrowest the table's fixed columns may not fit: it then scrolls sideways
-  // rather than cutting off the bounds and the delete buttons.
-  rollen->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  rollen->setWidget(inhalt);
-  return rollen;
+  rollen_ = benannt(new QScrollArea, QStringLiteral("editor-tabelle"));
+  rollen_->setWidgetResizable(true);
+  rollen_->setFrameShape(QFrame::NoFrame);
+  rollen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The columns fit the pane at its narrowest; should a style draw wider, the table scrolls
+  // sideways rather than cutting off the bounds and the delete buttons.
+  rollen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  rollen_->setWidget(inhalt);
+  kartenListe_->setRollbereich(rollen_);
+  return rollen_;
 }
 
 QWidget* Editor::variablenKasten() {
@@ -375,14 +392,16 @@ QWidget* Editor::variablenKasten() {
 }
 
 QWidget* Editor::kartenKasten() {
-  auto* kasten = new QGroupBox(QStringLiteral("Karten"));
+  auto* kasten = new KartenKasten(QStringLiteral("Karten"));
   auto* stapel = new QVBoxLayout(kasten);
   stapel->setContentsMargins(6, 6, 6, 6);
   stapel->setSpacing(6);
-  kartenStapel_ = new QVBoxLayout;
-  kartenStapel_->setContentsMargins(0, 0, 0, 0);
-  kartenStapel_->setSpacing(6);
-  stapel->addLayout(kartenStapel_);
+  stapel->setSpacing(KartenListe::abstand);
+  kartenListe_ = benannt(new KartenListe(
+                             app_, [this] { rechnenWennAutomatisch(); },
+                             [this](const Uuid& id) { karteLoeschen(id); }, kasten),
+                         QStringLiteral("karten-liste"));
+  stapel->addWidget(kartenListe_);
 
   auto* menueKnopf = benannt(new QToolButton(kasten), QStringLiteral("karte-hinzufuegen"));
   menueKnopf->setText(QStringLiteral("Karte hinzufügen"));
@@ -418,7 +437,13 @@ void Editor::setTextModus(bool an) {
 
 void Editor::modellAnzeigen() {
   const Modell& modell = app_.modell();
-  textZeigen(name_, modell.name);
+  // The name is the deck's first comment line and may be megabytes long: it is shown anew only
+  // when it changed, and only as far as a line edit holds text.
+  if (modell.name != angezeigterName_) {
+    angezeigterName_ = modell.name;
+    const size_t anfang = 4 * size_t(name_->maxLength());  // UTF-8 bytes of that many characters
+    textZeigen(name_, modell.name.size() > anfang ? modell.name.substr(0, anfang) : modell.name);
+  }
   variablenAnzeigen(modell);
   kartenAnzeigen(modell);
 }
@@ -431,15 +456,13 @@ void Editor::variablenAnzeigen(const Modell& modell) {
       [&tabelle](VariablenZeile* z, const Variable& v) { z->anzeigen(v, tabelle); });
 }
 
-void Editor::kartenAnzeigen(const Modell& modell) {
-  abgleichen(
-      kartenZeilen_, modell.karten, kartenStapel_,
-      [this](const Karte& k) {
-        const Uuid id = k.id;
-        return new KartenZeile(
-            app_, k, [this] { rechnenWennAutomatisch(); }, [this, id] { karteLoeschen(id); }, this);
-      },
-      [](KartenZeile* z, const Karte& k) { z->anzeigen(k); });
+void Editor::kartenAnzeigen(const Modell& modell) { kartenListe_->zeigen(modell.karten); }
+
+const std::vector<KartenZeile*>& Editor::kartenZeilen() const { return kartenListe_->zeilen(); }
+
+KartenZeile* Editor::karteZeigen(size_t index) {
+  setTextModus(false);
+  return kartenListe_->zeileZeigen(index);
 }
 
 void Editor::variableHinzufuegen() {
@@ -449,26 +472,30 @@ void Editor::variableHinzufuegen() {
 }
 
 void Editor::variableLoeschen(const Uuid& id) {
-  modellAendern(app_, [&id](Modell& m) {
+  aendernUndRechnen([&id](Modell& m) {
     std::erase_if(m.variablen, [&id](const Variable& v) { return v.id == id; });
   });
-  rechnenWennAutomatisch();
 }
 
 void Editor::karteHinzufuegen(const std::string& typ) {
-  modellAendern(app_, [&typ](Modell& m) {
+  aendernUndRechnen([&typ](Modell& m) {
     Karte neu = Modellpruefung::neueKarte(typ, m);
     m.karten.insert(m.karten.begin() + std::ptrdiff_t(einfuegeStelle(m.karten, typ)),
                     std::move(neu));
   });
-  rechnenWennAutomatisch();
+}
+
+void Editor::aendernUndRechnen(const std::function<void(Modell&)>& aendern) {
+  // A write that changed the document has scheduled the computation in AppModell already (while
+  // computing is automatic); asking again would only copy a large document once more.
+  const std::uint64_t vorher = modellStand_;
+  modellAendern(app_, aendern);
+  if (modellStand_ == vorher) rechnenWennAutomatisch();
 }
 
 void Editor::karteLoeschen(const Uuid& id) {
-  modellAendern(app_, [&id](Modell& m) {
-    std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; });
-  });
-  rechnenWennAutomatisch();
+  aendernUndRechnen(
+      [&id](Modell& m) { std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; }); });
 }
 
 void Editor::rechnenWennAutomatisch() {

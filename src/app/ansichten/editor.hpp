@@ -4,17 +4,21 @@
 // card rows) and the whole deck as one text (editor_text.hpp).
 //
 // A keystroke rebuilds nothing: rows are found by the id of their variable or card and updated
-// in place; rows are only created or dropped when variables or cards come or go.
+// in place; rows are only created or dropped when variables or cards come or go. Card rows exist
+// only for the cards in sight (karten_liste.hpp), so a deck of thousands of cards opens at once.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "ansichten/modell_aendern.hpp"
 #include "kern/modell.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -28,18 +32,10 @@ class QVBoxLayout;
 namespace ferolith {
 
 class EditorText;
+class KartenListe;
 class KartenZeile;
 class Segmentwahl;
 class VariablenZeile;
-
-// Changes the document through `aendern` on a copy and writes it back; AppModell announces it
-// only when it differs.
-template <typename Aendern>
-void modellAendern(AppModell& app, Aendern aendern) {
-  Modell modell = app.modell();
-  aendern(modell);
-  app.setModell(modell);
-}
 
 class Editor : public QWidget {
   Q_OBJECT
@@ -48,7 +44,7 @@ class Editor : public QWidget {
   explicit Editor(AppModell& app, QWidget* parent = nullptr);
   ~Editor() override;
 
-  // Field labels by card type, integer fields first; "–" labels a field the type does not use.
+  // Field labels by card type (kartenfelder.hpp).
   static const std::map<std::string, std::vector<QString>>& feldNamen();
   // The types of the add-card menu, in menu order.
   static const QStringList& neueKartenTypen();
@@ -68,8 +64,10 @@ class Editor : public QWidget {
   // leaving it applies the text.
   void setTextModus(bool an);
 
-  // The card rows in document order.
-  const std::vector<KartenZeile*>& kartenZeilen() const { return kartenZeilen_; }
+  // The card rows that exist, in document order: those of the cards in sight and near it.
+  const std::vector<KartenZeile*>& kartenZeilen() const;
+  // The row of the card at `index`, scrolled into sight; null when there is no such card.
+  KartenZeile* karteZeigen(size_t index);
 
   // Operations of the table, as its buttons and menu call them.
   void variableHinzufuegen();
@@ -86,17 +84,21 @@ class Editor : public QWidget {
   void variablenAnzeigen(const Modell& modell);
   void kartenAnzeigen(const Modell& modell);
   void rechnenWennAutomatisch();
+  // Changes the document and then computes as deleting and adding do.
+  void aendernUndRechnen(const std::function<void(Modell&)>& aendern);
 
   AppModell& app_;
+  std::uint64_t modellStand_ = 0;  // changes of the document seen
   bool textModus_ = false;
   QLineEdit* name_;
+  std::string angezeigterName_;  // the document's name as the name field last showed it
   Segmentwahl* modus_;
   QStackedWidget* inhalt_;
   EditorText* text_;
   QVBoxLayout* variablenStapel_;
-  QVBoxLayout* kartenStapel_;
+  QScrollArea* rollen_;
+  KartenListe* kartenListe_;
   std::vector<VariablenZeile*> variablenZeilen_;  // in document order
-  std::vector<KartenZeile*> kartenZeilen_;        // in document order
 };
 
 }  // namespace ferolith

@@ -59,6 +59,10 @@ void EditorText::verlassen() {
 
 void EditorText::uebernehmen() {
   auftrag_->stop();
+  // Untouched since it was written from the document, the text still reads as the document:
+  // a deck of megabytes is then neither read back nor written again to compare.
+  if (!bearbeitet_) return;
+  bearbeitet_ = false;
   const std::string text = editor_->toPlainText().toStdString();
   const Modell& jetzt = app_.modell();
   if (text == jetzt.schreiben()) return;
@@ -80,6 +84,7 @@ QString EditorText::text() const { return editor_->toPlainText(); }
 
 void EditorText::getippt() {
   if (setztSelbst_) return;
+  bearbeitet_ = true;
   auftrag_->start();
 }
 
@@ -98,6 +103,7 @@ void EditorText::textSetzen(const QString& text) {
   setztSelbst_ = true;
   editor_->setPlainText(text);
   setztSelbst_ = false;
+  bearbeitet_ = false;
 }
 
 }  // namespace ferolith

@@ -54,6 +54,7 @@ class EditorText : public QWidget {
   bool aktiv_ = false;           // text mode is shown
   bool schreibtSelbst_ = false;  // our own write of the document is no outside replacement
   bool setztSelbst_ = false;     // the text is being set from the document, not typed
+  bool bearbeitet_ = false;      // typed in since the text was last set or applied
   std::string basis_;            // the document's deck text when text and document last met
 };
 

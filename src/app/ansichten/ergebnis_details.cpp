@@ -1,8 +1,11 @@
 #include "ansichten/ergebnis_details.hpp"
 
+#include <QAbstractTableModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,45 @@ namespace ferolith {
 namespace {
 
 constexpr int zeilenSchrift = 11;
+// Lists of messages show this many entries and then how many more there are: a deck may carry
+// thousands of comment lines, and a wire grid thousands of findings.
+constexpr size_t hoechstensHinweise = 50;
+constexpr size_t hoechstensBefunde = 100;
+// Characters of one comment line shown; a single line may be megabytes long.
+constexpr qsizetype hoechstensZeichen = 500;
+// Rows of the feed table in sight; it scrolls beyond.
+constexpr int sichtbareSpeisungen = 8;
+
+// The feeds as a table: a result may have thousands of sources, and a view draws only the rows
+// in sight.
+class SpeisungsModell : public QAbstractTableModel {
+ public:
+  SpeisungsModell(std::vector<Speisungszeile> zeilen, QObject* eltern)
+      : QAbstractTableModel(eltern), zeilen_(std::move(zeilen)) {}
+
+  int rowCount(const QModelIndex& eltern) const override {
+    return eltern.isValid() ? 0 : int(zeilen_.size());
+  }
+  int columnCount(const QModelIndex& eltern) const override { return eltern.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int rolle) const override {
+    if (rolle != Qt::DisplayRole || !index.isValid()) return {};
+    const Speisungszeile& z = zeilen_[size_t(index.row())];
+    return index.column() == 0 ? z.tagSegment : index.column() == 1 ? z.impedanz : z.strom;
+  }
+  QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override {
+    if (rolle != Qt::DisplayRole || richtung != Qt::Horizontal) return {};
+    static const QStringList kopf{"Tag/Seg", "Impedanz", "Strom"};
+    return kopf.value(abschnitt);
+  }
+
+ private:
+  std::vector<Speisungszeile> zeilen_;
+};
+
+// "… und 12 weitere Zeilen" under a list cut short.
+QString weitere(size_t anzahl, const char* was) {
+  return QStringLiteral("… und %1 weitere %2").arg(anzahl).arg(QString::fromUtf8(was));
+}
 
 QLabel* text(const QString& inhalt, const QFont& font, bool umbrechen = false) {
   QLabel* label = beschriftung(inhalt, font, umbrechen);
@@ -220,16 +262,20 @@ ErgebnisDetails::ErgebnisDetails(AppModell& app, QWidget* parent)
   // The form keeps its widgets across rebuilds, so typing in it is never interrupted.
   layout->addWidget(feldstaerke_);
 
-  for (auto signal :
-       {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
-        &AppModell::modellGeaendert, &AppModell::gegenprobeGeaendert, &AppModell::gueteGeaendert,
-        &AppModell::gueteLaeuftGeaendert, &AppModell::befundeGeaendert}) {
+  for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
+                      &AppModell::gegenprobeGeaendert, &AppModell::gueteGeaendert,
+                      &AppModell::gueteLaeuftGeaendert, &AppModell::befundeGeaendert}) {
     connect(&app_, signal, this, &ErgebnisDetails::neuAufbauen);
   }
+  // Of the document only the comment shows here: a keystroke in a card changes nothing.
+  connect(&app_, &AppModell::modellGeaendert, this, [this] {
+    if (app_.modell().kommentar != kommentar_) neuAufbauen();
+  });
   neuAufbauen();
 }
 
 void ErgebnisDetails::neuAufbauen() {
+  kommentar_ = app_.modell().kommentar;
   layoutLeeren(abschnitte_);
   const FrequenzErgebnis* f = app_.aktuell();
   setVisible(f != nullptr);
@@ -262,9 +308,19 @@ void ErgebnisDetails::hinweise() {
   QVBoxLayout* block = abschnitt(3, "details.hinweise");
   titel(block, "Hinweise zum Modell");
   const auto& zeilen = app_.modell().kommentar;
-  for (size_t i = 1; i < zeilen.size(); ++i) {
-    block->addWidget(symbolZeile("info.circle", QString::fromStdString(zeilen[i]), QColor(),
-                                 QString("details.hinweis.%1").arg(i)));
+  const size_t ende = std::min(zeilen.size(), hoechstensHinweise + 1);
+  for (size_t i = 1; i < ende; ++i) {
+    const std::string& zeile = zeilen[i];
+    // Four bytes of UTF-8 at most per character: enough to fill the characters shown.
+    QString inhalt = QString::fromUtf8(
+        zeile.data(), qsizetype(std::min(zeile.size(), size_t(4 * hoechstensZeichen))));
+    if (inhalt.size() > hoechstensZeichen) inhalt = inhalt.left(hoechstensZeichen - 1) + "…";
+    block->addWidget(
+        symbolZeile("info.circle", inhalt, QColor(), QString("details.hinweis.%1").arg(i)));
+  }
+  if (zeilen.size() > ende) {
+    block->addWidget(hinweisText(weitere(zeilen.size() - ende, "Zeilen"), Textstil::klein,
+                                 "details.hinweise.weitere"));
   }
 }
 
@@ -295,24 +351,27 @@ void ErgebnisDetails::gegenprobe(const AppModell::Gegenprobe& probe) {
 void ErgebnisDetails::speisungen(const FrequenzErgebnis& f) {
   QVBoxLayout* block = abschnitt(4, "details.speisungen");
   titel(block, "Speisungen");
-  QGridLayout* gitter = tabelle();
-  const QFont normal = schrift(zeilenSchrift);
-  const QFont fett = schrift(zeilenSchrift, true);
-  const QStringList kopf{"Tag/Seg", "Impedanz", "Strom"};
-  for (int spalte = 0; spalte < kopf.size(); ++spalte) {
-    gitter->addWidget(text(kopf[spalte], fett), 0, spalte);
-  }
-  int zeile = 1;
-  for (const Speisungszeile& s : speisungsZeilen(f)) {
-    const QStringList zellen{s.tagSegment, s.impedanz, s.strom};
-    for (int spalte = 0; spalte < zellen.size(); ++spalte) {
-      gitter->addWidget(benannt(text(zellen[spalte], normal),
-                                QString("details.speisung.%1.%2").arg(zeile).arg(spalte)),
-                        zeile, spalte);
-    }
-    ++zeile;
-  }
-  block->addLayout(gitter);
+  auto* tabelle = benannt(new QTableView, "details.speisungen.tabelle");
+  tabelle->setModel(new SpeisungsModell(speisungsZeilen(f), tabelle));
+  tabelle->setFont(schrift(zeilenSchrift));
+  tabelle->horizontalHeader()->setFont(schrift(zeilenSchrift, true));
+  tabelle->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  tabelle->horizontalHeader()->setHighlightSections(false);
+  tabelle->verticalHeader()->hide();
+  // One height for every row: the view then lays out thousands of rows without measuring them.
+  tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  tabelle->verticalHeader()->setDefaultSectionSize(tabelle->fontMetrics().height() + 6);
+  tabelle->setShowGrid(false);
+  tabelle->setFrameShape(QFrame::NoFrame);
+  tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tabelle->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  tabelle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabelle->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  const int zeilen = std::min(int(f.quellen.size()), sichtbareSpeisungen);
+  tabelle->setFixedHeight(tabelle->horizontalHeader()->sizeHint().height() +
+                          zeilen * tabelle->verticalHeader()->defaultSectionSize() + 2);
+  block->addWidget(tabelle);
 }
 
 void ErgebnisDetails::leistung(const FrequenzErgebnis& f) {
@@ -368,11 +427,15 @@ void ErgebnisDetails::pruefung() {
                                  farbe(Farbe::gruen), "details.befund.0"));
     return;
   }
-  int nummer = 1;
-  for (const Befund& b : befunde) {
-    const auto [name, farbton] = befundZeichen(b.stufe);
-    block->addWidget(symbolZeile(name, QString::fromStdString(b.text), farbe(farbton),
-                                 QString("details.befund.%1").arg(nummer++)));
+  const size_t gezeigt = std::min(befunde.size(), hoechstensBefunde);
+  for (size_t i = 0; i < gezeigt; ++i) {
+    const auto [name, farbton] = befundZeichen(befunde[i].stufe);
+    block->addWidget(symbolZeile(name, QString::fromStdString(befunde[i].text), farbe(farbton),
+                                 QString("details.befund.%1").arg(i + 1)));
+  }
+  if (befunde.size() > gezeigt) {
+    block->addWidget(hinweisText(weitere(befunde.size() - gezeigt, "Befunde"), Textstil::klein,
+                                 "details.befunde.weitere"));
   }
 }
 

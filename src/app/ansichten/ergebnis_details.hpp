@@ -77,7 +77,8 @@ std::vector<Speisungszeile> speisungsZeilen(const FrequenzErgebnis& f);
 class FeldstaerkeAnsicht;
 
 // Read-only: renders the result of the selected frequency and starts nothing itself. Empty
-// while there is no current result.
+// while there is no current result. Long lists stay cheap: the feeds are a table view that draws
+// the rows in sight, comment lines and findings are cut short with a count of the rest.
 class ErgebnisDetails : public QWidget {
   Q_OBJECT
 
@@ -96,6 +97,7 @@ class ErgebnisDetails : public QWidget {
   void pruefung();
 
   AppModell& app_;
+  std::vector<std::string> kommentar_;  // the document's comment as last shown
   QWidget* inhalt_;
   QVBoxLayout* abschnitte_;
   FeldstaerkeAnsicht* feldstaerke_;

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "ansichten/ansicht_3d.hpp"
@@ -166,8 +167,14 @@ bool mitBoden(const std::vector<Karte>& karten) {
 }
 
 QString fensterTitel(const QString& modellName, const std::optional<QString>& datei) {
-  if (!datei) return modellName;
-  return modellName + QStringLiteral(" \u2013 ") + QFileInfo(*datei).fileName();
+  // The name is the deck's first comment line, which may be megabytes long: the title shows its
+  // beginning, as much as any title bar can show.
+  constexpr qsizetype hoechstens = 200;
+  const QString name = modellName.size() > hoechstens
+                           ? modellName.left(hoechstens - 1) + QStringLiteral("\u2026")
+                           : modellName;
+  if (!datei) return name;
+  return name + QStringLiteral(" \u2013 ") + QFileInfo(*datei).fileName();
 }
 
 Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
@@ -463,7 +470,11 @@ Hauptfenster::SzenenEingaben Hauptfenster::szenenEingaben() const {
 }
 
 QString Hauptfenster::titel() const {
-  return fensterTitel(QString::fromStdString(app_.modell().name), app_.datei());
+  // Only the beginning of a long name is read: every change of the document shows the title.
+  const std::string& name = app_.modell().name;
+  constexpr size_t anfang = 4 * 256;  // bytes of UTF-8 for more characters than the title shows
+  return fensterTitel(QString::fromUtf8(name.data(), qsizetype(std::min(name.size(), anfang))),
+                      app_.datei());
 }
 
 void Hauptfenster::titelZeigen() {

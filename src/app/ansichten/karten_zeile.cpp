@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ansichten/bausteine.hpp"
-#include "ansichten/editor.hpp"
-#include "zustand/app_modell.hpp"
+#include "ansichten/benannt.hpp"
+#include "ansichten/layouts.hpp"
+#include "ansichten/modell_aendern.hpp"
+#include "ansichten/stil.hpp"
+#include "ansichten/symbole.hpp"
 
 namespace ferolith {
 
 namespace {
-
-constexpr int spalten = 5;
 
 QString beschreibungVon(const std::string& typ) {
   const auto& tabelle = Karte::beschreibung();
@@ -37,19 +37,7 @@ QString abzeichenStil(const std::string& typ) {
       .arg(c.blue());
 }
 
-std::vector<std::string>& liste(Karte& karte, bool ganzzahl) {
-  return ganzzahl ? karte.ganz : karte.reell;
-}
-
 }  // namespace
-
-QString feldName(const std::string& typ, int i) {
-  const auto& tabelle = Editor::feldNamen();
-  const auto it = tabelle.find(typ);
-  if (it != tabelle.end() && i < int(it->second.size())) return it->second[i];
-  const int ganz = Karte::felder(typ).ganz;
-  return i < ganz ? QStringLiteral("I%1").arg(i + 1) : QStringLiteral("F%1").arg(i - ganz + 1);
-}
 
 QColor typFarbe(const std::string& typ) {
   const char erster = typ.empty() ? ' ' : typ.front();
@@ -70,15 +58,9 @@ QColor typFarbe(const std::string& typ) {
   }
 }
 
-std::string feldLesen(const Karte& karte, bool ganzzahl, int index) {
-  const std::vector<std::string>& werte = ganzzahl ? karte.ganz : karte.reell;
-  return index >= 0 && index < int(werte.size()) ? werte[index] : std::string();
-}
-
-void feldSchreiben(Karte& karte, bool ganzzahl, int index, const std::string& text) {
-  std::vector<std::string>& werte = liste(karte, ganzzahl);
-  while (int(werte.size()) <= index) werte.push_back("0");
-  werte[index] = text;
+int KartenZeile::gitterZeilen(const std::string& typ) {
+  const Karte::Felder anzahl = Karte::felder(typ);
+  return (anzahl.ganz + anzahl.reell + spalten - 1) / spalten;
 }
 
 KartenZeile::KartenZeile(AppModell& app, const Karte& karte, std::function<void()> geaendert,
@@ -87,6 +69,7 @@ KartenZeile::KartenZeile(AppModell& app, const Karte& karte, std::function<void(
       app_(app),
       id_(karte.id),
       geaendert_(std::move(geaendert)),
+      loeschen_(std::move(loeschen)),
       abzeichen_(new QLabel(this)),
       beschreibung_(new QLabel(this)),
       gitter_(new QGridLayout) {
@@ -95,18 +78,22 @@ KartenZeile::KartenZeile(AppModell& app, const Karte& karte, std::function<void(
   abzeichen_->setFont(schrift(12, true, true));
   beschreibung_->setFont(schrift(Textstil::klein));
   faerben(beschreibung_, Farbe::sekundaer);
+  // A long description gives way to the delete button.
+  beschreibung_->setMinimumWidth(0);
+  beschreibung_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* papierkorb = benannt(new QToolButton(this), QStringLiteral("karte-loeschen"));
   papierkorb->setIcon(symbol(QStringLiteral("trash")));
   papierkorb->setAutoRaise(true);
   papierkorb->setToolTip(QStringLiteral("Karte löschen"));
-  connect(papierkorb, &QToolButton::clicked, this,
-          [loeschen = std::move(loeschen)] { loeschen(); });
+  connect(papierkorb, &QToolButton::clicked, this, [this] {
+    // The list may hand this row on to another card while the deletion runs.
+    if (const auto loeschen = loeschen_) loeschen();
+  });
 
   auto* kopf = new QHBoxLayout;
   kopf->setContentsMargins(0, 0, 0, 0);
   kopf->addWidget(abzeichen_);
-  kopf->addWidget(beschreibung_);
-  kopf->addStretch(1);
+  kopf->addWidget(beschreibung_, 1);
   kopf->addWidget(papierkorb);
 
   gitter_->setContentsMargins(0, 0, 0, 0);
@@ -126,52 +113,65 @@ KartenZeile::KartenZeile(AppModell& app, const Karte& karte, std::function<void(
   ensurePolished();
 }
 
+void KartenZeile::binden(const Karte& karte) {
+  id_ = karte.id;
+  anzeigen(karte);
+}
+
 void KartenZeile::anzeigen(const Karte& karte) {
-  if (!gebaut_ || karte.typ != typ_) gitterBauen(karte);
-  for (int i = 0; i < int(felder_.size()); ++i) {
+  // Every change of the document shows every row again; most of them show the same card.
+  if (gezeigt_ && zuletzt_ == karte) return;
+  zuletzt_ = karte;
+  if (!gezeigt_ || karte.typ != typ_) typZeigen(karte.typ);
+  for (int i = 0; i < anzahl_; ++i) {
     const bool ganz = i < ganzAnzahl_;
-    const QString text = QString::fromStdString(feldLesen(karte, ganz, ganz ? i : i - ganzAnzahl_));
-    feldTextZeigen(felder_[i], text);
+    feldTextZeigen(felder_[i], feldAnzeige(feldLesen(karte, ganz, ganz ? i : i - ganzAnzahl_)));
   }
 }
 
-QLineEdit* KartenZeile::feld(int i) const {
-  return i >= 0 && i < int(felder_.size()) ? felder_[i] : nullptr;
-}
+QLineEdit* KartenZeile::feld(int i) const { return i >= 0 && i < anzahl_ ? felder_[i] : nullptr; }
 
-void KartenZeile::gitterBauen(const Karte& karte) {
-  for (QWidget* zelle : zellen_) delete zelle;
-  zellen_.clear();
-  felder_.clear();
-  gebaut_ = true;
-  typ_ = karte.typ;
+void KartenZeile::typZeigen(const std::string& typ) {
+  gezeigt_ = true;
+  typ_ = typ;
   const Karte::Felder anzahl = Karte::felder(typ_);
   ganzAnzahl_ = anzahl.ganz;
+  anzahl_ = anzahl.ganz + anzahl.reell;
   abzeichen_->setText(QString::fromStdString(typ_));
-  abzeichen_->setStyleSheet(abzeichenStil(typ_));
-  beschreibung_->setText(beschreibungVon(typ_));
-
-  const QFont klein = schrift(8);
-  const QFont feldSchrift = schrift(10, false, true);
-  for (int i = 0; i < anzahl.ganz + anzahl.reell; ++i) {
-    auto* zelle = new QWidget(this);
-    auto* stapel = new QVBoxLayout(zelle);
-    stapel->setContentsMargins(0, 0, 0, 0);
-    stapel->setSpacing(0);
-    auto* beschriftung = new QLabel(feldName(typ_, i), zelle);
-    beschriftung->setFont(klein);
-    faerben(beschriftung, Farbe::sekundaer);
-    auto* feld = benannt(new QLineEdit(zelle), QStringLiteral("karten-feld-%1").arg(i));
-    feld->setFont(feldSchrift);
-    feld->setMinimumWidth(50);
-    connect(feld, &QLineEdit::textEdited, this, [this, i](const QString& t) { schreiben(i, t); });
-    connect(feld, &QLineEdit::returnPressed, this, [this] { geaendert_(); });
-    stapel->addWidget(beschriftung);
-    stapel->addWidget(feld);
-    gitter_->addWidget(zelle, i / spalten, i % spalten, Qt::AlignTop);
-    zellen_.push_back(zelle);
-    felder_.push_back(feld);
+  // Setting a style sheet polishes the badge anew: only when its colour changes.
+  if (const QString stil = abzeichenStil(typ_); stil != abzeichen_->styleSheet()) {
+    abzeichen_->setStyleSheet(stil);
   }
+  beschreibung_->setText(beschreibungVon(typ_));
+  while (int(zellen_.size()) < anzahl_) zelleAnlegen();
+  for (int i = 0; i < int(zellen_.size()); ++i) {
+    const bool benutzt = i < anzahl_;
+    if (benutzt) beschriftungen_[i]->setText(feldName(typ_, i));
+    // Shown only when the row is; hidden cells take no room in the grid.
+    zellen_[i]->setVisible(benutzt);
+  }
+}
+
+void KartenZeile::zelleAnlegen() {
+  const int i = int(zellen_.size());
+  auto* zelle = new QWidget(this);
+  auto* stapel = new QVBoxLayout(zelle);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->setSpacing(0);
+  auto* beschriftung = new QLabel(zelle);
+  beschriftung->setFont(schrift(8));
+  faerben(beschriftung, Farbe::sekundaer);
+  auto* feld = benannt(new QLineEdit(zelle), QStringLiteral("karten-feld-%1").arg(i));
+  feld->setFont(schrift(10, false, true));
+  feld->setMinimumWidth(50);
+  connect(feld, &QLineEdit::textEdited, this, [this, i](const QString& t) { schreiben(i, t); });
+  connect(feld, &QLineEdit::returnPressed, this, [this] { geaendert_(); });
+  stapel->addWidget(beschriftung);
+  stapel->addWidget(feld);
+  gitter_->addWidget(zelle, i / spalten, i % spalten, Qt::AlignTop);
+  zellen_.push_back(zelle);
+  beschriftungen_.push_back(beschriftung);
+  felder_.push_back(feld);
 }
 
 void KartenZeile::schreiben(int zelle, const QString& text) {
@@ -180,7 +180,7 @@ void KartenZeile::schreiben(int zelle, const QString& text) {
   modellAendern(app_, [&](Modell& modell) {
     const auto karte = std::find_if(modell.karten.begin(), modell.karten.end(),
                                     [this](const Karte& k) { return k.id == id_; });
-    if (karte != modell.karten.end()) feldSchreiben(*karte, ganz, index, text.toStdString());
+    if (karte != modell.karten.end()) feldSchreiben(*karte, ganz, index, feldEingabe(text));
   });
 }
 

@@ -3,16 +3,21 @@
 // integer fields first. Every field is edited as formula text; the row never evaluates.
 //
 // The row holds no copy of the card: it knows the card's id, writes every keystroke into
-// AppModell::modell, and is shown again from the document through anzeigen().
+// AppModell::modell, and is shown again from the document through anzeigen(). The card list
+// makes rows only for the cards in sight and hands a row on to another card as it scrolls
+// (binden()), so a row keeps its widgets for the largest card type and shows as many as the
+// type has.
 #pragma once
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ansichten/kartenfelder.hpp"
 #include "kern/modell.hpp"
 
 class QLabel;
@@ -23,17 +28,8 @@ namespace ferolith {
 
 class AppModell;
 
-// The label of cell `i` of a card of type `typ`: from Editor::feldNamen(), else "I1", "I2" …
-// for the integer fields and "F1", "F2" … for the real ones.
-QString feldName(const std::string& typ, int i);
-
 // Badge colour by the type's first letter: G cyan, E red, L/T/N orange, F/R green, else gray.
 QColor typFarbe(const std::string& typ);
-
-// Reading one field: the text at `index` of the integer or real list, or "" beyond its end.
-std::string feldLesen(const Karte& karte, bool ganzzahl, int index);
-// Writing one field: the list is first padded with "0" up to `index`, then the text is set.
-void feldSchreiben(Karte& karte, bool ganzzahl, int index, const std::string& text);
 
 class KartenZeile : public QWidget {
   Q_OBJECT
@@ -43,32 +39,45 @@ class KartenZeile : public QWidget {
   KartenZeile(AppModell& app, const Karte& karte, std::function<void()> geaendert,
               std::function<void()> loeschen, QWidget* parent = nullptr);
 
+  // Columns of the field grid.
+  static constexpr int spalten = 5;
+  // Rows of the field grid that a card of type `typ` fills.
+  static int gitterZeilen(const std::string& typ);
+
   const Uuid& id() const { return id_; }
   // Shows the card again; fields whose text already reads so are left alone, so the cursor of
-  // the field being typed in stays where it is. A changed type builds the field grid anew.
+  // the field being typed in stays where it is. A changed type labels the grid anew.
   void anzeigen(const Karte& karte);
+  // Makes the row the row of another card.
+  void binden(const Karte& karte);
+  void setLoeschen(std::function<void()> loeschen) { loeschen_ = std::move(loeschen); }
 
   // The text field of cell `i` (integer fields first), for tests and focus.
   QLineEdit* feld(int i) const;
-  int feldAnzahl() const { return int(felder_.size()); }
+  int feldAnzahl() const { return anzahl_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void gitterBauen(const Karte& karte);
+  void typZeigen(const std::string& typ);
+  void zelleAnlegen();
   void schreiben(int zelle, const QString& text);
 
   AppModell& app_;
   Uuid id_;
-  bool gebaut_ = false;
+  bool gezeigt_ = false;  // typ_ is shown
   std::string typ_;
-  int ganzAnzahl_ = 0;  // integer fields of the type: the first cells
+  std::optional<Karte> zuletzt_;  // the card as last shown: shown again only when it changed
+  int ganzAnzahl_ = 0;            // integer fields of the type: the first cells
+  int anzahl_ = 0;                // cells of the type; those beyond are hidden
   std::function<void()> geaendert_;
+  std::function<void()> loeschen_;
   QLabel* abzeichen_;
   QLabel* beschreibung_;
   QGridLayout* gitter_;
-  std::vector<QWidget*> zellen_;  // label above field, one per field of the type
+  std::vector<QWidget*> zellen_;  // label above field; only ever added to
+  std::vector<QLabel*> beschriftungen_;
   std::vector<QLineEdit*> felder_;
 };
 

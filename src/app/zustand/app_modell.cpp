@@ -46,11 +46,10 @@ std::vector<Ziel> standardZiele() {
 // standing there would come back as the old name when the file is read again. A first line that
 // held the old name (or nothing) follows the name; a comment of the user's own stays, and so
 // does every comment of a document that arrives with comments of its own.
-Modell nameImKommentar(const Modell& alt, Modell neu) {
-  if (neu.name == alt.name || neu.kommentar.empty() || neu.kommentar != alt.kommentar) return neu;
+void nameImKommentar(const Modell& alt, Modell& neu) {
+  if (neu.name == alt.name || neu.kommentar.empty() || neu.kommentar != alt.kommentar) return;
   std::string& erste = neu.kommentar.front();
   if (erste == alt.name || erste.empty()) erste = neu.name;
-  return neu;
 }
 
 }  // namespace
@@ -65,8 +64,13 @@ AppModell::AppModell(QObject* parent)
 AppModell::~AppModell() = default;
 
 void AppModell::setModell(const Modell& modell) {
+  if (modell_ != modell) setModell(Modell(modell));
+}
+
+void AppModell::setModell(Modell&& modell) {
   if (modell_ == modell) return;
-  modell_ = nameImKommentar(modell_, modell);
+  nameImKommentar(modell_, modell);
+  modell_ = std::move(modell);
   emit modellGeaendert();
   if (automatisch_) rechnen(true);
 }

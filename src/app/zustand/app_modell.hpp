@@ -63,6 +63,7 @@ class AppModell : public QObject {
   // --- fields ---------------------------------------------------------------------------------
   const Modell& modell() const { return modell_; }
   void setModell(const Modell& modell);  // a different document computes while `automatisch`
+  void setModell(Modell&& modell);       // the same, without copying a large document again
 
   const std::optional<QString>& datei() const { return datei_; }
   void setDatei(const std::optional<QString>& datei);
