@@ -324,7 +324,8 @@ class HauptfensterTest : public QObject {
     oeffnen->trigger();
     QCOMPARE(dialog->oeffnenGefragt, 1);
     QVERIFY(sichtbar("fehler-text"));
-    const QString text = finden<QLabel>("fehler-text")->text();
+    // What the user reads: the label may hold invisible break points in the long path.
+    const QString text = finden<QLabel>("fehler-text")->text().remove(QChar(0x200B));
     QCOMPARE(text, QStringLiteral("„/gibt/es/nicht/dipol.nec“ konnte nicht geöffnet werden: Datei "
                                   "oder Ordner nicht vorhanden."));
     QVERIFY2(!text.contains(QStringLiteral("No such file")), qPrintable(text));
