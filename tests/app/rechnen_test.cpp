@@ -155,6 +155,28 @@ class RechnenTest : public QObject {
     QCOMPARE(ordner.laeufeMitDeck("HAENGT"), 0);
   }
 
+  // A field map belongs to the result it was started for: a newer result ends its kernel run
+  // at once instead of letting it run on to be dropped.
+  void neuesErgebnisBeendetDieFeldkarte() {
+    test::TestOrdner ordner;
+    AppModell app;
+    mitKern(app, test::haengenderKern(ordner, "NE "));
+    app.rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), geduld);
+    app.feldRechnen();
+    QTRY_COMPARE_WITH_TIMEOUT(ordner.laeufeMitDeck("NE "), 1, geduld);
+    QVERIFY(app.feldLaeuft());
+
+    app.setModell(yagi("9.5"));
+    app.rechnen(false);
+    // Well before the 30 s of the hanging map.
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.feldLaeuft(), 20000);
+    QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(yagi("9.5").deck()).frequenzen);
+    QCOMPARE(ordner.laeufeMitDeck("NE "), 0);
+    QVERIFY(!app.feld());
+    QVERIFY(!app.fehler());
+  }
+
   void ohneAutomatikStartetEineAenderungNichts() {
     AppModell app;
     const auto k = wieNec2c();

@@ -235,6 +235,8 @@ class AppModell : public QObject {
   void gueteVerwerfen();
   // `gang` is cleared, and the sweeps under way with it: their document is gone.
   void gangVerwerfen();
+  // `feld` is cleared, and the map under way with it: it was for the result now replaced.
+  void feldVerwerfen();
   // A new document's sweep range and targets around its start frequency, and no old sweep.
   void anFrequenzAnpassen();
   // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.

@@ -106,8 +106,15 @@ void AppModell::modellAbgelehnt(const QString& meldung) {
   setBefunde({});
   gueteVerwerfen();
   setGegenprobe(std::nullopt);
-  setFeld(std::nullopt);
+  feldVerwerfen();
   setFehler(meldung);
+}
+
+void AppModell::feldVerwerfen() {
+  // A map belongs to the result it was started for: one under way for the old result would
+  // only be dropped when it arrives, so its kernel run ends now.
+  auftraege_->ersetzen(Auftraege::Art::feld);
+  setFeld(std::nullopt);
 }
 
 void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
@@ -120,7 +127,7 @@ void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
   // while it ran (a failed save, a failed sweep) is news the user has not read yet.
   if (meldung || fehlerStand_ == fehlerStand) setFehler(meldung);
   if (frequenzIndex_ > letzter) setFrequenzIndex(letzter);
-  setFeld(std::nullopt);
+  feldVerwerfen();
   if (!ergebnis.frequenzen.empty()) {
     const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
     setBefunde(befunde);
