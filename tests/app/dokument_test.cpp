@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <future>
+#include <system_error>
 
 #include "kern/beispiele.hpp"
 #include "testdialog.hpp"
@@ -643,6 +645,51 @@ class DokumentTest : public QObject {
     app.speichern(false);
     QCOMPARE(app.fehler(), std::nullopt);
     QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{vorschlag});
+  }
+
+  // A failure of the system reaches the user with its reason in German: what the core wrote
+  // stays, the standard library's English reason is replaced, the file is named.
+  void systemfehlerAufDeutsch() {
+    namespace fs = std::filesystem;
+    const auto code = [](int nummer) { return std::error_code(nummer, std::generic_category()); };
+    const struct {
+      std::exception_ptr fehler;
+      QString text;
+    } faelle[] = {
+        {std::make_exception_ptr(
+             fs::filesystem_error("Datei nicht geschrieben", "/tmp/nec-1/a.nec", code(EFBIG))),
+         "Datei nicht geschrieben: Die Datei wird zu groß (Grenze der Dateigröße) "
+         "(„/tmp/nec-1/a.nec“)"},
+        {std::make_exception_ptr(
+             fs::filesystem_error("Arbeitsordner nicht angelegt", code(ENOSPC))),
+         "Arbeitsordner nicht angelegt: Kein Platz mehr auf dem Datenträger"},
+        {std::make_exception_ptr(
+             std::system_error(EACCES, std::generic_category(), "Programm nicht gestartet")),
+         "Programm nicht gestartet: Keine Berechtigung"},
+        {std::make_exception_ptr(std::system_error(ENOEXEC, std::system_category(), "nec2c")),
+         "nec2c: Das ist kein ausführbares Programm"},
+        {std::make_exception_ptr(std::runtime_error("nec2c: Segmentdaten fehlen")),
+         "nec2c: Segmentdaten fehlen"},
+    };
+    for (const auto& fall : faelle) {
+      try {
+        std::rethrow_exception(fall.fehler);
+      } catch (const std::exception& e) {
+        QCOMPARE(fehlerMeldung(e), fall.text);
+      }
+    }
+    // The standard library's own failure, as it really comes.
+    try {
+      fs::create_directory("/gibt/es/nicht/ordner");
+      QFAIL("a folder below a missing one was made");
+    } catch (const fs::filesystem_error& e) {
+      const QString text = fehlerMeldung(e);
+      QVERIFY2(text.contains(QStringLiteral("Datei oder Ordner nicht vorhanden")),
+               qPrintable(text));
+      QVERIFY2(text.contains(QStringLiteral("„/gibt/es/nicht/ordner“")), qPrintable(text));
+      QVERIFY2(!text.contains(QStringLiteral("No such file")), qPrintable(text));
+      QVERIFY2(!text.contains(QStringLiteral("filesystem error")), qPrintable(text));
+    }
   }
 };
 

@@ -13,6 +13,7 @@
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
+#include "zustand/dateien.hpp"
 
 namespace ferolith {
 
@@ -103,7 +104,7 @@ void AppModell::optimieren() {
       // before the first report there are none (older ones belong to another search).
       if (!gemeldet) werte.emplace();
     } catch (const std::exception& e) {
-      fehler = QString::fromStdString(e.what());
+      fehler = fehlerMeldung(e);
     }
     // The optimiser goes away in the same step as the outcome arrives, success or not.
     auftrag.anwenden([werte = std::move(werte), fehler](AppModell& app) {
@@ -156,7 +157,7 @@ void AppModell::feldRechnen() {
     } catch (const Prozess::Abgebrochen&) {
       throw;  // a newer map or the quit ended it: nothing to report
     } catch (const std::exception& e) {
-      fehler = QString::fromStdString(e.what());
+      fehler = fehlerMeldung(e);
     }
     auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage, grundlage](AppModell& app) {
       if (app.ergebnisStand_ != grundlage) return;

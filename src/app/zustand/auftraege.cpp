@@ -12,6 +12,7 @@
 
 #include "kern/prozess.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 
 namespace ferolith {
 
@@ -68,7 +69,7 @@ QString fehlerText(std::exception_ptr fehler) {
   try {
     std::rethrow_exception(fehler);
   } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
+    return fehlerMeldung(e);
   } catch (...) {
     return QStringLiteral("Unbekannter Fehler");
   }
@@ -136,7 +137,7 @@ void Auftraege::starten(Art art, Arbeit arbeit) {
       --kanal_->threads;
     }
     arbeitBeendet(art, stopp);
-    if (meldetFehler(art)) app_.setFehler(QString::fromStdString(fehler.what()));
+    if (meldetFehler(art)) app_.setFehler(fehlerMeldung(fehler));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,6 +31,12 @@ std::variant<QByteArray, QString> ganzLesen(const QString& pfad);
 // The German reason for a system error number, for messages that name the file before it:
 // „/home/anna/yagi.nec“ konnte nicht gesichert werden: Kein Platz mehr auf dem Datenträger.
 QString systemGrund(int fehlernummer);
+
+// The message of an error for the user. A system error says its reason in German where the
+// standard library would append the system's English one ("Datei nicht geschrieben: File too
+// large [/tmp/nec-…/a.nec]" becomes "Datei nicht geschrieben: Datei zu groß (…)"); every other
+// error's text is German already and stays as it is.
+QString fehlerMeldung(const std::exception& fehler);
 
 // The path as the user knows it, in quotes: „/home/anna/yagi.nec“.
 QString genannt(const QString& pfad);
