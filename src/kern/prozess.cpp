@@ -375,9 +375,9 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
     if (::poll(beobachtet, 2, warten) < 0) {
       // Interrupted, or short of memory for a moment: the machine must not cost the run, the
       // wait is tried again. Only a broken call is an error.
-      const int fehler = errno;
-      if (fehler != EINTR && fehler != ENOMEM) systemFehler(fehler, "poll");
-      if (fehler == ENOMEM) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const int grund = errno;
+      if (grund != EINTR && grund != ENOMEM) systemFehler(grund, "poll");
+      if (grund == ENOMEM) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (beobachtet[1].revents != 0) fehlerOffen = fehler.lesen(fehlerLesen.fd());
     if (beobachtet[0].revents != 0) break;
