@@ -1,9 +1,11 @@
 // How much the chunked parallel sweep gains: the 3-element Yagi over 41 frequencies with its
 // pattern, computed (1) by the sweep with one chunk per processor, (2) by the sweep in one
 // nec2c run, and (3) by bare nec2c processes started in parallel on the same chunk decks,
-// without any of our code around them. Prints the median of several rounds of each, and compares
-// the best rounds of (1) and (3): on a machine shared with other work the best round is the one
-// least disturbed.
+// without any of our code around them, and (4) by the sweep again once this process holds 1 GiB
+// of touched memory, as the application's window with its scene does: the cost of starting a
+// run must not grow with the size of the program that starts it. Prints the median of several
+// rounds of each, and compares the best rounds of (1) and (3): on a machine shared with other work
+// the best round is the one least disturbed.
 //
 //   build/bin/bench_frequenzgang [rounds]
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,6 +113,14 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(basis);
 
+  std::vector<char> ballast(std::size_t{1} << 30);
+  std::memset(ballast.data(), 1, ballast.size());
+  std::vector<double> gross;
+  for (int r = 0; r < runden; ++r) {
+    gross.push_back(sekunden(
+        [&] { Analyse::frequenzgang(modell, kern, von, bis, punkte, true, prozessoren); }));
+  }
+
   const double tp = median(parallel), t1 = median(einzeln), tn = median(nacktZeiten);
   const double ideal =
       static_cast<double>(punkte) / std::ceil(static_cast<double>(punkte) / prozessoren);
@@ -120,6 +131,8 @@ int main(int argc, char** argv) {
       punkte, prozessoren, decks.size(), runden);
   std::printf("  paralleler Frequenzgang       %8.3f s  (%zu Punkte)\n", tp, anzahlPunkte);
   std::printf("  ein nec2c-Lauf, 41 Frequenzen %8.3f s\n", t1);
+  std::printf("  paralleler Frequenzgang, 1 GiB belegt %.3f s (%c)\n", median(gross),
+              ballast[ballast.size() / 2] == 1 ? '+' : '?');
   std::printf("  nackte nec2c-Prozesse parallel %7.3f s\n", tn);
   std::printf("  ein Abschnitt allein (nackt)  %8.3f s\n", median(erster));
   std::printf("  Beschleunigung %.2f von ideal %.2f = %.0f %% (Ziel >= 80 %%)\n", beschleunigung,

@@ -372,7 +372,13 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
     pollfd beobachtet[2] = {{kind.endeFd(), POLLIN, 0},
                             {fehlerOffen ? fehlerLesen.fd() : -1, POLLIN, 0}};
     const int warten = phase == Phase::getoetet ? -1 : millisekundenBis(frist);
-    if (::poll(beobachtet, 2, warten) < 0 && errno != EINTR) systemFehler(errno, "poll");
+    if (::poll(beobachtet, 2, warten) < 0) {
+      // Interrupted, or short of memory for a moment: the machine must not cost the run, the
+      // wait is tried again. Only a broken call is an error.
+      const int grund = errno;
+      if (grund != EINTR && grund != ENOMEM) systemFehler(grund, "poll");
+      if (grund == ENOMEM) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (beobachtet[1].revents != 0) fehlerOffen = fehler.lesen(fehlerLesen.fd());
     if (beobachtet[0].revents != 0) break;
     if (phase == Phase::getoetet || Uhr::now() < frist) continue;
