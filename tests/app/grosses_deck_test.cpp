@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
@@ -191,6 +192,30 @@ class GrossesDeckTest : public QObject {
     QCOMPARE(f.app.modell().karten.size(), size_t(2004));
     QCOMPARE(f.editor->karteZeigen(1999)->id(), f.app.modell().karten[1999].id);
     QCOMPARE(f.editor->karteZeigen(1999)->feld(0)->text(), QStringLiteral("2001"));
+  }
+
+  // A row is as tall as its card's fields need: the one-field GE row is lower than a GW row
+  // with two rows of fields, and the rows follow each other without gaps or overlaps.
+  void zeilenSoHochWieIhreFelder() {
+    Fenster f(Beispiele::yagi());
+    QVERIFY(QTest::qWaitForWindowExposed(f.fenster.get()));
+    const auto& karten = f.app.modell().karten;
+    const auto index = [&](const std::string& typ) {
+      return static_cast<int>(
+          std::find_if(karten.begin(), karten.end(), [&](const Karte& k) { return k.typ == typ; }) -
+          karten.begin());
+    };
+    const int ge = index("GE");
+    QVERIFY(ge > 0 && ge < static_cast<int>(karten.size()) - 1);
+    QCOMPARE(karten[ge - 1].typ, std::string("GW"));
+    const QRect draht = f.editor->karteZeigen(ge - 1)->geometry();
+    const QRect ende = f.editor->karteZeigen(ge)->geometry();
+    const QRect danach = f.editor->karteZeigen(ge + 1)->geometry();
+    QVERIFY2(
+        ende.height() < draht.height(),
+        qPrintable(QStringLiteral("GE %1 px, GW %2 px").arg(ende.height()).arg(draht.height())));
+    QVERIFY(draht.bottom() < ende.top() && ende.bottom() < danach.top());
+    QVERIFY(ende.top() - draht.bottom() == danach.top() - ende.bottom());
   }
 
   // Pictures of a 2,000-card deck at both window sizes, scrolled into the middle.

@@ -80,6 +80,8 @@ int KartenListe::zeilenHoehe(const Karte& karte) {
     messZeile_->binden(karte);
   }
   messZeile_->setFont(font());
+  // The row is never shown, so nothing else brings its layout up to the card it now holds.
+  if (QLayout* layout = messZeile_->layout()) layout->activate();
   const int hoehe = messZeile_->sizeHint().height();
   hoehen_.emplace(gitterZeilen, hoehe);
   return hoehe;
