@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,16 +17,18 @@ namespace {
 const QString kProgramm = QStringLiteral(FEROLITH_BIN "/ferolith");
 
 // The program on the offscreen platform, with its own data and temporary folders below `ordner`;
-// `grenze` bytes, when given, limit the size of every file it writes (ulimit -f).
+// `grenze` bytes, when given, limit the size of every file it writes (ulimit -f); with
+// `eigeneGruppe` it leads a process group of its own, as a terminal starts a program.
 std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList& argumente,
-                                  rlim_t grenze = RLIM_INFINITY) {
+                                  rlim_t grenze = RLIM_INFINITY, bool eigeneGruppe = false) {
   auto prozess = std::make_unique<QProcess>();
-  if (grenze != RLIM_INFINITY) {
-    prozess->setChildProcessModifier([grenze] {
+  prozess->setChildProcessModifier([grenze, eigeneGruppe] {
+    if (grenze != RLIM_INFINITY) {
       const rlimit neu{grenze, grenze};
       ::setrlimit(RLIMIT_FSIZE, &neu);
-    });
-  }
+    }
+    if (eigeneGruppe) ::setpgid(0, 0);
+  });
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   umgebung.insert("QT_QPA_PLATFORM", "offscreen");
   umgebung.insert("XDG_DATA_HOME", ordner.filePath("daten"));
@@ -36,6 +39,20 @@ std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList
   prozess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   prozess->start(kProgramm, argumente);
   return prozess;
+}
+
+// Installs as "arcanum" in the program's kernel folder below `ordner` a kernel that never
+// finishes on its own and writes its pid to the file whose path comes back (empty on failure).
+QString schlafenderKern(const QTemporaryDir& ordner) {
+  const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
+  const QString pidDatei = ordner.filePath("kern.pid");
+  QFile skript(kerne + "/arcanum");
+  if (!QDir().mkpath(kerne) || !skript.open(QIODevice::WriteOnly)) return {};
+  skript.write(
+      QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 300\n").arg(pidDatei).toUtf8());
+  skript.close();
+  skript.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return pidDatei;
 }
 
 // A process that has ended: gone, or a zombie no one has reaped yet.
@@ -126,16 +143,8 @@ class ProgrammTest : public QObject {
   void endeBeendetLaufendeKerne() {
     QFETCH(int, signal);
     QTemporaryDir ordner;
-    const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
-    QVERIFY(QDir().mkpath(kerne));
-    // A kernel that never finishes on its own, and tells where it runs.
-    const QString pidDatei = ordner.filePath("kern.pid");
-    QFile skript(kerne + "/arcanum");
-    QVERIFY(skript.open(QIODevice::WriteOnly));
-    skript.write(
-        QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 300\n").arg(pidDatei).toUtf8());
-    skript.close();
-    skript.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString pidDatei = schlafenderKern(ordner);
+    QVERIFY(!pidDatei.isEmpty());
 
     auto prozess =
         starten(ordner, {"--kern", "arcanum", "--schnappschuss", ordner.filePath("s.png")});
@@ -155,6 +164,38 @@ class ProgrammTest : public QObject {
     QCOMPARE(prozess->exitCode(), 0);
     QVERIFY2(weg, "the kernel outlived the program");
     QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
+  }
+
+  // However the program ends without a word of its own (its process group killed as a terminal
+  // or a session manager does it, or a crash), its kernel run and working folder end with it.
+  void abruptesEndeLaesstKeinenKern_data() {
+    QTest::addColumn<bool>("gruppe");  // the whole group, else the program alone
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Gruppe mit SIGKILL") << true << int(SIGKILL);
+    QTest::newRow("Absturz (SIGSEGV)") << false << int(SIGSEGV);
+    QTest::newRow("Programm allein mit SIGKILL") << false << int(SIGKILL);
+  }
+  void abruptesEndeLaesstKeinenKern() {
+    QFETCH(bool, gruppe);
+    QFETCH(int, signal);
+    QTemporaryDir ordner;
+    const QString pidDatei = schlafenderKern(ordner);
+    QVERIFY(!pidDatei.isEmpty());
+    auto prozess = starten(ordner, {"--kern", "arcanum"}, RLIM_INFINITY, true);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 30000);
+    QFile pid(pidDatei);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    QVERIFY(kernPid > 0);
+    const auto programm = static_cast<pid_t>(prozess->processId());
+    QCOMPARE(::kill(gruppe ? -programm : programm, signal), 0);
+    QVERIFY(prozess->waitForFinished(30000));
+    QCOMPARE(prozess->exitStatus(), QProcess::CrashExit);
+
+    // Within moments, not at the kernel's time limit.
+    const QDir tmp(ordner.filePath("tmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(beendet(kernPid), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tmp.entryList({"nec-*"}, QDir::AllEntries), QStringList(), 10000);
   }
 };
 
