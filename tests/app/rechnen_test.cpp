@@ -124,6 +124,9 @@ class RechnenTest : public QObject {
     for (const char* kommentar : {"LANGSAM eins", "LANGSAM zwei"}) {
       app.setModell(bearbeitet(kommentar));
       QTRY_COMPARE_WITH_TIMEOUT(ordner.laeufeMitDeck(kommentar), 1, geduld);
+      // The run hangs, so it is still there to be counted: on a busy machine the timer may not
+      // have come round while it was under way.
+      langsame();
       QVERIFY(app.rechnetGerade());
     }
     const Modell letztes = bearbeitet("SCHNELL drei");
