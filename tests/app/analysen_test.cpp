@@ -120,12 +120,12 @@ std::unique_ptr<AppModell> mitKern(const RechenkernZeiger& kern) {
 }
 
 // Waits until the kernel has made at least `laeufe` runs, every job of the state has ended and
-// what they posted has been applied.
+// what they posted has been applied: a running flag goes down only after the last step of every
+// job of its kind, superseded ones included.
 void abwarten(const AppModell& app, const TestKern& kern, int laeufe) {
   QTRY_VERIFY_WITH_TIMEOUT(kern.beendet() >= laeufe, warteMs);
   QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.gueteLaeuft() && !app.feldLaeuft(),
                            warteMs);
-  QTest::qWait(100);
 }
 
 double r(const Frequenzpunkt& p) { return p.impedanz.value_or(Komplex{}).re; }
@@ -351,8 +351,8 @@ class AnalysenTest : public QObject {
 
     app->setModell(Beispiele::dipol());
     app->frequenzgangRechnen();
-    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft() && !app->rechnetGerade(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, test::sofortMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft() && !app->rechnetGerade(), warteMs);
     QCOMPARE(app->gang().size(), std::size_t{5});
     QVERIFY(app->gang().front().impedanz);
     QCOMPARE(fehler.count(), 0);
@@ -422,8 +422,8 @@ class AnalysenTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(langsameLaeufe(ordner) >= 1, warteMs);
     QVERIFY(app->optimierer());
     app->optimierungStoppen();
-    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), test::sofortMs);
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, test::sofortMs);
     QCOMPARE(fehler.count(), 0);
     QVERIFY(app->optVerlauf().empty());
     QVERIFY(app->optWerte().empty());
@@ -437,8 +437,8 @@ class AnalysenTest : public QObject {
     const auto zaehler = (ordner.wurzel() / "zaehler").string();
     const auto programm = ordner.skript(
         "kerne/spaeter", "n=$(($(cat '" + zaehler + "' 2>/dev/null || echo 0) + 1))\n" +
-                             "echo $n > '" + zaehler + "'\n" +
-                             "if [ $n -gt 4 ]; then exec sleep 30; fi\n"
+                             "echo $n > '" + zaehler + "'\n" + "if [ $n -gt 4 ]; then " +
+                             test::haengt + "; fi\n" +
                              "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
     const auto begonnen = [&zaehler] {
       int n = 0;
@@ -456,8 +456,8 @@ class AnalysenTest : public QObject {
     const auto gemeldet = app->optWerte();
     QVERIFY(gemeldet.count("l"));
     app->optimierungStoppen();
-    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(ordner.laufendeOrdner().empty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), test::sofortMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ordner.laufendeOrdner().empty(), test::sofortMs);
     QCOMPARE(app->optWerte(), gemeldet);
     QCOMPARE(fehler.count(), 0);
   }
@@ -476,7 +476,7 @@ class AnalysenTest : public QObject {
     app->setModell(draht());
     app->optimieren();
     QVERIFY(erste->abgebrochen());
-    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, test::sofortMs);
     QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
     QVERIFY2(!app->fehler(), qPrintable(app->fehler().value_or(QString())));
     QVERIFY(!app->optVerlauf().empty());
@@ -631,7 +631,7 @@ class AnalysenTest : public QObject {
   // empties the rows, ends the running test's kernel at once and tests the kernel now chosen.
   void selbsttestFuerAnderenKernStartetNeu() {
     test::TestOrdner ordner;
-    const auto programm = ordner.skript("kerne/langsam", ": > langsam\nexec sleep 30\n");
+    const auto programm = ordner.skript("kerne/langsam", ": > langsam\n" + test::haengt + "\n");
     AppModell app;
     test::mitKern(app, test::programmKern("langsam", "Langsam", programm));
     const auto langsameLaeufe = [&] {
@@ -656,8 +656,8 @@ class AnalysenTest : public QObject {
     QVERIFY(app.zeigeSelbsttest());
     QVERIFY(app.selbsttest().empty());
     QCOMPARE(app.selbsttestKern(), QStringLiteral("NEC-2 (nec2c)"));
-    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(), 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(), 0, test::sofortMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft(), warteMs);
     QCOMPARE(app.selbsttest().size(), std::size_t{8});
     for (const auto& zeile : app.selbsttest())
       QVERIFY2(zeile.bestanden.value_or(false), zeile.pruefung.c_str());

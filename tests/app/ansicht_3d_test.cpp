@@ -57,19 +57,29 @@ bool zeigen(QWidget& w, int breite = 1000, int hoehe = 700) {
   return QTest::qWaitForWindowExposed(&w);
 }
 
+// Counts the frames a widget draws while it lives.
+struct Bilderzaehler : QObject {
+  explicit Bilderzaehler(QWidget& w) : widget(w) { widget.installEventFilter(this); }
+  ~Bilderzaehler() override { widget.removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    bilder += e->type() == QEvent::Paint;
+    return false;
+  }
+  QWidget& widget;
+  int bilder = 0;
+};
+
 // How many frames the widget draws within the given milliseconds.
 int bilderIn(QWidget& w, int ms) {
-  struct Zaehler : QObject {
-    int bilder = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      bilder += e->type() == QEvent::Paint;
-      return false;
-    }
-  } zaehler;
-  w.installEventFilter(&zaehler);
+  const Bilderzaehler zaehler(w);
   QTest::qWait(ms);
-  w.removeEventFilter(&zaehler);
   return zaehler.bilder;
+}
+
+// Whether the widget draws `anzahl` frames, waiting as long as a busy machine may need.
+bool bilderKommen(QWidget& w, int anzahl) {
+  const Bilderzaehler zaehler(w);
+  return QTest::qWaitFor([&] { return zaehler.bilder >= anzahl; }, 20000);
 }
 
 Schalter alles(const FrequenzErgebnis& e, bool animieren = false) {
@@ -184,7 +194,7 @@ class Ansicht3DTest : public QObject {
     QVERIFY(ansicht.animiertGerade());
 
     const QImage eins = bild(ansicht);
-    QVERIFY(bilderIn(ansicht, 300) > 2);
+    QVERIFY(bilderKommen(ansicht, 3));
     const QImage zwei = bild(ansicht);
     QVERIFY(eins != zwei);
     schnappschuss(ansicht, "ansicht_3d_yagi_animation");
@@ -195,7 +205,7 @@ class Ansicht3DTest : public QObject {
     QVERIFY(ansicht.animiertGerade());
     ansicht.setzen(&yagi_, alles(yagi_, false));
     QVERIFY(!ansicht.animiertGerade());
-    bilderIn(ansicht, 100);  // the frame of the rebuild
+    QVERIFY(bilderKommen(ansicht, 1));  // the frame of the rebuild
     QCOMPARE(bilderIn(ansicht, 300), 0);
     FrequenzErgebnis ohneStroeme = yagi_;
     ohneStroeme.stroemeGeliefert = false;

@@ -1,5 +1,6 @@
 #include "ansicht_hilfen.hpp"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace ferolith::test {
@@ -17,6 +18,14 @@ QString text(const QWidget* wurzel, const QString& name) {
 }
 
 QColor textFarbe(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
+
+void ereignisseAbarbeiten() {
+  // Each round handles what the round before posted.
+  for (int runde = 0; runde < 10; ++runde) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
 
 FrequenzErgebnis frequenz(double mhz, Komplex impedanz, double gewinn) {
   FrequenzErgebnis f;

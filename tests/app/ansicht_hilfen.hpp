@@ -27,6 +27,11 @@ QString text(const QWidget* wurzel, const QString& name);
 // The text colour a label is drawn in.
 QColor textFarbe(const QWidget* widget);
 
+// Lets the event loop handle every pending event and those their handling posts (layouts,
+// deferred label placement, widgets a rebuild shows), however long a busy machine takes: a
+// timed wait may end after the first of those rounds.
+void ereignisseAbarbeiten();
+
 // A frequency result at `mhz` with a feed impedance and a pattern whose maximum is `gewinn` dBi.
 FrequenzErgebnis frequenz(double mhz, Komplex impedanz, double gewinn);
 

@@ -24,8 +24,8 @@ class BeendenTest : public QObject {
     test::mitKern(app, test::programmKern("schlaeft", "Schläft", programm));
     app.rechnen(false);
     app.selbsttestStarten();  // a second job with a kernel run of its own
-    QTRY_COMPARE(ordner.laufendeOrdner().size(), std::size_t{2});
-    QTRY_VERIFY(ordner.prozesse().size() >= 4);
+    QTRY_COMPARE_WITH_TIMEOUT(ordner.laufendeOrdner().size(), std::size_t{2}, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ordner.prozesse().size() >= 4, 60000);
     QCOMPARE(ordner.reste().size(), std::size_t{2});
     QVERIFY(app.rechnetGerade());
     QVERIFY(app.selbsttestLaeuft());

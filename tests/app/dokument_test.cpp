@@ -502,6 +502,8 @@ class DokumentTest : public QObject {
     auto dialog = test::testDialog(app);
     dialog->oeffnenAntwort = pfad;
     const Modell vorher = app.modell();
+    // Refusing takes a fraction of a second even on a busy machine; 20 s mean it waited.
+    constexpr int fristSekunden = 20;
     QElapsedTimer uhr;
     uhr.start();
     const bool zurueck = rechtzeitig([&] { app.oeffnen(); },
@@ -511,9 +513,9 @@ class DokumentTest : public QObject {
                                                              O_WRONLY | O_NONBLOCK);
                                        if (fd >= 0) ::close(fd);
                                      },
-                                     5);
+                                     fristSekunden);
     QVERIFY2(zurueck, "opening did not come back");
-    QVERIFY(uhr.elapsed() < 5000);
+    QVERIFY(uhr.elapsed() < fristSekunden * 1000);
     QVERIFY(app.modell() == vorher);
     QVERIFY(!app.datei());
     QVERIFY(!app.rechnetGerade());

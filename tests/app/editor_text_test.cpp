@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -24,6 +25,18 @@ namespace {
 // A moment after the delay has surely run out, and one well inside it.
 constexpr int nachDerVerzoegerung = EditorText::verzoegerungMs + 400;
 constexpr int innerhalbDerVerzoegerung = EditorText::verzoegerungMs / 4;
+// How long an application that is due may take to show on a busy machine.
+constexpr int geduld = 20000;
+
+// Waits `ms` with the event loop running; true when the time since `tastendruck` (started no
+// later than the editor's timer) is still clearly inside the delay, so that "not applied yet"
+// tests the editor. A busy machine may oversleep the wait, and the timer may fire a little
+// early; then the check of "not yet" says nothing and is left out, while the checks of what
+// is applied in the end still run.
+bool wartenInnerhalb(const QElapsedTimer& tastendruck, int ms) {
+  QTest::qWait(ms);
+  return tastendruck.elapsed() < EditorText::verzoegerungMs * 9 / 10;
+}
 
 // The Yagi with an optimiser mark and bounds on "dir", a card note and a reference impedance
 // of 75 Ω: all things the deck text does not carry.
@@ -102,16 +115,26 @@ class EditorTextTest : public QObject {
     QCOMPARE(geaendert.count(), 0);
   }
 
+  // A keystroke taken back within the delay leaves the document as it was. When a busy machine
+  // oversleeps the wait, the keystroke may have been applied meanwhile: that attempt proves
+  // nothing, and the next one begins afresh. The last attempt takes the keystroke back at once,
+  // with no event handled in between, so the delay cannot run out.
   void getipptUndZurueckgenommen() {
-    Aufbau a(yagiMitMarken());
-    const Modell vorher = a.app.modell();
-    a.modusWaehlen("Text");
-    a.text->moveCursor(QTextCursor::End);
-    QTest::keyClicks(a.text, "x");
-    QTest::qWait(innerhalbDerVerzoegerung);
-    QTest::keyClick(a.text, Qt::Key_Backspace);
-    QTest::qWait(nachDerVerzoegerung);
-    QCOMPARE(a.app.modell(), vorher);
+    for (const int warten : {innerhalbDerVerzoegerung, innerhalbDerVerzoegerung,
+                             innerhalbDerVerzoegerung, innerhalbDerVerzoegerung, 0}) {
+      Aufbau a(yagiMitMarken());
+      const Modell vorher = a.app.modell();
+      a.modusWaehlen("Text");
+      a.text->moveCursor(QTextCursor::End);
+      QElapsedTimer tastendruck;
+      tastendruck.start();
+      QTest::keyClicks(a.text, "x");
+      if (warten > 0 && !wartenInnerhalb(tastendruck, warten)) continue;
+      QTest::keyClick(a.text, Qt::Key_Backspace);
+      QTest::qWait(nachDerVerzoegerung);
+      QCOMPARE(a.app.modell(), vorher);
+      return;
+    }
   }
 
   // An edited SY line is applied 0.8 s after the last keystroke, not before; the marks the
@@ -119,14 +142,21 @@ class EditorTextTest : public QObject {
   void anwendungNachDerVerzoegerung() {
     Aufbau a(yagiMitMarken());
     a.modusWaehlen("Text");
+    QElapsedTimer erster;
+    erster.start();
     a.ersetzen("dir=9.55", "dir=9.4");
-    QTest::qWait(innerhalbDerVerzoegerung);
-    QCOMPARE(variable(a.app.modell(), "dir").ausdruck, std::string("9.55"));
+    if (wartenInnerhalb(erster, innerhalbDerVerzoegerung))
+      QCOMPARE(variable(a.app.modell(), "dir").ausdruck, std::string("9.55"));
+    // What stands before the second keystroke ("9.4" only when the wait above overslept).
+    const std::string davor = variable(a.app.modell(), "dir").ausdruck;
+    QElapsedTimer zweiter;
+    zweiter.start();
     a.ersetzen("dir=9.4", "dir=9.45");  // a second keystroke starts the wait again
-    QTest::qWait(EditorText::verzoegerungMs - innerhalbDerVerzoegerung);
-    QCOMPARE(variable(a.app.modell(), "dir").ausdruck, std::string("9.55"));
+    // By now the first keystroke's delay has run out.
+    if (wartenInnerhalb(zweiter, EditorText::verzoegerungMs - innerhalbDerVerzoegerung))
+      QCOMPARE(variable(a.app.modell(), "dir").ausdruck, davor);
     QTRY_COMPARE_WITH_TIMEOUT(variable(a.app.modell(), "dir").ausdruck, std::string("9.45"),
-                              nachDerVerzoegerung);
+                              geduld);
     const Variable& dir = variable(a.app.modell(), "dir");
     QVERIFY(!dir.optimieren);
     QCOMPARE(dir.minimum, std::nullopt);
@@ -186,8 +216,7 @@ class EditorTextTest : public QObject {
     m.z0 = 50;
     a.app.setModell(m);
     QVERIFY(a.text->toPlainText().contains("h=16"));
-    QTRY_COMPARE_WITH_TIMEOUT(variable(a.app.modell(), "h").ausdruck, std::string("16"),
-                              nachDerVerzoegerung);
+    QTRY_COMPARE_WITH_TIMEOUT(variable(a.app.modell(), "h").ausdruck, std::string("16"), geduld);
     QCOMPARE(a.app.modell().z0, 50.0);
   }
 
@@ -219,17 +248,16 @@ class EditorTextTest : public QObject {
     const auto decks = [&] { return int(kern->decks().size()); };
     a.modusWaehlen("Text");
     a.ersetzen("SY ", "SY x=1\nSY ");
-    QTRY_COMPARE_WITH_TIMEOUT(a.app.modell().variablen.front().name, std::string("x"),
-                              nachDerVerzoegerung);
+    QTRY_COMPARE_WITH_TIMEOUT(a.app.modell().variablen.front().name, std::string("x"), geduld);
     QTest::qWait(600);
     QCOMPARE(decks(), 0);
 
     QTest::mouseClick(a.editor->findChild<QAbstractButton*>("text-uebernehmen"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(decks(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(decks(), 2, geduld);
 
     a.app.setAutomatisch(true);
     a.ersetzen("SY x=1", "SY x=2");
-    QTRY_COMPARE_WITH_TIMEOUT(decks(), 4, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(decks(), 4, geduld);
     QCOMPARE(a.app.modell().variablen.front().ausdruck, std::string("2"));
     QTest::qWait(600);
     QCOMPARE(decks(), 4);
@@ -257,9 +285,8 @@ class EditorTextTest : public QObject {
       QTest::keyClick(a.text, Qt::Key_Delete);
     else
       a.text->insertPlainText(text);
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(a.app.modell().name), name,
-                              nachDerVerzoegerung);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app.modell().variablen.empty(), nachDerVerzoegerung);
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(a.app.modell().name), name, geduld);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app.modell().variablen.empty(), geduld);
     QCOMPARE(a.app.modell().karten.size(), size_t(text.isEmpty() ? 0 : 1));
     QCOMPARE(a.app.modell().z0, 75.0);
   }

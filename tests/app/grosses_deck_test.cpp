@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "ansicht_hilfen.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/karten_zeile.hpp"
@@ -224,7 +225,7 @@ class GrossesDeckTest : public QObject {
       Fenster f(gitter(2000), groesse);
       QVERIFY(QTest::qWaitForWindowExposed(f.fenster.get()));
       QVERIFY(f.editor->karteZeigen(1000));
-      QTest::qWait(50);
+      test::ereignisseAbarbeiten();
       schnappschuss(*f.fenster,
                     QStringLiteral("gitter-2000-%1x%2").arg(groesse.width()).arg(groesse.height()));
     }

@@ -114,7 +114,7 @@ QByteArray wrapperAusgabe(const QString& wrapper) {
   QProcess prozess;
   prozess.setWorkingDirectory(lauf.path());
   prozess.start(wrapper, {QStringLiteral("a.nec"), QStringLiteral("a.out")});
-  prozess.waitForFinished(10000);
+  prozess.waitForFinished(60000);
   QFile aus(lauf.filePath(QStringLiteral("a.out")));
   if (!aus.open(QIODevice::ReadOnly))
     return "(keine Ausgabe: " + prozess.readAllStandardError() + ")";

@@ -97,7 +97,7 @@ QStringList abgeschnittene(const LinienDiagramm* diagramm) {
 
 // The pages' checks: nothing sideways, every one-line label whole, no chart label cut short.
 void allesLesbar(Hauptfenster& fenster, const QString& wo) {
-  QTest::qWait(50);  // the charts lay their labels out in posted events
+  test::ereignisseAbarbeiten();  // the charts lay their labels out in posted events
   QScrollArea* flaeche = seitenflaeche(fenster);
   QVERIFY2(flaeche->horizontalScrollBar()->maximum() == 0, qPrintable(wo + ": schiebt seitwärts"));
   const QRect sichtbar = flaeche->viewport()->rect();
@@ -130,7 +130,7 @@ class LesbarkeitTest : public QObject {
     seiteWaehlen(*fenster_, seite);
     for (const QSize& groesse : {kErste, kKleinste}) {
       fenster_->resize(groesse);
-      QTest::qWait(50);
+      test::ereignisseAbarbeiten();
       const QString wo =
           QStringLiteral("%1_%2x%3").arg(name).arg(groesse.width()).arg(groesse.height());
       schnappschuss(*fenster_, wo);

@@ -148,7 +148,7 @@ class ProgrammTest : public QObject {
 
     auto prozess =
         starten(ordner, {"--kern", "arcanum", "--schnappschuss", ordner.filePath("s.png")});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei), 60000);
     if (signal != 0) ::kill(static_cast<pid_t>(prozess->processId()), signal);
     const bool fertig = prozess->waitForFinished(60000);
 

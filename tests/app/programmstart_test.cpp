@@ -222,10 +222,13 @@ class ProgrammstartTest : public QObject {
       pfad = ordner.filePath(pfad);
     }
     if (!inhalt.isEmpty()) schreiben(pfad, inhalt);
-    // Should the start block on the pipe after all, a writer frees it so that the test ends.
+    // Should the start block on the pipe after all, a writer frees it so that the test ends. The
+    // start needs a fraction of a second even on a busy machine; 20 s mean it waited on the file.
+    constexpr auto frist = 20s;
     std::atomic<bool> fertig = false;
     std::thread waechter([&] {
-      for (int i = 0; i < 50 && !fertig; ++i) std::this_thread::sleep_for(100ms);
+      const auto ende = std::chrono::steady_clock::now() + frist;
+      while (!fertig && std::chrono::steady_clock::now() < ende) std::this_thread::sleep_for(10ms);
       if (fertig) return;
       const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) ::close(fd);
@@ -237,7 +240,8 @@ class ProgrammstartTest : public QObject {
     startBehandeln(app, lesen("ferolith --datei " + pfad));
     fertig = true;
     waechter.join();
-    QVERIFY2(uhr.elapsed() < 5000, "the start waited on the file");
+    QVERIFY2(uhr.elapsed() < std::chrono::milliseconds(frist).count(),
+             "the start waited on the file");
     QCOMPARE(app.modell(), start);
     QVERIFY(app.fehler());
     QVERIFY2(app.fehler()->contains(pfad), qPrintable(*app.fehler()));

@@ -124,12 +124,15 @@ class RechnenTest : public QObject {
     for (const char* kommentar : {"LANGSAM eins", "LANGSAM zwei"}) {
       app.setModell(bearbeitet(kommentar));
       QTRY_COMPARE_WITH_TIMEOUT(ordner.laeufeMitDeck(kommentar), 1, geduld);
+      // The run hangs, so it is still there to be counted: on a busy machine the timer may not
+      // have come round while it was under way.
+      langsame();
       QVERIFY(app.rechnetGerade());
     }
     const Modell letztes = bearbeitet("SCHNELL drei");
     app.setModell(letztes);
-    // Well before the 30 s of the earlier kernels.
-    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), 20000);
+    // Well before the earlier kernels would end by themselves.
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), geduld);
     QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(letztes.deck()).frequenzen);
     QCOMPARE(langsame(), 0);
     QCOMPARE(hoechstens, 1);
@@ -149,7 +152,7 @@ class RechnenTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ordner.laufendeOrdner().size(), std::size_t{1}, geduld);
 
     app.beispiel(Beispiele::dipol());
-    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), geduld);
     QCOMPARE(app.ergebnis()->frequenzen, test::nec2c(Beispiele::dipol().deck()).frequenzen);
     QVERIFY(!app.fehler());
     QCOMPARE(ordner.laeufeMitDeck("HAENGT"), 0);

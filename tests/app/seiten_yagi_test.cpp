@@ -31,7 +31,7 @@ namespace {
 
 // Widgets that a rebuild adds are shown by the event loop; let it run before the picture.
 void bild(QWidget& widget, const QString& name) {
-  QTest::qWait(100);
+  test::ereignisseAbarbeiten();
   schnappschuss(widget, name);
 }
 
@@ -39,7 +39,7 @@ void bild(QWidget& widget, const QString& name) {
 void nachUnten(Hauptfenster& fenster) {
   auto* flaeche =
       qobject_cast<QScrollArea*>(kind<QStackedWidget>(&fenster, "seiten")->currentWidget());
-  QTest::qWait(50);
+  test::ereignisseAbarbeiten();  // the page's layout sets how far it scrolls
   flaeche->verticalScrollBar()->setValue(flaeche->verticalScrollBar()->maximum());
 }
 
@@ -90,7 +90,7 @@ class SeitenYagiTest : public QObject {
     QVERIFY(app_.feldLaeuft());
     QVERIFY(!kind<QPushButton>(fenster_.get(), "feld.rechnen")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(app_.feld().has_value(), 60000);
-    QTRY_VERIFY(!app_.feldLaeuft());
+    QTRY_VERIFY_WITH_TIMEOUT(!app_.feldLaeuft(), 60000);
     QVERIFY(kind<QPushButton>(fenster_.get(), "feld.rechnen")->isEnabled());
     QCOMPARE(kind<FeldKarte>(fenster_.get(), "feldKarte")->auswertung().verhaeltnisse.size(),
              size_t(961));

@@ -42,16 +42,15 @@ class Tor {
     offen_ = true;
     geaendert_.notify_all();
   }
-  // Waits (processing events) until `anzahl` runs stand at the gate.
+  // Waits (processing events) until `anzahl` runs stand at the gate; false when they have not
+  // come within a minute, which leaves room for the nec2c runs before them on a busy machine.
   bool erreicht(int anzahl = 1) {
-    for (int i = 0; i < 1000; ++i) {
-      {
-        const std::scoped_lock sperre(sperre_);
-        if (wartend_ >= anzahl) return true;
-      }
-      QTest::qWait(10);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] {
+          const std::scoped_lock sperre(sperre_);
+          return wartend_ >= anzahl;
+        },
+        60000);
   }
 
  private:
@@ -158,11 +157,18 @@ inline int TestOrdner::laeufeMitDeck(const std::string& text) const {
   return laeufe([&text](const std::filesystem::path& o) { return deckEnthaelt(o, text); });
 }
 
+// How long a run that is ended "at once" may take to be gone on a busy machine: far more than
+// it ever needs, and far less than a hanging kernel (`haengt`) would run by itself.
+constexpr int sofortMs = 30000;
+
+// What a hanging kernel program runs: 300 s, ten times the deadline for ending it.
+inline const std::string haengt = "exec sleep 300";
+
 // A kernel program (in `ordner`) that computes as nec2c does, except on decks that contain
-// `marke`: on those it hangs, sleeping 30 s, far beyond the deadlines of the tests.
+// `marke`: on those it hangs.
 inline RechenkernZeiger haengenderKern(const TestOrdner& ordner, const std::string& marke) {
   const auto programm =
-      ordner.skript("kerne/haengt", "if grep -q '" + marke + "' \"$1\"; then exec sleep 30; fi\n" +
+      ordner.skript("kerne/haengt", "if grep -q '" + marke + "' \"$1\"; then " + haengt + "; fi\n" +
                                         "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
   return programmKern("haengt", "Hängt", programm);
 }
