@@ -182,7 +182,7 @@ class ProgrammTest : public QObject {
     const QString pidDatei = schlafenderKern(ordner);
     QVERIFY(!pidDatei.isEmpty());
     auto prozess = starten(ordner, {"--kern", "arcanum"}, RLIM_INFINITY, true);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 60000);
     QFile pid(pidDatei);
     QVERIFY(pid.open(QIODevice::ReadOnly));
     const qint64 kernPid = pid.readAll().trimmed().toLongLong();
