@@ -69,7 +69,7 @@ void EditorText::uebernehmen() {
   Modell neu = Modell::lesen(text, jetzt.name);
   neu.z0 = jetzt.z0;
   schreibtSelbst_ = true;
-  app_.setModell(neu);
+  app_.setModell(std::move(neu));
   schreibtSelbst_ = false;
   basis_ = app_.modell().schreiben();
 }

@@ -105,9 +105,12 @@ class Auftraege {
   // Starts `arbeit` on a worker thread of its own; the kind's running flag is set at once.
   void starten(Art art, Arbeit arbeit);
 
-  // Starts `arbeit` after `verzoegerung`. Superseding the kind (a further call, `starten` of a
-  // kind that keeps only its newest job, `ersetzen`) cancels the wait; the job then never starts.
-  void spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, Arbeit arbeit);
+  // Starts the work that `machen` gives after `verzoegerung`; `machen` is called on the GUI
+  // thread only then, so the work copies what it needs when it starts, not at every call while
+  // the user types. Superseding the kind (a further call, `starten` of a kind that keeps only its
+  // newest job, `ersetzen`) cancels the wait; the job then never starts.
+  void spaeterStarten(Art art, std::chrono::milliseconds verzoegerung,
+                      std::function<Arbeit()> machen);
 
   // Every job of the kind started so far stores nothing more and its kernel runs end at once,
   // and a waiting start is cancelled.
@@ -135,7 +138,7 @@ class Auftraege {
   // The stop sources of those jobs.
   std::array<std::vector<std::stop_source>, artAnzahl> stopps_;
   std::array<std::unique_ptr<QTimer>, artAnzahl> wartend_;
-  std::array<Arbeit, artAnzahl> wartendeArbeit_;
+  std::array<std::function<Arbeit()>, artAnzahl> wartendeArbeit_;
 };
 
 }  // namespace ferolith
