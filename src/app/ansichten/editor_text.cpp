@@ -49,7 +49,7 @@ EditorText::EditorText(AppModell& app, QWidget* parent)
 void EditorText::zeigen() {
   auftrag_->stop();
   aktiv_ = true;
-  textSetzen(QString::fromStdString(app_.modell().schreiben()));
+  textSetzen(app_.modell().schreiben());
 }
 
 void EditorText::verlassen() {
@@ -95,13 +95,15 @@ void EditorText::modellGeaendert() {
   std::string neu = app_.modell().schreiben();
   if (neu == basis_) return;
   auftrag_->stop();
-  textSetzen(QString::fromStdString(neu));
+  textSetzen(std::move(neu));
 }
 
-void EditorText::textSetzen(const QString& text) {
-  basis_ = text.toStdString();
+void EditorText::textSetzen(std::string text) {
+  // The deck is converted once; the text it came from is kept as it is for the comparison.
+  const QString anzeige = QString::fromStdString(text);
+  basis_ = std::move(text);
   setztSelbst_ = true;
-  editor_->setPlainText(text);
+  editor_->setPlainText(anzeige);
   setztSelbst_ = false;
   bearbeitet_ = false;
 }

@@ -46,7 +46,7 @@ class EditorText : public QWidget {
  private:
   void getippt();
   void modellGeaendert();
-  void textSetzen(const QString& text);
+  void textSetzen(std::string text);
 
   AppModell& app_;
   QPlainTextEdit* editor_;
