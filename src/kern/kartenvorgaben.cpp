@@ -93,8 +93,8 @@ Karte neueKarte(const std::string& typ, const Modell& modell) {
     return Karte(typ, drahtFelder(tags, "11"), Felder{x, "-0.5", "1", x, "0.5", "1", "1mm"}, "");
   }
   if (typ == "GA")
-    return Karte(typ, drahtFelder(numerischeTags(modell), "12"),
-                 Felder{"0.5", "0", "180", "1mm"}, "");
+    return Karte(typ, drahtFelder(numerischeTags(modell), "12"), Felder{"0.5", "0", "180", "1mm"},
+                 "");
   if (typ == "GH")
     return Karte(typ, drahtFelder(numerischeTags(modell), "40"),
                  Felder{"0.05", "0.5", "0.05", "0.05", "0.05", "0.05", "1mm", "0"}, "");

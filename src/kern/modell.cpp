@@ -185,7 +185,8 @@ void umbrechen(std::string_view text, std::size_t breite, std::vector<std::strin
     // needs no table of its character boundaries.
     const bool ascii = std::all_of(wort.begin(), wort.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    const std::vector<std::size_t> tabelle = ascii ? std::vector<std::size_t>{} : Zeichen::grenzen(wort);
+    const std::vector<std::size_t> tabelle =
+        ascii ? std::vector<std::size_t>{} : Zeichen::grenzen(wort);
     const auto grenze = [&](std::size_t i) { return ascii ? i : tabelle[i]; };
     const std::size_t wortLaenge = ascii ? wort.size() : tabelle.size() - 1;
     if (laenge > 0 && laenge + 1 + wortLaenge > breite) {

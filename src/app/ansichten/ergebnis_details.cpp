@@ -36,7 +36,8 @@ constexpr qsizetype hoechstensZeichen = 500;
 std::vector<std::string> gelesenerKommentar(const std::vector<std::string>& kommentar) {
   std::vector<std::string> teil;
   const size_t ende = std::min(kommentar.size(), hoechstensHinweise + 1);
-  for (size_t i = 0; i < ende; ++i) teil.push_back(kommentar[i].substr(0, size_t(4 * hoechstensZeichen)));
+  for (size_t i = 0; i < ende; ++i)
+    teil.push_back(kommentar[i].substr(0, size_t(4 * hoechstensZeichen)));
   return teil;
 }
 
@@ -330,8 +331,7 @@ void ErgebnisDetails::hinweise() {
   }
   if (kommentarAnzahl_ > kommentar_.size()) {
     block->addWidget(hinweisText(weitere(kommentarAnzahl_ - kommentar_.size(), "Zeilen"),
-                                 Textstil::klein,
-                                 "details.hinweise.weitere"));
+                                 Textstil::klein, "details.hinweise.weitere"));
   }
 }
 

@@ -452,10 +452,11 @@ QWidget* Hauptfenster::selbsttestBauen(QDialog* blatt) {
 
 void Hauptfenster::szeneZeigen() {
   const SzenenEingaben e = szenenEingaben();
-  ansicht3D_->setzen(e.ergebnis, {.mitBoden = e.mitBoden,
-                                  .zeigeDiagramm = e.zeigeDiagramm,
-                                  .zeigeStrom = e.zeigeStrom,
-                                  .animieren = e.animieren},
+  ansicht3D_->setzen(e.ergebnis,
+                     {.mitBoden = e.mitBoden,
+                      .zeigeDiagramm = e.zeigeDiagramm,
+                      .zeigeStrom = e.zeigeStrom,
+                      .animieren = e.animieren},
                      e.marke);
 }
 

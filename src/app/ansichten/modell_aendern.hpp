@@ -16,8 +16,8 @@ template <typename Liste, typename Aendern>
 void elementAendern(AppModell& app, Liste liste, const Uuid& id, Aendern aendern) {
   app.modellAendern([&](Modell& modell) {
     auto& elemente = liste(modell);
-    const auto element = std::find_if(elemente.begin(), elemente.end(),
-                                      [&id](const auto& e) { return e.id == id; });
+    const auto element =
+        std::find_if(elemente.begin(), elemente.end(), [&id](const auto& e) { return e.id == id; });
     if (element == elemente.end()) return false;
     const auto vorher = *element;
     aendern(*element);

@@ -230,8 +230,7 @@ bool Szenenkoordinator::aktualisieren(const FrequenzErgebnis* ergebnis, const Sc
                                       std::optional<Ergebnismarke> marke) {
   const auto gleichesErgebnis = [&] {
     if (marke && letzter_->marke) return *marke == *letzter_->marke;
-    return ergebnis ? letzter_->ergebnis && *letzter_->ergebnis == *ergebnis
-                    : !letzter_->ergebnis;
+    return ergebnis ? letzter_->ergebnis && *letzter_->ergebnis == *ergebnis : !letzter_->ergebnis;
   };
   if (letzter_ && letzter_->schalter == schalter && letzter_->groesse == groesse &&
       gleichesErgebnis()) {

@@ -189,8 +189,8 @@ double kameraAbstand(double r, Groesse groesse);
 // for equal results. Comparing thousands of segments costs time on every change of the document,
 // and a result that holds a NaN never equals itself.
 struct Ergebnismarke {
-  std::uint64_t stand = 0;    // the holder's count of result changes
-  std::size_t frequenz = 0;   // which frequency of that result
+  std::uint64_t stand = 0;   // the holder's count of result changes
+  std::size_t frequenz = 0;  // which frequency of that result
   bool operator==(const Ergebnismarke&) const = default;
 };
 

@@ -61,13 +61,13 @@ void AppModell::frequenzgangRechnen() {
   if (!frequenzenRechenbar({gangVon_, gangBis_})) return;
   // Of two sweeps the one started last shows: the first one's runs end at once.
   auftraege_->ersetzen(Auftraege::Art::gang);
-  auftraege_->starten(
-      Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_), kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
-                             punkte = gangPunkte_](Auftrag& auftrag) {
-        const auto parallel = static_cast<long long>(prozessorAnzahl());
-        auto gang = Analyse::frequenzgang(*modell, *kern, von, bis, punkte, true, parallel);
-        auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
-      });
+  auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
+                                             kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
+                                             punkte = gangPunkte_](Auftrag& auftrag) {
+    const auto parallel = static_cast<long long>(prozessorAnzahl());
+    auto gang = Analyse::frequenzgang(*modell, *kern, von, bis, punkte, true, parallel);
+    auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
+  });
 }
 
 void AppModell::optimieren() {
@@ -147,8 +147,8 @@ void AppModell::feldRechnen() {
   // for, so a newer result voids it.
   auftraege_->ersetzen(Auftraege::Art::feld);
   auftraege_->starten(Auftraege::Art::feld, [kern = kernWaehlen(),
-                                             modell = std::shared_ptr<const Modell>(modell_), vorlage,
-                                             halb = feldHalb_, mx, my,
+                                             modell = std::shared_ptr<const Modell>(modell_),
+                                             vorlage, halb = feldHalb_, mx, my,
                                              grundlage = ergebnisStand_](Auftrag& auftrag) {
     std::optional<NECErgebnis> ergebnis;
     QString fehler;

@@ -261,12 +261,12 @@ class AppModell : public QObject {
   void modellAbgelehnt(const QString& meldung);
   void ergebnisSpeichern(const NECErgebnis& ergebnis, const std::optional<QString>& meldung,
                          const std::vector<Befund>& befunde,
-                         const std::shared_ptr<const Modell>& modell,
-                         const RechenkernZeiger& kern, std::uint64_t fehlerStand);
+                         const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern,
+                         std::uint64_t fehlerStand);
   void gegenprobeSpeichern(const std::vector<Gegenprobe>& proben);
   // The quality test of a new result, on the compute's kernel at the result's last frequency.
-  void gueteRechnen(const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern, double mhz,
-                    const std::vector<Segment>& segmente);
+  void gueteRechnen(const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern,
+                    double mhz, const std::vector<Segment>& segmente);
 
   // Jobs share the document instead of copying it; it is changed in place only while no job
   // holds it, else the change goes to a copy of its own (`eigenesModell`).

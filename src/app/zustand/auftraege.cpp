@@ -149,7 +149,8 @@ void Auftraege::spaeterStarten(Art art, std::chrono::milliseconds verzoegerung,
     uhr = std::make_unique<QTimer>();
     uhr->setSingleShot(true);
     QObject::connect(uhr.get(), &QTimer::timeout, &app_, [this, art] {
-      if (const auto machen = std::exchange(wartendeArbeit_[index(art)], {})) starten(art, machen());
+      if (const auto machen = std::exchange(wartendeArbeit_[index(art)], {}))
+        starten(art, machen());
     });
   }
   wartendeArbeit_[index(art)] = std::move(machen);

@@ -178,7 +178,8 @@ void AppModell::rechnen(bool verzoegert) {
   }
 }
 
-void AppModell::gueteRechnen(const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern, double mhz,
+void AppModell::gueteRechnen(const std::shared_ptr<const Modell>& modell,
+                             const RechenkernZeiger& kern, double mhz,
                              const std::vector<Segment>& segmente) {
   gueteVerwerfen();
   auftraege_->starten(Auftraege::Art::guete, [=](Auftrag& auftrag) {
