@@ -5,10 +5,10 @@
 // How a job is written (a member function of AppModell, so its steps may write private fields):
 //
 //   void AppModell::frequenzgangRechnen() {
-//     auftraege_->starten(Auftraege::Art::gang,
-//                         [modell = modell_, kern = kernWaehlen(), von = gangVon_](Auftrag& a) {
-//       // Worker thread: only the copies captured above, never `this`. May block and throw.
-//       auto punkte = Analyse::frequenzgang(modell, *kern, von, ...);
+//     auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
+//                                                kern = kernWaehlen(), von = gangVon_](Auftrag& a) {
+//       // Worker thread: only what is captured above, never `this`. May block and throw.
+//       auto punkte = Analyse::frequenzgang(*modell, *kern, von, ...);
 //       a.anwenden([punkte = std::move(punkte)](AppModell& app) {
 //         app.setGang(punkte);  // GUI thread, one step, only while the job is current
 //       });
@@ -16,6 +16,8 @@
 //   }
 //
 // - Copy everything the work needs when the job is started; the work runs on another thread.
+//   The document is shared, not copied: AppModell changes it in place only while no job holds
+//   it, else it changes a copy of its own.
 // - `Auftrag::anwenden` posts one step; the steps of a job are applied in the order posted, and
 //   only while the job is current: not superseded by a newer job of its kind (`ersetzen`, and
 //   every start of a kind that keeps only its newest job) and the program not quitting.
