@@ -29,6 +29,7 @@
 
 #include "../messen.hpp"
 #include "ansichten/editor.hpp"
+#include "ansichten/editor_text.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/karten_zeile.hpp"
 #include "ansichten/programmstart.hpp"
@@ -165,19 +166,34 @@ int main(int argc, char** argv) {
                  oeffnen.wand, oeffnen.prozessor, resident, vorher,
                  *std::max_element(antwort.begin(), antwort.end())));
   Editor* editor = fenster.findChild<Editor*>();
-  // Text mode shows the whole deck as text; leaving it reads the text back.
+  const EditorText* text = editor->findChild<EditorText*>();
+  // Text mode shows the whole deck as text, a long one piece by piece between the window's
+  // events; leaving it reads the text back.
   const Zeit textHin = messen([&] {
     editor->setTextModus(true);
     leerlauf();
   });
+  std::vector<Zeit> ladeSchritte;
+  const Zeit textGanz = messen([&] {
+    while (text->laedt()) {
+      ladeSchritte.push_back(messen([] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      }));
+    }
+  });
+  double laengsterSchritt = 0;
+  for (const Zeit& z : ladeSchritte) laengsterSchritt = std::max(laengsterSchritt, z.wand);
+  const double residentText = residentMB();
   const Zeit textZurueck = messen([&] {
     editor->setTextModus(false);
     leerlauf();
   });
   zeile(formatiert(
-      "Textmodus: hin %.0f ms (Prozessor %.0f ms), zurück ohne Änderung %.0f ms "
-      "(Prozessor %.0f ms), resident danach %.0f MB",
-      textHin.wand, textHin.prozessor, textZurueck.wand, textZurueck.prozessor, residentMB()));
+      "Textmodus: hin bis bedienbar %.0f ms (Prozessor %.0f ms), dann ganz nach weiteren %.0f ms "
+      "(Prozessor %.0f ms, längste Antwortzeit der Ereignisschleife dabei %.1f ms), resident "
+      "%.0f MB; zurück ohne Änderung %.0f ms (Prozessor %.0f ms)",
+      textHin.wand, textHin.prozessor, textGanz.wand, textGanz.prozessor, laengsterSchritt,
+      residentText, textZurueck.wand, textZurueck.prozessor));
   if (kommentar) return 0;
 
   auto* rollen = editor->findChild<QScrollArea*>(QStringLiteral("editor-tabelle"));

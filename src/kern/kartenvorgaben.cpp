@@ -83,16 +83,20 @@ std::vector<std::string> nullen(int anzahl) {
 
 Karte neueKarte(const std::string& typ, const Modell& modell) {
   using Felder = std::vector<std::string>;
-  const auto drahtFelder = [&](std::string segmente) -> Felder {
-    return {dezimal(neuerTag(numerischeTags(modell))), std::move(segmente)};
+  // The tags are read once: a wire grid holds thousands of wires.
+  const auto drahtFelder = [](const std::vector<std::int64_t>& tags, std::string segmente) {
+    return Felder{dezimal(neuerTag(tags)), std::move(segmente)};
   };
   if (typ == "GW") {
-    const std::string x = Modell::zahl(static_cast<double>(numerischeTags(modell).size() + 1));
-    return Karte(typ, drahtFelder("11"), Felder{x, "-0.5", "1", x, "0.5", "1", "1mm"}, "");
+    const std::vector<std::int64_t> tags = numerischeTags(modell);
+    const std::string x = Modell::zahl(static_cast<double>(tags.size() + 1));
+    return Karte(typ, drahtFelder(tags, "11"), Felder{x, "-0.5", "1", x, "0.5", "1", "1mm"}, "");
   }
-  if (typ == "GA") return Karte(typ, drahtFelder("12"), Felder{"0.5", "0", "180", "1mm"}, "");
+  if (typ == "GA")
+    return Karte(typ, drahtFelder(numerischeTags(modell), "12"), Felder{"0.5", "0", "180", "1mm"},
+                 "");
   if (typ == "GH")
-    return Karte(typ, drahtFelder("40"),
+    return Karte(typ, drahtFelder(numerischeTags(modell), "40"),
                  Felder{"0.05", "0.5", "0.05", "0.05", "0.05", "0.05", "1mm", "0"}, "");
   if (typ == "GS") return Karte(typ, Felder{"0", "0"}, Felder{"1"}, "");
   if (typ == "GR") return Karte(typ, Felder{"0", "1"}, Felder{}, "");

@@ -181,8 +181,14 @@ void umbrechen(std::string_view text, std::size_t breite, std::vector<std::strin
   std::string zeile;
   std::size_t laenge = 0;
   for (const std::string& wort : geteilt(text, " ")) {
-    const std::vector<std::size_t> grenzen = Zeichen::grenzen(wort);
-    std::size_t wortLaenge = grenzen.size() - 1;
+    // In ASCII (a line holds no line breaks) every byte is a character: a word of megabytes
+    // needs no table of its character boundaries.
+    const bool ascii = std::all_of(wort.begin(), wort.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::vector<std::size_t> tabelle =
+        ascii ? std::vector<std::size_t>{} : Zeichen::grenzen(wort);
+    const auto grenze = [&](std::size_t i) { return ascii ? i : tabelle[i]; };
+    const std::size_t wortLaenge = ascii ? wort.size() : tabelle.size() - 1;
     if (laenge > 0 && laenge + 1 + wortLaenge > breite) {
       zeilen.push_back(std::move(zeile));
       zeile.clear();
@@ -191,10 +197,10 @@ void umbrechen(std::string_view text, std::size_t breite, std::vector<std::strin
     if (wortLaenge > breite) {
       std::size_t von = 0;
       while (wortLaenge - von > breite) {
-        zeilen.push_back(wort.substr(grenzen[von], grenzen[von + breite] - grenzen[von]));
+        zeilen.push_back(wort.substr(grenze(von), grenze(von + breite) - grenze(von)));
         von += breite;
       }
-      zeile = wort.substr(grenzen[von]);
+      zeile = wort.substr(grenze(von));
       laenge = wortLaenge - von;
       continue;
     }

@@ -76,6 +76,11 @@ constexpr std::size_t laengsteFolge = 4;
 // The code point at byte offset `i`, moving `i` behind it; an ill-formed sequence (its longest
 // valid beginning, at least one byte) gives a negative value.
 UChar32 naechster(std::string_view text, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x80) {
+    ++i;
+    return byte;
+  }
   UChar32 c = 0;
   std::int32_t pos = 0;
   const auto fenster = static_cast<std::int32_t>(std::min(text.size() - i, laengsteFolge));
@@ -102,6 +107,9 @@ UChar32 erster(std::string_view zeichen) {
 
 bool istUmbruch(UChar32 c) {
   if (c < 0) return false;
+  // The ASCII breaks (line feed, vertical tab, form feed, carriage return) without asking ICU: a
+  // deck of megabytes asks once for each character.
+  if (c < 0x80) return c >= '\n' && c <= '\r';
   const auto art = static_cast<ULineBreak>(u_getIntPropertyValue(c, UCHAR_LINE_BREAK));
   return art == U_LB_LINE_FEED || art == U_LB_CARRIAGE_RETURN || art == U_LB_NEXT_LINE ||
          art == U_LB_MANDATORY_BREAK;

@@ -290,6 +290,43 @@ class EditorTextTest : public QObject {
     QCOMPARE(a.app.modell().karten.size(), size_t(text.isEmpty() ? 0 : 1));
     QCOMPARE(a.app.modell().z0, 75.0);
   }
+
+  // A deck text longer than one piece goes into the text area piece by piece while the window
+  // takes its events; it is read-only until it stands whole, and then reads as the document.
+  // Leaving text mode before that drops the rest and leaves the document as it was.
+  void langerTextStueckweise_data() {
+    QTest::addColumn<bool>("vorherVerlassen");
+    QTest::newRow("ganz geladen") << false;
+    QTest::newRow("vorher verlassen") << true;
+  }
+  void langerTextStueckweise() {
+    QFETCH(bool, vorherVerlassen);
+    Modell m = yagiMitMarken();
+    std::string lang;
+    while (lang.size() < size_t(4 * EditorText::ladeStueck)) lang += "Gitter über Grund ";
+    m.kommentar = {m.name, lang};
+    Aufbau a(m);
+    const Modell vorher = a.app.modell();
+    const std::string deck = vorher.schreiben();
+    const EditorText* editorText = a.editor->findChild<EditorText*>();
+    QSignalSpy geaendert(&a.app, &AppModell::modellGeaendert);
+    a.modusWaehlen("Text");
+    QVERIFY(editorText->laedt());
+    QVERIFY(a.text->isReadOnly());
+    QVERIFY(a.text->toPlainText().size() < QString::fromStdString(deck).size());
+    if (vorherVerlassen) {
+      a.modusWaehlen("Tabelle");
+      QVERIFY(!editorText->laedt());
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(!editorText->laedt(), 60000);
+      QCOMPARE(a.text->toPlainText().toStdString(), deck);
+      QVERIFY(a.text->document()->isUndoRedoEnabled());
+      a.modusWaehlen("Tabelle");
+    }
+    QVERIFY(!a.text->isReadOnly());
+    QCOMPARE(a.app.modell(), vorher);
+    QCOMPARE(geaendert.count(), 0);
+  }
 };
 
 QTEST_MAIN(EditorTextTest)

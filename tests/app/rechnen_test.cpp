@@ -544,6 +544,63 @@ class RechnenTest : public QObject {
     QVERIFY(std::abs(*app.guete() - 1) < 0.05);
     QVERIFY(ordner.reste().empty());
   }
+
+  // The document changed in place while a compute runs on it: the job goes on with the document
+  // it started with (its quality test is built from it), and the state holds the change; the
+  // next compute takes the changed one. The same with the name, which has its own writer.
+  void aenderungWaehrendDerRechnung_data() {
+    QTest::addColumn<bool>("name");
+    QTest::newRow("Variable") << false;
+    QTest::newRow("Name") << true;
+  }
+  void aenderungWaehrendDerRechnung() {
+    QFETCH(bool, name);
+    Tor tor;
+    const auto k = kern([&](int lauf, const std::string& deck) {
+      if (lauf == 0) tor.warten();
+      return test::nec2c(deck);
+    });
+    AppModell app;
+    mitKern(app, k);
+    app.setModell(yagi("9.5"));
+    QSignalSpy geaendert(&app, &AppModell::modellGeaendert);
+    app.rechnen(false);
+    QVERIFY(tor.erreicht());
+    // Opened however the test ends, so that the waiting run never holds the program.
+    const std::unique_ptr<Tor, void (*)(Tor*)> offen(&tor, [](Tor* t) { t->oeffnen(); });
+    Modell erwartet = app.modell();
+    if (name) {
+      // The first comment line held the old name: it follows the new one.
+      QCOMPARE(erwartet.kommentar.front(), erwartet.name);
+      app.setModellName("Neu");
+      erwartet.name = "Neu";
+      erwartet.kommentar.front() = "Neu";
+    } else {
+      const auto aendern = [](Modell& m) {
+        for (Variable& v : m.variablen)
+          if (v.name == "dir") v.ausdruck = "9.7";
+        return true;
+      };
+      app.modellAendern(aendern);
+      aendern(erwartet);
+    }
+    QCOMPARE(geaendert.count(), 1);
+    QCOMPARE(app.modell(), erwartet);
+
+    tor.oeffnen();
+    QTRY_VERIFY_WITH_TIMEOUT(ruhig(app) && k->decks().size() == 2, geduld);
+    const auto decks = k->decks();
+    QCOMPARE(decks[0], yagi("9.5").deck());
+    const FrequenzErgebnis& letzte = app.ergebnis()->frequenzen.back();
+    QCOMPARE(decks[1], Guetetest::deck(yagi("9.5"), letzte.mhz, letzte.segmente));
+    if (!name) QVERIFY(decks[1] != Guetetest::deck(erwartet, letzte.mhz, letzte.segmente));
+    QVERIFY(rechnenUndWarten(app));
+    QCOMPARE(k->decks()[2], erwartet.deck());
+    // A write that changes nothing is not announced.
+    app.modellAendern([](Modell&) { return false; });
+    app.setModellName(erwartet.name);
+    QCOMPARE(geaendert.count(), 1);
+  }
 };
 
 QTEST_MAIN(RechnenTest)

@@ -431,6 +431,25 @@ class SzeneTest : public QObject {
     QVERIFY(!k.aktualisieren(nullptr, {.zeigeStrom = true}, {801, 600}, 15.0));
   }
 
+  // With marks, equal marks keep the scene even for a result that never equals itself (a NaN
+  // current), and a new mark or frequency rebuilds; without a mark on both sides the results
+  // are compared as before.
+  void markeStattErgebnis() {
+    FrequenzErgebnis e = dipol();
+    e.segmente[0].strom.re = std::nan("");
+    QVERIFY(!(e == e));
+    const Schalter schalter{.zeigeStrom = true};
+    Szenenkoordinator k;
+    QVERIFY(k.aktualisieren(&e, schalter, {800, 600}, 0, Ergebnismarke{7, 0}));
+    k.drehen(0.3, 0.2);
+    const Kamera bewegt = *k.blick();
+    QVERIFY(!k.aktualisieren(&e, schalter, {800, 600}, 1, Ergebnismarke{7, 0}));
+    QCOMPARE(*k.blick(), bewegt);
+    QVERIFY(k.aktualisieren(&e, schalter, {800, 600}, 2, Ergebnismarke{8, 0}));
+    QVERIFY(k.aktualisieren(&e, schalter, {800, 600}, 3, Ergebnismarke{8, 1}));
+    QVERIFY(k.aktualisieren(&e, schalter, {800, 600}, 4));
+  }
+
   // The first update builds even an empty scene, a 0 × 0 view before the first layout included.
   void ersteAktualisierungBaut() {
     Szenenkoordinator k;

@@ -190,6 +190,13 @@ TEST(DeckText, KommentarUmbruch) {
       {"eins\nGW 1 2", 70, {"CM eins", "CM GW 1 2"}},
       {"eins\r\nzwei\rdrei\u2028vier", 70, {"CM eins", "CM zwei", "CM drei", "CM vier"}},
       {"eins\n\nzwei", 70, {"CM eins", "CM ", "CM zwei"}},
+      {"eins\vzwei\fdrei\u0085vier", 70, {"CM eins", "CM zwei", "CM drei", "CM vier"}},
+      // A long word, ASCII or not, is cut after as many characters as the width.
+      {std::string(7, 'x') + "ü" + std::string(3, 'x'), 4, {"CM xxxx", "CM xxxü", "CM xxx"}},
+      {std::string(150, 'x') + " a",
+       70,
+       {"CM " + std::string(70, 'x'), "CM " + std::string(70, 'x'),
+        "CM " + std::string(10, 'x') + " a"}},
       {"abc", 0, {"CM a", "CM b", "CM c"}},
   };
   for (const Fall& fall : faelle) {

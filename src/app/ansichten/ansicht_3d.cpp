@@ -302,15 +302,17 @@ Ansicht3D::Ansicht3D(QWidget* parent) : QWidget(parent) {
   setMinimumSize(120, 120);
   zeitgeber_.setInterval(bildAbstandMs);
   connect(&zeitgeber_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-  aktualisieren(nullptr, {});
+  aktualisieren(nullptr, {}, std::nullopt);
 }
 
-void Ansicht3D::setzen(const FrequenzErgebnis* ergebnis, const Schalter& schalter) {
-  aktualisieren(ergebnis, schalter);
+void Ansicht3D::setzen(const FrequenzErgebnis* ergebnis, const Schalter& schalter,
+                       std::optional<Ergebnismarke> marke) {
+  aktualisieren(ergebnis, schalter, marke);
 }
 
-void Ansicht3D::aktualisieren(const FrequenzErgebnis* ergebnis, const Schalter& schalter) {
-  if (koordinator_.aktualisieren(ergebnis, schalter, groesseVon(*this), jetzt())) {
+void Ansicht3D::aktualisieren(const FrequenzErgebnis* ergebnis, const Schalter& schalter,
+                              std::optional<Ergebnismarke> marke) {
+  if (koordinator_.aktualisieren(ergebnis, schalter, groesseVon(*this), jetzt(), marke)) {
     zeitgeberAnpassen();
     update();
   }
@@ -340,7 +342,10 @@ void Ansicht3D::paintEvent(QPaintEvent*) {
 void Ansicht3D::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const auto& letzter = koordinator_.letzter();
-  if (letzter) aktualisieren(letzter->ergebnis ? &*letzter->ergebnis : nullptr, letzter->schalter);
+  if (letzter) {
+    aktualisieren(letzter->ergebnis ? &*letzter->ergebnis : nullptr, letzter->schalter,
+                  letzter->marke);
+  }
 }
 
 void Ansicht3D::showEvent(QShowEvent* event) {

@@ -21,7 +21,9 @@ class Ansicht3D : public QWidget {
 
   // The result of the shown frequency (null for none) and the switches. The scene is rebuilt
   // only when one of them differs from the last build; the user's camera then starts afresh.
-  void setzen(const FrequenzErgebnis* ergebnis, const Schalter& schalter);
+  // With a mark, the result counts as unchanged while the mark stays the same.
+  void setzen(const FrequenzErgebnis* ergebnis, const Schalter& schalter,
+              std::optional<Ergebnismarke> marke = std::nullopt);
 
   const Szenenkoordinator& koordinator() const { return koordinator_; }
   // Frames are being requested for the current animation.
@@ -38,7 +40,8 @@ class Ansicht3D : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  void aktualisieren(const FrequenzErgebnis* ergebnis, const Schalter& schalter);
+  void aktualisieren(const FrequenzErgebnis* ergebnis, const Schalter& schalter,
+                     std::optional<Ergebnismarke> marke);
   void zeitgeberAnpassen();
   double jetzt() const;
 

@@ -236,11 +236,8 @@ class VariablenZeile : public QWidget {
  private:
   template <typename Aendern>
   void aendern(Aendern aenderung) {
-    modellAendern(app_, [&](Modell& modell) {
-      for (Variable& v : modell.variablen) {
-        if (v.id == id_) aenderung(v);
-      }
-    });
+    elementAendern(
+        app_, [](Modell& m) -> std::vector<Variable>& { return m.variablen; }, id_, aenderung);
   }
 
   AppModell& app_;
@@ -301,10 +298,7 @@ Editor::Editor(AppModell& app, QWidget* parent)
   inhalt_->addWidget(tabelleBauen());
   inhalt_->addWidget(text_);
   stapel->addWidget(inhalt_, 1);
-  connect(&app_, &AppModell::modellGeaendert, this, [this] {
-    ++modellStand_;
-    modellAnzeigen();
-  });
+  connect(&app_, &AppModell::modellGeaendert, this, &Editor::modellAnzeigen);
   modellAnzeigen();
 }
 
@@ -318,7 +312,7 @@ void Editor::obereZeileBauen(QVBoxLayout* stapel) {
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     // What the user typed in the deck text is applied before the name, not dropped.
     if (textModus_) text_->ausstehendeUebernehmen();
-    modellAendern(app_, [&](Modell& m) { m.name = feldEingabe(t); });
+    app_.setModellName(feldEingabe(t));
   });
   modus_ = benannt(new Segmentwahl({QStringLiteral("Tabelle"), QStringLiteral("Text")}, this),
                    QStringLiteral("editor-modus"));
@@ -466,14 +460,15 @@ KartenZeile* Editor::karteZeigen(size_t index) {
 }
 
 void Editor::variableHinzufuegen() {
-  modellAendern(app_, [](Modell& m) {
+  app_.modellAendern([](Modell& m) {
     m.variablen.emplace_back("v" + std::to_string(m.variablen.size() + 1), "1");
+    return true;
   });
 }
 
 void Editor::variableLoeschen(const Uuid& id) {
   aendernUndRechnen([&id](Modell& m) {
-    std::erase_if(m.variablen, [&id](const Variable& v) { return v.id == id; });
+    return std::erase_if(m.variablen, [&id](const Variable& v) { return v.id == id; }) > 0;
   });
 }
 
@@ -482,20 +477,21 @@ void Editor::karteHinzufuegen(const std::string& typ) {
     Karte neu = Modellpruefung::neueKarte(typ, m);
     m.karten.insert(m.karten.begin() + std::ptrdiff_t(einfuegeStelle(m.karten, typ)),
                     std::move(neu));
+    return true;
   });
 }
 
-void Editor::aendernUndRechnen(const std::function<void(Modell&)>& aendern) {
-  // A write that changed the document has scheduled the computation in AppModell already (while
-  // computing is automatic); asking again would only copy a large document once more.
-  const std::uint64_t vorher = modellStand_;
-  modellAendern(app_, aendern);
-  if (modellStand_ == vorher) rechnenWennAutomatisch();
+void Editor::aendernUndRechnen(const std::function<bool(Modell&)>& aendern) {
+  // A change has scheduled the computation in AppModell already (while computing is automatic).
+  bool geaendert = false;
+  app_.modellAendern([&](Modell& m) { return geaendert = aendern(m); });
+  if (!geaendert) rechnenWennAutomatisch();
 }
 
 void Editor::karteLoeschen(const Uuid& id) {
-  aendernUndRechnen(
-      [&id](Modell& m) { std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; }); });
+  aendernUndRechnen([&id](Modell& m) {
+    return std::erase_if(m.karten, [&id](const Karte& k) { return k.id == id; }) > 0;
+  });
 }
 
 void Editor::rechnenWennAutomatisch() {

@@ -84,11 +84,11 @@ class Editor : public QWidget {
   void variablenAnzeigen(const Modell& modell);
   void kartenAnzeigen(const Modell& modell);
   void rechnenWennAutomatisch();
-  // Changes the document and then computes as deleting and adding do.
-  void aendernUndRechnen(const std::function<void(Modell&)>& aendern);
+  // Changes the document in place (`aendern` says whether it changed anything) and then
+  // computes as deleting and adding do.
+  void aendernUndRechnen(const std::function<bool(Modell&)>& aendern);
 
   AppModell& app_;
-  std::uint64_t modellStand_ = 0;  // changes of the document seen
   bool textModus_ = false;
   QLineEdit* name_;
   std::string angezeigterName_;  // the document's name as the name field last showed it

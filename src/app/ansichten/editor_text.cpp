@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,12 +20,15 @@ EditorText::EditorText(AppModell& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
       editor_(benannt(new QPlainTextEdit(this), QStringLiteral("text-editor"))),
-      auftrag_(new QTimer(this)) {
+      auftrag_(new QTimer(this)),
+      laden_(new QTimer(this)) {
   editor_->setFont(schrift(13, false, true));
   editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
   auftrag_->setSingleShot(true);
   auftrag_->setInterval(verzoegerungMs);
   connect(auftrag_, &QTimer::timeout, this, [this] { uebernehmen(); });
+  laden_->setInterval(0);
+  connect(laden_, &QTimer::timeout, this, &EditorText::weiterLaden);
   connect(editor_, &QPlainTextEdit::textChanged, this, [this] { getippt(); });
   connect(&app_, &AppModell::modellGeaendert, this, [this] { modellGeaendert(); });
 
@@ -49,10 +54,12 @@ EditorText::EditorText(AppModell& app, QWidget* parent)
 void EditorText::zeigen() {
   auftrag_->stop();
   aktiv_ = true;
-  textSetzen(QString::fromStdString(app_.modell().schreiben()));
+  textSetzen(app_.modell().schreiben());
 }
 
 void EditorText::verlassen() {
+  // A text not yet whole has not been typed in: it is dropped, the document stays.
+  ladenBeenden();
   uebernehmen();
   aktiv_ = false;
 }
@@ -69,7 +76,7 @@ void EditorText::uebernehmen() {
   Modell neu = Modell::lesen(text, jetzt.name);
   neu.z0 = jetzt.z0;
   schreibtSelbst_ = true;
-  app_.setModell(neu);
+  app_.setModell(std::move(neu));
   schreibtSelbst_ = false;
   basis_ = app_.modell().schreiben();
 }
@@ -79,6 +86,8 @@ void EditorText::ausstehendeUebernehmen() {
 }
 
 bool EditorText::wartet() const { return auftrag_->isActive(); }
+
+bool EditorText::laedt() const { return laden_->isActive(); }
 
 QString EditorText::text() const { return editor_->toPlainText(); }
 
@@ -95,15 +104,47 @@ void EditorText::modellGeaendert() {
   std::string neu = app_.modell().schreiben();
   if (neu == basis_) return;
   auftrag_->stop();
-  textSetzen(QString::fromStdString(neu));
+  textSetzen(std::move(neu));
 }
 
-void EditorText::textSetzen(const QString& text) {
-  basis_ = text.toStdString();
+void EditorText::textSetzen(std::string text) {
+  ladenBeenden();
+  // The deck is converted once; the text it came from is kept as it is for the comparison.
+  QString anzeige = QString::fromStdString(text);
+  basis_ = std::move(text);
+  // The text area makes one block of each line, some microseconds apiece: a deck with a comment
+  // of megabytes would hold the window for seconds. Its first piece goes in at once, the rest
+  // between the window's events.
+  const bool lang = anzeige.size() > ladeStueck;
   setztSelbst_ = true;
-  editor_->setPlainText(text);
+  editor_->setPlainText(lang ? anzeige.left(ladeStueck) : anzeige);
   setztSelbst_ = false;
   bearbeitet_ = false;
+  if (!lang) return;
+  ladeText_ = std::move(anzeige);
+  geladenBis_ = ladeStueck;
+  editor_->setReadOnly(true);
+  editor_->document()->setUndoRedoEnabled(false);
+  laden_->start();
+}
+
+void EditorText::weiterLaden() {
+  const qsizetype ende = std::min(ladeText_.size(), geladenBis_ + ladeStueck);
+  QTextCursor schreiber(editor_->document());
+  schreiber.movePosition(QTextCursor::End);
+  setztSelbst_ = true;
+  schreiber.insertText(ladeText_.mid(geladenBis_, ende - geladenBis_));
+  setztSelbst_ = false;
+  geladenBis_ = ende;
+  if (geladenBis_ == ladeText_.size()) ladenBeenden();
+}
+
+void EditorText::ladenBeenden() {
+  if (!laden_->isActive()) return;
+  laden_->stop();
+  ladeText_.clear();
+  editor_->setReadOnly(false);
+  editor_->document()->setUndoRedoEnabled(true);
 }
 
 }  // namespace ferolith

@@ -42,15 +42,26 @@ class EditorText : public QWidget {
   bool wartet() const;
 
   QString text() const;
+  // A long deck text is still being put into the text area, piece by piece between the window's
+  // events; until it stands whole the area is read-only.
+  bool laedt() const;
+
+  // Characters put into the text area at a time: a few milliseconds of work.
+  static constexpr qsizetype ladeStueck = 128 * 1024;
 
  private:
   void getippt();
   void modellGeaendert();
-  void textSetzen(const QString& text);
+  void textSetzen(std::string text);
+  void weiterLaden();
+  void ladenBeenden();
 
   AppModell& app_;
   QPlainTextEdit* editor_;
-  QTimer* auftrag_;              // the waiting application: restarted by every keystroke
+  QTimer* auftrag_;   // the waiting application: restarted by every keystroke
+  QTimer* laden_;     // puts the next piece of a long text in
+  QString ladeText_;  // the long text being put in, and how far it is in
+  qsizetype geladenBis_ = 0;
   bool aktiv_ = false;           // text mode is shown
   bool schreibtSelbst_ = false;  // our own write of the document is no outside replacement
   bool setztSelbst_ = false;     // the text is being set from the document, not typed

@@ -29,6 +29,18 @@ constexpr size_t hoechstensHinweise = 50;
 constexpr size_t hoechstensBefunde = 100;
 // Characters of one comment line shown; a single line may be megabytes long.
 constexpr qsizetype hoechstensZeichen = 500;
+
+// What of the document's comment this page reads: the lines up to the last hint, each as far as
+// it can fill the characters shown (four bytes of UTF-8 at most per character). A comment of
+// megabytes is thus neither kept nor compared whole at every change of the document.
+std::vector<std::string> gelesenerKommentar(const std::vector<std::string>& kommentar) {
+  std::vector<std::string> teil;
+  const size_t ende = std::min(kommentar.size(), hoechstensHinweise + 1);
+  for (size_t i = 0; i < ende; ++i)
+    teil.push_back(kommentar[i].substr(0, size_t(4 * hoechstensZeichen)));
+  return teil;
+}
+
 // Rows of the feed table in sight; it scrolls beyond.
 constexpr int sichtbareSpeisungen = 8;
 
@@ -269,18 +281,22 @@ ErgebnisDetails::ErgebnisDetails(AppModell& app, QWidget* parent)
   }
   // Of the document only the comment shows here: a keystroke in a card changes nothing.
   connect(&app_, &AppModell::modellGeaendert, this, [this] {
-    if (app_.modell().kommentar != kommentar_) neuAufbauen();
+    const auto& kommentar = app_.modell().kommentar;
+    if (kommentar.size() != kommentarAnzahl_ || gelesenerKommentar(kommentar) != kommentar_) {
+      neuAufbauen();
+    }
   });
   neuAufbauen();
 }
 
 void ErgebnisDetails::neuAufbauen() {
-  kommentar_ = app_.modell().kommentar;
+  kommentar_ = gelesenerKommentar(app_.modell().kommentar);
+  kommentarAnzahl_ = app_.modell().kommentar.size();
   layoutLeeren(abschnitte_);
   const FrequenzErgebnis* f = app_.aktuell();
   setVisible(f != nullptr);
   if (!f) return;
-  if (app_.modell().kommentar.size() >= 2) hinweise();
+  if (kommentar_.size() >= 2) hinweise();
   if (app_.gegenprobe()) gegenprobe(*app_.gegenprobe());
   if (f->quellen.size() >= 2) speisungen(*f);
   leistung(*f);
@@ -307,20 +323,15 @@ void ErgebnisDetails::titel(QVBoxLayout* abschnitt, const QString& inhalt) {
 void ErgebnisDetails::hinweise() {
   QVBoxLayout* block = abschnitt(3, "details.hinweise");
   titel(block, "Hinweise zum Modell");
-  const auto& zeilen = app_.modell().kommentar;
-  const size_t ende = std::min(zeilen.size(), hoechstensHinweise + 1);
-  for (size_t i = 1; i < ende; ++i) {
-    const std::string& zeile = zeilen[i];
-    // Four bytes of UTF-8 at most per character: enough to fill the characters shown.
-    QString inhalt = QString::fromUtf8(
-        zeile.data(), qsizetype(std::min(zeile.size(), size_t(4 * hoechstensZeichen))));
+  for (size_t i = 1; i < kommentar_.size(); ++i) {
+    QString inhalt = QString::fromStdString(kommentar_[i]);
     if (inhalt.size() > hoechstensZeichen) inhalt = inhalt.left(hoechstensZeichen - 1) + "…";
     block->addWidget(
         symbolZeile("info.circle", inhalt, QColor(), QString("details.hinweis.%1").arg(i)));
   }
-  if (zeilen.size() > ende) {
-    block->addWidget(hinweisText(weitere(zeilen.size() - ende, "Zeilen"), Textstil::klein,
-                                 "details.hinweise.weitere"));
+  if (kommentarAnzahl_ > kommentar_.size()) {
+    block->addWidget(hinweisText(weitere(kommentarAnzahl_ - kommentar_.size(), "Zeilen"),
+                                 Textstil::klein, "details.hinweise.weitere"));
   }
 }
 

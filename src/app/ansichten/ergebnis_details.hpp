@@ -97,7 +97,8 @@ class ErgebnisDetails : public QWidget {
   void pruefung();
 
   AppModell& app_;
-  std::vector<std::string> kommentar_;  // the document's comment as last shown
+  std::vector<std::string> kommentar_;  // what of the document's comment was last shown
+  size_t kommentarAnzahl_ = 0;          // of how many comment lines
   QWidget* inhalt_;
   QVBoxLayout* abschnitte_;
   FeldstaerkeAnsicht* feldstaerke_;

@@ -452,10 +452,12 @@ QWidget* Hauptfenster::selbsttestBauen(QDialog* blatt) {
 
 void Hauptfenster::szeneZeigen() {
   const SzenenEingaben e = szenenEingaben();
-  ansicht3D_->setzen(e.ergebnis, {.mitBoden = e.mitBoden,
-                                  .zeigeDiagramm = e.zeigeDiagramm,
-                                  .zeigeStrom = e.zeigeStrom,
-                                  .animieren = e.animieren});
+  ansicht3D_->setzen(e.ergebnis,
+                     {.mitBoden = e.mitBoden,
+                      .zeigeDiagramm = e.zeigeDiagramm,
+                      .zeigeStrom = e.zeigeStrom,
+                      .animieren = e.animieren},
+                     e.marke);
 }
 
 void Hauptfenster::polarZeigen() {
@@ -466,7 +468,13 @@ void Hauptfenster::polarZeigen() {
 // --- state --------------------------------------------------------------------------------------
 
 Hauptfenster::SzenenEingaben Hauptfenster::szenenEingaben() const {
-  return {app_.aktuell(), mitBoden(app_.modell().karten), diagramm3D_, strom_, animation_};
+  const FrequenzErgebnis* aktuell = app_.aktuell();
+  std::optional<Ergebnismarke> marke;
+  if (aktuell) {
+    marke = Ergebnismarke{app_.ergebnisStand(),
+                          std::size_t(aktuell - app_.ergebnis()->frequenzen.data())};
+  }
+  return {aktuell, mitBoden(app_.modell().karten), diagramm3D_, strom_, animation_, marke};
 }
 
 QString Hauptfenster::titel() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kern/modell.hpp"
+#include "szene/szene.hpp"
 
 class QDialog;
 class QLabel;
@@ -52,6 +53,7 @@ class Hauptfenster : public QMainWindow {
     bool zeigeDiagramm = true;
     bool zeigeStrom = true;
     bool animieren = false;
+    std::optional<Ergebnismarke> marke;  // names `ergebnis` for the 3D view's comparison
   };
   SzenenEingaben szenenEingaben() const;
   // The page shown in the right column.

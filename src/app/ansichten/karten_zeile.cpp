@@ -177,11 +177,9 @@ void KartenZeile::zelleAnlegen() {
 void KartenZeile::schreiben(int zelle, const QString& text) {
   const bool ganz = zelle < ganzAnzahl_;
   const int index = ganz ? zelle : zelle - ganzAnzahl_;
-  modellAendern(app_, [&](Modell& modell) {
-    const auto karte = std::find_if(modell.karten.begin(), modell.karten.end(),
-                                    [this](const Karte& k) { return k.id == id_; });
-    if (karte != modell.karten.end()) feldSchreiben(*karte, ganz, index, feldEingabe(text));
-  });
+  elementAendern(
+      app_, [](Modell& m) -> std::vector<Karte>& { return m.karten; }, id_,
+      [&](Karte& karte) { feldSchreiben(karte, ganz, index, feldEingabe(text)); });
 }
 
 void KartenZeile::paintEvent(QPaintEvent*) {

@@ -114,9 +114,14 @@ Kennzahlen::Kennzahlen(AppModell& app, QWidget* parent) : QWidget(parent), app_(
   stapel->addStretch();
 
   for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
-                      &AppModell::modellGeaendert, &AppModell::fehlerGeaendert}) {
+                      &AppModell::fehlerGeaendert}) {
     connect(&app_, signal, this, &Kennzahlen::aktualisieren);
   }
+  // Of the document only the reference impedance shows here; a keystroke in a card changes
+  // nothing, and the figures of a large result are not looked through again for it.
+  connect(&app_, &AppModell::modellGeaendert, this, [this] {
+    if (app_.modell().z0 != gezeigtesZ0_) aktualisieren();
+  });
   aktualisieren();
 }
 
@@ -133,6 +138,7 @@ Kennzahlen::Zeile Kennzahlen::zeileAnlegen(const QString& titel, const QString& 
 }
 
 void Kennzahlen::aktualisieren() {
+  gezeigtesZ0_ = app_.modell().z0;
   const FrequenzErgebnis* aktuell = app_.aktuell();
   leer_->setVisible(!aktuell);
   inhalt_->setVisible(aktuell != nullptr);

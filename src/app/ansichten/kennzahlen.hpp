@@ -39,6 +39,7 @@ class Kennzahlen : public QWidget {
   QGridLayout* raster_;
   Zeile impedanz_, swr_, gewinn_, richtung_, vorRueck_, wirkungsgrad_, segmente_, kern_;
   QLabel* warnungen_;
+  double gezeigtesZ0_ = 0;  // the reference impedance the figures were last shown for
 };
 
 }  // namespace ferolith

@@ -102,9 +102,7 @@ KernAnsicht::KernAnsicht(AppModell& app, QWidget* parent)
   z0_->setWert(app_.modell().z0);
   connect(z0_, &Zahlenfeld::wertGeaendert, this, [this](std::optional<double> w) {
     if (!w) return;
-    Modell neu = app_.modell();
-    neu.z0 = *w;
-    app_.setModell(neu);
+    app_.modellAendern([z0 = *w](Modell& m) { return std::exchange(m.z0, z0) != z0; });
   });
   connect(&app_, &AppModell::modellGeaendert, z0_, [this] { z0_->setWert(app_.modell().z0); });
 

@@ -1,19 +1,28 @@
-// The one way the editor's views change the document: on a copy, written back whole, so that
-// AppModell compares it with what it held and announces it only when it differs.
+// How a row of the editor changes its card or variable: in place in AppModell's document, found
+// by its id, and announced only when it really changed. The row's own element is copied to tell
+// that, never the document.
 #pragma once
 
-#include <utility>
+#include <algorithm>
+#include <vector>
 
 #include "kern/modell.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace ferolith {
 
-template <typename Aendern>
-void modellAendern(AppModell& app, Aendern aendern) {
-  Modell modell = app.modell();
-  aendern(modell);
-  app.setModell(std::move(modell));
+// `liste` selects the row's list in the document (its cards or its variables).
+template <typename Liste, typename Aendern>
+void elementAendern(AppModell& app, Liste liste, const Uuid& id, Aendern aendern) {
+  app.modellAendern([&](Modell& modell) {
+    auto& elemente = liste(modell);
+    const auto element =
+        std::find_if(elemente.begin(), elemente.end(), [&id](const auto& e) { return e.id == id; });
+    if (element == elemente.end()) return false;
+    const auto vorher = *element;
+    aendern(*element);
+    return !(*element == vorher);
+  });
 }
 
 }  // namespace ferolith

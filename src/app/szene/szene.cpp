@@ -226,15 +226,18 @@ Szene szeneBauen(const FrequenzErgebnis* ergebnis, const Schalter& schalter, Gro
 }
 
 bool Szenenkoordinator::aktualisieren(const FrequenzErgebnis* ergebnis, const Schalter& schalter,
-                                      Groesse groesse, double jetzt) {
-  const bool gleichesErgebnis =
-      letzter_ &&
-      (ergebnis ? letzter_->ergebnis && *letzter_->ergebnis == *ergebnis : !letzter_->ergebnis);
-  if (gleichesErgebnis && letzter_->schalter == schalter && letzter_->groesse == groesse) {
+                                      Groesse groesse, double jetzt,
+                                      std::optional<Ergebnismarke> marke) {
+  const auto gleichesErgebnis = [&] {
+    if (marke && letzter_->marke) return *marke == *letzter_->marke;
+    return ergebnis ? letzter_->ergebnis && *letzter_->ergebnis == *ergebnis : !letzter_->ergebnis;
+  };
+  if (letzter_ && letzter_->schalter == schalter && letzter_->groesse == groesse &&
+      gleichesErgebnis()) {
     return false;
   }
   // The inputs may point into the last state: copied first, then built from the copy.
-  letzter_ = Stand{ergebnis ? std::optional(*ergebnis) : std::nullopt, schalter, groesse};
+  letzter_ = Stand{ergebnis ? std::optional(*ergebnis) : std::nullopt, schalter, groesse, marke};
   szene_ = szeneBauen(letzter_->ergebnis ? &*letzter_->ergebnis : nullptr, letzter_->schalter,
                       letzter_->groesse);
   blick_ = szene_.kamera;

@@ -185,6 +185,15 @@ Szene szeneBauen(const FrequenzErgebnis* ergebnis, const Schalter& schalter, Gro
 // size with a field of view of 45° across its height.
 double kameraAbstand(double r, Groesse groesse);
 
+// Names a result without its values, for a holder that counts its results: equal marks stand
+// for equal results. Comparing thousands of segments costs time on every change of the document,
+// and a result that holds a NaN never equals itself.
+struct Ergebnismarke {
+  std::uint64_t stand = 0;   // the holder's count of result changes
+  std::size_t frequenz = 0;  // which frequency of that result
+  bool operator==(const Ergebnismarke&) const = default;
+};
+
 // Keeps the scene of a view: rebuilds it only when the result, a switch or the view size differs
 // from the last build, because a result can hold thousands of segments and directions. Between
 // builds the user's camera and the animation's clock stay as they are.
@@ -194,14 +203,16 @@ class Szenenkoordinator {
     std::optional<FrequenzErgebnis> ergebnis;
     Schalter schalter;
     Groesse groesse;
+    std::optional<Ergebnismarke> marke;
 
     bool operator==(const Stand&) const = default;
   };
 
   // `jetzt` is a steady clock in seconds; a rebuild starts the animation's period there.
-  // Returns whether the scene was rebuilt. The inputs may be those of `letzter()`.
+  // Returns whether the scene was rebuilt. The inputs may be those of `letzter()`. With a mark
+  // on both this and the last build the marks are compared instead of the results.
   bool aktualisieren(const FrequenzErgebnis* ergebnis, const Schalter& schalter, Groesse groesse,
-                     double jetzt);
+                     double jetzt, std::optional<Ergebnismarke> marke = std::nullopt);
 
   const Szene& szene() const { return szene_; }
   const std::optional<Stand>& letzter() const { return letzter_; }

@@ -62,13 +62,13 @@ void AppModell::frequenzgangRechnen() {
   if (!frequenzenRechenbar({gangVon_, gangBis_})) return;
   // Of two sweeps the one started last shows: the first one's runs end at once.
   auftraege_->ersetzen(Auftraege::Art::gang);
-  auftraege_->starten(
-      Auftraege::Art::gang, [modell = modell_, kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
-                             punkte = gangPunkte_](Auftrag& auftrag) {
-        const auto parallel = static_cast<long long>(prozessorAnzahl());
-        auto gang = Analyse::frequenzgang(modell, *kern, von, bis, punkte, true, parallel);
-        auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
-      });
+  auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
+                                             kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
+                                             punkte = gangPunkte_](Auftrag& auftrag) {
+    const auto parallel = static_cast<long long>(prozessorAnzahl());
+    auto gang = Analyse::frequenzgang(*modell, *kern, von, bis, punkte, true, parallel);
+    auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
+  });
 }
 
 void AppModell::optimieren() {
@@ -77,7 +77,7 @@ void AppModell::optimieren() {
   // A second start takes the place of the first: its search stops, its runs end at once and its
   // reports are dropped.
   auftraege_->ersetzen(Auftraege::Art::optimierung);
-  const auto optimierer = std::make_shared<Optimierer>(modell_, kernWaehlen(), ziele_);
+  const auto optimierer = std::make_shared<Optimierer>(*modell_, kernWaehlen(), ziele_);
   setOptimierer(optimierer);
   setOptVerlauf({});
   auftraege_->starten(Auftraege::Art::optimierung, [optimierer](Auftrag& auftrag) {
@@ -124,12 +124,13 @@ void AppModell::optimierungStoppen() {
 void AppModell::optimierungUebernehmen() {
   const std::map<std::string, double> werte = optWerte_;
   for (const auto& [name, wert] : werte) {
-    Modell modell = modell_;
-    const auto variable = std::find_if(modell.variablen.begin(), modell.variablen.end(),
-                                       [&](const Variable& v) { return v.name == name; });
-    if (variable == modell.variablen.end()) continue;
-    variable->ausdruck = formatiert("%.5g", wert);
-    setModell(modell);
+    modellAendern([&name, ausdruck = formatiert("%.5g", wert)](Modell& modell) {
+      const auto variable = std::find_if(modell.variablen.begin(), modell.variablen.end(),
+                                         [&](const Variable& v) { return v.name == name; });
+      if (variable == modell.variablen.end() || variable->ausdruck == ausdruck) return false;
+      variable->ausdruck = ausdruck;
+      return true;
+    });
   }
   rechnen(false);
 }
@@ -146,14 +147,15 @@ void AppModell::feldRechnen() {
   // Of two maps the one started last shows; and a map belongs to the result it was started
   // for, so a newer result voids it.
   auftraege_->ersetzen(Auftraege::Art::feld);
-  auftraege_->starten(Auftraege::Art::feld, [kern = kernWaehlen(), modell = modell_, vorlage,
-                                             halb = feldHalb_, mx, my,
+  auftraege_->starten(Auftraege::Art::feld, [kern = kernWaehlen(),
+                                             modell = std::shared_ptr<const Modell>(modell_),
+                                             vorlage, halb = feldHalb_, mx, my,
                                              grundlage = ergebnisStand_](Auftrag& auftrag) {
     std::optional<NECErgebnis> ergebnis;
     QString fehler;
     try {
       ergebnis = kern->rechnen(
-          Feldstaerke::deck(modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
+          Feldstaerke::deck(*modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
     } catch (const Prozess::Abgebrochen&) {
       throw;  // a newer map or the quit ended it: nothing to report
     } catch (const std::exception& e) {

@@ -44,19 +44,25 @@ std::vector<Ziel> standardZiele() {
 
 // The deck text names a document by its first comment line, so a new name with the old one left
 // standing there would come back as the old name when the file is read again. A first line that
-// held the old name (or nothing) follows the name; a comment of the user's own stays, and so
-// does every comment of a document that arrives with comments of its own.
+// held the old name (or nothing) follows the name; a comment of the user's own stays.
+void ersteZeileFolgt(std::vector<std::string>& kommentar, const std::string& alterName,
+                     const std::string& neuerName) {
+  if (kommentar.empty()) return;
+  std::string& erste = kommentar.front();
+  if (erste == alterName || erste.empty()) erste = neuerName;
+}
+
+// The same for a whole new document; one that arrives with comments of its own keeps them.
 void nameImKommentar(const Modell& alt, Modell& neu) {
-  if (neu.name == alt.name || neu.kommentar.empty() || neu.kommentar != alt.kommentar) return;
-  std::string& erste = neu.kommentar.front();
-  if (erste == alt.name || erste.empty()) erste = neu.name;
+  if (neu.name == alt.name || neu.kommentar != alt.kommentar) return;
+  ersteZeileFolgt(neu.kommentar, alt.name, neu.name);
 }
 
 }  // namespace
 
 AppModell::AppModell(QObject* parent)
     : QObject(parent),
-      modell_(Beispiele::yagi()),
+      modell_(std::make_shared<Modell>(Beispiele::yagi())),
       kerne_(kerneFinden()),
       ziele_(standardZiele()),
       auftraege_(std::make_unique<Auftraege>(*this)) {}
@@ -64,13 +70,40 @@ AppModell::AppModell(QObject* parent)
 AppModell::~AppModell() = default;
 
 void AppModell::setModell(const Modell& modell) {
-  if (modell_ != modell) setModell(Modell(modell));
+  if (*modell_ != modell) setModell(Modell(modell));
 }
 
 void AppModell::setModell(Modell&& modell) {
-  if (modell_ == modell) return;
-  nameImKommentar(modell_, modell);
-  modell_ = std::move(modell);
+  if (*modell_ == modell) return;
+  nameImKommentar(*modell_, modell);
+  if (modell_.use_count() == 1) {
+    *modell_ = std::move(modell);
+  } else {
+    modell_ = std::make_shared<Modell>(std::move(modell));
+  }
+  modellMelden();
+}
+
+void AppModell::modellAendern(const std::function<bool(Modell&)>& aendern) {
+  if (aendern(eigenesModell())) modellMelden();
+}
+
+void AppModell::setModellName(const std::string& name) {
+  if (modell_->name == name) return;
+  Modell& modell = eigenesModell();
+  ersteZeileFolgt(modell.kommentar, modell.name, name);
+  modell.name = name;
+  modellMelden();
+}
+
+Modell& AppModell::eigenesModell() {
+  // Only this state hands the document out, and only on the GUI thread: a count of one means
+  // that no job can be reading it.
+  if (modell_.use_count() > 1) modell_ = std::make_shared<Modell>(*modell_);
+  return *modell_;
+}
+
+void AppModell::modellMelden() {
   emit modellGeaendert();
   if (automatisch_) rechnen(true);
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ namespace ferolith {
 
 class Dateidialog;  // zustand/dateidialog.hpp
 class Auftraege;    // zustand/auftraege.hpp: the bookkeeping of running jobs
+class Auftrag;      // zustand/auftraege.hpp: one running job as its work sees it
 
 class AppModell : public QObject {
   Q_OBJECT
@@ -61,15 +63,24 @@ class AppModell : public QObject {
   ~AppModell() override;
 
   // --- fields ---------------------------------------------------------------------------------
-  const Modell& modell() const { return modell_; }
+  const Modell& modell() const { return *modell_; }
   void setModell(const Modell& modell);  // a different document computes while `automatisch`
   void setModell(Modell&& modell);       // the same, without copying a large document again
+  // Changes the document where it stands: `aendern` edits it and says whether it changed
+  // anything; a change is announced and computes like `setModell`. A keystroke thus costs what
+  // it changes, not a copy and a comparison of a document of thousands of cards. The name is
+  // changed with `setModellName`, which keeps the first comment line in step.
+  void modellAendern(const std::function<bool(Modell&)>& aendern);
+  void setModellName(const std::string& name);
 
   const std::optional<QString>& datei() const { return datei_; }
   void setDatei(const std::optional<QString>& datei);
 
   const std::optional<NECErgebnis>& ergebnis() const { return ergebnis_; }
   void setErgebnis(const std::optional<NECErgebnis>& ergebnis);
+  // Counts the changes of `ergebnis`: views that keep something built from a result compare
+  // this instead of the result.
+  std::uint64_t ergebnisStand() const { return ergebnisStand_; }
 
   int frequenzIndex() const { return frequenzIndex_; }
   void setFrequenzIndex(int index);  // never negative
@@ -240,19 +251,28 @@ class AppModell : public QObject {
   // A new document's sweep range and targets around its start frequency, and no old sweep.
   void anFrequenzAnpassen();
   // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.
+  // The document, alone in this state's hands, ready to be changed in place.
+  Modell& eigenesModell();
+  // Announces a changed document and computes it while `automatisch`.
+  void modellMelden();
+  // The work of the compute job on the document as it is now.
+  std::function<void(Auftrag&)> rechenArbeit() const;
   bool frequenzenRechenbar(std::initializer_list<double> mhz);
   // The compute job's steps on the GUI thread: a model the pre-check rejected, a new result of
   // `kern` for `modell` with its message and findings, nec2c's figures at each frequency.
   void modellAbgelehnt(const QString& meldung);
   void ergebnisSpeichern(const NECErgebnis& ergebnis, const std::optional<QString>& meldung,
-                         const std::vector<Befund>& befunde, const Modell& modell,
-                         const RechenkernZeiger& kern, std::uint64_t fehlerStand);
+                         const std::vector<Befund>& befunde,
+                         const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern,
+                         std::uint64_t fehlerStand);
   void gegenprobeSpeichern(const std::vector<Gegenprobe>& proben);
   // The quality test of a new result, on the compute's kernel at the result's last frequency.
-  void gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
-                    const std::vector<Segment>& segmente);
+  void gueteRechnen(const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern,
+                    double mhz, const std::vector<Segment>& segmente);
 
-  Modell modell_;
+  // Jobs share the document instead of copying it; it is changed in place only while no job
+  // holds it, else the change goes to a copy of its own (`eigenesModell`).
+  std::shared_ptr<Modell> modell_;
   std::optional<QString> datei_;
   std::optional<NECErgebnis> ergebnis_;
   std::uint64_t ergebnisStand_ = 0;  // counts the changes of `ergebnis_`

@@ -141,7 +141,8 @@ void Auftraege::starten(Art art, Arbeit arbeit) {
   }
 }
 
-void Auftraege::spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, Arbeit arbeit) {
+void Auftraege::spaeterStarten(Art art, std::chrono::milliseconds verzoegerung,
+                               std::function<Arbeit()> machen) {
   if (kanal_->beendet.load()) return;
   ersetzen(art);
   auto& uhr = wartend_[index(art)];
@@ -149,10 +150,11 @@ void Auftraege::spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, 
     uhr = std::make_unique<QTimer>();
     uhr->setSingleShot(true);
     QObject::connect(uhr.get(), &QTimer::timeout, &app_, [this, art] {
-      if (wartendeArbeit_[index(art)]) starten(art, std::exchange(wartendeArbeit_[index(art)], {}));
+      if (const auto machen = std::exchange(wartendeArbeit_[index(art)], {}))
+        starten(art, machen());
     });
   }
-  wartendeArbeit_[index(art)] = std::move(arbeit);
+  wartendeArbeit_[index(art)] = std::move(machen);
   uhr->start(verzoegerung);
 }
 

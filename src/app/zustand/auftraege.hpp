@@ -5,10 +5,10 @@
 // How a job is written (a member function of AppModell, so its steps may write private fields):
 //
 //   void AppModell::frequenzgangRechnen() {
-//     auftraege_->starten(Auftraege::Art::gang,
-//                         [modell = modell_, kern = kernWaehlen(), von = gangVon_](Auftrag& a) {
-//       // Worker thread: only the copies captured above, never `this`. May block and throw.
-//       auto punkte = Analyse::frequenzgang(modell, *kern, von, ...);
+//     auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
+//                                                kern = kernWaehlen(), von = gangVon_](Auftrag& a) {
+//       // Worker thread: only what is captured above, never `this`. May block and throw.
+//       auto punkte = Analyse::frequenzgang(*modell, *kern, von, ...);
 //       a.anwenden([punkte = std::move(punkte)](AppModell& app) {
 //         app.setGang(punkte);  // GUI thread, one step, only while the job is current
 //       });
@@ -16,6 +16,8 @@
 //   }
 //
 // - Copy everything the work needs when the job is started; the work runs on another thread.
+//   The document is shared, not copied: AppModell changes it in place only while no job holds
+//   it, else it changes a copy of its own.
 // - `Auftrag::anwenden` posts one step; the steps of a job are applied in the order posted, and
 //   only while the job is current: not superseded by a newer job of its kind (`ersetzen`, and
 //   every start of a kind that keeps only its newest job) and the program not quitting.
@@ -105,9 +107,12 @@ class Auftraege {
   // Starts `arbeit` on a worker thread of its own; the kind's running flag is set at once.
   void starten(Art art, Arbeit arbeit);
 
-  // Starts `arbeit` after `verzoegerung`. Superseding the kind (a further call, `starten` of a
-  // kind that keeps only its newest job, `ersetzen`) cancels the wait; the job then never starts.
-  void spaeterStarten(Art art, std::chrono::milliseconds verzoegerung, Arbeit arbeit);
+  // Starts the work that `machen` gives after `verzoegerung`; `machen` is called on the GUI
+  // thread only then, so the work copies what it needs when it starts, not at every call while
+  // the user types. Superseding the kind (a further call, `starten` of a kind that keeps only its
+  // newest job, `ersetzen`) cancels the wait; the job then never starts.
+  void spaeterStarten(Art art, std::chrono::milliseconds verzoegerung,
+                      std::function<Arbeit()> machen);
 
   // Every job of the kind started so far stores nothing more and its kernel runs end at once,
   // and a waiting start is cancelled.
@@ -135,7 +140,7 @@ class Auftraege {
   // The stop sources of those jobs.
   std::array<std::vector<std::stop_source>, artAnzahl> stopps_;
   std::array<std::unique_ptr<QTimer>, artAnzahl> wartend_;
-  std::array<Arbeit, artAnzahl> wartendeArbeit_;
+  std::array<std::function<Arbeit()>, artAnzahl> wartendeArbeit_;
 };
 
 }  // namespace ferolith

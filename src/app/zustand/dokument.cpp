@@ -70,10 +70,10 @@ void AppModell::speichern(bool unter) {
   std::optional<QString> ziel = datei_;
   if (unter || !ziel) {
     if (!dateidialog_) return;
-    ziel = dateidialog_->sichern(dateinameVorschlag(modell_.name));
+    ziel = dateidialog_->sichern(dateinameVorschlag(modell_->name));
     if (!ziel) return;
   }
-  if (const auto grund = atomarSchreiben(*ziel, QByteArray::fromStdString(modell_.schreiben()))) {
+  if (const auto grund = atomarSchreiben(*ziel, QByteArray::fromStdString(modell_->schreiben()))) {
     setFehler(QStringLiteral("%1 %2.").arg(schreibfehlerAnfang(*ziel), *grund));
     return;
   }
@@ -91,7 +91,7 @@ void AppModell::beispiel(const Modell& beispiel) {
 
 void AppModell::anFrequenzAnpassen() {
   try {
-    const double f = modell_.frequenzen().start;
+    const double f = modell_->frequenzen().start;
     setGangVon(gerundet(f, 0.96));
     setGangBis(gerundet(f, 1.04));
     std::vector<Ziel> ziele = ziele_;

@@ -119,7 +119,8 @@ void AppModell::feldVerwerfen() {
 
 void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
                                   const std::optional<QString>& meldung,
-                                  const std::vector<Befund>& befunde, const Modell& modell,
+                                  const std::vector<Befund>& befunde,
+                                  const std::shared_ptr<const Modell>& modell,
                                   const RechenkernZeiger& kern, std::uint64_t fehlerStand) {
   const int letzter = std::max(static_cast<int>(ergebnis.frequenzen.size()) - 1, 0);
   setErgebnis(ergebnis);
@@ -142,17 +143,17 @@ void AppModell::gegenprobeSpeichern(const std::vector<Gegenprobe>& proben) {
   setGegenprobe(proben[i]);
 }
 
-void AppModell::rechnen(bool verzoegert) {
-  auto arbeit = [modell = modell_, kern = kernWaehlen(),
-                 fehlerStand = fehlerStand_](Auftrag& auftrag) {
-    if (const auto meldung = Modellpruefung::vorpruefen(modell)) {
+std::function<void(Auftrag&)> AppModell::rechenArbeit() const {
+  return [modell = std::shared_ptr<const Modell>(modell_), kern = kernWaehlen(),
+          fehlerStand = fehlerStand_](Auftrag& auftrag) {
+    if (const auto meldung = Modellpruefung::vorpruefen(*modell)) {
       auftrag.anwenden(
           [text = QString::fromStdString(*meldung)](AppModell& app) { app.modellAbgelehnt(text); });
       return;
     }
     // A formula error or a failed run ends the job here; its text reaches `fehler` and the
     // previous result stays.
-    const std::string deck = modell.deck();
+    const std::string deck = modell->deck();
     NECErgebnis ergebnis = kern->rechnen(deck);
     if (auftrag.abgebrochen()) return;
     const bool istNec2c = kern->kennung() == nec2cKennung;
@@ -171,20 +172,26 @@ void AppModell::rechnen(bool verzoegert) {
     }
     auftrag.anwenden([proben](AppModell& app) { app.gegenprobeSpeichern(proben); });
   };
+}
 
+void AppModell::rechnen(bool verzoegert) {
   if (verzoegert) {
-    auftraege_->spaeterStarten(Auftraege::Art::rechnen, rechenVerzoegerung, std::move(arbeit));
+    // The document, the kernel and the message are taken when the wait is over: the keystrokes
+    // before copy nothing.
+    auftraege_->spaeterStarten(Auftraege::Art::rechnen, rechenVerzoegerung,
+                               [this] { return rechenArbeit(); });
   } else {
-    auftraege_->starten(Auftraege::Art::rechnen, std::move(arbeit));
+    auftraege_->starten(Auftraege::Art::rechnen, rechenArbeit());
   }
 }
 
-void AppModell::gueteRechnen(const Modell& modell, const RechenkernZeiger& kern, double mhz,
+void AppModell::gueteRechnen(const std::shared_ptr<const Modell>& modell,
+                             const RechenkernZeiger& kern, double mhz,
                              const std::vector<Segment>& segmente) {
   gueteVerwerfen();
   auftraege_->starten(Auftraege::Art::guete, [=](Auftrag& auftrag) {
     // Failures leave `guete` absent without a message: the machinery reports none for this kind.
-    const NECErgebnis probe = kern->rechnen(Guetetest::deck(modell, mhz, segmente));
+    const NECErgebnis probe = kern->rechnen(Guetetest::deck(*modell, mhz, segmente));
     if (auftrag.abgebrochen() || probe.frequenzen.empty()) return;
     const auto guete = Guetetest::mittlererGewinn(probe.frequenzen.front().diagramm);
     auftrag.anwenden([guete](AppModell& app) { app.setGuete(guete); });
