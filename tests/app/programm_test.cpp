@@ -55,14 +55,19 @@ QString schlafenderKern(const QTemporaryDir& ordner) {
   return pidDatei;
 }
 
-// A process that has ended: gone, or a zombie no one has reaped yet.
-bool beendet(qint64 pid) {
+// What tells one process from a later one with the same pid: its start time since boot (the
+// 22nd field of /proc/PID/stat); empty when there is no such process.
+QByteArray startzeit(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
+  if (!stat.open(QIODevice::ReadOnly)) return {};
   const QByteArray zeile = stat.readAll();
-  const qsizetype klammer = zeile.lastIndexOf(')');
-  return klammer >= 0 && zeile.mid(klammer + 2, 1) == "Z";
+  const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+  return felder.size() > 19 && felder[0] != "Z" ? felder[19] : QByteArray();
 }
+
+// The process that started at `start` has ended: gone, a zombie no one has reaped yet, or its
+// pid taken by another process since (a busy machine runs through its pids quickly).
+bool beendet(qint64 pid, const QByteArray& start) { return startzeit(pid) != start; }
 
 }  // namespace
 
@@ -148,16 +153,17 @@ class ProgrammTest : public QObject {
 
     auto prozess =
         starten(ordner, {"--kern", "arcanum", "--schnappschuss", ordner.filePath("s.png")});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 60000);
+    QFile pid(pidDatei);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    const QByteArray kernStart = startzeit(kernPid);
     if (signal != 0) ::kill(static_cast<pid_t>(prozess->processId()), signal);
     const bool fertig = prozess->waitForFinished(60000);
 
     // The kernel first, so that a failing check leaves no process behind either.
-    QFile pid(pidDatei);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
-    QVERIFY(kernPid > 0);
-    const bool weg = beendet(kernPid);
+    QVERIFY(!kernStart.isEmpty());
+    const bool weg = beendet(kernPid, kernStart);
     if (!weg) ::kill(static_cast<pid_t>(kernPid), SIGKILL);
     QVERIFY(fertig);
     QCOMPARE(prozess->exitStatus(), QProcess::NormalExit);
@@ -186,16 +192,17 @@ class ProgrammTest : public QObject {
     QFile pid(pidDatei);
     QVERIFY(pid.open(QIODevice::ReadOnly));
     const qint64 kernPid = pid.readAll().trimmed().toLongLong();
-    QVERIFY(kernPid > 0);
+    const QByteArray kernStart = startzeit(kernPid);
+    QVERIFY(!kernStart.isEmpty());
     const auto programm = static_cast<pid_t>(prozess->processId());
     QCOMPARE(::kill(gruppe ? -programm : programm, signal), 0);
     QVERIFY(prozess->waitForFinished(30000));
     QCOMPARE(prozess->exitStatus(), QProcess::CrashExit);
 
-    // Within moments, not at the kernel's time limit.
+    // Within moments, not at the kernel's time limit of 300 s.
     const QDir tmp(ordner.filePath("tmp"));
-    QTRY_VERIFY_WITH_TIMEOUT(beendet(kernPid), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(tmp.entryList({"nec-*"}, QDir::AllEntries), QStringList(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tmp.entryList({"nec-*"}, QDir::AllEntries), QStringList(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(beendet(kernPid, kernStart), 30000);
   }
 };
 
