@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -65,10 +67,11 @@ QStringList texte(QWidget& panel) {
 
 // Qt's English for the panels and the overwrite question; none of it may show.
 void keinEnglisch(const QStringList& gesehen) {
-  static const QRegularExpression englisch(
-      QStringLiteral("\\b(Look in|File name|Files of type|Save|Cancel|Open|Size|Type|Date Modified|"
-                     "Back|Forward|Parent Directory|Create New Folder|List View|Detail View|"
-                     "already exists|Do you want to replace it|Yes|No)\\b"));
+  static const QRegularExpression englisch(QStringLiteral(
+      "\\b(Look in|File name|Files of type|Save|Cancel|Open|Size|Type|Date Modified|"
+      "Back|Forward|Parent Directory|Create New Folder|List View|Detail View|"
+      "already exists|Do you want to replace it|Yes|No|bytes|document|Mar|May|Jun|Jul|Oct|"
+      "Dec)\\b"));
   for (const QString& text : gesehen)
     QVERIFY2(!englisch.match(text).hasMatch(), qPrintable(gesehen.join(QStringLiteral(" | "))));
 }
@@ -92,13 +95,26 @@ class DateiwahlTest : public QObject {
     const QString vorhanden = ordner.filePath("yagi.nec");
     leereDatei(vorhanden);
     QStringList panelTexte;
+    QStringList zeilenTexte;  // name, size, kind and date of the file in the list
     QStringList frageTexte;
     QTimer::singleShot(0, [&] {
       auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!panel) qFatal("no file panel open");
       panel->resize(800, 500);
+      // The list is read by a thread of Qt's; its row for the file comes when that is done.
+      auto* liste = panel->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+      if (!liste) qFatal("no file list in the panel");
+      const auto zeile = [&] {
+        const QModelIndex name = liste->model()->index(0, 0, liste->rootIndex());
+        QStringList t;
+        for (int spalte = 0; spalte < liste->model()->columnCount(); ++spalte)
+          t << liste->model()->index(0, spalte, liste->rootIndex()).data().toString();
+        return name.isValid() ? t : QStringList();
+      };
+      QTest::qWaitFor([&] { return zeile().value(1).size() > 0; }, 20000);
+      zeilenTexte = zeile();
       schnappschuss(*panel, QStringLiteral("dateiwahl-sichern"));
-      panelTexte = texte(*panel);
+      panelTexte = texte(*panel) << zeilenTexte;
       QTimer::singleShot(0, [&] {
         auto* frage = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!frage) qFatal("no question before replacing the file");
@@ -113,6 +129,10 @@ class DateiwahlTest : public QObject {
     QVERIFY2(panelTexte.contains(QStringLiteral("Suchen in:")), qPrintable(panelTexte.join('|')));
     QVERIFY2(panelTexte.contains(QStringLiteral("Abbrechen")), qPrintable(panelTexte.join('|')));
     keinEnglisch(panelTexte);
+    QCOMPARE(zeilenTexte.mid(0, 3), (QStringList{"yagi.nec", "0 Bytes", "NEC-Deck"}));
+    QCOMPARE(zeilenTexte.value(3),
+             QLocale(QLocale::German, QLocale::Germany)
+                 .toString(QFileInfo(vorhanden).lastModified(), QLocale::ShortFormat));
     QVERIFY2(frageTexte.join(' ').contains(QStringLiteral("existiert bereits")),
              qPrintable(frageTexte.join('|')));
     keinEnglisch(frageTexte);
