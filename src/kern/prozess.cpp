@@ -178,14 +178,8 @@ void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& t
   {
     Deskriptor datei(::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (datei.fd() < 0) fehler = errno;
-    std::string_view rest = text;
-    while (fehler == 0 && !rest.empty()) {
-      const ssize_t n = ::write(datei.fd(), rest.data(), rest.size());
-      if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
-      if (n < 0 && errno != EINTR) fehler = errno;
-      if (n == 0) fehler = ENOSPC;
-    }
-    if (datei.schliessen() != 0 && fehler == 0) fehler = errno;
+    if (fehler == 0) fehler = ganzSchreiben(datei.fd(), text.data(), text.size());
+    if (const int beimSchliessen = datei.schliessen(); fehler == 0) fehler = beimSchliessen;
   }
   if (fehler == 0 && ::rename(zwischen.c_str(), ziel.c_str()) != 0) fehler = errno;
   if (fehler == 0) return;

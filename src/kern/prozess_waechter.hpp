@@ -16,45 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "kern/deskriptor.hpp"
+
 namespace ferolith::Prozess {
-
-// An open file descriptor, closed with the value. Move-only.
-class Deskriptor {
- public:
-  explicit Deskriptor(int fd = -1) : fd_(fd) {}
-  Deskriptor(Deskriptor&& anderer) noexcept : fd_(std::exchange(anderer.fd_, -1)) {}
-  Deskriptor& operator=(Deskriptor&& anderer) noexcept {
-    if (this != &anderer) {
-      schliessen();
-      fd_ = std::exchange(anderer.fd_, -1);
-    }
-    return *this;
-  }
-  Deskriptor(const Deskriptor&) = delete;
-  Deskriptor& operator=(const Deskriptor&) = delete;
-  ~Deskriptor() { schliessen(); }
-  int fd() const { return fd_; }
-  // The result of close(2): a write error may show only here.
-  int schliessen() { return fd_ < 0 ? 0 : ::close(std::exchange(fd_, -1)); }
-  // The descriptor, no longer closed by the value.
-  int abgeben() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// Writes all `laenge` bytes, on after interruptions; false on an error.
-inline bool ganzSchreiben(int fd, const void* daten, std::size_t laenge) {
-  const char* rest = static_cast<const char*>(daten);
-  while (laenge > 0) {
-    const ssize_t n = ::write(fd, rest, laenge);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    rest += n;
-    laenge -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // The watcher program's file name.
 inline constexpr const char* waechterName = "ferolith-waechter";

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <utility>
 
+#include "kern/deskriptor.hpp"
+
 namespace ferolith {
 
 namespace {
@@ -37,42 +39,6 @@ QString keineDatei(mode_t art) {
                     : S_ISCHR(art) || S_ISBLK(art) ? "ein Gerät"
                                                    : "etwas Besonderes";
   return QStringLiteral("Das ist keine gewöhnliche Datei, sondern %1").arg(QString::fromUtf8(was));
-}
-
-// Closes the descriptor on every way out.
-class Deskriptor {
- public:
-  explicit Deskriptor(int fd) : fd_(fd) {}
-  ~Deskriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Deskriptor(const Deskriptor&) = delete;
-  Deskriptor& operator=(const Deskriptor&) = delete;
-  int fd() const { return fd_; }
-  // Closes now and gives the error number of the close (0 when it went well): on a network file
-  // system the last write error may only show here.
-  int schliessen() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// Writes all bytes; 0, or the error number of the call that failed. A write that stops short (a
-// full disk, the file size limit) is no error yet; the next call says why it cannot go on.
-int ganzSchreiben(int fd, const QByteArray& bytes, Schreibaufruf schreiben) {
-  qsizetype geschrieben = 0;
-  while (geschrieben < bytes.size()) {
-    const ssize_t stueck = schreiben(fd, bytes.constData() + geschrieben,
-                                     static_cast<size_t>(bytes.size() - geschrieben));
-    if (stueck < 0 && errno == EINTR) continue;
-    if (stueck < 0) return errno;
-    if (stueck == 0) return EIO;  // no progress and no reason: never loop on it
-    geschrieben += stueck;
-  }
-  return 0;
 }
 
 // A temporary file beside the target, its name free of the target's, so even a target name of
@@ -126,7 +92,8 @@ std::optional<QString> atomarSchreiben(const QString& pfad, const QByteArray& by
   const auto [fd, temporaer] = temporaerAnlegen(ordner);
   if (fd < 0) return systemGrund(errno);
   Deskriptor datei(fd);
-  int fehler = ganzSchreiben(datei.fd(), bytes, schreiben);
+  int fehler = ganzSchreiben(datei.fd(), bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                             schreiben);
   // The old file's permissions go over to the new one (a script stays executable).
   if (fehler == 0 && vorhanden && ::fchmod(datei.fd(), alt.st_mode & 07777) != 0) fehler = errno;
   if (fehler == 0 && ::fsync(datei.fd()) != 0) fehler = errno;

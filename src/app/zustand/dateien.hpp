@@ -11,10 +11,9 @@
 #include <string>
 #include <variant>
 
-namespace ferolith {
+#include "kern/deskriptor.hpp"
 
-// The system call that writes: ::write, or in tests one that stops short and fails.
-using Schreibaufruf = ssize_t (*)(int, const void*, size_t);
+namespace ferolith {
 
 // Writes the bytes to a temporary file beside `pfad`, flushes it to the disk and renames it over
 // `pfad` only when all of them are there, so a full disk, a quota, a file size limit or a crash

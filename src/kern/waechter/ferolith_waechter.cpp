@@ -22,7 +22,7 @@
 namespace {
 
 namespace P = ferolith::Prozess::Waechterprotokoll;
-using ferolith::Prozess::ganzSchreiben;
+using ferolith::ganzSchreiben;
 
 // How long the watcher keeps killing what is left below it; a process stuck in the kernel
 // (uninterruptible sleep) may outlast any signal, and the run must end all the same.
