@@ -120,6 +120,9 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck,
   const auto lauf = Prozess::deckRechnen(programm_, laufArgumente(), deck, zeitlimit_, beginn);
   if (lauf.ausgabeFehler)
     throw KernFehler(name_ + ": " + Prozess::mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
+  // Broken off by a crash or a kill: what it wrote is no result, the last good one stays.
+  if (Prozess::vonSignalBeendet(lauf.lauf))
+    throw KernFehler(name_ + ": " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
   if (!lauf.ausgabe) {
     const std::string text = lauf.lauf.zeitlimit ? Prozess::meldung(lauf) : lauf.lauf.fehlerText;
     throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) +

@@ -40,6 +40,9 @@ NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
       Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_);
   if (lauf.ausgabeFehler)
     throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
+  // Broken off by a crash or a kill: what it wrote is no result, the last good one stays.
+  if (Prozess::vonSignalBeendet(lauf.lauf))
+    throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
   const std::string ausgabe = lauf.ausgabe.value_or("");
   // A run ended at the limit counts as failed even if the program chose to exit with 0.
   const bool fehlgeschlagen = lauf.lauf.status != 0 || lauf.lauf.zeitlimit;

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -105,7 +107,8 @@ class FehlerSchwanz {
 // kernel could leave a link (or a second name) to any file of the user in its place, and the
 // program would read it and show its lines. Only a regular file of its own counts; a folder, a
 // pipe (opening it would wait for a writer for ever), a link or a file with other names is no
-// output. Larger than `ausgabeGrenze`, it is refused with a message.
+// output. One that reached the file size bound of the run was stopped there; one beyond it came
+// from elsewhere: both are refused with a message.
 struct Ausgabe {
   std::optional<std::string> text;
   std::optional<std::string> fehler;
@@ -138,12 +141,18 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
   struct stat info {};
   if (datei.fd() < 0 || ::fstat(datei.fd(), &info) != 0) return {};
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return {};
-  const auto zuGross = [name](double bytes) {
+  const std::size_t grenze = Waechterprotokoll::dateiGrenze();
+  const auto zuGross = [name, grenze](double bytes) {
     return Ausgabe{std::nullopt,
                    formatiert("Die Ausgabe „%s“ ist mit %s zu groß (höchstens %s)", name,
-                              mebibyte(bytes).c_str(), mebibyte(ausgabeGrenze).c_str())};
+                              mebibyte(bytes).c_str(), mebibyte(grenze).c_str())};
   };
-  if (static_cast<std::uintmax_t>(info.st_size) > ausgabeGrenze)
+  if (static_cast<std::uintmax_t>(info.st_size) == grenze) {
+    return {std::nullopt,
+            formatiert("Die Ausgabe „%s“ wurde zu groß: der Lauf wurde bei %s beendet", name,
+                       mebibyte(grenze).c_str())};
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > grenze)
     return zuGross(static_cast<double>(info.st_size));
   // Room for one byte more than fstat saw, so that the end shows without a second buffer; a
   // file that grew meanwhile is read on, up to one byte beyond the limit. The buffer is not
@@ -153,9 +162,8 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
   std::size_t gelesen = 0;
   for (;;) {
     if (gelesen == groesse) {
-      if (groesse > ausgabeGrenze) return zuGross(static_cast<double>(groesse));
-      const std::size_t neu =
-          std::min(std::max<std::size_t>(groesse * 2, 65536), ausgabeGrenze + 1);
+      if (groesse > grenze) return zuGross(static_cast<double>(groesse));
+      const std::size_t neu = std::min(std::max<std::size_t>(groesse * 2, 65536), grenze + 1);
       std::unique_ptr<char[]> groesser(new char[neu]);
       std::copy_n(bytes.get(), gelesen, groesser.get());
       bytes = std::move(groesser);
@@ -307,8 +315,30 @@ bool ausfuehrbar(const std::filesystem::path& programm) {
          ::access(programm.c_str(), X_OK) == 0;
 }
 
+namespace {
+
+// The user's temporary folder: TMPDIR, or /tmp when it is not set. One that is missing or is no
+// folder is named in the message, with where it comes from.
+std::filesystem::path temporaererOrdner() {
+  const char* umgebung = std::getenv("TMPDIR");
+  const bool ausUmgebung = umgebung != nullptr && *umgebung != '\0';
+  const std::filesystem::path basis = ausUmgebung ? umgebung : "/tmp";
+  std::error_code fehler;
+  const auto art = std::filesystem::status(basis, fehler).type();
+  // Cannot be looked at (no rights on a folder above): creating the folder will say why.
+  if (art == std::filesystem::file_type::none || art == std::filesystem::file_type::directory)
+    return basis;
+  const char* herkunft = ausUmgebung ? " (aus TMPDIR)" : "";
+  if (art == std::filesystem::file_type::not_found)
+    throw KernFehler(formatiert("Der temporäre Ordner „%s“%s fehlt", basis.c_str(), herkunft));
+  throw KernFehler(
+      formatiert("Der temporäre Ordner „%s“%s ist kein Ordner", basis.c_str(), herkunft));
+}
+
+}  // namespace
+
 Arbeitsordner arbeitsordner() {
-  const auto basis = std::filesystem::temp_directory_path();
+  const auto basis = temporaererOrdner();
   std::filesystem::path pfad;
   for (int versuch = 0; versuch < namensVersuche; ++versuch) {
     pfad = basis / ("nec-" + Uuid().text().substr(0, 8));
@@ -343,16 +373,25 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
   const std::stop_token abbruch = abbruchToken();
   if (abbruch.stop_requested()) throw Abgebrochen();
   auto [fehlerLesen, fehlerSchreiben] = rohr();
-  Waechter kind(programm, argumente, ordner, fehlerSchreiben.fd());
-  const Anmeldung anmeldung(kind);
-  fehlerSchreiben.schliessen();
-  // Runs on the thread that stops the token, possibly at once here when it is stopped already;
-  // gone before `kind`, so it never writes to a closed control pipe.
+  // The token is looked at and the program started under the lock that the stop takes: once a
+  // stop has returned, no run of its scope starts any more, and one started before it is being
+  // killed. The callback runs on the thread that stops the token, possibly at once here when it
+  // is stopped already; it goes before `kind`, so it never asks a watcher that is gone.
+  std::optional<Waechter> kind;
+  std::mutex startSperre;
   std::atomic<bool> abgebrochen{false};
-  const std::stop_callback abbrechen(abbruch, [&kind, &abgebrochen] {
+  const std::stop_callback abbrechen(abbruch, [&kind, &startSperre, &abgebrochen] {
+    const std::scoped_lock sperre(startSperre);
     abgebrochen = true;
-    kind.toeten();
+    if (kind) kind->toeten();
   });
+  {
+    const std::scoped_lock sperre(startSperre);
+    if (abgebrochen) throw Abgebrochen();
+    kind.emplace(programm, argumente, ordner, fehlerSchreiben.fd());
+  }
+  const Anmeldung anmeldung(*kind);
+  fehlerSchreiben.schliessen();
 
   // Running until the limit, then asked to terminate until the grace period is over, then
   // killed and waited for without a further deadline.
@@ -363,7 +402,7 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
   bool fehlerOffen = true;
 
   for (;;) {
-    pollfd beobachtet[2] = {{kind.endeFd(), POLLIN, 0},
+    pollfd beobachtet[2] = {{kind->endeFd(), POLLIN, 0},
                             {fehlerOffen ? fehlerLesen.fd() : -1, POLLIN, 0}};
     const int warten = phase == Phase::getoetet ? -1 : millisekundenBis(frist);
     if (::poll(beobachtet, 2, warten) < 0) {
@@ -377,19 +416,23 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
     if (beobachtet[0].revents != 0) break;
     if (phase == Phase::getoetet || Uhr::now() < frist) continue;
     if (phase == Phase::laeuft) {
-      kind.beenden();
+      kind->beenden();
       lauf.zeitlimit = zeitlimit;
       phase = Phase::beendenAngefragt;
       frist = Uhr::now() + nachfrist;
     } else {
-      kind.toeten();
+      kind->toeten();
       phase = Phase::getoetet;
     }
   }
 
   // The program has ended; the watcher kills whatever it left, in its group or not, and ends.
-  lauf.status = kind.ernten();
+  lauf.status = kind->ernten();
+  lauf.durchSignal = kind->durchSignal();
   if (abgebrochen) throw Abgebrochen();
+  // Killed from outside, the watcher took the kernel with it; its group is gone too. The run
+  // ends here, without waiting for standard error, and the folder goes with the caller's value.
+  if (kind->verloren()) throw KernFehler(waechterVerloren);
   const auto fehlerEnde = Uhr::now() + nachfrist;
   while (fehlerOffen) {
     pollfd rest{fehlerLesen.fd(), POLLIN, 0};
@@ -400,7 +443,7 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
   }
   lauf.fehlerText = fehler.text();
   if (danach) danach();
-  kind.freigeben();
+  kind->freigeben();
   return lauf;
 }
 
@@ -450,12 +493,19 @@ DeckLauf deckRechnen(const std::filesystem::path& programm,
   return ergebnis;
 }
 
+bool vonSignalBeendet(const Lauf& lauf) { return lauf.durchSignal && !lauf.zeitlimit; }
+
 std::string meldung(const DeckLauf& lauf) {
   const std::string fehler(Zeichen::ohneRandUndUmbruch(lauf.lauf.fehlerText));
+  std::string grund;
   if (lauf.lauf.zeitlimit) {
-    const std::string grenze = formatiert("Zeitlimit %g s überschritten", *lauf.lauf.zeitlimit);
-    return fehler.empty() ? grenze : grenze + "; " + fehler;
+    grund = formatiert("Zeitlimit %g s überschritten", *lauf.lauf.zeitlimit);
+  } else if (vonSignalBeendet(lauf.lauf)) {
+    const char* name = ::sigabbrev_np(lauf.lauf.status);
+    grund = name ? formatiert("Durch Signal %d (SIG%s) beendet", lauf.lauf.status, name)
+                 : formatiert("Durch Signal %d beendet", lauf.lauf.status);
   }
+  if (!grund.empty()) return fehler.empty() ? grund : grund + "; " + fehler;
   if (!fehler.empty() || !lauf.ausgabe) return fehler;
   return letzteZeile(*lauf.ausgabe);
 }

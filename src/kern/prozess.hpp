@@ -23,8 +23,11 @@ inline constexpr std::chrono::seconds nachfrist{2};
 // kernel that floods it must not fill the memory.
 inline constexpr std::size_t fehlerTextGrenze = 64 * 1024;
 
-// The largest output file a run reads (512 MiB). The largest real outputs are tens of MB; a file
-// beyond this is refused with a message instead of taking the memory.
+// The largest file a kernel run may write (512 MiB), and so the largest output it reads. The
+// largest real outputs are tens of MB. A kernel that writes on without end (a typo in a step
+// count) is stopped there instead of filling the temporary folder, which may be memory, and its
+// output is refused with a message instead of taking the memory. Under a smaller file size
+// limit of the program (ulimit -f) that one counts.
 inline constexpr std::size_t ausgabeGrenze = std::size_t{512} * 1024 * 1024;
 
 // A working folder "nec-" + 8 upper-case hex digits in the temporary folder, created exclusively
@@ -51,8 +54,10 @@ class Arbeitsordner {
   std::filesystem::path pfad_;
 };
 
-// Creates a new, empty working folder; a name that is taken is replaced by a fresh one. Throws
-// std::filesystem::filesystem_error when no folder can be created.
+// Creates a new, empty working folder in the temporary folder (TMPDIR, else /tmp); a name that
+// is taken is replaced by a fresh one. Throws KernFehler naming the temporary folder when it is
+// missing or is no folder, std::filesystem::filesystem_error when no folder can be created in
+// it.
 Arbeitsordner arbeitsordner();
 
 // The file is a regular file (after links) that the user may execute.
@@ -65,6 +70,7 @@ struct Lauf {
   // last `fehlerTextGrenze` bytes from a whole character on, behind "…".
   std::string fehlerText;
   std::optional<double> zeitlimit;  // the limit in seconds, when the run was ended at it
+  bool durchSignal = false;         // the program was ended by a signal: `status` is its number
 
   friend bool operator==(const Lauf&, const Lauf&) = default;
 };
@@ -74,9 +80,13 @@ struct Lauf {
 // while the program runs. The program gets a process group of its own; at `zeitlimit` seconds
 // the group is sent SIGTERM, and SIGKILL a few seconds later if it is still there. Whatever the
 // program left running when it ended is killed too, in its group or not (a watcher process is
-// the subreaper of the run). A program that fails or is ended is no error here: the status comes
-// back. Throws std::system_error when the program cannot be started (missing, not executable,
-// not a program), and `Abgebrochen` when the thread's abort token stops the run.
+// the subreaper of the run). The program and whatever it starts write no file larger than
+// `ausgabeGrenze`. A program that fails or is ended is no error here: the status comes back.
+// Throws std::system_error when the program cannot be started (missing, not executable, not a
+// program), `Abgebrochen` when the thread's abort token stops the run, and KernFehler
+// "Die Überwachung des Laufs endete unerwartet" when the run's watcher process is killed: the
+// program and its group are killed then, and the run ends at once. No write to the watcher can
+// raise SIGPIPE, whatever the program does with that signal.
 Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                 const std::filesystem::path& ordner, double zeitlimit = standardZeitlimit);
 
@@ -124,12 +134,13 @@ std::stop_token abbruchToken();
 
 // One kernel run as both kernels do it: working folder, the deck's ASCII form written as "a.nec",
 // the program run with `argumente`, then "a.out" read (a regular file of the folder only, no
-// link, at most `ausgabeGrenze` bytes). The folder is gone when this returns, unless its removal
-// failed, which `ordnerFehler` says.
+// link, below the file size bound of the run: one that reached it was stopped there and is
+// refused). The folder is gone when this returns or throws, unless its removal failed, which
+// `ordnerFehler` says.
 struct DeckLauf {
   Lauf lauf;
   std::optional<std::string> ausgabe;        // "a.out" as UTF-8; none when missing or unreadable
-  std::optional<std::string> ausgabeFehler;  // why "a.out" was refused (too large)
+  std::optional<std::string> ausgabeFehler;  // why "a.out" was refused (it grew too large)
   std::optional<std::string> ordnerFehler;   // the working folder could not be removed
   std::chrono::steady_clock::time_point beginn;  // when the run was asked for
 
@@ -150,8 +161,13 @@ DeckLauf deckRechnen(
 
 // The message of a failed run for the user: the trimmed standard error; when that is empty, the
 // last non-empty line of the output (nec2c explains itself there); for a run ended at the time
-// limit "Zeitlimit 300 s überschritten" first.
+// limit "Zeitlimit 300 s überschritten" first, for one ended by another signal
+// "Durch Signal 9 (SIGKILL) beendet" first (and then no line of its broken-off output).
 std::string meldung(const DeckLauf& lauf);
+
+// Whether the program broke off: it was ended by a signal that was not the time limit's (a crash,
+// a kill from outside, the file size bound). What such a run wrote is no result.
+bool vonSignalBeendet(const Lauf& lauf);
 
 // A failure message of the run, followed by the message of a working folder left behind.
 std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text);

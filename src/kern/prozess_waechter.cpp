@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,12 @@ bool lesen(int fd, void* daten, size_t laenge) {
     laenge -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// A request on the socket to the watcher: a watcher that is gone makes it fail with EPIPE
+// instead of raising SIGPIPE, whatever this program does with that signal.
+ssize_t sendenOhneSignal(int fd, const void* daten, size_t laenge) {
+  return ::send(fd, daten, laenge, MSG_NOSIGNAL);
 }
 
 void schliessen(int& fd) {
@@ -98,7 +105,8 @@ Waechter::Waechter(const std::filesystem::path& programm, const std::vector<std:
   // Close-on-exec, so that programs started by other threads meanwhile do not inherit them.
   int steuer[2];
   int bericht[2];
-  if (::pipe2(steuer, O_CLOEXEC) != 0) systemFehler(errno, "pipe2");
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, steuer) != 0)
+    systemFehler(errno, "socketpair");
   Deskriptor steuerLesen(steuer[0]), steuerSchreiben(steuer[1]);
   if (::pipe2(bericht, O_CLOEXEC) != 0) systemFehler(errno, "pipe2");
   Deskriptor berichtLesen(bericht[0]), berichtSchreiben(bericht[1]);
@@ -156,12 +164,14 @@ Waechter::Waechter(const std::filesystem::path& programm, const std::vector<std:
   for (Deskriptor& kopie : kopien) kopie = Deskriptor();
 
   Bericht start;
-  if (!lesen(bericht_, &start, sizeof start)) start.wert = EIO;
-  programm_ = start.programm;
-  if (start.wert == 0) return;
+  const bool gestartet = lesen(bericht_, &start, sizeof start);
+  if (gestartet) programm_ = start.programm;
+  if (gestartet && start.wert == 0) return;
+  // The kernel, if it was started at all, dies with its watcher.
   geerntet_ = true;
   steuerSchliessen();
   warten();
+  if (!gestartet) throw KernFehler(waechterVerloren);
   systemFehler(start.wert, programm.string());
 }
 
@@ -171,18 +181,22 @@ Waechter::~Waechter() {
     toeten();
     ernten();
   }
-  // Without the release the watcher takes the end of the control pipe as the runner gone, and
+  // Without the release the watcher takes the end of the control socket as the runner gone, and
   // removes the folder before it ends.
   steuerSchliessen();
   warten();
 }
 
-void Waechter::anfragen(char anfrage) const {
+void Waechter::anfragen(char anfrage, bool letzte) const {
   const std::scoped_lock sperre(steuerSperre_);
-  if (steuer_ >= 0) ganzSchreiben(steuer_, &anfrage, 1);
+  if (steuer_ < 0) return;
+  // A watcher that is gone needs no request: killed, it took the kernel with it, and the
+  // runner learns of its end from the report pipe; ended after the release, it is done.
+  ganzSchreiben(steuer_, &anfrage, 1, sendenOhneSignal);
+  if (letzte) schliessen(steuer_);
 }
 
-void Waechter::steuerSchliessen() {
+void Waechter::steuerSchliessen() const {
   const std::scoped_lock sperre(steuerSperre_);
   schliessen(steuer_);
 }
@@ -193,18 +207,23 @@ void Waechter::toeten() const { anfragen(Waechterprotokoll::toeten); }
 int Waechter::ernten() {
   if (geerntet_) return status_;
   Bericht ende;
-  if (lesen(bericht_, &ende, sizeof ende)) status_ = ende.wert;
+  if (lesen(bericht_, &ende, sizeof ende)) {
+    berichtet_ = true;
+    status_ = ende.wert;
+    durchSignal_ = ende.durchSignal;
+  }
   // A watcher killed from outside leaves the program to itself, which dies with it; what is
   // left of its group goes too.
-  if (status_ < 0 && programm_ > 0) ::kill(-programm_, SIGKILL);
+  if (!berichtet_ && programm_ > 0) ::kill(-programm_, SIGKILL);
   geerntet_ = true;
   return status_;
 }
 
 void Waechter::freigeben() {
   if (waechter_ < 0) return;
-  anfragen(Waechterprotokoll::freigeben);
-  steuerSchliessen();
+  // The watcher ends at once on the release: a request of another thread after it (an abort
+  // that comes just now) would find it gone, so none is sent.
+  anfragen(Waechterprotokoll::freigeben, true);
   warten();
 }
 

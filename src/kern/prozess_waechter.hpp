@@ -4,9 +4,11 @@
 // run ends with its folder even when this program is killed or crashes.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "kern/deskriptor.hpp"
+#include "kern/prozess.hpp"
 
 namespace ferolith::Prozess {
 
@@ -30,15 +33,18 @@ std::optional<std::filesystem::path> waechterFinden(const std::filesystem::path&
 // How the runner and the watcher program talk. The watcher is started as
 //   ferolith-waechter <folder> <program> [<argument> ...]
 // with standard output on /dev/null, standard error on the pipe that is to be the kernel's,
-// `steuerFd` the read end of the runner's requests and `berichtFd` the write end of the
-// watcher's reports; nothing else open.
+// `steuerFd` its end of a stream socket pair that carries the runner's requests and
+// `berichtFd` the write end of the watcher's reports; nothing else open. The requests go over a
+// socket, not a pipe, so that the runner can send them with MSG_NOSIGNAL: a watcher that is
+// gone (killed from outside, or ended a moment ago) makes the send fail, and never raises
+// SIGPIPE in a program that may not ignore it.
 namespace Waechterprotokoll {
 
 inline constexpr int steuerFd = 3;
 inline constexpr int berichtFd = 4;
 
 // Requests, one byte each: SIGTERM to the kernel's group; SIGKILL to the group; the run is over
-// and its folder is the runner's again. The control pipe closing without the last means the
+// and its folder is the runner's again. The control socket closing without the last means the
 // runner is gone: the watcher ends the run and removes the folder itself.
 inline constexpr char beenden = 'T';
 inline constexpr char toeten = 'K';
@@ -46,13 +52,31 @@ inline constexpr char freigeben = 'E';
 
 // Two reports: first whether the kernel started (`wert` the error of the start, 0 when it runs,
 // then `programm` is its process), then once it has ended and everything below the watcher is
-// gone (`wert` its status: exit code, or the number of the signal that ended it).
+// gone (`wert` its status: exit code, or the number of the signal that ended it, and then
+// `durchSignal` is set).
 struct Bericht {
   int wert = 0;
   pid_t programm = -1;
+  bool durchSignal = false;
 };
 
+// The size up to which the kernel and whatever it starts may write a file: `ausgabeGrenze`, or
+// the smaller limit this program runs under (ulimit -f). The watcher sets it for the kernel; a
+// write beyond it fails, and SIGXFSZ ends a program that keeps its default action, so a kernel
+// that writes without end stops there instead of filling the temporary folder (which may be
+// memory). The runner takes an output of this size as one that was stopped.
+inline std::size_t dateiGrenze() {
+  rlimit grenze{};
+  if (::getrlimit(RLIMIT_FSIZE, &grenze) != 0 || grenze.rlim_cur == RLIM_INFINITY)
+    return ausgabeGrenze;
+  return static_cast<std::size_t>(std::min<rlim_t>(grenze.rlim_cur, ausgabeGrenze));
+}
+
 }  // namespace Waechterprotokoll
+
+// What ends a run when its watcher is gone before it reported the end (killed from outside):
+// the kernel's group is killed and the folder removed all the same.
+inline constexpr const char* waechterVerloren = "Die Überwachung des Laufs endete unerwartet";
 
 // The watcher starts the program in the working folder (its own process group, standard output
 // to /dev/null, standard error to `fehlerSchreibEnde`, only the three standard channels open,
@@ -64,8 +88,9 @@ struct Bericht {
 class Waechter {
  public:
   // Starts the watcher and through it the program; returns once the program runs. Throws
-  // KernFehler when the watcher program is missing, std::system_error with the error of the
-  // start when the program cannot be started (missing, not executable, not a program).
+  // KernFehler when the watcher program is missing or ends before it reports the start,
+  // std::system_error with the error of the start when the program cannot be started (missing,
+  // not executable, not a program).
   Waechter(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
            const std::filesystem::path& ordner, int fehlerSchreibEnde);
   Waechter(const Waechter&) = delete;
@@ -79,33 +104,47 @@ class Waechter {
   int endeFd() const { return bericht_; }
 
   // SIGTERM to the program's group; SIGKILL to the group and everything below the watcher. Both
-  // may be called from any thread while the value lives.
+  // may be called from any thread while the value lives, also once the watcher has ended: a
+  // request that finds it gone, or that comes after the release, is dropped.
   void beenden() const;
   void toeten() const;
 
   // Waits for the end of the program and of everything it left. The program's status: its exit
   // code, or the number of the signal that ended it; -1 when it is not known (the watcher itself
-  // was killed).
+  // was killed: `verloren`).
   int ernten();
 
-  // The runner is done with the working folder: the watcher ends without touching it.
+  // After `ernten`: the program was ended by a signal (the status is its number).
+  bool durchSignal() const { return durchSignal_; }
+
+  // After `ernten`: the watcher ended before it reported the end of the program (it was killed).
+  // Its kernel's group has been killed then; what the kernel left outside of it is no longer
+  // watched, and the folder is the runner's to remove.
+  bool verloren() const { return geerntet_ && !berichtet_; }
+
+  // The runner is done with the working folder: the watcher ends without touching it. The
+  // release is the last request: none is sent after it.
   void freigeben();
 
  private:
-  void anfragen(char anfrage) const;
+  // Sends the request, and with `letzte` closes the socket under the same lock, so that no
+  // request of another thread comes after it.
+  void anfragen(char anfrage, bool letzte = false) const;
   void warten();
 
-  void steuerSchliessen();
+  void steuerSchliessen() const;
 
   pid_t waechter_ = -1;
   pid_t programm_ = -1;
-  // The write end of the requests to the watcher. Requests come from any thread (an abort, the
+  // The runner's end of the requests to the watcher. Requests come from any thread (an abort, the
   // end of the program) while the runner's thread may close it: once closed, its number may
-  // belong to another run's pipe at once, and a request must never reach that.
+  // belong to another run's socket at once, and a request must never reach that.
   mutable std::mutex steuerSperre_;
-  int steuer_ = -1;
+  mutable int steuer_ = -1;
   int bericht_ = -1;  // read end: the watcher's reports
   bool geerntet_ = false;
+  bool berichtet_ = false;  // the end report came
+  bool durchSignal_ = false;
   int status_ = -1;
 };
 

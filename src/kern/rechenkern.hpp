@@ -14,11 +14,18 @@ struct NECErgebnis;  // kern/ergebnis.hpp
 // The error with which kernels (and the optimiser) fail. what() is the German message, shown to
 // the user unchanged. Its texts:
 //   "nec2c nicht gefunden"                                no usable nec2c program
-//   "nec2c: " + message                                   nec2c failed and wrote no output
+//   "nec2c: " + message                                   nec2c failed and wrote no output, was
+//                                                         ended by a signal (not the time
+//                                                         limit's), or its output grew too large
 //   name + ": keine Ausgabe (" + status + ") " + message  an outside kernel left no output
+//   name + ": " + message                                 an outside kernel was ended by a
+//                                                         signal, or its output grew too large
 //   "Keine Variable zum Optimieren markiert"              the optimiser has nothing to vary
 //   "Kein Kern lässt sich starten: das Hilfsprogramm „ferolith-waechter“ fehlt (gesucht in …)"
 //                                                         the watcher of kernel runs is missing
+//   "Die Überwachung des Laufs endete unerwartet"         the watcher of the run was killed
+//   "Der temporäre Ordner „…“ (aus TMPDIR) fehlt", "… ist kein Ordner"
+//                                                         no temporary folder for the run
 // The platform's own errors (working folder, deck file, launch) are not wrapped: they arrive as
 // std::system_error / std::filesystem::filesystem_error.
 class KernFehler : public std::runtime_error {
@@ -51,9 +58,10 @@ class Rechenkern {
   virtual bool verfuegbar() const = 0;
 
   // Computes a deck text (the numeric deck, or a fixed reference deck). Throws KernFehler when
-  // the program fails without output, or the platform's error when the working folder, the deck
-  // file or the launch fails. A program that fails after writing output gives the result of that
-  // output with a warning at the end of `warnungen`.
+  // the program fails without output or is ended by a signal that is not the time limit's (a
+  // crash, a kill), or the platform's error when the working folder, the deck file or the launch
+  // fails. A program that fails after writing output (with an exit status, or at the time limit)
+  // gives the result of that output with a warning at the end of `warnungen`.
   virtual NECErgebnis rechnen(const std::string& deck) const = 0;
 
  protected:

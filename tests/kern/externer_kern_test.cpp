@@ -285,6 +285,20 @@ TEST_F(ExternerKernTest, FehlstatusMitAusgabeGibtErgebnisUndWarnung) {
   EXPECT_THAT(reste(), IsEmpty());
 }
 
+TEST_F(ExternerKernTest, VonEinemSignalBeendetIstKeinErgebnis) {
+  // Ended from outside after part of its output: no result, the message says how it ended.
+  const auto programm = skript("signal", nec2c +
+                                             " -i a.nec -o a.out\necho abgeschossen >&2\n"
+                                             "kill -TERM $$\n");
+  try {
+    kern(programm, {}).rechnen(feldDeck);
+    ADD_FAILURE() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    EXPECT_STREQ(e.what(), "Testkern: Durch Signal 15 (SIGTERM) beendet; abgeschossen");
+  }
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
 TEST_F(ExternerKernTest, Latin1AusgabeWirdGelesen) {
   const auto programm = skript("latin1", nec2c +
                                              " -i a.nec -o a.out\n"
@@ -320,9 +334,17 @@ TEST_F(ExternerKernTest, OhneAusgabeIstEinKernFehler) {
 
 TEST_F(ExternerKernTest, FeindlicheAusgabeBeiBeidenKernen) {
   // An output far beyond any real one is refused with its size, by both kernels; a link to a
-  // file of the user is no output, and nothing of that file reaches a message.
+  // file of the user is no output, and nothing of that file reaches a message. No kernel can
+  // write such a file (the file size bound of the run stops it): it moves in a sparse file
+  // made outside, which costs no disk.
   const auto geheim = datei("geheim", " FREQUENCY : 7\n WARNING: GEHEIM\n");
-  const auto riesig = skript("riesig", "truncate -s 1G a.out\n");
+  const auto gross = tmp().parent_path() / "gross";
+  const auto riesig = skript("riesig", "mv '" + gross.string() + "' a.out\n");
+  const auto mitRiesigerDatei = [&gross](const std::function<NECErgebnis()>& rechnen) {
+    std::ofstream(gross, std::ios::binary).close();
+    std::filesystem::resize_file(gross, std::uintmax_t{1} << 30);
+    return rechnen();
+  };
   const auto link = skript("link", "ln -s '" + geheim.string() + "' a.out\necho kaputt >&2\n");
   const std::string groesse =
       "Die Ausgabe „a.out“ ist mit 1024.0 MiB zu groß (höchstens 512.0 MiB)";
@@ -330,8 +352,10 @@ TEST_F(ExternerKernTest, FeindlicheAusgabeBeiBeidenKernen) {
     std::function<NECErgebnis()> rechnen;
     std::string fehler;
   } faelle[] = {
-      {[&] { return kern(riesig, {}).rechnen(feldDeck); }, "Testkern: " + groesse},
-      {[&] { return Nec2cKern(riesig).rechnen(feldDeck); }, "nec2c: " + groesse},
+      {[&] { return mitRiesigerDatei([&] { return kern(riesig, {}).rechnen(feldDeck); }); },
+       "Testkern: " + groesse},
+      {[&] { return mitRiesigerDatei([&] { return Nec2cKern(riesig).rechnen(feldDeck); }); },
+       "nec2c: " + groesse},
       {[&] { return kern(link, {}).rechnen(feldDeck); }, "Testkern: keine Ausgabe (0) kaputt\n"},
   };
   for (const auto& fall : faelle) {

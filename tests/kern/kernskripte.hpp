@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,24 @@ class KernUmgebung : public ::testing::Test {
  private:
   std::optional<PrivaterTmp> ordner_;
   std::filesystem::path skripte_;
+};
+
+// While the value lives, this process and the runs it starts write no file larger than `bytes`
+// (ulimit -f, the soft limit).
+class Dateigrenze {
+ public:
+  explicit Dateigrenze(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &alt_);
+    rlimit neu = alt_;
+    neu.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &neu);
+  }
+  ~Dateigrenze() { ::setrlimit(RLIMIT_FSIZE, &alt_); }
+  Dateigrenze(const Dateigrenze&) = delete;
+  Dateigrenze& operator=(const Dateigrenze&) = delete;
+
+ private:
+  rlimit alt_{};
 };
 
 // Whether a process still exists (a zombie counts as gone: it runs no more code).

@@ -176,7 +176,7 @@ TEST_F(Nec2cKernTest, FehlstatusOhneAusgabeIstEinKernFehler) {
   } faelle[] = {
       {"echo '  kein Speicher  ' >&2\nexit 1\n", "nec2c: kein Speicher"},
       {": > a.out\nexit 255\n", "nec2c: "},
-      {"kill -SEGV $$\n", "nec2c: "},
+      {"kill -SEGV $$\n", "nec2c: Durch Signal 11 (SIGSEGV) beendet"},
   };
   for (const auto& fall : faelle) {
     try {
@@ -186,6 +186,45 @@ TEST_F(Nec2cKernTest, FehlstatusOhneAusgabeIstEinKernFehler) {
       EXPECT_STREQ(e.what(), fall.fehler);
     }
   }
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, VonEinemSignalBeendetIstKeinErgebnis) {
+  // Killed or crashed after it wrote all or part of its output: what it wrote is no result.
+  const std::string rechnen = std::string(FEROLITH_NEC2C) + " \"$@\"\n";
+  const struct {
+    std::string rumpf;
+    const char* fehler;
+  } faelle[] = {
+      {rechnen + "kill -TERM $$\n", "nec2c: Durch Signal 15 (SIGTERM) beendet"},
+      {rechnen + "head -c 3000 a.out > teil && mv teil a.out\necho Speicher >&2\nkill -KILL $$\n",
+       "nec2c: Durch Signal 9 (SIGKILL) beendet; Speicher"},
+  };
+  for (const auto& fall : faelle) {
+    try {
+      Nec2cKern(falschesNec2c("nec2c-signal", fall.rumpf)).rechnen(dipol());
+      ADD_FAILURE() << fall.rumpf;
+    } catch (const KernFehler& e) {
+      EXPECT_STREQ(e.what(), fall.fehler);
+    }
+  }
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, AusgabeOhneEndeWirdAnDerDateigrenzeGestoppt) {
+  // A step count with a typo: the real nec2c writes frequency after frequency. Under a small file
+  // size limit of the program it is stopped there at once, long before its time limit.
+  std::string deck = dipol();
+  deck.replace(deck.find("FR 0 1 0 0 14.2 0"), 17, "FR 0 1000000000 0 0 14.2 0.000001");
+  const test::Dateigrenze grenze(rlim_t{1} << 20);
+  try {
+    Nec2cKern(std::nullopt, 120).rechnen(deck);
+    ADD_FAILURE() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    EXPECT_STREQ(e.what(),
+                 "nec2c: Die Ausgabe „a.out“ wurde zu groß: der Lauf wurde bei 1.0 MiB beendet");
+  }
+  EXPECT_THAT(prozesseImTmp(), IsEmpty());
   EXPECT_THAT(reste(), IsEmpty());
 }
 

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <regex>
 #include <system_error>
 #include <thread>
 
+#include "kern/rechenkern.hpp"
 #include "kern/text.hpp"
 #include "kernskripte.hpp"
 
@@ -24,6 +26,7 @@ namespace ferolith {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Uhr = std::chrono::steady_clock;
@@ -82,9 +85,38 @@ TEST_F(ProzessTest, ArbeitsordnerWechseltDenBesitzerNurEinmal) {
   EXPECT_EQ(reste().size(), 1u);
 }
 
-TEST_F(ProzessTest, OhneTemporaerenOrdnerKommtDerFehlerDerPlattform) {
-  ::setenv("TMPDIR", (tmp() / "fehlt").c_str(), 1);
-  EXPECT_THROW(Prozess::arbeitsordner(), std::filesystem::filesystem_error);
+TEST_F(ProzessTest, TemporaererOrdnerDerFehltOderKeinerIstWirdGenannt) {
+  // The message names the folder and where it comes from; no program starts.
+  const auto datei = tmp().parent_path() / "eine-datei";
+  std::ofstream(datei) << "kein Ordner";
+  const auto spur = tmp().parent_path() / "spur";
+  const auto programm = skript("spur", "touch '" + spur.string() + "'\n");
+  const struct {
+    std::filesystem::path tmpdir;
+    std::string was;
+  } faelle[] = {
+      {tmp() / "fehlt", "fehlt"},
+      {tmp() / "fehlt" / "tiefer", "fehlt"},
+      {datei, "ist kein Ordner"},
+      {datei / "darunter", "fehlt"},
+  };
+  for (const auto& fall : faelle) {
+    ASSERT_EQ(::setenv("TMPDIR", fall.tmpdir.c_str(), 1), 0);
+    const std::string meldung =
+        "Der temporäre Ordner „" + fall.tmpdir.string() + "“ (aus TMPDIR) " + fall.was;
+    for (const auto& lauf : std::vector<std::function<void()>>{
+             [] { Prozess::arbeitsordner(); },
+             [&] { Prozess::deckRechnen(programm, {}, "EN\n", 30); }}) {
+      try {
+        lauf();
+        ADD_FAILURE() << fall.tmpdir;
+      } catch (const KernFehler& e) {
+        EXPECT_EQ(e.what(), meldung);
+      }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(spur));
+  EXPECT_FALSE(std::filesystem::exists(tmp() / "fehlt"));
 }
 
 TEST_F(ProzessTest, ProgrammLaeuftImOrdnerMitDenArgumentenOhneShell) {
@@ -106,14 +138,19 @@ TEST_F(ProzessTest, StatusIstExitcodeOderSignalnummer) {
   const struct {
     const char* rumpf;
     int status;
+    bool durchSignal;
   } faelle[] = {
-      {"exit 0\n", 0},
-      {"exit 255\n", 255},
-      {"kill -KILL $$\n", SIGKILL},
-      {"kill -SEGV $$\n", SIGSEGV},
+      {"exit 0\n", 0, false},
+      {"exit 255\n", 255, false},
+      {"exit 9\n", 9, false},
+      {"kill -KILL $$\n", SIGKILL, true},
+      {"kill -SEGV $$\n", SIGSEGV, true},
   };
   for (const auto& fall : faelle) {
-    EXPECT_EQ(lauf(skript("status", fall.rumpf)).status, fall.status) << fall.rumpf;
+    const auto l = lauf(skript("status", fall.rumpf));
+    EXPECT_EQ(l.status, fall.status) << fall.rumpf;
+    EXPECT_EQ(l.durchSignal, fall.durchSignal) << fall.rumpf;
+    EXPECT_FALSE(l.zeitlimit) << fall.rumpf;
   }
 }
 
@@ -352,8 +389,14 @@ TEST_F(ProzessTest, MeldungEinesFehlgeschlagenenLaufs) {
       // White space and line ends of every kind, not only ASCII.
       {{1, "\u00a0\u2003Platte voll\u3000\u2028\u0085\v\n", {}}, "Ausgabe\n", "Platte voll"},
       {{255, "", {}}, "KOPF\n \u00a0ZU WENIG SPEICHER\u00a0\f\n", "ZU WENIG SPEICHER"},
-      {{15, "", 300.0}, "TEIL\n", "Zeitlimit 300 s überschritten"},
-      {{9, "stur\n", 0.5}, "TEIL\n", "Zeitlimit 0.5 s überschritten; stur"},
+      {{15, "", 300.0, true}, "TEIL\n", "Zeitlimit 300 s überschritten"},
+      {{9, "stur\n", 0.5, true}, "TEIL\n", "Zeitlimit 0.5 s überschritten; stur"},
+      // Ended by another signal: no line of the broken-off output speaks for it.
+      {{9, "", {}, true}, "TEIL\n", "Durch Signal 9 (SIGKILL) beendet"},
+      {{11, " Speicherzugriff \n", {}, true},
+       "TEIL\n",
+       "Durch Signal 11 (SIGSEGV) beendet; Speicherzugriff"},
+      {{15, "", {}, false}, "TEIL\n", "TEIL"},
   };
   for (const auto& fall : faelle) {
     Prozess::DeckLauf l;
@@ -388,12 +431,47 @@ TEST_F(ProzessTest, DeckLaufOhneAusgabeDatei) {
 }
 
 TEST_F(ProzessTest, AusgabeUeberDerGrenzeWirdMitIhrerGroesseAbgelehnt) {
-  // A sparse file costs no disk; the runner must not read it into memory.
-  const auto l = Prozess::deckRechnen(skript("riesig", "truncate -s 600M a.out\n"), {}, "EN\n", 30);
+  // No kernel can write such a file (the file size bound of the run stops it); this one moves in
+  // a sparse file made outside, which costs no disk. The runner must not read it into memory.
+  const auto gross = tmp().parent_path() / "gross";
+  std::ofstream(gross, std::ios::binary).close();
+  std::filesystem::resize_file(gross, std::uintmax_t{600} << 20);
+  const auto l =
+      Prozess::deckRechnen(skript("riesig", "mv '" + gross.string() + "' a.out\n"), {}, "EN\n", 30);
   EXPECT_EQ(l.lauf.status, 0);
   EXPECT_EQ(l.ausgabe, std::nullopt);
   EXPECT_EQ(l.ausgabeFehler, "Die Ausgabe „a.out“ ist mit 600.0 MiB zu groß (höchstens 512.0 MiB)");
   EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ProzessTest, EndloseAusgabeEndetAnDerDateigrenze) {
+  // A kernel that writes without end is stopped at the bound: by SIGXFSZ when it is the writer,
+  // or its writer is, and the script goes on. The run ends long before its time limit, with a
+  // message instead of the output, and leaves nothing. Under a smaller file size limit of the
+  // program that one is the bound. A limit of this process far above the bound only guards the
+  // disk should the bound fail.
+  const struct {
+    const char* rumpf;
+    rlim_t grenze;
+    const char* mib;
+    const char* fehlerText;
+  } faelle[] = {
+      {"exec yes Ferolith > a.out\n", rlim_t{2} << 30, "512.0 MiB", ""},
+      {"yes Ferolith > a.out\necho weiter >&2\n", rlim_t{1} << 20, "1.0 MiB", "weiter\n"},
+  };
+  for (const auto& fall : faelle) {
+    const test::Dateigrenze grenze(fall.grenze);
+    const auto l = Prozess::deckRechnen(skript("endlos", fall.rumpf), {}, "EN\n", 120);
+    EXPECT_EQ(l.ausgabe, std::nullopt) << fall.rumpf;
+    EXPECT_EQ(l.ausgabeFehler,
+              std::string("Die Ausgabe „a.out“ wurde zu groß: der Lauf wurde bei ") + fall.mib +
+                  " beendet")
+        << fall.rumpf;
+    EXPECT_FALSE(l.lauf.zeitlimit) << fall.rumpf;
+    // The shell may say why its writer ended before the script goes on.
+    EXPECT_THAT(l.lauf.fehlerText, EndsWith(fall.fehlerText)) << fall.rumpf;
+    EXPECT_THAT(reste(), IsEmpty()) << fall.rumpf;
+  }
 }
 
 TEST_F(ProzessTest, AusgabeNurAlsEigeneDateiImOrdner) {

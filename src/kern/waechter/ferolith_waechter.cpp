@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -51,14 +52,18 @@ void schliessenAb(unsigned von) {
 }
 
 // The kernel's process: its own group, the working folder as current directory, standard output
-// and error as the watcher got them, nothing else open. Killed when the watcher dies, so that not
-// even a killed watcher leaves it running.
+// and error as the watcher got them, nothing else open, no file larger than the runner reads.
+// Killed when the watcher dies, so that not even a killed watcher leaves it running.
 [[noreturn]] void programmStarten(char** argv, const char* ordner, pid_t waechter,
                                   int execMeldung) {
   int fehler = 0;
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != waechter) fehler = ESRCH;
   signaleSetzen(SIG_DFL);
   ::setpgid(0, 0);
+  // Soft and hard limit alike, so that the kernel cannot raise it again.
+  const auto grenze = static_cast<rlim_t>(P::dateiGrenze());
+  const rlimit dateien{grenze, grenze};
+  if (fehler == 0 && ::setrlimit(RLIMIT_FSIZE, &dateien) != 0) fehler = errno;
   if (fehler == 0 && ::chdir(ordner) != 0) fehler = errno;
   if (fehler == 0) {
     ::close(P::steuerFd);
@@ -70,13 +75,17 @@ void schliessenAb(unsigned von) {
   ::_exit(127);
 }
 
-int statusVon(int roh) { return WIFSIGNALED(roh) ? WTERMSIG(roh) : WEXITSTATUS(roh); }
+// The end report of a program reaped with status `roh`.
+P::Bericht endeVon(pid_t programm, int roh) {
+  if (WIFSIGNALED(roh)) return {WTERMSIG(roh), programm, true};
+  return {WEXITSTATUS(roh), programm, false};
+}
 
 // What reading the runner's requests found.
 enum class Steuerung {
   offen,   // requests read (or none yet)
-  ende,    // the control pipe has ended: the runner is gone (its last holder closed it)
-  fehler,  // the pipe cannot be read: no sign of the runner's end, and no reason to end a run
+  ende,    // the control socket has ended: the runner is gone (its last holder closed it)
+  fehler,  // the socket cannot be read: no sign of the runner's end, and no reason to end a run
 };
 
 Steuerung anfragenLesen(pid_t programm, bool& freigegeben) {
@@ -94,10 +103,10 @@ Steuerung anfragenLesen(pid_t programm, bool& freigegeben) {
 }
 
 // Waits for the end of the program, passing the runner's requests on to its group, and reaps
-// it; gives its status. When the runner goes away, the group is killed at once. The group is
+// it; gives its end report. When the runner goes away, the group is killed at once. The group is
 // killed before the reaping: while the ended program is not reaped, its group id cannot pass
 // to another process.
-int programmAbwarten(pid_t programm, bool& verlassen) {
+P::Bericht programmAbwarten(pid_t programm, bool& verlassen) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, programm, 0));
   bool freigegeben = false;
   bool steuerOffen = true;
@@ -123,7 +132,7 @@ int programmAbwarten(pid_t programm, bool& verlassen) {
   while (::waitpid(programm, &roh, 0) < 0 && errno == EINTR) {
   }
   if (pidfd >= 0) ::close(pidfd);
-  return statusVon(roh);
+  return endeVon(programm, roh);
 }
 
 // Kills every process below the watcher until none is left: each round kills the watcher's
@@ -221,7 +230,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   bool verlassen = false;
-  const P::Bericht ende{programmAbwarten(start.programm, verlassen), start.programm};
+  const P::Bericht ende = programmAbwarten(start.programm, verlassen);
   nachkommenBeenden();
   if (!verlassen) {
     ganzSchreiben(P::berichtFd, &ende, sizeof ende);
