@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "../kern/testkern.hpp"
 #include "kern/beispiele.hpp"
@@ -336,7 +337,9 @@ class AnalysenTest : public QObject {
   }
 
   // A new sweep over a running one ends the older one's kernels at once and shows its own
-  // points, long before the older kernels would have ended.
+  // points, long before the older kernels would have ended (they hang for 300 s, and the sweeps
+  // end within the wait). Once the older sweep has ended none of its runs is left, and none
+  // starts later.
   void neuerGangBeendetDenLaufenden() {
     test::TestOrdner ordner;
     auto app = mitKern(langsamerKern(ordner));
@@ -351,11 +354,14 @@ class AnalysenTest : public QObject {
 
     app->setModell(Beispiele::dipol());
     app->frequenzgangRechnen();
-    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, test::sofortMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft() && !app->rechnetGerade(), warteMs);
+    // The flag stays up until the work of every sweep, the superseded one's included, has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft() && !app->rechnetGerade(), test::sofortMs);
+    QCOMPARE(langsameLaeufe(ordner), 0);
     QCOMPARE(app->gang().size(), std::size_t{5});
     QVERIFY(app->gang().front().impedanz);
     QCOMPARE(fehler.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(langsameLaeufe(ordner), 0);
   }
 
   // Every report arrives, in the order the search made it, and all before the end; the
@@ -462,8 +468,9 @@ class AnalysenTest : public QObject {
     QCOMPARE(fehler.count(), 0);
   }
 
-  // A second start while a search runs takes its place: the first one's runs end at once and
-  // it reports nothing more.
+  // A second start while a search runs takes its place: the first one's runs end at once (they
+  // hang for 300 s, and its work ends within the wait) and it reports nothing more. Once its
+  // work has ended none of its runs is left, and none starts later.
   void neueOptimierungBeendetDieLaufende() {
     test::TestOrdner ordner;
     auto app = mitKern(langsamerKern(ordner));
@@ -471,16 +478,20 @@ class AnalysenTest : public QObject {
     app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
     app->optimieren();
     QTRY_VERIFY_WITH_TIMEOUT(langsameLaeufe(ordner) >= 1, warteMs);
-    const auto erste = app->optimierer();
+    auto erste = app->optimierer();
 
     app->setModell(draht());
     app->optimieren();
     QVERIFY(erste->abgebrochen());
-    QTRY_COMPARE_WITH_TIMEOUT(langsameLaeufe(ordner), 0, test::sofortMs);
+    // The first search's work holds its optimiser until it has ended; the state let it go.
+    const std::weak_ptr<Optimierer> ersteArbeit = std::exchange(erste, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(ersteArbeit.expired(), test::sofortMs);
+    QCOMPARE(langsameLaeufe(ordner), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
     QVERIFY2(!app->fehler(), qPrintable(app->fehler().value_or(QString())));
     QVERIFY(!app->optVerlauf().empty());
     QVERIFY(app->optWerte().count("l"));
+    QCOMPARE(langsameLaeufe(ordner), 0);
   }
 
   void optimiererOhneVariableMeldet() {

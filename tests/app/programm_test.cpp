@@ -1,5 +1,6 @@
-// The whole program as a user starts it: the window snapshot with its exit status, and the end of
-// the program while a kernel still runs, which must leave no process and no working folder.
+// The whole program as a user starts it: the window snapshot with its exit status, the end of the
+// program while a kernel still runs, which must leave no process and no working folder, and a
+// run whose watcher is killed, which the program outlives.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -63,6 +64,15 @@ QByteArray startzeit(qint64 pid) {
   const QByteArray zeile = stat.readAll();
   const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
   return felder.size() > 19 && felder[0] != "Z" ? felder[19] : QByteArray();
+}
+
+// The parent of a process (the fourth field of /proc/PID/stat); 0 when it is gone.
+qint64 elternVon(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray zeile = stat.readAll();
+  const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+  return felder.size() > 1 ? felder[1].toLongLong() : 0;
 }
 
 // The process that started at `start` has ended: gone, a zombie no one has reaped yet, or its
@@ -170,6 +180,37 @@ class ProgrammTest : public QObject {
     QCOMPARE(prozess->exitCode(), 0);
     QVERIFY2(weg, "the kernel outlived the program");
     QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
+  }
+
+  // The watcher of a run killed from outside (as the OOM killer or a user might): the kernel dies
+  // with it and its folder goes, and the program lives on until it is asked to end.
+  void getoeteterWaechterBeendetNurDenLauf() {
+    QTemporaryDir ordner;
+    const QString pidDatei = schlafenderKern(ordner);
+    QVERIFY(!pidDatei.isEmpty());
+    auto prozess = starten(ordner, {"--kern", "arcanum"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 60000);
+    QFile pid(pidDatei);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    const QByteArray kernStart = startzeit(kernPid);
+    QVERIFY(!kernStart.isEmpty());
+    const qint64 waechter = elternVon(kernPid);
+    QVERIFY(waechter > 0);
+    QFile name(QStringLiteral("/proc/%1/comm").arg(waechter));
+    QVERIFY(name.open(QIODevice::ReadOnly));
+    QCOMPARE(name.readAll().trimmed(), QByteArray("ferolith-waechter").left(15));
+    QCOMPARE(::kill(static_cast<pid_t>(waechter), SIGKILL), 0);
+
+    const QDir tmp(ordner.filePath("tmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(beendet(kernPid, kernStart), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(tmp.entryList({"nec-*"}, QDir::AllEntries), QStringList(), 30000);
+    QCOMPARE(prozess->state(), QProcess::Running);
+    // Ended now as a user ends it, the program says it was alive: a normal end.
+    QCOMPARE(::kill(static_cast<pid_t>(prozess->processId()), SIGTERM), 0);
+    QVERIFY(prozess->waitForFinished(60000));
+    QCOMPARE(prozess->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(prozess->exitCode(), 0);
   }
 
   // However the program ends without a word of its own (its process group killed as a terminal

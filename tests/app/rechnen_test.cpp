@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "kern/beispiele.hpp"
 #include "kern/externer_kern.hpp"
@@ -376,6 +378,58 @@ class RechnenTest : public QObject {
     QVERIFY(rechnenUndWarten(app));
     QCOMPARE(app.ergebnis(), vorher);
     QCOMPARE(app.fehler(), QStringLiteral("Testkern: keine Ausgabe (1) kaputt"));
+  }
+
+  // A run that breaks off (its kernel killed by a signal after part of its output, its watcher
+  // killed from outside) or cannot begin (the temporary folder of TMPDIR missing or a file) is
+  // a failure: its message comes, the last good result stays, and nothing is left behind.
+  void abgebrochenerLaufBehaeltDasLetzteErgebnis_data() {
+    QTest::addColumn<QString>("wenn");     // what the kernel does on the marked deck
+    QTest::addColumn<QString>("tmpdir");   // below the test's folder, for the second compute
+    QTest::addColumn<QString>("meldung");  // with the test folder for "%1"
+    QTest::newRow("Signal nach Teilausgabe")
+        << QStringLiteral(FEROLITH_NEC2C
+                          " -i \"$1\" -o \"$2\"; head -c 4000 \"$2\" > t; mv t \"$2\"; "
+                          "kill -TERM $$")
+        << ""
+        << "Kaputt: Durch Signal 15 (SIGTERM) beendet";
+    QTest::newRow("Wächter getötet") << "kill -KILL $PPID; exec sleep 300"
+                                     << ""
+                                     << "Die Überwachung des Laufs endete unerwartet";
+    QTest::newRow("TMPDIR fehlt") << ":"
+                                  << "fehlt"
+                                  << "Der temporäre Ordner „%1/fehlt“ (aus TMPDIR) fehlt";
+    QTest::newRow("TMPDIR ist eine Datei")
+        << ":"
+        << "datei"
+        << "Der temporäre Ordner „%1/datei“ (aus TMPDIR) ist kein Ordner";
+  }
+  void abgebrochenerLaufBehaeltDasLetzteErgebnis() {
+    QFETCH(QString, wenn);
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, meldung);
+    test::TestOrdner ordner;
+    const auto programm = ordner.skript(
+        "kerne/kaputt", "if grep -q MARKE \"$1\"; then " + wenn.toStdString() + "; fi\n" +
+                            "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
+    std::ofstream(ordner.wurzel() / "datei") << "kein Ordner";
+    AppModell app;
+    mitKern(app, test::programmKern("kaputt", "Kaputt", programm));
+    QVERIFY(rechnenUndWarten(app));
+    const auto vorher = app.ergebnis();
+    QVERIFY(vorher && !vorher->frequenzen.empty() && !app.fehler());
+
+    Modell markiert = yagi("9.6");
+    markiert.kommentar = {"MARKE"};
+    app.setModell(markiert);
+    if (!tmpdir.isEmpty()) ::setenv("TMPDIR", (ordner.wurzel() / tmpdir.toStdString()).c_str(), 1);
+    const bool beendet = rechnenUndWarten(app);
+    ::setenv("TMPDIR", ordner.tmp().c_str(), 1);
+    QVERIFY(beendet);
+    QCOMPARE(app.ergebnis(), vorher);
+    QCOMPARE(app.fehler(), meldung.replace("%1", QString::fromStdString(ordner.wurzel().string())));
+    QTRY_VERIFY_WITH_TIMEOUT(ordner.prozesse().empty(), geduld);
+    QCOMPARE(ordner.reste(), std::vector<std::string>{});
   }
 
   void ergebnisOhneFrequenz_data() {

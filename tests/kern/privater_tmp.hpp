@@ -6,11 +6,13 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ferolith {
@@ -35,8 +37,16 @@ class PrivaterTmp {
     } else {
       ::unsetenv("TMPDIR");
     }
-    std::error_code ignoriert;
-    std::filesystem::remove_all(wurzel_, ignoriert);
+    // A test that failed may leave runs on their way out, removing their folders while this
+    // removal runs (it then stops at an entry that vanished): tried again for a while, so that
+    // a failing test leaves nothing either.
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      std::error_code fehler;
+      std::filesystem::remove_all(wurzel_, fehler);
+      if (!fehler || std::chrono::steady_clock::now() > ende) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   PrivaterTmp(const PrivaterTmp&) = delete;
   PrivaterTmp& operator=(const PrivaterTmp&) = delete;
