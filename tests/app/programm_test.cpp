@@ -56,6 +56,15 @@ QString schlafenderKern(const QTemporaryDir& ordner) {
   return pidDatei;
 }
 
+// The pid the sleeping kernel wrote to `pidDatei`, once it has (a minute at most); 0 when it
+// never did.
+qint64 kernPidLesen(const QString& pidDatei) {
+  if (!QTest::qWaitFor([&] { return QFileInfo(pidDatei).size() > 0; }, 60000)) return 0;
+  QFile pid(pidDatei);
+  if (!pid.open(QIODevice::ReadOnly)) return 0;
+  return pid.readAll().trimmed().toLongLong();
+}
+
 // What tells one process from a later one with the same pid: its start time since boot (the
 // 22nd field of /proc/PID/stat); empty when there is no such process.
 QByteArray startzeit(qint64 pid) {
@@ -163,10 +172,8 @@ class ProgrammTest : public QObject {
 
     auto prozess =
         starten(ordner, {"--kern", "arcanum", "--schnappschuss", ordner.filePath("s.png")});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 60000);
-    QFile pid(pidDatei);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    const qint64 kernPid = kernPidLesen(pidDatei);
+    QVERIFY(kernPid > 0);
     const QByteArray kernStart = startzeit(kernPid);
     if (signal != 0) ::kill(static_cast<pid_t>(prozess->processId()), signal);
     const bool fertig = prozess->waitForFinished(60000);
@@ -189,10 +196,8 @@ class ProgrammTest : public QObject {
     const QString pidDatei = schlafenderKern(ordner);
     QVERIFY(!pidDatei.isEmpty());
     auto prozess = starten(ordner, {"--kern", "arcanum"});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 60000);
-    QFile pid(pidDatei);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    const qint64 kernPid = kernPidLesen(pidDatei);
+    QVERIFY(kernPid > 0);
     const QByteArray kernStart = startzeit(kernPid);
     QVERIFY(!kernStart.isEmpty());
     const qint64 waechter = elternVon(kernPid);
@@ -229,10 +234,8 @@ class ProgrammTest : public QObject {
     const QString pidDatei = schlafenderKern(ordner);
     QVERIFY(!pidDatei.isEmpty());
     auto prozess = starten(ordner, {"--kern", "arcanum"}, RLIM_INFINITY, true);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidDatei) && QFileInfo(pidDatei).size() > 0, 60000);
-    QFile pid(pidDatei);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    const qint64 kernPid = pid.readAll().trimmed().toLongLong();
+    const qint64 kernPid = kernPidLesen(pidDatei);
+    QVERIFY(kernPid > 0);
     const QByteArray kernStart = startzeit(kernPid);
     QVERIFY(!kernStart.isEmpty());
     const auto programm = static_cast<pid_t>(prozess->processId());

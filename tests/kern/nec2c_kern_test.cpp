@@ -41,6 +41,16 @@ class Nec2cKernTest : public test::KernUmgebung {
         name,
         "[ \"$*\" = '-i a.nec -o a.out' ] || { echo \"Argumente: $*\" >&2; exit 99; }\n" + rumpf);
   }
+
+  // The KernFehler of a stand-in running `rumpf` on the dipole; "kein Fehler" when none comes.
+  std::string kernFehler(const std::string& rumpf) {
+    try {
+      Nec2cKern(falschesNec2c("nec2c-fehler", rumpf)).rechnen(dipol());
+      return "kein Fehler";
+    } catch (const KernFehler& e) {
+      return e.what();
+    }
+  }
 };
 
 TEST_F(Nec2cKernTest, RechnetEinenDipol) {
@@ -178,14 +188,7 @@ TEST_F(Nec2cKernTest, FehlstatusOhneAusgabeIstEinKernFehler) {
       {": > a.out\nexit 255\n", "nec2c: "},
       {"kill -SEGV $$\n", "nec2c: Durch Signal 11 (SIGSEGV) beendet"},
   };
-  for (const auto& fall : faelle) {
-    try {
-      Nec2cKern(falschesNec2c("nec2c-fehler", fall.rumpf)).rechnen(dipol());
-      ADD_FAILURE() << fall.rumpf;
-    } catch (const KernFehler& e) {
-      EXPECT_STREQ(e.what(), fall.fehler);
-    }
-  }
+  for (const auto& fall : faelle) EXPECT_EQ(kernFehler(fall.rumpf), fall.fehler) << fall.rumpf;
   EXPECT_THAT(reste(), IsEmpty());
 }
 
@@ -200,14 +203,7 @@ TEST_F(Nec2cKernTest, VonEinemSignalBeendetIstKeinErgebnis) {
       {rechnen + "head -c 3000 a.out > teil && mv teil a.out\necho Speicher >&2\nkill -KILL $$\n",
        "nec2c: Durch Signal 9 (SIGKILL) beendet; Speicher"},
   };
-  for (const auto& fall : faelle) {
-    try {
-      Nec2cKern(falschesNec2c("nec2c-signal", fall.rumpf)).rechnen(dipol());
-      ADD_FAILURE() << fall.rumpf;
-    } catch (const KernFehler& e) {
-      EXPECT_STREQ(e.what(), fall.fehler);
-    }
-  }
+  for (const auto& fall : faelle) EXPECT_EQ(kernFehler(fall.rumpf), fall.fehler) << fall.rumpf;
   EXPECT_THAT(reste(), IsEmpty());
 }
 

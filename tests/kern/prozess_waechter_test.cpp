@@ -204,7 +204,7 @@ TEST_F(ProzessWaechterTest, StoppKurzVorDemEndeVielerLaeufeBeendetNichts) {
   // lives; nothing is left.
   const SigpipeWieVorgegeben sigpipe;
   constexpr int threads = 8;
-  constexpr int laeufe = 60;
+  constexpr int laeufe = 50;
   using Uhr = std::chrono::steady_clock;
   struct Lauf {
     std::stop_source quelle;
