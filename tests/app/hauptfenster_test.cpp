@@ -3,11 +3,14 @@
 #include "ansichten/hauptfenster.hpp"
 
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -19,6 +22,7 @@
 #include "schnappschuss.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 
 using namespace ferolith;
 
@@ -330,6 +334,41 @@ class HauptfensterTest : public QObject {
                                   "oder Ordner nicht vorhanden."));
     QVERIFY2(!text.contains(QStringLiteral("No such file")), qPrintable(text));
     schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehlende-datei"));
+  }
+
+  // A read-only deck, opened, edited and saved with Ctrl+S: the window says in German that the
+  // file is write-protected, and the file keeps its text.
+  void schreibgeschuetztesDeckMeldetDeutsch() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("nur-lesen.nec"));
+    const std::string alt = Beispiele::dipol().schreiben();
+    {
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(alt.data(), static_cast<qint64>(alt.size()));
+    }
+    QVERIFY(QFile::setPermissions(
+        pfad, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+    auto dialog = test::testDialog(*app_);
+    QCOMPARE(app_->dateiLaden(pfad, true), std::nullopt);
+    const std::string vorher = app_->modell().name;
+    auto* name = finden<QLineEdit>("modell-name");
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral(" 2"));
+    QCOMPARE(app_->modell().name, vorher + " 2");
+    fenster_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fenster_.get()));
+    QTest::keyClick(fenster_.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialog->sichernVorschlaege.empty());
+    QTRY_VERIFY(sichtbar("fehler-text"));
+    const QString text = finden<QLabel>("fehler-text")->text().remove(QChar(0x200B));
+    QCOMPARE(text, genannt(pfad) + QStringLiteral(" konnte nicht gesichert werden: Die Datei ist "
+                                                  "schreibgeschützt."));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readAll().toStdString(), alt);
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-schreibgeschuetzt"));
   }
 
   void fehlerPasstBeiMindestgroesse() {
