@@ -38,11 +38,11 @@ inline constexpr const char* frequenzNichtPositiv = "Frequenz muss grösser als 
 // What a nec2c run of the model's deck costs at least, read from its cards alone. Every figure
 // is a lower bound, so a model beyond a limit by these figures cannot stay within it.
 struct Aufwand {
-  // Frequencies nec2c computes: those of each FR card that a later RP, NE, NH or XQ card (or
-  // the XQ the deck writer adds) computes, before the next FR card.
+  // Frequencies nec2c computes: those of each FR card that a later RP or XQ card (or the XQ
+  // the deck writer adds) computes before the next FR card.
   double frequenzen = 0;
   // Segments of the GW, GA and GH cards. Copies by GM, GR and GX are not counted: nec2c solves
-  // a symmetric structure cell by cell.
+  // a symmetric structure cell by cell, so its copies cost less than their segments.
   double segmente = 0;
   double richtungen = 0;    // pattern directions of all RP cards
   double feldpunkte = 0;    // near-field points of all NE and NH cards
