@@ -9,6 +9,7 @@
 #include <map>
 
 #include "kern/ausdruck.hpp"
+#include "kern/prozess.hpp"
 #include "kern/text.hpp"
 #include "kern/zeichen.hpp"
 
@@ -178,6 +179,162 @@ std::optional<std::string> frequenzenPruefen(const Modell& modell, const Tabelle
     if (start && *start <= 0) return frequenzNichtPositiv;
   }
   return std::nullopt;
+}
+
+// ---- cost of a run ---------------------------------------------------------------------------
+
+// What nec2c prints at least, read off its output: per frequency about 1.2 kB of headings, feed
+// and power figures (more with a voltage source or a ground), then one line per segment in the
+// current table (97 bytes), per pattern direction (95 to 127) and per near-field point (94).
+constexpr double bytesJeFrequenz = 1024;
+constexpr double bytesJeZeile = 90;
+
+// Seconds per cubed segment count of nec2c's LU factorisation, which grows with N³ and outweighs
+// the matrix fill (N²) from a few thousand segments on. On a server core nec2c factors 4000
+// segments in 49 s and 6000 in 160 s (0.75 ns × N³; the fill takes another 6 and 25 s). The
+// bound takes a third of that, so that no machine three times as fast could finish a run it
+// refuses: one frequency of about 10 600 segments fills the time limit.
+constexpr double sekundenJeKubik = 0.25e-9;
+
+// Seconds of one frequency's factorisation.
+double faktorisierung(double segmente) { return sekundenJeKubik * segmente * segmente * segmente; }
+
+// A count field as nec2c takes it; no value when it cannot be read.
+std::optional<double> anzahlFeld(const Karte& karte, std::size_t index, const Tabelle& werte) {
+  const auto wert = ganzesFeld(karte, index, werte);
+  if (!wert) return std::nullopt;
+  return static_cast<double>(*wert);
+}
+
+// nec2c computes one frequency for a count below 1.
+double frequenzzahl(const Karte& fr, const Tabelle& werte) {
+  return std::max(anzahlFeld(fr, 1, werte).value_or(1), 1.0);
+}
+
+// nec2c takes a count of 0 as 1 and prints no direction for a negative one.
+double richtungenVon(const Karte& rp, const Tabelle& werte) {
+  double produkt = 1;
+  for (const std::size_t index : {1, 2}) {
+    const auto n = anzahlFeld(rp, index, werte);
+    if (!n || *n < 0) return 0;
+    produkt *= std::max(*n, 1.0);
+  }
+  return produkt;
+}
+
+// nec2c prints no point when a count is below 1.
+double feldpunkteVon(const Karte& nahfeld, const Tabelle& werte) {
+  double produkt = 1;
+  for (const std::size_t index : {1, 2, 3}) {
+    const auto n = anzahlFeld(nahfeld, index, werte);
+    if (!n || *n < 1) return 0;
+    produkt *= *n;
+  }
+  return produkt;
+}
+
+double segmenteDerDraehte(const Modell& modell, const Tabelle& werte) {
+  double summe = 0;
+  for (const Karte& karte : modell.karten)
+    if (karte.typ == "GW" || karte.typ == "GA" || karte.typ == "GH")
+      summe += std::max(anzahlFeld(karte, 1, werte).value_or(0), 0.0);
+  return summe;
+}
+
+// How nec2c runs a deck, as its output shows: an FR card only sets the frequencies (a second one
+// before a computation replaces the first), and the next RP or XQ card runs them all, printing
+// at each the pattern and the near field of the last NE or NH card before it. After that, each
+// RP, NE or NH card prints its lines once, at the last frequency, and XQ nothing.
+Aufwand aufwandVon(const Modell& modell, const Tabelle& werte) {
+  Aufwand a;
+  a.segmente = segmenteDerDraehte(modell, werte);
+  // A PT card may turn the current table off.
+  const double stromzeilen = hatTyp(modell, {"PT"}) ? 0 : a.segmente;
+  double offen = 0;    // the frequencies of the last FR card not yet computed, or 0
+  double nahfeld = 0;  // the near-field points asked for at each of them
+  bool gerechnet = false;
+  const auto schleife = [&](double zeilen) {
+    a.frequenzen += offen;
+    a.ausgabeBytes += offen * (bytesJeFrequenz + (stromzeilen + zeilen + nahfeld) * bytesJeZeile);
+    offen = 0;
+    nahfeld = 0;
+    gerechnet = true;
+  };
+  const auto einmal = [&](double zeilen) {
+    if (gerechnet) a.ausgabeBytes += zeilen * bytesJeZeile;
+  };
+  for (const Karte& karte : modell.karten) {
+    if (karte.typ == "EN") break;
+    if (karte.typ == "FR") {
+      offen = frequenzzahl(karte, werte);
+      nahfeld = 0;
+    } else if (karte.typ == "RP") {
+      const double richtungen = richtungenVon(karte, werte);
+      a.richtungen += richtungen;
+      if (offen > 0)
+        schleife(richtungen);
+      else
+        einmal(richtungen);
+    } else if (karte.typ == "NE" || karte.typ == "NH") {
+      const double punkte = feldpunkteVon(karte, werte);
+      a.feldpunkte += punkte;
+      if (offen > 0)
+        nahfeld = punkte;
+      else
+        einmal(punkte);
+    } else if (karte.typ == "XQ" && offen > 0) {
+      schleife(0);
+    }
+  }
+  // Without RP or XQ the deck writer ends the deck with "XQ 0".
+  if (offen > 0 && !hatTyp(modell, {"RP", "XQ"})) schleife(0);
+  a.matrixBytes = 16 * a.segmente * a.segmente;
+  a.sekunden = a.frequenzen * faktorisierung(a.segmente);
+  return a;
+}
+
+// Binary units, as the runner states its own output limit.
+std::string speicher(double bytes) {
+  constexpr double mib = 1024.0 * 1024.0;
+  if (bytes < 1024 * mib) return formatiert("%.1f MiB", bytes / mib);
+  if (bytes < 1024 * 1024 * mib) return formatiert("%.1f GiB", bytes / (1024 * mib));
+  return formatiert("%.1f TiB", bytes / (1024 * 1024 * mib));
+}
+
+std::string dauer(double sekunden) {
+  if (sekunden < 600) return formatiert("%.0f s", sekunden);
+  if (sekunden < 10 * 3600) return formatiert("%.0f min", sekunden / 60);
+  if (sekunden < 10 * 86400) return formatiert("%.0f h", sekunden / 3600);
+  return formatiert("%.0f Tage", sekunden / 86400);
+}
+
+std::string anzahl(double wert) { return formatiert("%.0f", wert); }
+
+// "11 Segmenten", with the directions and near-field points behind it when there are any.
+std::string ausgabeTeile(const Aufwand& a) {
+  std::vector<std::string> teile{anzahl(a.segmente) + " Segmenten"};
+  if (a.richtungen > 0) teile.push_back(anzahl(a.richtungen) + " Richtungen (RP)");
+  if (a.feldpunkte > 0) teile.push_back(anzahl(a.feldpunkte) + " Nahfeldpunkten (NE/NH)");
+  std::string text = teile.front();
+  for (std::size_t i = 1; i < teile.size(); ++i)
+    text += (i + 1 < teile.size() ? ", " : " und ") + teile[i];
+  return text;
+}
+
+std::optional<std::string> aufwandPruefen(const Aufwand& a) {
+  const std::string grenze = " (höchstens " + dauer(Prozess::standardZeitlimit) + " je Lauf).";
+  if (a.ausgabeBytes > static_cast<double>(Prozess::ausgabeGrenze))
+    return "Zu viel Ausgabe: " + anzahl(a.frequenzen) + " Frequenz(en) bei " + ausgabeTeile(a) +
+           " ergeben geschätzt " + speicher(a.ausgabeBytes) + " (höchstens " +
+           speicher(Prozess::ausgabeGrenze) + "). Anzahlen in FR, RP und NE/NH prüfen.";
+  if (!(a.sekunden > Prozess::standardZeitlimit)) return std::nullopt;
+  if (faktorisierung(a.segmente) > Prozess::standardZeitlimit)
+    return "Zu viele Segmente: " + anzahl(a.segmente) + " brauchen für die Matrix " +
+           speicher(a.matrixBytes) + " und geschätzt mindestens " + dauer(a.sekunden) + grenze +
+           " Weniger Segmente wählen.";
+  return "Zu viel Rechenzeit: " + anzahl(a.frequenzen) + " Frequenzen bei " + anzahl(a.segmente) +
+         " Segmenten brauchen geschätzt mindestens " + dauer(a.sekunden) + grenze +
+         " Weniger Frequenzen oder Segmente wählen.";
 }
 
 // ---- kernel messages -------------------------------------------------------------------------
@@ -374,7 +531,16 @@ std::optional<std::string> vorpruefen(const Modell& modell) {
   Drahttabelle draehte;
   if (auto meldung = draehtePruefen(modell, werte, draehte)) return meldung;
   if (auto meldung = quellenPruefen(modell, werte, draehte)) return meldung;
-  return frequenzenPruefen(modell, werte);
+  if (auto meldung = frequenzenPruefen(modell, werte)) return meldung;
+  return aufwandPruefen(aufwandVon(modell, werte));
+}
+
+std::optional<Aufwand> aufwand(const Modell& modell) {
+  try {
+    return aufwandVon(modell, modell.variablenWerte({}));
+  } catch (const Ausdruck::Fehler&) {
+    return std::nullopt;
+  }
 }
 
 std::string necMeldung(std::string_view meldung) {

@@ -301,6 +301,42 @@ class RechnenTest : public QObject {
     QCOMPARE(laeufe, 2);
   }
 
+  // A deck whose output or matrix cannot fit (a typo in the frequency count, a segment count
+  // nec2c cannot factor in its time limit) is refused before any kernel starts, like every
+  // model the pre-check refuses, with the estimate in the message; a sound model computes again.
+  void zuGrosserLaufStartetKeinenKern() {
+    AppModell app;
+    const auto k = wieNec2c();
+    mitKern(app, k);
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+
+    Modell tippfehler = yagi();
+    karte(tippfehler, "FR").ganz = {"0", "1000000000", "0", "0"};
+    karte(tippfehler, "FR").reell = {"14.2", "0.000001"};
+    Modell riesig = yagi();
+    karte(riesig, "GW").ganz[1] = "200000";
+    const std::pair<Modell, QString> faelle[] = {
+        {tippfehler, QStringLiteral("Zu viel Ausgabe: 1000000000 Frequenz(en) bei 63 Segmenten")},
+        {riesig, QStringLiteral("Zu viele Segmente: 200042 brauchen für die Matrix 596.3 GiB")}};
+    for (const auto& [modell, anfang] : faelle) {
+      const auto laeufe = k->decks().size();
+      app.setModell(modell);
+      QVERIFY(rechnenUndWarten(app));
+      QCOMPARE(k->decks().size(), laeufe);
+      QVERIFY(app.fehler());
+      QVERIFY2(app.fehler()->startsWith(anfang), qPrintable(*app.fehler()));
+      QCOMPARE(*app.fehler(), QString::fromStdString(*Modellpruefung::vorpruefen(modell)));
+      QVERIFY(!app.ergebnis());
+      QVERIFY(app.befunde().empty());
+    }
+
+    app.setModell(yagi());
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QVERIFY(!app.fehler());
+  }
+
   void formelfehlerBehaeltDasErgebnis() {
     AppModell app;
     mitKern(app, wieNec2c());
