@@ -19,7 +19,9 @@ namespace ferolith {
 
 namespace {
 
-constexpr int kartenBreite = 300;
+// The map takes the column's width, square, up to this size.
+constexpr int kartenHoechstens = 480;
+constexpr int kartenMindestens = 120;
 
 std::vector<double> effektiveWerte(const std::vector<Nahfeldpunkt>& punkte,
                                    const AppModell::FeldErgebnis& feld) {
@@ -149,24 +151,27 @@ FeldLegende feldLegende(const AppModell::FeldErgebnis& feld, const FeldAuswertun
   return l;
 }
 
-// The drawing surface of the map, square, at most `kartenBreite` wide.
+// The drawing surface of the map: square, as wide as the column lets it be, so it never widens
+// the page.
 class FeldKarte::Flaeche : public QWidget {
  public:
   explicit Flaeche(const FeldKarte& karte) : karte_(karte) {
-    QSizePolicy politik(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy politik(QSizePolicy::Expanding, QSizePolicy::Preferred);
     politik.setHeightForWidth(true);
     setSizePolicy(politik);
-    setMaximumWidth(kartenBreite);
-    setMinimumSize(120, 120);
+    setMinimumSize(kartenMindestens, kartenMindestens);
+    setMaximumWidth(kartenHoechstens);
   }
-  QSize sizeHint() const override { return {kartenBreite, kartenBreite}; }
+  QSize sizeHint() const override { return {kartenMindestens, kartenMindestens}; }
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int breite) const override { return std::min(breite, kartenBreite); }
+  int heightForWidth(int breite) const override {
+    return std::clamp(breite, kartenMindestens, kartenHoechstens);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter maler(this);
-    const double seite = std::min({width(), height(), kartenBreite});
+    const double seite = std::min(width(), height());
     const int n = std::max(karte_.feld_.n, 1);
     const double cw = seite / n;
     const double ch = seite / n;
@@ -216,20 +221,23 @@ FeldKarte::FeldKarte(const AppModell::FeldErgebnis& feld, QWidget* parent)
   } zeilen[] = {{"Max. E", legende.maxE, legende.referenzE, "maxE"},
                 {"Max. H", legende.maxH, legende.referenzH, "maxH"},
                 {"Über Referenz", legende.ueber, QString(), "ueber"}};
-  for (int i = 0; i < 3; ++i) {
+  // In the column at its narrowest a reference level wraps after "Referenz", and the count of
+  // points, which has no reference beside it, takes both columns and wraps between its words.
+  for (int i = 0; i < 2; ++i) {
     gitter->addWidget(beschriftung(zeilen[i].titel, normal), i, 0);
-    QLabel* wert =
-        benannt(beschriftung(zeilen[i].wert, i < 2 ? fett : normal), "feldKarte." + zeilen[i].name);
-    gitter->addWidget(wert, i, 1);
-    gitter->addWidget(benannt(beschriftung(zeilen[i].referenz, normal),
+    gitter->addWidget(benannt(beschriftung(zeilen[i].wert, fett), "feldKarte." + zeilen[i].name), i,
+                      1);
+    gitter->addWidget(benannt(beschriftung(zeilen[i].referenz, normal, true),
                               "feldKarte." + zeilen[i].name + ".referenz"),
                       i, 2);
-    if (i == 2) {
-      faerben(wert, !legende.vergleichbar    ? Farbe::sekundaer
-                    : legende.ueberschritten ? Farbe::rot
-                                             : Farbe::gruen);
-    }
   }
+  gitter->addWidget(beschriftung(zeilen[2].titel, normal), 2, 0);
+  QLabel* ueber = benannt(beschriftung(zeilen[2].wert, normal, true), "feldKarte.ueber");
+  faerben(ueber, !legende.vergleichbar    ? Farbe::sekundaer
+                 : legende.ueberschritten ? Farbe::rot
+                                          : Farbe::gruen);
+  gitter->addWidget(ueber, 2, 1, 1, 2);
+  gitter->setColumnStretch(2, 1);
   layout->addLayout(gitter);
 
   QLabel* unten = benannt(beschriftung(legende.beschriftung, schrift(Textstil::kleiner)),
