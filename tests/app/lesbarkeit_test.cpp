@@ -11,14 +11,12 @@
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QValueAxis>
@@ -167,39 +165,6 @@ QStringList abgeschnittene(const LinienDiagramm* diagramm) {
   return texte;
 }
 
-// A text field shows its text whole: it neither scrolls nor reaches beyond its edge.
-bool ganzImFeld(const QLineEdit* feld) {
-  constexpr int innen = 2;  // a line edit's own margin beside its text, each side
-  const int rahmen = feld->hasFrame()
-                         ? feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, feld)
-                         : 0;
-  const QMargins rand = feld->textMargins();
-  const int platz = feld->width() - 2 * (rahmen + innen) - rand.left() - rand.right();
-  return feld->fontMetrics().horizontalAdvance(feld->text()) <= platz;
-}
-
-// Every column of a table within its width, every header and every cell as large as its text
-// asks for.
-void tabelleLesbar(const QTableView* tabelle, const QString& wo) {
-  const QHeaderView* kopf = tabelle->horizontalHeader();
-  QVERIFY2(kopf->length() <= tabelle->viewport()->width(),
-           qPrintable(wo + ": Tabelle breiter als ihr Platz"));
-  const QAbstractItemModel* modell = tabelle->model();
-  for (int spalte = 0; spalte < modell->columnCount(); ++spalte) {
-    if (tabelle->isColumnHidden(spalte)) continue;
-    QVERIFY2(kopf->sectionSizeHint(spalte) <= kopf->sectionSize(spalte),
-             qPrintable(wo + ": Kopf abgeschnitten: " +
-                        modell->headerData(spalte, Qt::Horizontal).toString()));
-    for (int zeile = 0; zeile < modell->rowCount(); ++zeile) {
-      const QModelIndex index = modell->index(zeile, spalte);
-      const QSize noetig = tabelle->sizeHintForIndex(index);
-      const QRect ort = tabelle->visualRect(index);
-      QVERIFY2(noetig.width() <= ort.width() && noetig.height() <= ort.height(),
-               qPrintable(wo + ": Zelle abgeschnitten: " + index.data().toString()));
-    }
-  }
-}
-
 // The pages' checks: nothing sideways, every one-line label whole, no chart label cut short,
 // every table and text field showing its texts whole.
 void allesLesbar(Hauptfenster& fenster, const QString& wo) {
@@ -223,11 +188,13 @@ void allesLesbar(Hauptfenster& fenster, const QString& wo) {
              qPrintable(wo + " " + diagramm->objectName() + ": " + kurz.join(" | ")));
   }
   for (QTableView* tabelle : flaeche->widget()->findChildren<QTableView*>()) {
-    if (tabelle->isVisible()) tabelleLesbar(tabelle, wo);
+    if (!tabelle->isVisible()) continue;
+    const std::optional<QString> kurz = test::abgeschnittenInTabelle(tabelle);
+    QVERIFY2(!kurz, qPrintable(wo + ": Tabelle schneidet ab: " + kurz.value_or("")));
   }
   for (QLineEdit* feld : flaeche->widget()->findChildren<QLineEdit*>()) {
     if (!feld->isVisible()) continue;
-    QVERIFY2(ganzImFeld(feld), qPrintable(wo + ": Feld abgeschnitten: " + feld->text()));
+    QVERIFY2(test::ganzImFeld(feld), qPrintable(wo + ": Feld abgeschnitten: " + feld->text()));
   }
 }
 
@@ -246,7 +213,8 @@ int kartenLesbar(Hauptfenster& fenster, const QString& wo) {
       const QLineEdit* feld = zeile->feld(i);
       const QLabel* beschriftung = feld->parentWidget()->findChild<QLabel*>();
       [&] {
-        QVERIFY2(ganzImFeld(feld), qPrintable(wo + ": Kartenfeld abgeschnitten: " + feld->text()));
+        QVERIFY2(test::ganzImFeld(feld),
+                 qPrintable(wo + ": Kartenfeld abgeschnitten: " + feld->text()));
         QVERIFY2(beschriftung->width() >= beschriftung->sizeHint().width(),
                  qPrintable(wo + ": Feldname abgeschnitten: " + beschriftung->text()));
       }();
@@ -273,6 +241,12 @@ class LesbarkeitTest : public QObject {
           QStringLiteral("%1_%2x%3").arg(name).arg(groesse.width()).arg(groesse.height());
       schnappschuss(*fenster_, wo);
       allesLesbar(*fenster_, wo);
+      // What lies below the fold, scrolled into sight for a second picture.
+      QScrollBar* senkrecht = seitenflaeche(*fenster_)->verticalScrollBar();
+      if (senkrecht->maximum() == 0) continue;
+      senkrecht->setValue(senkrecht->maximum());
+      schnappschuss(*fenster_, wo + QStringLiteral("_unten"));
+      senkrecht->setValue(0);
     }
   }
 
@@ -343,7 +317,7 @@ class LesbarkeitTest : public QObject {
   }
 
   // Two sources with wide figures and a field map: the feed table shows every figure whole, and
-  // the map fits the column with its legend and explanation beside nothing cut.
+  // the map fits the column, its legend and the explanation beside it read whole.
   void speisungenUndFeldkarte() {
     app_.setInstallation({});
     app_.setFehler({});
@@ -354,20 +328,11 @@ class LesbarkeitTest : public QObject {
     beideGroessen(Seite::ergebnis, "speisungen_feldkarte");
     QVERIFY(kind<QTableView>(fenster_.get(), "details.speisungen.tabelle")->isVisible());
     QCOMPARE(test::text(fenster_.get(), "feldKarte.maxH.referenz"), "Referenz 0.073 A/m");
-    // The map below the fold, scrolled into sight for the picture.
-    QScrollBar* senkrecht = seitenflaeche(*fenster_)->verticalScrollBar();
-    senkrecht->setValue(senkrecht->maximum());
-    schnappschuss(*fenster_, "speisungen_feldkarte_unten_1200x760");
-    fenster_->resize(kErste);
-    test::ereignisseAbarbeiten();
-    senkrecht->setValue(senkrecht->maximum());
-    schnappschuss(*fenster_, "speisungen_feldkarte_unten_1600x1000");
-    // The map takes the column's width, square, at no size larger than it is drawn at.
+    // The map takes the column's width, square.
     const QWidget* flaeche = kind(fenster_.get(), "feldKarte.flaeche");
     QVERIFY(flaeche->isVisible());
-    QVERIFY(std::abs(flaeche->width() - flaeche->height()) <= 1);
-    QVERIFY(flaeche->width() >= 200);
-    senkrecht->setValue(0);
+    QCOMPARE(flaeche->height(), flaeche->width());
+    QCOMPARE(flaeche->width(), kind(fenster_.get(), "feldKarte")->width());
   }
 
   // A deck written by another program: "1.00000E-03" and "-2.50000E+00" read whole in their

@@ -63,14 +63,12 @@ class SpeisungsModell : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int rolle) const override {
     if (rolle != Qt::DisplayRole || !index.isValid()) return {};
     const Speisungszeile& z = zeilen_[size_t(index.row())];
-    switch (index.column()) {
-      case tagSegment:
-        return z.tagSegment;
-      case impedanz:
-        return gestapelt_ ? z.impedanz + '\n' + z.strom : z.impedanz;
-      default:
-        return z.strom;
-    }
+    if (index.column() == impedanz && gestapelt_) return z.impedanz + '\n' + z.strom;
+    return eintrag(z, index.column());
+  }
+  // The text of one column of a row, side by side.
+  static const QString& eintrag(const Speisungszeile& z, int spalte) {
+    return spalte == tagSegment ? z.tagSegment : spalte == impedanz ? z.impedanz : z.strom;
   }
   QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override {
     if (rolle != Qt::DisplayRole || richtung != Qt::Horizontal) return {};
@@ -133,11 +131,8 @@ class SpeisungsTabelle : public QTableView {
     const QFontMetrics masse(font());
     const auto& zeilen = modell_->zeilen();
     for (size_t i = 0; i < zeilen.size(); ++i) {
-      const Speisungszeile& z = zeilen[i];
-      const QString& text = spalte == SpeisungsModell::tagSegment ? z.tagSegment
-                            : spalte == SpeisungsModell::impedanz ? z.impedanz
-                                                                  : z.strom;
-      if (const int b = masse.horizontalAdvance(text); b > breitester) {
+      const int b = masse.horizontalAdvance(SpeisungsModell::eintrag(zeilen[i], spalte));
+      if (b > breitester) {
         breitester = b;
         breitesteZeile = int(i);
       }
@@ -161,9 +156,7 @@ class SpeisungsTabelle : public QTableView {
   }
 
   void stapeln(bool gestapelt) {
-    if (gestapelt == modell_->gestapelt() && verticalHeader()->defaultSectionSize() == hoehe_) {
-      return;
-    }
+    if (hoehe_ >= 0 && gestapelt == modell_->gestapelt()) return;
     modell_->setGestapelt(gestapelt);
     setColumnHidden(SpeisungsModell::strom, gestapelt);
     const int zeilen = gestapelt ? 2 : 1;
