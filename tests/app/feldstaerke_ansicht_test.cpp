@@ -256,8 +256,8 @@ class FeldstaerkeAnsichtTest : public QObject {
     QTest::addColumn<int>("breite");
     QTest::addColumn<int>("seite");
     QTest::newRow("schmale Spalte") << 240 << 240;
-    QTest::newRow("übliche Spalte") << 360 << 360;
-    QTest::newRow("breite Spalte") << 900 << 480;
+    QTest::newRow("Spalte der kleinsten Fenstergröße") << 296 << 296;
+    QTest::newRow("breite Spalte") << 900 << 300;
   }
   void karteNimmtDieBreite() {
     QFETCH(int, breite);

@@ -328,11 +328,11 @@ class LesbarkeitTest : public QObject {
     beideGroessen(Seite::ergebnis, "speisungen_feldkarte");
     QVERIFY(kind<QTableView>(fenster_.get(), "details.speisungen.tabelle")->isVisible());
     QCOMPARE(test::text(fenster_.get(), "feldKarte.maxH.referenz"), "Referenz 0.073 A/m");
-    // The map takes the column's width, square.
+    // The map takes the column's width, square, up to its largest size.
     const QWidget* flaeche = kind(fenster_.get(), "feldKarte.flaeche");
     QVERIFY(flaeche->isVisible());
     QCOMPARE(flaeche->height(), flaeche->width());
-    QCOMPARE(flaeche->width(), kind(fenster_.get(), "feldKarte")->width());
+    QCOMPARE(flaeche->width(), std::min(kind(fenster_.get(), "feldKarte")->width(), 300));
   }
 
   // A deck written by another program: "1.00000E-03" and "-2.50000E+00" read whole in their

@@ -19,9 +19,7 @@ namespace ferolith {
 
 namespace {
 
-// The map takes the column's width, square, up to this size.
-constexpr int kartenHoechstens = 480;
-constexpr int kartenMindestens = 120;
+constexpr int kartenBreite = 300;
 
 std::vector<double> effektiveWerte(const std::vector<Nahfeldpunkt>& punkte,
                                    const AppModell::FeldErgebnis& feld) {
@@ -151,27 +149,24 @@ FeldLegende feldLegende(const AppModell::FeldErgebnis& feld, const FeldAuswertun
   return l;
 }
 
-// The drawing surface of the map: square, as wide as the column lets it be, so it never widens
-// the page.
+// The drawing surface of the map, square, at most `kartenBreite` wide.
 class FeldKarte::Flaeche : public QWidget {
  public:
   explicit Flaeche(const FeldKarte& karte) : karte_(karte) {
-    QSizePolicy politik(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy politik(QSizePolicy::Preferred, QSizePolicy::Preferred);
     politik.setHeightForWidth(true);
     setSizePolicy(politik);
-    setMinimumSize(kartenMindestens, kartenMindestens);
-    setMaximumWidth(kartenHoechstens);
+    setMaximumWidth(kartenBreite);
+    setMinimumSize(120, 120);
   }
-  QSize sizeHint() const override { return {kartenMindestens, kartenMindestens}; }
+  QSize sizeHint() const override { return {kartenBreite, kartenBreite}; }
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int breite) const override {
-    return std::clamp(breite, kartenMindestens, kartenHoechstens);
-  }
+  int heightForWidth(int breite) const override { return std::min(breite, kartenBreite); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter maler(this);
-    const double seite = std::min(width(), height());
+    const double seite = std::min({width(), height(), kartenBreite});
     const int n = std::max(karte_.feld_.n, 1);
     const double cw = seite / n;
     const double ch = seite / n;
@@ -232,7 +227,8 @@ FeldKarte::FeldKarte(const AppModell::FeldErgebnis& feld, QWidget* parent)
                       i, 2);
   }
   gitter->addWidget(beschriftung(zeilen[2].titel, normal), 2, 0);
-  QLabel* ueber = benannt(beschriftung(zeilen[2].wert, normal, true), "feldKarte.ueber");
+  QLabel* ueber =
+      benannt(beschriftung(zeilen[2].wert, normal, true), "feldKarte." + zeilen[2].name);
   faerben(ueber, !legende.vergleichbar    ? Farbe::sekundaer
                  : legende.ueberschritten ? Farbe::rot
                                           : Farbe::gruen);
