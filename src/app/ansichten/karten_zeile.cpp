@@ -56,15 +56,18 @@ class Kartenfeld : public QLineEdit {
  private:
   void einpassen() {
     const int platz = feldTextBreite(this);
+    // Not laid out yet: its resize comes.
+    if (platz <= 0) return;
     int groesse = feldSchrift;
-    QFont passend = feldFont(groesse);
-    while (QFontMetrics(passend).horizontalAdvance(text()) > platz &&
-           groesse > kleinsteFeldSchrift) {
+    QFont passend = font();
+    passend.setPixelSize(groesse);
+    int breite = QFontMetrics(passend).horizontalAdvance(text());
+    while (breite > platz && groesse > kleinsteFeldSchrift) {
       passend.setPixelSize(--groesse);
+      breite = QFontMetrics(passend).horizontalAdvance(text());
     }
     if (font().pixelSize() != groesse) setFont(passend);
-    const bool ganz = QFontMetrics(passend).horizontalAdvance(text()) <= platz;
-    const QString tipp = ganz ? QString() : text();
+    const QString tipp = breite <= platz ? QString() : text();
     if (toolTip() != tipp) setToolTip(tipp);
   }
 };
