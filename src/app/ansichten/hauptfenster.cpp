@@ -230,7 +230,9 @@ Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
 // --- menus and toolbar --------------------------------------------------------------------------
 
 void Hauptfenster::aktionenAnlegen() {
-  // Each command is one call of AppModell; the standard items for new documents are not offered.
+  // Each command is one call of AppModell, those that replace or save the document through the
+  // window's own (which first asks about unsaved changes, or applies pending text-mode input);
+  // the standard items for new documents are not offered.
   QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
   QAction* oeffnen = aktion(this, QStringLiteral("Öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(oeffnen, &QAction::triggered, this, &Hauptfenster::oeffnen);
