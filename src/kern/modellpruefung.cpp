@@ -512,6 +512,26 @@ double abstandZurAchse(const Vektor& p, const Enden& achse) {
   return (p - (achse.anfang + richtung * t)).betrag();
 }
 
+// ---- figures that are no numbers -------------------------------------------------------------
+
+// The largest total gain is infinite, or the pattern holds nothing but NaN. A NaN among numbers
+// is a gap like nec2c's −999.99 dB (Richtung::hatWert), not a failed run.
+bool gewinnKeineZahl(const FrequenzErgebnis& f) {
+  if (const auto maximum = f.maxGewinn()) return !std::isfinite(maximum->gesamt);
+  return !f.diagramm.empty() && std::all_of(f.diagramm.begin(), f.diagramm.end(),
+                                            [](const Richtung& r) { return std::isnan(r.gesamt); });
+}
+
+// "A", "A und B", "A, B und C".
+std::string aufzaehlung(const std::vector<std::string>& teile) {
+  std::string text;
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    if (i > 0) text += i + 1 == teile.size() ? " und " : ", ";
+    text += teile[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> vorpruefen(const Modell& modell) {
@@ -558,6 +578,21 @@ std::string necMeldung(std::string_view meldung) {
     }
   }
   return std::string(ueberschrift) + ". NEC meldet: " + std::string(ohneRaender(meldung, " \t"));
+}
+
+std::optional<std::string> zahlenPruefen(const NECErgebnis& ergebnis) {
+  for (const FrequenzErgebnis& f : ergebnis.frequenzen) {
+    std::vector<std::string> keine;
+    if (!std::isfinite(f.mhz)) keine.push_back("Frequenz");
+    if (f.impedanz && !(std::isfinite(f.impedanz->re) && std::isfinite(f.impedanz->im)))
+      keine.push_back("Impedanz");
+    if (gewinnKeineZahl(f)) keine.push_back("Gewinn");
+    if (keine.empty()) continue;
+    std::string text = "Der Kern hat keine brauchbaren Zahlen geliefert: " + aufzaehlung(keine);
+    if (std::isfinite(f.mhz)) text += formatiert(" bei %g MHz", f.mhz);
+    return text + (keine.size() == 1 ? " ist keine gültige Zahl." : " sind keine gültigen Zahlen.");
+  }
+  return std::nullopt;
 }
 
 std::vector<Befund> pruefen(const std::vector<Segment>& segmente, double mhz) {

@@ -67,6 +67,13 @@ std::optional<std::string> vorpruefen(const Modell& modell);
 // own words: "Fehler bei der Speisung (EX). NEC meldet: ...".
 std::string necMeldung(std::string_view meldung);
 
+// No value when every figure of the result is a number, else the German message that the
+// kernel delivered no usable figures, naming those that are not finite at the first frequency
+// with any: the frequency, the feed impedance, the largest total gain (also a pattern made of
+// NaN only). nec2c prints NAN and goes on when a deck drives its arithmetic beyond the range of
+// doubles ("FR 0 1 0 0 10^308 0").
+std::optional<std::string> zahlenPruefen(const NECErgebnis& ergebnis);
+
 // Segment length against wavelength, length against radius, radius against wavelength and length
 // jumps at junctions, followed by the free wire ends of verbindungenPruefen. Empty for an empty
 // list or a frequency (MHz) not above 0.

@@ -13,6 +13,7 @@
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
 #include "kern/prozess.hpp"
+#include "nec2c_yagi.hpp"
 #include "testdialog.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
@@ -556,6 +557,28 @@ class RechnenTest : public QObject {
       erwartet.push_back(b);
     QCOMPARE(app.befunde(), erwartet);
     QVERIFY2(std::abs(*app.guete() - 1) < 0.05, qPrintable(QString::number(*app.guete())));
+  }
+
+  // "FR 0 1 0 0 10^308 0" passes the pre-check and nec2c prints NAN for impedance and gains:
+  // the result stays, with the message that the kernel delivered no usable figures, and no
+  // quality figure is averaged from gains that are no numbers. The next good result clears it.
+  void ergebnisOhneZahlenMeldetEs() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setModell(freierDipol("10^308"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->frequenzen.size(), std::size_t{1});
+    QVERIFY(std::isnan(app.aktuell()->impedanz.value_or(Komplex{}).re));
+    QCOMPARE(app.fehler(), std::optional<QString>(QStringLiteral(
+                               "Der Kern hat keine brauchbaren Zahlen geliefert: Impedanz und "
+                               "Gewinn bei 1e+308 MHz sind keine gültigen Zahlen.")));
+    QVERIFY(!app.guete());
+
+    app.setModell(freierDipol("14.2"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(!app.fehler());
+    QVERIFY(app.guete());
   }
 
   void gegenprobeMitExternemKernUeberNec2c() {

@@ -140,6 +140,25 @@ TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
             "-- SEGMENT 1 EXTENDS BELOW GROUND");
 }
 
+// A frequency of 10^308 MHz passes the pre-check, and nec2c computes it: its impedance and
+// gains come back as NAN. The compute job says that the kernel delivered no usable figures.
+TEST(PruefungMitNec2c, Frequenz10Hoch308LiefertKeineZahlen) {
+  Modell m = dipol();
+  m.karten[4].reell[0] = "10^308";
+  EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
+  const NECErgebnis ergebnis = rechnen(m.deck());
+  ASSERT_EQ(ergebnis.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = ergebnis.frequenzen.front();
+  EXPECT_EQ(f.mhz, 1e308);
+  ASSERT_TRUE(f.impedanz.has_value());
+  EXPECT_TRUE(std::isnan(f.impedanz->re));
+  EXPECT_EQ(Modellpruefung::zahlenPruefen(ergebnis),
+            "Der Kern hat keine brauchbaren Zahlen geliefert: Impedanz und Gewinn bei 1e+308 MHz "
+            "sind keine gültigen Zahlen.");
+  // The same dipol at its own frequency is all numbers.
+  EXPECT_EQ(Modellpruefung::zahlenPruefen(rechnen(dipol().deck())), std::nullopt);
+}
+
 // The segmentation table nec2c prints for a geometry.
 std::vector<Segment> segmentierung(const std::string& geometrie) {
   const auto lauf = test::nec2cRechnen("CM Segmente\nCE\n" + geometrie + "EN\n");

@@ -61,6 +61,7 @@ std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
   if (const auto* fehler = std::get_if<QString>(&text)) return *fehler;
   setModell(Modell::lesen(std::get<std::string>(text), dokumentName(pfad).toStdString()));
   if (merken) setDatei(pfad);
+  setUngesichert(false);
   anFrequenzAnpassen();
   rechnen(false);
   return std::nullopt;
@@ -80,11 +81,13 @@ void AppModell::speichern(bool unter) {
   // A message about an earlier failed save of this very file is now wrong.
   if (fehler_ && fehler_->startsWith(schreibfehlerAnfang(*ziel))) setFehler(std::nullopt);
   setDatei(ziel);
+  setUngesichert(false);
 }
 
 void AppModell::beispiel(const Modell& beispiel) {
   setModell(beispiel);
   setDatei(std::nullopt);
+  setUngesichert(false);
   anFrequenzAnpassen();
   rechnen(false);
 }
@@ -102,6 +105,7 @@ void AppModell::anFrequenzAnpassen() {
     // compute reports the formula error.
   }
   gangVerwerfen();
+  optimierungVerwerfen();
 }
 
 }  // namespace ferolith
