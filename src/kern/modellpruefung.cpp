@@ -404,13 +404,22 @@ struct Schwelle {
   enum Richtung { ueber, unter } richtung;
   double grenze;
   Befund::Stufe stufe;
-  const char* text;
+  const char* text;  // "%s" stands for the value
+  int stellen;       // its decimals
 };
+
+// The value with its decimals, or in exponent form when that would take more than a few digits
+// before the point: a deck at an absurd frequency gives segments of 1e305 λ, and their finding
+// must not be a line of hundreds of digits.
+std::string schwellenwert(double wert, int stellen) {
+  if (std::isfinite(wert) && std::abs(wert) >= 1e6) return formatiert("%.3g", wert);
+  return formatiert("%.*f", stellen, wert);
+}
 
 std::optional<Befund> nachSchwellen(double wert, std::initializer_list<Schwelle> schwellen) {
   for (const Schwelle& s : schwellen)
     if (s.richtung == Schwelle::ueber ? wert > s.grenze : wert < s.grenze)
-      return Befund{s.stufe, formatiert(s.text, wert)};
+      return Befund{s.stufe, formatiert(s.text, schwellenwert(wert, s.stellen).c_str())};
   return std::nullopt;
 }
 
@@ -430,16 +439,17 @@ std::optional<Befund> laengstesSegment(const std::vector<Segment>& segmente, dou
   return nachSchwellen(
       groesstes(segmente, &Segment::laenge) / lambda,
       {{Schwelle::ueber, 0.1, Befund::Stufe::fehler,
-        "Segment bis %.3f λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). Mehr "
-        "Segmente."},
+        "Segment bis %s λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). Mehr "
+        "Segmente.",
+        3},
        {Schwelle::ueber, 0.05, Befund::Stufe::warnung,
-        "Längstes Segment %.3f λ – für genaue Impedanzen unter 0,05 λ bleiben."}});
+        "Längstes Segment %s λ – für genaue Impedanzen unter 0,05 λ bleiben.", 3}});
 }
 
 std::optional<Befund> kuerzestesSegment(const std::vector<Segment>& segmente, double lambda) {
   return nachSchwellen(kleinstes(segmente, &Segment::laenge) / lambda,
                        {{Schwelle::unter, 0.001, Befund::Stufe::warnung,
-                         "Kürzestes Segment %.5f λ – unter 0,001 λ wird NEC numerisch ungenau."}});
+                         "Kürzestes Segment %s λ – unter 0,001 λ wird NEC numerisch ungenau.", 5}});
 }
 
 // Length over radius, over the segments that have a radius.
@@ -449,20 +459,22 @@ std::optional<Befund> duenndraht(const std::vector<Segment>& segmente) {
     if (s.radius > 0) q = std::min(q.value_or(s.laenge / s.radius), s.laenge / s.radius);
   if (!q) return std::nullopt;
   return nachSchwellen(*q, {{Schwelle::unter, 2, Befund::Stufe::fehler,
-                             "Segmentlänge nur %.1f × Radius – Dünndraht-Näherung ungültig "
-                             "(mindestens 2, besser über 8)."},
+                             "Segmentlänge nur %s × Radius – Dünndraht-Näherung ungültig "
+                             "(mindestens 2, besser über 8).",
+                             1},
                             {Schwelle::unter, 8, Befund::Stufe::warnung,
-                             "Segmentlänge %.1f × Radius – unter 8 weicht die Impedanz ab."}});
+                             "Segmentlänge %s × Radius – unter 8 weicht die Impedanz ab.", 1}});
 }
 
 std::optional<Befund> dickerDraht(const std::vector<Segment>& segmente, double lambda) {
   return nachSchwellen(
       groesstes(segmente, &Segment::radius) / lambda,
       {{Schwelle::ueber, 0.01, Befund::Stufe::warnung,
-        "Drahtradius %.4f λ – über 0,01 λ ist das Dünndrahtmodell grob."},
+        "Drahtradius %s λ – über 0,01 λ ist das Dünndrahtmodell grob.", 4},
        {Schwelle::ueber, 0.002, Befund::Stufe::hinweis,
-        "Dicker Draht (%.4f λ): verschiedene Rechenkerne weichen beim Blindanteil um einige Ω "
-        "ab – Ergebnis mit einem zweiten Kern vergleichen."}});
+        "Dicker Draht (%s λ): verschiedene Rechenkerne weichen beim Blindanteil um einige Ω "
+        "ab – Ergebnis mit einem zweiten Kern vergleichen.",
+        4}});
 }
 
 bool verbunden(const Enden& a, const Enden& b, double toleranz) {
@@ -484,8 +496,9 @@ std::optional<Befund> laengensprung(const std::vector<Segment>& segmente) {
       m = std::max(m, std::max(a.laenge, b.laenge) / kurz);
     }
   return nachSchwellen(m, {{Schwelle::ueber, 5, Befund::Stufe::warnung,
-                            "An einer Verbindung sind Segmente %.1f-mal so lang wie ihr Nachbar "
-                            "– höchstens etwa 5, besser gleich lang."}});
+                            "An einer Verbindung sind Segmente %s-mal so lang wie ihr Nachbar "
+                            "– höchstens etwa 5, besser gleich lang.",
+                            1}});
 }
 
 struct FreiesEnde {

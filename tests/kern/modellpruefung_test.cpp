@@ -88,6 +88,19 @@ TEST(Modellpruefung, SegmentlaengeGegenWellenlaenge) {
   }
 }
 
+// A deck at an absurd frequency (a typo like 10^308 MHz) makes every segment some 1e305
+// wavelengths long; its findings give the figure in exponent form, not as hundreds of digits.
+TEST(Modellpruefung, RiesigeVerhaeltnisseInExponentenform) {
+  const auto segmente = draht(1, 1, 10, {0, 0, 10}, {10, 0, 10}, 0.001);
+  EXPECT_EQ(Modellpruefung::pruefen(segmente, 1e308),
+            (std::vector<Befund>{
+                {Stufe::fehler,
+                 "Segment bis 3.34e+305 λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). "
+                 "Mehr Segmente."},
+                {Stufe::warnung,
+                 "Drahtradius 3.34e+302 λ – über 0,01 λ ist das Dünndrahtmodell grob."}}));
+}
+
 TEST(Modellpruefung, KuerzestesSegment) {
   const auto segmente = draht(1, 1, 5, {0, 0, 10}, {0.05, 0, 10}, 0.0001);
   EXPECT_EQ(Modellpruefung::pruefen(segmente, mhz),
