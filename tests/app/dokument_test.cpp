@@ -510,6 +510,9 @@ class DokumentTest : public QObject {
     QCOMPARE(inhalt(kopie), QByteArray::fromStdString(geaendert.schreiben()));
     QCOMPARE(app.datei(), std::optional<QString>(kopie));
     QCOMPARE(inhalt(ziel), alt);
+    // The work is safe in the copy: the message about the refused file is gone with it.
+    QCOMPARE(app.fehler(), std::nullopt);
+    QVERIFY(!app.ungesichert());
   }
 
   // The temporary file of a private deck, saved under umask 022, is the user's alone before the

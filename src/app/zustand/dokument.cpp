@@ -78,8 +78,12 @@ void AppModell::speichern(bool unter) {
     setFehler(QStringLiteral("%1 %2.").arg(schreibfehlerAnfang(*ziel), *grund));
     return;
   }
-  // A message about an earlier failed save of this very file is now wrong.
-  if (fehler_ && fehler_->startsWith(schreibfehlerAnfang(*ziel))) setFehler(std::nullopt);
+  // A message about an earlier failed save of this file, or of the document's file before a
+  // "Sichern unter" put it elsewhere, is now wrong: the work is safe.
+  const auto vonFehlschlag = [this](const std::optional<QString>& pfad) {
+    return pfad && fehler_->startsWith(schreibfehlerAnfang(*pfad));
+  };
+  if (fehler_ && (vonFehlschlag(ziel) || vonFehlschlag(datei_))) setFehler(std::nullopt);
   setDatei(ziel);
   setUngesichert(false);
 }
