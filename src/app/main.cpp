@@ -1,6 +1,6 @@
 // The program ferolith: one window over the one application state.
 #include <QApplication>
-#include <QTimer>
+#include <chrono>
 #include <memory>
 
 #include "ansichten/dateiwahl.hpp"
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSchnappschussNachMs = 6000;
+constexpr std::chrono::milliseconds kSchnappschussNach{6000};
 
 }  // namespace
 
@@ -35,10 +35,7 @@ int main(int argc, char** argv) {
   fenster.activateWindow();
   ferolith::startBehandeln(app, optionen);
 
-  if (optionen.schnappschuss) {
-    QTimer::singleShot(kSchnappschussNachMs, &programm, [pfad = *optionen.schnappschuss] {
-      QCoreApplication::exit(ferolith::schnappschussSchreiben(pfad));
-    });
-  }
+  if (optionen.schnappschuss)
+    ferolith::schnappschussUndEnde(*optionen.schnappschuss, kSchnappschussNach);
   return QApplication::exec();
 }

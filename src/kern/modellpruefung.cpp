@@ -9,6 +9,7 @@
 #include <map>
 
 #include "kern/ausdruck.hpp"
+#include "kern/prozess.hpp"
 #include "kern/text.hpp"
 #include "kern/zeichen.hpp"
 
@@ -180,6 +181,162 @@ std::optional<std::string> frequenzenPruefen(const Modell& modell, const Tabelle
   return std::nullopt;
 }
 
+// ---- cost of a run ---------------------------------------------------------------------------
+
+// What nec2c prints at least, read off its output: per frequency about 1.2 kB of headings, feed
+// and power figures (more with a voltage source or a ground), then one line per segment in the
+// current table (97 bytes), per pattern direction (95 to 127) and per near-field point (94).
+constexpr double bytesJeFrequenz = 1024;
+constexpr double bytesJeZeile = 90;
+
+// Seconds per cubed segment count of nec2c's LU factorisation, which grows with N³ and outweighs
+// the matrix fill (N²) from a few thousand segments on. On a server core nec2c factors 4000
+// segments in 49 s and 6000 in 160 s (0.75 ns × N³; the fill takes another 6 and 25 s). The
+// bound takes a third of that, so that no machine three times as fast could finish a run it
+// refuses: one frequency of about 10 600 segments fills the time limit.
+constexpr double sekundenJeKubik = 0.25e-9;
+
+// Seconds of one frequency's factorisation.
+double faktorisierung(double segmente) { return sekundenJeKubik * segmente * segmente * segmente; }
+
+// A count field as nec2c takes it; no value when it cannot be read.
+std::optional<double> anzahlFeld(const Karte& karte, std::size_t index, const Tabelle& werte) {
+  const auto wert = ganzesFeld(karte, index, werte);
+  if (!wert) return std::nullopt;
+  return static_cast<double>(*wert);
+}
+
+// nec2c computes one frequency for a count below 1.
+double frequenzzahl(const Karte& fr, const Tabelle& werte) {
+  return std::max(anzahlFeld(fr, 1, werte).value_or(1), 1.0);
+}
+
+// nec2c takes a count of 0 as 1 and prints no direction for a negative one.
+double richtungenVon(const Karte& rp, const Tabelle& werte) {
+  double produkt = 1;
+  for (const std::size_t index : {1, 2}) {
+    const auto n = anzahlFeld(rp, index, werte);
+    if (!n || *n < 0) return 0;
+    produkt *= std::max(*n, 1.0);
+  }
+  return produkt;
+}
+
+// nec2c prints no point when a count is below 1.
+double feldpunkteVon(const Karte& nahfeld, const Tabelle& werte) {
+  double produkt = 1;
+  for (const std::size_t index : {1, 2, 3}) {
+    const auto n = anzahlFeld(nahfeld, index, werte);
+    if (!n || *n < 1) return 0;
+    produkt *= *n;
+  }
+  return produkt;
+}
+
+double segmenteDerDraehte(const Modell& modell, const Tabelle& werte) {
+  double summe = 0;
+  for (const Karte& karte : modell.karten)
+    if (karte.typ == "GW" || karte.typ == "GA" || karte.typ == "GH")
+      summe += std::max(anzahlFeld(karte, 1, werte).value_or(0), 0.0);
+  return summe;
+}
+
+// How nec2c runs a deck, as its output shows: an FR card only sets the frequencies (a second one
+// before a computation replaces the first), and the next RP or XQ card runs them all, printing
+// at each the pattern and the near field of the last NE or NH card before it. After that, each
+// RP, NE or NH card prints its lines once, at the last frequency, and XQ nothing.
+Aufwand aufwandVon(const Modell& modell, const Tabelle& werte) {
+  Aufwand a;
+  a.segmente = segmenteDerDraehte(modell, werte);
+  // A PT card may turn the current table off.
+  const double stromzeilen = hatTyp(modell, {"PT"}) ? 0 : a.segmente;
+  double offen = 0;    // the frequencies of the last FR card not yet computed, or 0
+  double nahfeld = 0;  // the near-field points asked for at each of them
+  bool gerechnet = false;
+  const auto schleife = [&](double zeilen) {
+    a.frequenzen += offen;
+    a.ausgabeBytes += offen * (bytesJeFrequenz + (stromzeilen + zeilen + nahfeld) * bytesJeZeile);
+    offen = 0;
+    nahfeld = 0;
+    gerechnet = true;
+  };
+  const auto einmal = [&](double zeilen) {
+    if (gerechnet) a.ausgabeBytes += zeilen * bytesJeZeile;
+  };
+  for (const Karte& karte : modell.karten) {
+    if (karte.typ == "EN") break;
+    if (karte.typ == "FR") {
+      offen = frequenzzahl(karte, werte);
+      nahfeld = 0;
+    } else if (karte.typ == "RP") {
+      const double richtungen = richtungenVon(karte, werte);
+      a.richtungen += richtungen;
+      if (offen > 0)
+        schleife(richtungen);
+      else
+        einmal(richtungen);
+    } else if (karte.typ == "NE" || karte.typ == "NH") {
+      const double punkte = feldpunkteVon(karte, werte);
+      a.feldpunkte += punkte;
+      if (offen > 0)
+        nahfeld = punkte;
+      else
+        einmal(punkte);
+    } else if (karte.typ == "XQ" && offen > 0) {
+      schleife(0);
+    }
+  }
+  // Without RP or XQ the deck writer ends the deck with "XQ 0".
+  if (offen > 0 && !hatTyp(modell, {"RP", "XQ"})) schleife(0);
+  a.matrixBytes = 16 * a.segmente * a.segmente;
+  a.sekunden = a.frequenzen * faktorisierung(a.segmente);
+  return a;
+}
+
+// Binary units, as the runner states its own output limit.
+std::string speicher(double bytes) {
+  constexpr double mib = 1024.0 * 1024.0;
+  if (bytes < 1024 * mib) return formatiert("%.1f MiB", bytes / mib);
+  if (bytes < 1024 * 1024 * mib) return formatiert("%.1f GiB", bytes / (1024 * mib));
+  return formatiert("%.1f TiB", bytes / (1024 * 1024 * mib));
+}
+
+std::string dauer(double sekunden) {
+  if (sekunden < 600) return formatiert("%.0f s", sekunden);
+  if (sekunden < 10 * 3600) return formatiert("%.0f min", sekunden / 60);
+  if (sekunden < 10 * 86400) return formatiert("%.0f h", sekunden / 3600);
+  return formatiert("%.0f Tage", sekunden / 86400);
+}
+
+std::string anzahl(double wert) { return formatiert("%.0f", wert); }
+
+// "11 Segmenten", with the directions and near-field points behind it when there are any.
+std::string ausgabeTeile(const Aufwand& a) {
+  std::vector<std::string> teile{anzahl(a.segmente) + " Segmenten"};
+  if (a.richtungen > 0) teile.push_back(anzahl(a.richtungen) + " Richtungen (RP)");
+  if (a.feldpunkte > 0) teile.push_back(anzahl(a.feldpunkte) + " Nahfeldpunkten (NE/NH)");
+  std::string text = teile.front();
+  for (std::size_t i = 1; i < teile.size(); ++i)
+    text += (i + 1 < teile.size() ? ", " : " und ") + teile[i];
+  return text;
+}
+
+std::optional<std::string> aufwandPruefen(const Aufwand& a) {
+  const std::string grenze = " (höchstens " + dauer(Prozess::standardZeitlimit) + " je Lauf).";
+  if (a.ausgabeBytes > static_cast<double>(Prozess::ausgabeGrenze))
+    return "Zu viel Ausgabe: " + anzahl(a.frequenzen) + " Frequenz(en) bei " + ausgabeTeile(a) +
+           " ergeben geschätzt " + speicher(a.ausgabeBytes) + " (höchstens " +
+           speicher(Prozess::ausgabeGrenze) + "). Anzahlen in FR, RP und NE/NH prüfen.";
+  if (!(a.sekunden > Prozess::standardZeitlimit)) return std::nullopt;
+  if (faktorisierung(a.segmente) > Prozess::standardZeitlimit)
+    return "Zu viele Segmente: " + anzahl(a.segmente) + " brauchen für die Matrix " +
+           speicher(a.matrixBytes) + " und geschätzt mindestens " + dauer(a.sekunden) + grenze +
+           " Weniger Segmente wählen.";
+  return "Zu viel Rechenzeit: " + anzahl(a.frequenzen) + " Frequenzen bei " + anzahl(a.segmente) +
+         " Segmenten brauchen geschätzt mindestens " + dauer(a.sekunden) + grenze +
+         " Weniger Frequenzen oder Segmente wählen.";
+}
+
 // ---- kernel messages -------------------------------------------------------------------------
 
 struct Schlagwortzeile {
@@ -247,13 +404,22 @@ struct Schwelle {
   enum Richtung { ueber, unter } richtung;
   double grenze;
   Befund::Stufe stufe;
-  const char* text;
+  const char* text;  // "%s" stands for the value
+  int stellen;       // its decimals
 };
+
+// The value with its decimals, or in exponent form when that would take more than a few digits
+// before the point: a deck at an absurd frequency gives segments of 1e305 λ, and their finding
+// must not be a line of hundreds of digits.
+std::string schwellenwert(double wert, int stellen) {
+  if (std::isfinite(wert) && std::abs(wert) >= 1e6) return formatiert("%.3g", wert);
+  return formatiert("%.*f", stellen, wert);
+}
 
 std::optional<Befund> nachSchwellen(double wert, std::initializer_list<Schwelle> schwellen) {
   for (const Schwelle& s : schwellen)
     if (s.richtung == Schwelle::ueber ? wert > s.grenze : wert < s.grenze)
-      return Befund{s.stufe, formatiert(s.text, wert)};
+      return Befund{s.stufe, formatiert(s.text, schwellenwert(wert, s.stellen).c_str())};
   return std::nullopt;
 }
 
@@ -273,16 +439,17 @@ std::optional<Befund> laengstesSegment(const std::vector<Segment>& segmente, dou
   return nachSchwellen(
       groesstes(segmente, &Segment::laenge) / lambda,
       {{Schwelle::ueber, 0.1, Befund::Stufe::fehler,
-        "Segment bis %.3f λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). Mehr "
-        "Segmente."},
+        "Segment bis %s λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). Mehr "
+        "Segmente.",
+        3},
        {Schwelle::ueber, 0.05, Befund::Stufe::warnung,
-        "Längstes Segment %.3f λ – für genaue Impedanzen unter 0,05 λ bleiben."}});
+        "Längstes Segment %s λ – für genaue Impedanzen unter 0,05 λ bleiben.", 3}});
 }
 
 std::optional<Befund> kuerzestesSegment(const std::vector<Segment>& segmente, double lambda) {
   return nachSchwellen(kleinstes(segmente, &Segment::laenge) / lambda,
                        {{Schwelle::unter, 0.001, Befund::Stufe::warnung,
-                         "Kürzestes Segment %.5f λ – unter 0,001 λ wird NEC numerisch ungenau."}});
+                         "Kürzestes Segment %s λ – unter 0,001 λ wird NEC numerisch ungenau.", 5}});
 }
 
 // Length over radius, over the segments that have a radius.
@@ -292,20 +459,22 @@ std::optional<Befund> duenndraht(const std::vector<Segment>& segmente) {
     if (s.radius > 0) q = std::min(q.value_or(s.laenge / s.radius), s.laenge / s.radius);
   if (!q) return std::nullopt;
   return nachSchwellen(*q, {{Schwelle::unter, 2, Befund::Stufe::fehler,
-                             "Segmentlänge nur %.1f × Radius – Dünndraht-Näherung ungültig "
-                             "(mindestens 2, besser über 8)."},
+                             "Segmentlänge nur %s × Radius – Dünndraht-Näherung ungültig "
+                             "(mindestens 2, besser über 8).",
+                             1},
                             {Schwelle::unter, 8, Befund::Stufe::warnung,
-                             "Segmentlänge %.1f × Radius – unter 8 weicht die Impedanz ab."}});
+                             "Segmentlänge %s × Radius – unter 8 weicht die Impedanz ab.", 1}});
 }
 
 std::optional<Befund> dickerDraht(const std::vector<Segment>& segmente, double lambda) {
   return nachSchwellen(
       groesstes(segmente, &Segment::radius) / lambda,
       {{Schwelle::ueber, 0.01, Befund::Stufe::warnung,
-        "Drahtradius %.4f λ – über 0,01 λ ist das Dünndrahtmodell grob."},
+        "Drahtradius %s λ – über 0,01 λ ist das Dünndrahtmodell grob.", 4},
        {Schwelle::ueber, 0.002, Befund::Stufe::hinweis,
-        "Dicker Draht (%.4f λ): verschiedene Rechenkerne weichen beim Blindanteil um einige Ω "
-        "ab – Ergebnis mit einem zweiten Kern vergleichen."}});
+        "Dicker Draht (%s λ): verschiedene Rechenkerne weichen beim Blindanteil um einige Ω "
+        "ab – Ergebnis mit einem zweiten Kern vergleichen.",
+        4}});
 }
 
 bool verbunden(const Enden& a, const Enden& b, double toleranz) {
@@ -327,8 +496,9 @@ std::optional<Befund> laengensprung(const std::vector<Segment>& segmente) {
       m = std::max(m, std::max(a.laenge, b.laenge) / kurz);
     }
   return nachSchwellen(m, {{Schwelle::ueber, 5, Befund::Stufe::warnung,
-                            "An einer Verbindung sind Segmente %.1f-mal so lang wie ihr Nachbar "
-                            "– höchstens etwa 5, besser gleich lang."}});
+                            "An einer Verbindung sind Segmente %s-mal so lang wie ihr Nachbar "
+                            "– höchstens etwa 5, besser gleich lang.",
+                            1}});
 }
 
 struct FreiesEnde {
@@ -355,6 +525,26 @@ double abstandZurAchse(const Vektor& p, const Enden& achse) {
   return (p - (achse.anfang + richtung * t)).betrag();
 }
 
+// ---- figures that are no numbers -------------------------------------------------------------
+
+// The largest total gain is infinite, or the pattern holds nothing but NaN. A NaN among numbers
+// is a gap like nec2c's −999.99 dB (Richtung::hatWert), not a failed run.
+bool gewinnKeineZahl(const FrequenzErgebnis& f) {
+  if (const auto maximum = f.maxGewinn()) return !std::isfinite(maximum->gesamt);
+  return !f.diagramm.empty() && std::all_of(f.diagramm.begin(), f.diagramm.end(),
+                                            [](const Richtung& r) { return std::isnan(r.gesamt); });
+}
+
+// "A", "A und B", "A, B und C".
+std::string aufzaehlung(const std::vector<std::string>& teile) {
+  std::string text;
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    if (i > 0) text += i + 1 == teile.size() ? " und " : ", ";
+    text += teile[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> vorpruefen(const Modell& modell) {
@@ -374,7 +564,16 @@ std::optional<std::string> vorpruefen(const Modell& modell) {
   Drahttabelle draehte;
   if (auto meldung = draehtePruefen(modell, werte, draehte)) return meldung;
   if (auto meldung = quellenPruefen(modell, werte, draehte)) return meldung;
-  return frequenzenPruefen(modell, werte);
+  if (auto meldung = frequenzenPruefen(modell, werte)) return meldung;
+  return aufwandPruefen(aufwandVon(modell, werte));
+}
+
+std::optional<Aufwand> aufwand(const Modell& modell) {
+  try {
+    return aufwandVon(modell, modell.variablenWerte({}));
+  } catch (const Ausdruck::Fehler&) {
+    return std::nullopt;
+  }
 }
 
 std::string necMeldung(std::string_view meldung) {
@@ -392,6 +591,21 @@ std::string necMeldung(std::string_view meldung) {
     }
   }
   return std::string(ueberschrift) + ". NEC meldet: " + std::string(ohneRaender(meldung, " \t"));
+}
+
+std::optional<std::string> zahlenPruefen(const NECErgebnis& ergebnis) {
+  for (const FrequenzErgebnis& f : ergebnis.frequenzen) {
+    std::vector<std::string> keine;
+    if (!std::isfinite(f.mhz)) keine.push_back("Frequenz");
+    if (f.impedanz && !(std::isfinite(f.impedanz->re) && std::isfinite(f.impedanz->im)))
+      keine.push_back("Impedanz");
+    if (gewinnKeineZahl(f)) keine.push_back("Gewinn");
+    if (keine.empty()) continue;
+    std::string text = "Der Kern hat keine brauchbaren Zahlen geliefert: " + aufzaehlung(keine);
+    if (std::isfinite(f.mhz)) text += formatiert(" bei %g MHz", f.mhz);
+    return text + (keine.size() == 1 ? " ist keine gültige Zahl." : " sind keine gültigen Zahlen.");
+  }
+  return std::nullopt;
 }
 
 std::vector<Befund> pruefen(const std::vector<Segment>& segmente, double mhz) {

@@ -35,14 +35,44 @@ namespace Modellpruefung {
 // over a Sommerfeld ground).
 inline constexpr const char* frequenzNichtPositiv = "Frequenz muss grösser als 0 MHz sein.";
 
+// What a nec2c run of the model's deck costs at least, read from its cards alone. Every figure
+// is a lower bound, so a model beyond a limit by these figures cannot stay within it.
+struct Aufwand {
+  // Frequencies nec2c computes: those of each FR card that a later RP or XQ card (or the XQ
+  // the deck writer adds) computes before the next FR card.
+  double frequenzen = 0;
+  // Segments of the GW, GA and GH cards. Copies by GM, GR and GX are not counted: nec2c solves
+  // a symmetric structure cell by cell, so its copies cost less than their segments.
+  double segmente = 0;
+  double richtungen = 0;    // pattern directions of all RP cards
+  double feldpunkte = 0;    // near-field points of all NE and NH cards
+  double ausgabeBytes = 0;  // what nec2c writes into its output file
+  double matrixBytes = 0;   // the interaction matrix of one frequency, 16 bytes per element
+  double sekunden = 0;      // the matrix factorisations of all frequencies, on a fast machine
+
+  friend bool operator==(const Aufwand&, const Aufwand&) = default;
+};
+
+// The cost of the model's run; no value when its variables cannot be evaluated. Unreadable
+// fields count as little as they may (the deck writer reports them). Never throws.
+std::optional<Aufwand> aufwand(const Modell& modell);
+
 // No value when the model may go to a kernel, else one German sentence naming the first problem
 // found (variables, missing wires, GE, EX or FR, cards out of order, unusable wires, sources on
-// missing segments, frequencies not above 0). Never throws.
+// missing segments, frequencies not above 0, and last an output beyond what a run may write or
+// a computation beyond its time limit, with the estimate). Never throws.
 std::optional<std::string> vorpruefen(const Modell& modell);
 
 // A kernel's error line as a German headline chosen by its keywords, followed by the kernel's
 // own words: "Fehler bei der Speisung (EX). NEC meldet: ...".
 std::string necMeldung(std::string_view meldung);
+
+// No value when every figure of the result is a number, else the German message that the
+// kernel delivered no usable figures, naming those that are not finite at the first frequency
+// with any: the frequency, the feed impedance, the largest total gain (also a pattern made of
+// NaN only). nec2c prints NAN and goes on when a deck drives its arithmetic beyond the range of
+// doubles ("FR 0 1 0 0 10^308 0").
+std::optional<std::string> zahlenPruefen(const NECErgebnis& ergebnis);
 
 // Segment length against wavelength, length against radius, radius against wavelength and length
 // jumps at junctions, followed by the free wire ends of verbindungenPruefen. Empty for an empty

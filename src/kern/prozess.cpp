@@ -25,6 +25,7 @@
 #include <thread>
 #include <utility>
 
+#include "kern/datei.hpp"
 #include "kern/ordner_entfernen.hpp"
 #include "kern/prozess_waechter.hpp"
 #include "kern/rechenkern.hpp"
@@ -178,22 +179,13 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
   return {alsUtf8(std::string_view(bytes.get(), gelesen)), std::nullopt};
 }
 
-// Written beside the target and renamed over it, so the program never sees half a deck.
+// Written beside the target and renamed over it, so the program never sees half a deck. Private
+// to the user, and not waited for on the disk: it lives for one run.
 void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& text) {
-  const auto zwischen =
-      ziel.parent_path() / ("." + ziel.filename().string() + "." + Uuid().text().substr(0, 8));
-  int fehler = 0;
-  {
-    Deskriptor datei(::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (datei.fd() < 0) fehler = errno;
-    if (fehler == 0) fehler = ganzSchreiben(datei.fd(), text.data(), text.size());
-    if (const int beimSchliessen = datei.schliessen(); fehler == 0) fehler = beimSchliessen;
-  }
-  if (fehler == 0 && ::rename(zwischen.c_str(), ziel.c_str()) != 0) fehler = errno;
-  if (fehler == 0) return;
-  ::unlink(zwischen.c_str());
+  const auto fehler = Datei::atomarSchreiben(ziel, text, {.dauerhaft = false, .neueRechte = 0600});
+  if (!fehler) return;
   throw std::filesystem::filesystem_error("Datei nicht geschrieben", ziel,
-                                          std::error_code(fehler, std::generic_category()));
+                                          std::error_code(fehler->nummer, std::generic_category()));
 }
 
 std::string letzteZeile(std::string_view text) {

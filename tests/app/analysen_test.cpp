@@ -3,8 +3,10 @@
 // overtaken by a newer one stores nothing and ends its kernel runs at once.
 // Test kernels answer in the process; the sweep and the field map also run the real nec2c.
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "../kern/testkern.hpp"
+#include "ansicht_hilfen.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -492,6 +495,58 @@ class AnalysenTest : public QObject {
     QVERIFY(!app->optVerlauf().empty());
     QVERIFY(app->optWerte().count("l"));
     QCOMPARE(langsameLaeufe(ordner), 0);
+  }
+
+  // The optimiser's values name the variables of the document they were found for: opening a
+  // file or loading an example clears them, with the course of the search, and ends the search
+  // under way, whose later reports are dropped. "Werte übernehmen" then changes nothing, also
+  // not a variable of the same name in the new document.
+  void neuesDokumentVerwirftDieOptimierung_data() {
+    QTest::addColumn<bool>("oeffnen");  // else an example
+    QTest::newRow("Öffnen") << true;
+    QTest::newRow("Beispiel") << false;
+  }
+  void neuesDokumentVerwirftDieOptimierung() {
+    QFETCH(bool, oeffnen);
+    QTemporaryDir ordner;
+    const QString deck = ordner.filePath("anderer-draht.nec");
+    Modell anderer = draht();
+    anderer.name = "Anderer Draht";
+    anderer.kommentar = {anderer.name};
+    {
+      QFile datei(deck);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(QByteArray::fromStdString(anderer.schreiben()));
+    }
+    auto app = mitKern(widerstandsKern(20ms));
+    app->setModell(draht());
+    app->setZiele({Ziel(Ziel::Art::impedanzR, 14, 50, 1)});
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(app->optWerte().count("l") && app->optVerlauf().size() >= 2, warteMs);
+    const std::shared_ptr<Optimierer> suche = app->optimierer();
+    QVERIFY(suche);
+
+    if (oeffnen) {
+      QCOMPARE(app->dateiLaden(deck, true), std::nullopt);
+    } else {
+      app->beispiel(Beispiele::dipol());
+    }
+    QVERIFY(!app->optimierer());
+    QVERIFY(app->optWerte().empty());
+    QVERIFY(app->optVerlauf().empty());
+    QVERIFY(suche->abgebrochen());
+    // The search's thread lets go of its optimiser when it ends; what it posted is applied next.
+    QTRY_COMPARE_WITH_TIMEOUT(suche.use_count(), 1L, warteMs);
+    test::ereignisseAbarbeiten();
+    QVERIFY(!app->optimierer());
+    QVERIFY(app->optWerte().empty());
+    QVERIFY(app->optVerlauf().empty());
+
+    const Modell vorher = app->modell();
+    app->optimierungUebernehmen();
+    QVERIFY(app->modell() == vorher);
+    if (oeffnen) QCOMPARE(app->modell().variablen.front().ausdruck, std::string("10"));
+    QTRY_VERIFY_WITH_TIMEOUT(!app->rechnetGerade() && !app->gueteLaeuft(), warteMs);
   }
 
   void optimiererOhneVariableMeldet() {

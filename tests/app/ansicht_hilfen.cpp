@@ -1,6 +1,9 @@
 #include "ansicht_hilfen.hpp"
 
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 
 namespace ferolith::test {
@@ -18,6 +21,37 @@ QString text(const QWidget* wurzel, const QString& name) {
 }
 
 QColor textFarbe(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
+
+bool ganzImFeld(const QLineEdit* feld) {
+  constexpr int innen = 2;  // a line edit's own margin beside its text, each side
+  const int rahmen = feld->hasFrame()
+                         ? feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, feld)
+                         : 0;
+  const QMargins rand = feld->textMargins();
+  const int platz = feld->width() - 2 * (rahmen + innen) - rand.left() - rand.right();
+  return feld->fontMetrics().horizontalAdvance(feld->text()) <= platz;
+}
+
+std::optional<QString> abgeschnittenInTabelle(const QTableView* tabelle) {
+  const QHeaderView* kopf = tabelle->horizontalHeader();
+  if (kopf->length() > tabelle->viewport()->width()) return QStringLiteral("<breiter als Platz>");
+  const QAbstractItemModel* modell = tabelle->model();
+  for (int spalte = 0; spalte < modell->columnCount(); ++spalte) {
+    if (tabelle->isColumnHidden(spalte)) continue;
+    if (kopf->sectionSizeHint(spalte) > kopf->sectionSize(spalte)) {
+      return modell->headerData(spalte, Qt::Horizontal).toString();
+    }
+    for (int zeile = 0; zeile < modell->rowCount(); ++zeile) {
+      const QModelIndex index = modell->index(zeile, spalte);
+      const QSize noetig = tabelle->sizeHintForIndex(index);
+      const QRect ort = tabelle->visualRect(index);
+      if (noetig.width() > ort.width() || noetig.height() > ort.height()) {
+        return index.data().toString();
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 void ereignisseAbarbeiten() {
   // Each round handles what the round before posted.

@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "kern/ergebnis.hpp"
+
+class QTableView;
 
 namespace ferolith::test {
 
@@ -26,6 +29,14 @@ QString text(const QWidget* wurzel, const QString& name);
 
 // The text colour a label is drawn in.
 QColor textFarbe(const QWidget* widget);
+
+// Whether a text field shows its text whole: it neither scrolls nor reaches beyond its edge.
+bool ganzImFeld(const QLineEdit* feld);
+
+// What a table shows cut short: the text of the first header or cell in sight narrower or lower
+// than its text asks for, or a note when the columns are wider than the table; none when
+// everything shows whole.
+std::optional<QString> abgeschnittenInTabelle(const QTableView* tabelle);
 
 // Lets the event loop handle every pending event and those their handling posts (layouts,
 // deferred label placement, widgets a rebuild shows), however long a busy machine takes: a

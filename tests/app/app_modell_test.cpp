@@ -2,11 +2,14 @@
 // change computes, and the current frequency.
 #include "zustand/app_modell.hpp"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
 #include "kern/beispiele.hpp"
+#include "testdialog.hpp"
 #include "testkerne.hpp"
 
 using namespace ferolith;
@@ -19,6 +22,18 @@ struct StilleProbe {
   std::function<void(AppModell&)> schreiben;
   void (AppModell::*signal)();
 };
+
+// One way to change the document, or to do something else that leaves it as it is.
+struct Handlung {
+  const char* name;
+  std::function<void(AppModell&)> tun;
+};
+
+// The first variable of the start model, with a formula of its own.
+bool ersteVariableNeu(Modell& modell) {
+  modell.variablen.front().ausdruck = "1.5";
+  return true;
+}
 
 NECErgebnis mitFrequenzen(int anzahl) {
   NECErgebnis ergebnis;
@@ -172,6 +187,136 @@ class AppModellTest : public QObject {
     QTest::qWait(500);
     QVERIFY(kern->decks().empty());
     QVERIFY(!app.ergebnis());
+  }
+
+  // Every change of the document leaves it unsaved, announced once; its reference impedance is
+  // part of it, the optimiser's "Werte übernehmen" changes it like the editor does.
+  void jedeAenderungIstUngesichert() {
+    const std::vector<Handlung> aenderungen{
+        {"anderes Modell",
+         [](AppModell& a) {
+           Modell m = a.modell();
+           m.karten.front().reell[0] = "-a1-0.01";
+           a.setModell(m);
+         }},
+        {"an Ort und Stelle", [](AppModell& a) { a.modellAendern(ersteVariableNeu); }},
+        {"Name", [](AppModell& a) { a.setModellName("Yagi, neu"); }},
+        {"Bezugsimpedanz",
+         [](AppModell& a) {
+           a.modellAendern([](Modell& m) {
+             m.z0 = 75;
+             return true;
+           });
+         }},
+        {"Werte übernehmen",
+         [](AppModell& a) {
+           a.setOptWerte({{a.modell().variablen.front().name, 1.234}});
+           a.optimierungUebernehmen();
+         }},
+    };
+    for (const Handlung& aenderung : aenderungen) {
+      AppModell app;
+      app.setAutomatisch(false);
+      QVERIFY(!app.ungesichert());
+      QSignalSpy spion(&app, &AppModell::ungesichertGeaendert);
+      aenderung.tun(app);
+      QVERIFY2(app.ungesichert(), aenderung.name);
+      QVERIFY2(spion.count() == 1, aenderung.name);
+      app.setModellName("noch einmal anders");
+      QVERIFY2(spion.count() == 1, aenderung.name);  // still unsaved: nothing to announce
+      // "Werte übernehmen" computes, as it always did.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.gueteLaeuft(), 60000);
+    }
+  }
+
+  // What is no change of the document leaves it as saved: a compute and its result, the kernel
+  // choice, the sweep's, the optimiser's and the field map's settings, and changes that change
+  // nothing.
+  void andereHandlungenLassenEsGesichert() {
+    const std::vector<Handlung> handlungen{
+        {"Rechnen mit nec2c",
+         [](AppModell& a) {
+           a.rechnen(false);
+           QTRY_VERIFY_WITH_TIMEOUT(a.ergebnis().has_value() && !a.rechnetGerade(), 60000);
+         }},
+        {"Kernwahl", [](AppModell& a) { a.setKernKennung("kelvane"); }},
+        {"Frequenzgangbereich", [](AppModell& a) { a.setGangVon(10); }},
+        {"Optimierziele", [](AppModell& a) { a.setZiele({}); }},
+        {"Feldstärke", [](AppModell& a) { a.setFeldLeistung(5); }},
+        {"Automatik", [](AppModell& a) { a.setAutomatisch(true); }},
+        {"gleiches Modell", [](AppModell& a) { a.setModell(Modell(a.modell())); }},
+        {"gleicher Name", [](AppModell& a) { a.setModellName(a.modell().name); }},
+        {"Änderung ohne Wirkung",
+         [](AppModell& a) { a.modellAendern([](Modell&) { return false; }); }},
+        {"Werte übernehmen ohne Werte", [](AppModell& a) { a.optimierungUebernehmen(); }},
+    };
+    for (const Handlung& handlung : handlungen) {
+      AppModell app;
+      app.setAutomatisch(false);
+      QSignalSpy spion(&app, &AppModell::ungesichertGeaendert);
+      handlung.tun(app);
+      QVERIFY2(!app.ungesichert(), handlung.name);
+      QVERIFY2(spion.count() == 0, handlung.name);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.gueteLaeuft(), 60000);
+    }
+  }
+
+  // Opening, saving and loading an example make the document what is saved; a cancelled or
+  // failed one of them leaves its changes unsaved.
+  void oeffnenSichernUndBeispielSindGesichert() {
+    QTemporaryDir ordner;
+    const QString deck = ordner.filePath("dipol.nec");
+    {
+      QFile datei(deck);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(QByteArray::fromStdString(Beispiele::dipol().schreiben()));
+    }
+    AppModell app;
+    app.setAutomatisch(false);
+    const auto dialog = test::testDialog(app);
+    const auto bearbeiten = [&app] {
+      app.setModellName(app.modell().name + "+");
+      QVERIFY(app.ungesichert());
+    };
+
+    bearbeiten();
+    dialog->sichernAntwort = std::nullopt;  // the panel cancelled
+    app.speichern(false);
+    QVERIFY(app.ungesichert());
+    dialog->sichernAntwort = ordner.filePath("fehlt/yagi.nec");
+    app.speichern(false);
+    QVERIFY(app.fehler().has_value());
+    QVERIFY(app.ungesichert());
+    dialog->sichernAntwort = ordner.filePath("yagi.nec");
+    app.speichern(false);
+    QVERIFY(!app.ungesichert());
+    QCOMPARE(app.datei(), std::optional<QString>(ordner.filePath("yagi.nec")));
+
+    bearbeiten();
+    app.speichern(false);  // to its file, without a panel
+    QVERIFY(!app.ungesichert());
+    QCOMPARE(dialog->sichernVorschlaege.size(), std::size_t{3});
+
+    bearbeiten();
+    dialog->oeffnenAntwort = std::nullopt;
+    app.oeffnen();
+    QVERIFY(app.ungesichert());
+    dialog->oeffnenAntwort = ordner.filePath("gibt-es-nicht.nec");
+    app.oeffnen();
+    QVERIFY(app.ungesichert());
+    dialog->oeffnenAntwort = deck;
+    app.oeffnen();
+    QVERIFY(!app.ungesichert());
+    QCOMPARE(app.modell().name, Beispiele::dipol().name);
+
+    bearbeiten();
+    app.beispiel(Beispiele::yagi());
+    QVERIFY(!app.ungesichert());
+
+    bearbeiten();
+    QCOMPARE(app.dateiLaden(deck, false), std::nullopt);  // "--datei" at the start
+    QVERIFY(!app.ungesichert());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade() && !app.gueteLaeuft(), 60000);
   }
 
   void aktuelleFrequenz_data() {

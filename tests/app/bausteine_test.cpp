@@ -10,6 +10,7 @@
 #include <QTest>
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 #include "ansichten/benannt.hpp"
 #include "ansichten/laufanzeige.hpp"
@@ -56,6 +57,29 @@ class BausteineTest : public QObject {
     QCOMPARE(zahlText("%.5g", 1.5e6), QStringLiteral("1.5e+06"));
   }
 
+  // A figure that is not a finite number shows as "—", the whole text of it: never "nan" or
+  // "inf". Whole numbers beside it take no part.
+  void zahlTextOhneZahlIstStrich_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("erwartet");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN") << zahlText("%.2f dBi", nan) << "\u2014";
+    QTest::newRow("−NaN") << zahlText("%.2f dBi", -nan) << "\u2014";
+    QTest::newRow("+∞") << zahlText("%.4f MHz", inf) << "\u2014";
+    QTest::newRow("−∞") << zahlText("%g", -inf) << "\u2014";
+    QTest::newRow("eine von dreien") << zahlText("%.0f %.0f %.0f", 1.0, nan, 3.0) << "\u2014";
+    QTest::newRow("float") << zahlText("%.1f", std::numeric_limits<float>::infinity()) << "\u2014";
+    QTest::newRow("größte Zahl") << zahlText("%.3g", 1e308) << "1e+308";
+    QTest::newRow("mit ganzer Zahl") << zahlText("%.*f", 2, 0.5) << "0.50";
+  }
+  void zahlTextOhneZahlIstStrich() {
+    QFETCH(QString, text);
+    QFETCH(QString, erwartet);
+    QCOMPARE(text, erwartet);
+    QCOMPARE(keineZahl(), QStringLiteral("\u2014"));
+  }
+
   void impedanzText_data() {
     QTest::addColumn<double>("re");
     QTest::addColumn<double>("im");
@@ -66,6 +90,13 @@ class BausteineTest : public QObject {
     QTest::newRow("positiv") << 36.5 << 21.25 << QStringLiteral("36.50 + j21.25 \u03a9");
     // Rounds to zero but is negative: the sign follows the value, not its rounded text.
     QTest::newRow("knapp negativ") << 1.0 << -0.001 << QStringLiteral("1.00 \u2212 j0.00 \u03a9");
+    // A kernel's NAN or an overflow: one "—" for the impedance, not a sum of two.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("Realteil NaN") << nan << 1.0 << QStringLiteral("\u2014");
+    QTest::newRow("Imaginärteil NaN") << 1.0 << nan << QStringLiteral("\u2014");
+    QTest::newRow("beide NaN") << nan << nan << QStringLiteral("\u2014");
+    QTest::newRow("unendlich") << inf << -inf << QStringLiteral("\u2014");
   }
 
   void impedanzText() {

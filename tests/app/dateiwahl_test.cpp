@@ -5,16 +5,20 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "ansichten/programmstart.hpp"
 #include "schnappschuss.hpp"
@@ -76,6 +80,31 @@ void keinEnglisch(const QStringList& gesehen) {
     QVERIFY2(!englisch.match(text).hasMatch(), qPrintable(gesehen.join(QStringLiteral(" | "))));
 }
 
+void dateiMitGroesse(const QString& pfad, qint64 groesse) {
+  QFile datei(pfad);
+  QVERIFY(datei.open(QIODevice::WriteOnly));
+  QVERIFY(datei.resize(groesse));
+}
+
+// The texts of the list's rows that their column cuts short: the item view elides a text wider
+// than its column less a margin on either side. Empty while the folder is not read yet.
+QStringList abgeschnitten(const QTreeView& liste, int* zeilen) {
+  const QFontMetrics masse(liste.font());
+  const int rand =
+      2 * (liste.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &liste) + 1);
+  const QAbstractItemModel& modell = *liste.model();
+  QStringList zu;
+  *zeilen = modell.rowCount(liste.rootIndex());
+  for (int zeile = 0; zeile < *zeilen; ++zeile) {
+    for (int spalte = 1; spalte < modell.columnCount(liste.rootIndex()); ++spalte) {
+      const QString text = modell.index(zeile, spalte, liste.rootIndex()).data().toString();
+      if (masse.horizontalAdvance(text) + rand > liste.header()->sectionSize(spalte))
+        zu << QStringLiteral("%1 (%2 px)").arg(text).arg(liste.header()->sectionSize(spalte));
+    }
+  }
+  return zu;
+}
+
 }  // namespace
 
 class DateiwahlTest : public QObject {
@@ -111,7 +140,8 @@ class DateiwahlTest : public QObject {
           t << liste->model()->index(0, spalte, liste->rootIndex()).data().toString();
         return name.isValid() ? t : QStringList();
       };
-      QTest::qWaitFor([&] { return zeile().value(1).size() > 0; }, 20000);
+      // A row that never comes shows in the comparison of its texts below.
+      static_cast<void>(QTest::qWaitFor([&] { return zeile().value(1).size() > 0; }, 20000));
       zeilenTexte = zeile();
       schnappschuss(*panel, QStringLiteral("dateiwahl-sichern"));
       panelTexte = texte(*panel) << zeilenTexte;
@@ -136,6 +166,50 @@ class DateiwahlTest : public QObject {
     QVERIFY2(frageTexte.join(' ').contains(QStringLiteral("existiert bereits")),
              qPrintable(frageTexte.join('|')));
     keinEnglisch(frageTexte);
+  }
+
+  // At its first size the open panel gives the size, kind and date columns the width of their
+  // longest entry (nothing in them reads "327…tes" or "NEC…eck"), and all columns fit the list.
+  void spaltenSoBreitWieIhrLaengsterEintrag() {
+    QTemporaryDir ordner;
+    dateiMitGroesse(ordner.filePath("yagi.nec"), 327);
+    dateiMitGroesse(ordner.filePath("dipol mit langem Namen.nec"), 12345);
+    dateiMitGroesse(ordner.filePath("gitter.nec"), 3'000'000);
+    QVERIFY(QDir(ordner.path()).mkdir("Ablage"));
+    int zeilen = 0;
+    QStringList zuSchmal{"nicht gesehen"};
+    QStringList groessen;
+    bool gelesen = false;
+    int seitwaerts = -1;
+    QTimer::singleShot(0, [&] {
+      auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!panel) qFatal("no file panel open");
+      panel->setDirectory(ordner.path());
+      auto* liste = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (!liste) qFatal("no file list in the panel");
+      // Qt's thread reads the folder; the columns follow when it is done.
+      const auto fertig = [&] {
+        zuSchmal = abgeschnitten(*liste, &zeilen);
+        groessen.clear();
+        for (int zeile = 0; zeile < zeilen; ++zeile)
+          groessen << liste->model()->index(zeile, 1, liste->rootIndex()).data().toString();
+        seitwaerts = liste->horizontalScrollBar()->maximum();
+        return zeilen == 4 && groessen.count(QString()) == 1 && zuSchmal.isEmpty() &&
+               seitwaerts == 0;
+      };
+      gelesen = QTest::qWaitFor(fertig, 30000);
+      schnappschuss(*panel, QStringLiteral("dateiwahl-oeffnen"));
+      panel->reject();
+    });
+    Dateiwahl wahl(nullptr);
+    QCOMPARE(wahl.oeffnen(), std::nullopt);
+    QVERIFY2(gelesen, qPrintable(zuSchmal.join(" | ")));
+    QCOMPARE(zeilen, 4);
+    groessen.sort();
+    QCOMPARE(groessen, (QStringList{"", "12,06 KiB", "2,86 MiB", "327 Bytes"}));
+    QVERIFY2(zuSchmal.isEmpty(), qPrintable(zuSchmal.join(" | ")));
+    // The name column gives up room for them: the list does not scroll sideways.
+    QCOMPARE(seitwaerts, 0);
   }
 
   void oeffnenGibtDieGewaehlteDatei() {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include <future>
 #include <system_error>
 
+#include "../kern/ohne_vorrechte.hpp"
+#include "../kern/schreibaufrufe.hpp"
 #include "kern/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
@@ -39,6 +42,13 @@ void schreiben(const QString& pfad, const QByteArray& bytes) {
   QFile datei(pfad);
   QVERIFY(datei.open(QIODevice::WriteOnly));
   QCOMPARE(datei.write(bytes), bytes.size());
+}
+
+// The permission bits of the file at `pfad`.
+mode_t rechte(const QString& pfad) {
+  struct stat art {};
+  if (::stat(QFile::encodeName(pfad).constData(), &art) != 0) return 0;
+  return art.st_mode & 07777;
 }
 
 Frequenzpunkt punkt(double mhz) {
@@ -106,16 +116,6 @@ void vollschreiben(const QString& pfad) {
   const QByteArray block(512, 'f');
   while (fueller.write(block) == block.size()) {
   }
-}
-
-// The writer's seam: the first call writes part of what it was given, then every call fails
-// with `injizierterFehler`, as a disk that fills up during the write.
-int injizierterFehler = 0;
-int schreibaufrufe = 0;
-ssize_t kurzSchreiben(int fd, const void* daten, size_t bytes) {
-  if (schreibaufrufe++ == 0) return ::write(fd, daten, bytes / 2);
-  errno = injizierterFehler;
-  return -1;
 }
 
 // A document whose deck text is about `bytes` long.
@@ -426,12 +426,12 @@ class DokumentTest : public QObject {
     const QString ziel = ordner.filePath(QStringLiteral("alt.nec"));
     const QByteArray alt = "CM Alt\nCE\nGW 1 5 0 0 0 0 0 1 0.001\nEN\n";
     schreiben(ziel, alt);
-    injizierterFehler = fehlernummer;
-    schreibaufrufe = 0;
+    test::injizierterFehler = fehlernummer;
+    test::schreibaufrufe = 0;
     // Zero bytes written with no reason given must not loop forever either.
     const Schreibaufruf aufruf =
         fehlernummer == 0 ? [](int, const void*, size_t) -> ssize_t { return 0; }
-                          : kurzSchreiben;
+                          : test::kurzSchreiben;
     const auto meldung = atomarSchreiben(ziel, QByteArray(5000, 'n'), aufruf);
     QVERIFY(meldung);
     QVERIFY2(meldung->contains(grund), qPrintable(*meldung));
@@ -474,6 +474,124 @@ class DokumentTest : public QObject {
     struct stat art {};
     QCOMPARE(::stat(QFile::encodeName(echt).constData(), &art), 0);
     QCOMPARE(art.st_mode & 07777, 0740u);
+  }
+
+  // A deck the user made read-only is not saved over: the message says so in German, the file
+  // keeps its text and mode, and "Sichern unter …" to another name still saves the document. A
+  // file without any write permission is refused also where the tests run as root.
+  void schreibgeschuetztesDeckBleibt() {
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("nur-lesen.nec"));
+    const QByteArray alt = QByteArray::fromStdString(Beispiele::dipol().schreiben());
+    schreiben(ziel, alt);
+    QCOMPARE(::chmod(QFile::encodeName(ziel).constData(), 0444), 0);
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    QCOMPARE(app.dateiLaden(ziel, true), std::nullopt);
+    Modell geaendert = app.modell();
+    geaendert.kommentar = {"Geändert"};
+    app.setModell(geaendert);
+
+    app.speichern(false);
+    QVERIFY(app.fehler());
+    QCOMPARE(*app.fehler(), genannt(ziel) + QStringLiteral(" konnte nicht gesichert werden: Die "
+                                                           "Datei ist schreibgeschützt."));
+    QCOMPARE(inhalt(ziel), alt);
+    QCOMPARE(rechte(ziel), mode_t{0444});
+    QCOMPARE(app.datei(), std::optional<QString>(ziel));
+    QVERIFY(dialog->sichernVorschlaege.empty());
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"nur-lesen.nec"});
+
+    const QString kopie = ordner.filePath(QStringLiteral("kopie.nec"));
+    dialog->sichernAntwort = kopie;
+    app.speichern(true);
+    QCOMPARE(inhalt(kopie), QByteArray::fromStdString(geaendert.schreiben()));
+    QCOMPARE(app.datei(), std::optional<QString>(kopie));
+    QCOMPARE(inhalt(ziel), alt);
+    // The work is safe in the copy: the message about the refused file is gone with it.
+    QCOMPARE(app.fehler(), std::nullopt);
+    QVERIFY(!app.ungesichert());
+  }
+
+  // The temporary file of a private deck, saved under umask 022, is the user's alone before the
+  // first byte of the text reaches it, as the save's write call sees it.
+  void privatesDeckBleibtBeimSichernPrivat() {
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("privat.nec"));
+    schreiben(ziel, "CM alt\nEN\n");
+    QCOMPARE(::chmod(QFile::encodeName(ziel).constData(), 0600), 0);
+    const mode_t maske = ::umask(022);
+    const auto zurueck = qScopeGuard([maske] { ::umask(maske); });
+    test::beobachtet = {};
+    QCOMPARE(atomarSchreiben(ziel, "CM geheim\nEN\n", test::beobachtendSchreiben), std::nullopt);
+    const test::Beobachtung& gesehen = test::beobachtet;
+    QVERIFY(gesehen.aufrufe >= 1);
+    QCOMPARE(gesehen.rechte, mode_t{0600});
+    QCOMPARE(gesehen.groesse, off_t{0});
+    const QString temporaer = QString::fromStdString(gesehen.datei.string());
+    QVERIFY2(temporaer != ziel, qPrintable(temporaer));
+    QCOMPARE(QFileInfo(temporaer).absolutePath(), QFileInfo(ziel).absolutePath());
+    QCOMPARE(inhalt(ziel), QByteArray("CM geheim\nEN\n"));
+    QCOMPARE(rechte(ziel), mode_t{0600});
+  }
+
+  // "Sichern unter …" onto a link to a file that is not there yet makes that file and keeps the
+  // link; "Sichern" then goes through the link again.
+  void sichernUnterVerknuepfungOhneZiel() {
+    QTemporaryDir ordner;
+    QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("echt")));
+    const QString link = ordner.filePath(QStringLiteral("link.nec"));
+    const QString echt = ordner.filePath(QStringLiteral("echt/neu.nec"));
+    QCOMPARE(::symlink("echt/neu.nec", QFile::encodeName(link).constData()), 0);
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    dialog->sichernAntwort = link;
+    app.speichern(true);
+    QVERIFY2(!app.fehler(), qPrintable(app.fehler().value_or(QString())));
+    QCOMPARE(app.datei(), std::optional<QString>(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(inhalt(echt), QByteArray::fromStdString(app.modell().schreiben()));
+
+    Modell geaendert = app.modell();
+    geaendert.kommentar = {"Geändert"};
+    app.setModell(geaendert);
+    app.speichern(false);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(inhalt(echt), QByteArray::fromStdString(geaendert.schreiben()));
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"link.nec"});
+  }
+
+  // The file may be written, its folder takes no new file: the old text stays, and the message
+  // says that the folder is the obstacle. As root the test checks rights as nobody.
+  void ordnerOhneSchreibrechtNenntDenOrdner() {
+    QTemporaryDir ordner;
+    const QString gesperrt = ordner.filePath(QStringLiteral("gesperrt"));
+    QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("gesperrt")));
+    const QString ziel = gesperrt + QStringLiteral("/antenne.nec");
+    schreiben(ziel, "CM alt\nEN\n");
+    QCOMPARE(::chmod(QFile::encodeName(ziel).constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(ordner.path()).constData(), 0755), 0);  // nobody finds it
+    QCOMPARE(::chmod(QFile::encodeName(gesperrt).constData(), 0555), 0);
+    const auto offen = qScopeGuard([&] { ::chmod(QFile::encodeName(gesperrt).constData(), 0755); });
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setDatei(ziel);
+    {
+      const test::OhneVorrechte ohne;
+      if (!ohne.wirksam()) QSKIP("root cannot set its rights aside here");
+      app.speichern(false);
+    }
+    QVERIFY(app.fehler());
+    QCOMPARE(*app.fehler(),
+             genannt(ziel) + QStringLiteral(" konnte nicht gesichert werden: Im Ordner ") +
+                 genannt(gesperrt) + QStringLiteral(" darf keine Datei angelegt werden."));
+    nurDeutsch(*app.fehler());
+    QCOMPARE(inhalt(ziel), QByteArray("CM alt\nEN\n"));
+    QCOMPARE(QDir(gesperrt).entryList(QDir::Files | QDir::Hidden), QStringList{"antenne.nec"});
   }
 
   // Opening a pipe, a device or a folder comes back at once with a German message and changes

@@ -210,6 +210,55 @@ class ErgebnisDetailsTest : public QObject {
     QCOMPARE(test::text(&details, "details.leistung.Abgestrahlt"), "0.009877 W");
   }
 
+  // Side by side where the three columns fit, each as wide as its widest entry; in a narrow
+  // column the current stands under the impedance, and back side by side when there is room.
+  void speisungenStapelnSichImSchmalenPlatz() {
+    AppModell app;
+    ErgebnisDetails details(app);
+    FrequenzErgebnis f = test::frequenz(14.1, {-1234.56, -5678.91}, 5);
+    f.quellen.front().strom = {-0.0133, -0.0002};
+    Quelle zweite = f.quellen.front();
+    zweite.tag = 12;
+    zweite.segment = 117;
+    zweite.impedanz = {-23.94, 71.5};
+    f.quellen.push_back(zweite);
+    app.setErgebnis(ergebnis({f}));
+    auto* tabelle = kind<QTableView>(&details, "details.speisungen.tabelle");
+    const auto kopf = [&](int spalte) {
+      return tabelle->model()->headerData(spalte, Qt::Horizontal).toString();
+    };
+    const auto zelle = [&](int spalte) {
+      return tabelle->model()->index(0, spalte).data().toString();
+    };
+    details.resize(600, 600);
+    details.show();
+    test::ereignisseAbarbeiten();
+    const int hoeheNebeneinander = tabelle->height();
+    QVERIFY(!tabelle->isColumnHidden(2));
+    QCOMPARE(kopf(1), "Impedanz");
+    QCOMPARE(zelle(1), "-1234.56 − j5678.91 Ω");
+    QCOMPARE(zelle(2), "0.0133 A ∠ -179°");
+    QVERIFY2(!test::abgeschnittenInTabelle(tabelle),
+             qPrintable(test::abgeschnittenInTabelle(tabelle).value_or("")));
+    // Each column is as wide as its widest entry, not a third of the table.
+    QVERIFY(tabelle->columnWidth(0) < tabelle->columnWidth(1) / 2);
+
+    details.resize(280, 600);
+    test::ereignisseAbarbeiten();
+    QVERIFY(tabelle->isColumnHidden(2));
+    QCOMPARE(kopf(1), "Impedanz / Strom");
+    QCOMPARE(zelle(1), "-1234.56 − j5678.91 Ω\n0.0133 A ∠ -179°");
+    QVERIFY2(!test::abgeschnittenInTabelle(tabelle),
+             qPrintable(test::abgeschnittenInTabelle(tabelle).value_or("")));
+    QVERIFY(tabelle->height() > hoeheNebeneinander);
+
+    details.resize(600, 600);
+    test::ereignisseAbarbeiten();
+    QVERIFY(!tabelle->isColumnHidden(2));
+    QCOMPARE(zelle(1), "-1234.56 − j5678.91 Ω");
+    QCOMPARE(tabelle->height(), hoeheNebeneinander);
+  }
+
   void gueteLaeuftUndGespeicherterWertGewinnt() {
     AppModell app;
     ErgebnisDetails details(app);

@@ -2,6 +2,7 @@
 // points without a reference, and the form's inputs and button.
 #include "ansichten/feldstaerke_ansicht.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -247,6 +248,37 @@ class FeldstaerkeAnsichtTest : public QObject {
     const QColor ecke = bild.pixelColor(280, 280);
     QVERIFY2(mitte.red() > mitte.green() + 60, qPrintable(mitte.name()));  // red centre
     QVERIFY2(ecke.green() > ecke.red(), qPrintable(ecke.name()));          // green corner
+  }
+
+  // The map takes the width it is given, square, up to a largest size; its legend wraps rather
+  // than ask for more width than a narrow column has.
+  void karteNimmtDieBreite_data() {
+    QTest::addColumn<int>("breite");
+    QTest::addColumn<int>("seite");
+    QTest::newRow("schmale Spalte") << 240 << 240;
+    QTest::newRow("Spalte der kleinsten Fenstergröße") << 296 << 296;
+    QTest::newRow("breite Spalte") << 900 << 300;
+  }
+  void karteNimmtDieBreite() {
+    QFETCH(int, breite);
+    QFETCH(int, seite);
+    const auto feld = karte(28, gitter({1, 1, 1, 1, 30, 1, 1, 1, 1}), {punkt(0, 0, 0.1)}, 3);
+    FeldKarte karte(feld);
+    QVERIFY(karte.minimumSizeHint().width() <= 240);
+    karte.resize(breite, karte.heightForWidth(breite));
+    karte.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&karte));
+    test::ereignisseAbarbeiten();
+    const QWidget* flaeche = kind(&karte, "feldKarte.flaeche");
+    QCOMPARE(flaeche->width(), seite);
+    QCOMPARE(flaeche->height(), seite);
+    QCOMPARE(test::text(&karte, "feldKarte.maxH.referenz"), "Referenz 0.073 A/m");
+    for (const QLabel* label : karte.findChildren<QLabel*>()) {
+      const QRect ort(label->mapTo(&karte, QPoint()), label->size());
+      QVERIFY2(ort.right() < breite, qPrintable(label->text()));
+      QVERIFY2(label->wordWrap() || label->width() >= label->sizeHint().width(),
+               qPrintable(label->text()));
+    }
   }
 };
 

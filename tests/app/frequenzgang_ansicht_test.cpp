@@ -3,6 +3,8 @@
 #include "ansichten/frequenzgang_ansicht.hpp"
 
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
@@ -153,6 +155,37 @@ class FrequenzgangAnsichtTest : public QObject {
     QCOMPARE(test::text(&seite, "gang.zusammenfassung"),
              "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.100 MHz (0 kHz)");
     QCOMPARE(test::text(&seite, "gang.smithTitel"), "Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)");
+  }
+
+  // Every chart names its x unit below its labels, whole and inside the chart, as the fields
+  // above them do.
+  void jedesDiagrammNenntMHz() {
+    AppModell app;
+    FrequenzgangAnsicht seite(app);
+    seite.resize(330, 900);
+    seite.show();
+    app.setGang({punkt(14.0, 2.4, 10.1, 20.0, Komplex{30, -20}),
+                 punkt(14.2, 12.0, 10.6, 15.0, Komplex{80, 40})});
+    test::ereignisseAbarbeiten();
+    for (const char* name : {"gang.swr", "gang.rx", "gang.gewinn"}) {
+      auto* diagramm = kind<LinienDiagramm>(&seite, name);
+      QVERIFY2(diagramm->isVisible(), name);
+      QCOMPARE(diagramm->xAchse()->titleText(), "MHz");
+      QVERIFY(diagramm->xAchse()->isTitleVisible());
+      const QRectF plot = diagramm->chart()->plotArea();
+      QStringList einheiten;
+      for (QGraphicsItem* ding : diagramm->scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(ding);
+        if (!text || !text->isVisible() || !text->toPlainText().contains("MHz")) continue;
+        einheiten << text->toPlainText();
+        const QRectF ort = text->sceneBoundingRect();
+        QVERIFY2(ort.top() >= plot.bottom(), name);
+        QVERIFY2(QRectF(diagramm->rect()).contains(ort), name);
+      }
+      QCOMPARE(einheiten, QStringList{"MHz"});
+      // The unit's line comes on top of the chart: its plot keeps room for some ticks.
+      QVERIFY2(plot.height() >= 60, qPrintable(QString::number(plot.height())));
+    }
   }
 
   void swrSkalen_data() {

@@ -15,6 +15,7 @@
 #include "ansicht_hilfen.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "ansichten/karten_liste.hpp"
 #include "ansichten/karten_zeile.hpp"
 #include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
@@ -217,6 +218,47 @@ class GrossesDeckTest : public QObject {
         qPrintable(QStringLiteral("GE %1 px, GW %2 px").arg(ende.height()).arg(draht.height())));
     QVERIFY(draht.bottom() < ende.top() && ende.bottom() < danach.top());
     QVERIFY(ende.top() - draht.bottom() == danach.top() - ende.bottom());
+  }
+
+  // The rows' columns follow the list's width: at the least window size a wire card takes more
+  // grid rows of fewer fields, every card is placed anew below the one before, and the first
+  // size brings the five columns back.
+  void spaltenFolgenDerBreite() {
+    Fenster f(gitter(2000));
+    QVERIFY(QTest::qWaitForWindowExposed(f.fenster.get()));
+    auto* liste = f.editor->findChild<KartenListe*>();
+    const auto pruefen = [&](int spalten) {
+      test::ereignisseAbarbeiten();
+      QVERIFY(!f.editor->kartenZeilen().empty());
+      const std::vector<KartenZeile*>& zeilen = f.editor->kartenZeilen();
+      for (size_t j = 0; j < zeilen.size(); ++j) {
+        QCOMPARE(zeilen[j]->spalten(), spalten);
+        QCOMPARE(zeilen[j]->width(), liste->width());
+        if (j == 0) continue;
+        QCOMPARE(zeilen[j]->y() - zeilen[j - 1]->geometry().bottom() - 1, KartenListe::abstand);
+      }
+      const size_t letzte = f.app.modell().karten.size() - 1;
+      QCOMPARE(liste->oben(letzte) + liste->hoehe(letzte), liste->height());
+    };
+    pruefen(KartenZeile::hoechstensSpalten);
+    if (QTest::currentTestFailed()) return;
+    const int draht = liste->hoehe(0);
+    const int hoch = liste->height();
+
+    f.fenster->resize(1200, 760);
+    test::ereignisseAbarbeiten();
+    const int spalten = KartenZeile::spaltenFuer(liste->width());
+    QVERIFY(spalten < KartenZeile::hoechstensSpalten);
+    pruefen(spalten);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(liste->hoehe(0) > draht);
+    QVERIFY(liste->height() > hoch);
+    QCOMPARE(liste->hoehe(1999), liste->hoehe(0));
+
+    f.fenster->resize(1600, 1000);
+    pruefen(KartenZeile::hoechstensSpalten);
+    QCOMPARE(liste->hoehe(0), draht);
+    QCOMPARE(liste->height(), hoch);
   }
 
   // Pictures of a 2,000-card deck at both window sizes, scrolled into the middle.

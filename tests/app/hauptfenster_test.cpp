@@ -2,16 +2,23 @@
 // self-test sheet and the ground flag handed to the 3D view.
 #include "ansichten/hauptfenster.hpp"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
 
+#include "ansicht_hilfen.hpp"
+#include "ansichten/polardiagramm.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
@@ -19,6 +26,7 @@
 #include "schnappschuss.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 
 using namespace ferolith;
 
@@ -145,10 +153,12 @@ class HauptfensterTest : public QObject {
     app_->setModell(m);
     app_->setDatei(datei.isEmpty() ? std::nullopt : std::optional<QString>(datei));
     QCOMPARE(fenster_->titel(), titel);
-    // What the platform window is given, after Qt's treatment of "[*]".
+    // What the platform window is given, after Qt's treatment of "[*]": the name as written, and
+    // the mark "*" after it only while the document has unsaved changes.
+    app_->setUngesichert(false);
     QCOMPARE(fenster_->windowHandle()->title(), titel);
-    fenster_->setWindowModified(true);
-    QCOMPARE(fenster_->windowHandle()->title(), titel);
+    app_->setUngesichert(true);
+    QCOMPARE(fenster_->windowHandle()->title(), titel + "*");
   }
 
   void menuesMitTastenkuerzeln() {
@@ -211,6 +221,57 @@ class HauptfensterTest : public QObject {
     zeigen(*app_, nec2cYagi());
     QCOMPARE(seiten->currentIndex(), 3);
     QCOMPARE(wahl->gewaehlt(), 3);
+  }
+
+  // A page switch leaves the focus on the page picker, never in a field of the new page: the
+  // stack would hand the focus of a field on the page left behind to the first field of the new
+  // one, and the next keystroke would change a value unseen ("7" made Z0 507 Ω). A field gets
+  // the focus when the user clicks into it.
+  void seitenwechselLaesstKeinFeldImFokus_data() {
+    QTest::addColumn<QString>("feld");  // clicked on the page shown first
+    QTest::addColumn<int>("von");
+    QTest::addColumn<int>("nach");
+    QTest::newRow("Leistung an der Antenne → Rechenkern") << "feld.leistung" << 0 << 3;
+    QTest::newRow("Z0 → Frequenzgang") << "kern.z0" << 3 << 1;
+    QTest::newRow("Frequenzgang von → Ergebnis") << "gang.von" << 1 << 0;
+    QTest::newRow("Frequenzgang von → Optimierer") << "gang.von" << 1 << 2;
+  }
+  void seitenwechselLaesstKeinFeldImFokus() {
+    QFETCH(QString, feld);
+    QFETCH(int, von);
+    QFETCH(int, nach);
+    zeigen(*app_, nec2cYagi());
+    fenster_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fenster_.get()));
+    auto* wahl = finden<Segmentwahl>("seiten-wahl");
+    auto* seiten = finden<QStackedWidget>("seiten");
+    QTest::mouseClick(wahl->segment(von), Qt::LeftButton);
+    auto* angeklickt = finden<QLineEdit>(feld);
+    QVERIFY(angeklickt->isVisible());
+    QTest::mouseClick(angeklickt, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), angeklickt);
+
+    const Modell modell = app_->modell();
+    const double gangVon = app_->gangVon();
+    const double leistung = app_->feldLeistung();
+    const std::vector<Ziel> ziele = app_->ziele();
+    QTest::mouseClick(wahl->segment(nach), Qt::LeftButton);
+    QCOMPARE(seiten->currentIndex(), nach);
+    QWidget* fokus = QApplication::focusWidget();
+    QVERIFY2(!fokus || !seiten->isAncestorOf(fokus), qPrintable(fokus->objectName()));
+    QCOMPARE(fokus, wahl->segment(nach));
+    QTest::keyClicks(fokus, QStringLiteral("7"));
+    test::ereignisseAbarbeiten();
+    QVERIFY(app_->modell() == modell);
+    QVERIFY(!app_->ungesichert());
+    QCOMPARE(app_->gangVon(), gangVon);
+    QCOMPARE(app_->feldLeistung(), leistung);
+    QVERIFY(app_->ziele() == ziele);
+
+    // Back on the first page, a click puts the focus into the field again.
+    QTest::mouseClick(wahl->segment(von), Qt::LeftButton);
+    QTest::mouseClick(angeklickt, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), angeklickt);
   }
 
   void seiteAusText_data() {
@@ -332,6 +393,41 @@ class HauptfensterTest : public QObject {
     schnappschuss(*fenster_, QStringLiteral("hauptfenster-fehlende-datei"));
   }
 
+  // A read-only deck, opened, edited and saved with Ctrl+S: the window says in German that the
+  // file is write-protected, and the file keeps its text.
+  void schreibgeschuetztesDeckMeldetDeutsch() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("nur-lesen.nec"));
+    const std::string alt = Beispiele::dipol().schreiben();
+    {
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(alt.data(), static_cast<qint64>(alt.size()));
+    }
+    QVERIFY(QFile::setPermissions(
+        pfad, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+    auto dialog = test::testDialog(*app_);
+    QCOMPARE(app_->dateiLaden(pfad, true), std::nullopt);
+    const std::string vorher = app_->modell().name;
+    auto* name = finden<QLineEdit>("modell-name");
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral(" 2"));
+    QCOMPARE(app_->modell().name, vorher + " 2");
+    fenster_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fenster_.get()));
+    QTest::keyClick(fenster_.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialog->sichernVorschlaege.empty());
+    QTRY_VERIFY(sichtbar("fehler-text"));
+    const QString text = finden<QLabel>("fehler-text")->text().remove(QChar(0x200B));
+    QCOMPARE(text, genannt(pfad) + QStringLiteral(" konnte nicht gesichert werden: Die Datei ist "
+                                                  "schreibgeschützt."));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readAll().toStdString(), alt);
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-schreibgeschuetzt"));
+  }
+
   void fehlerPasstBeiMindestgroesse() {
     fenster_->resize(fenster_->minimumSize());
     FrequenzErgebnis ohne = nec2cYagi();
@@ -395,6 +491,31 @@ class HauptfensterTest : public QObject {
                qPrintable(QString("%1: %2 < %3").arg(name).arg(wert->height()).arg(noetig)));
     }
     schnappschuss(*fenster_, QStringLiteral("hauptfenster-warnungen-klein"));
+  }
+
+  // A deck at 10^308 MHz through the real nec2c, which prints NAN for its impedance and gains:
+  // the message stands over the scene, the figures that are no numbers read "—", and no text of
+  // any page or diagram says "nan" or "inf".
+  void zahlenOhneWertZeigenEinenStrich() {
+    app_->setModell(freierDipol("10^308"));
+    app_->rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->ergebnis() && !app_->rechnetGerade() && !app_->gueteLaeuft(),
+                             60000);
+    QVERIFY(sichtbar("fehler-text"));
+    QCOMPARE(finden<QLabel>("fehler-text")->toolTip(),
+             QStringLiteral("Der Kern hat keine brauchbaren Zahlen geliefert: Impedanz und Gewinn "
+                            "bei 1e+308 MHz sind keine gültigen Zahlen."));
+    QCOMPARE(finden<QLabel>("ergebnis-frequenz")->text(), QStringLiteral("1.0000e+308 MHz"));
+    QCOMPARE(finden<QLabel>("ergebnis-impedanz")->text(), QStringLiteral("\u2014"));
+    QCOMPARE(finden<QLabel>("ergebnis-swr")->text(), QStringLiteral("\u2014"));
+
+    static const QRegularExpression keineZahl(QStringLiteral("\\b(nan|inf)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList texte;
+    for (QLabel* label : fenster_->findChildren<QLabel*>()) texte << label->text();
+    for (Polardiagramm* polar : fenster_->findChildren<Polardiagramm*>()) texte << polar->skala();
+    for (const QString& text : texte) QVERIFY2(!keineZahl.match(text).hasMatch(), qPrintable(text));
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-keine-zahlen"));
   }
 
   // Beside its controls, the row over the scene lets the mouse through to the 3D view.

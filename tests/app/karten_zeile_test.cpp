@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ansicht_hilfen.hpp"
 #include "ansichten/stil.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -180,6 +181,86 @@ class KartenZeileTest : public QObject {
     mit.zeile->resize(340, 120);
     QVERIFY(z1->fontMetrics().horizontalAdvance(z1->text()) > z1->width());
     QCOMPARE(z1->cursorPosition(), 0);
+  }
+
+  // At the columns its width allows, a row shows a number in exponent form whole in every
+  // field, down to one column in the narrowest row; never more than five columns.
+  void spaltenNachBreite_data() {
+    QTest::addColumn<int>("breite");
+    for (const int breite : {120, 250, 330, 400, 460, 700, 1200})
+      QTest::addRow("%d", breite) << breite;
+  }
+  void spaltenNachBreite() {
+    QFETCH(int, breite);
+    const std::string zahl = "-1.00000E-03";
+    MitKarte mit(Karte("GW", {"1", "21"}, std::vector<std::string>(7, zahl)));
+    const int spalten = KartenZeile::spaltenFuer(breite);
+    QVERIFY(spalten >= 1 && spalten <= KartenZeile::hoechstensSpalten);
+    QVERIFY(KartenZeile::spaltenFuer(breite + 100) >= spalten);
+    mit.zeile->setSpalten(spalten);
+    QCOMPARE(mit.zeile->spalten(), spalten);
+    mit.zeile->resize(breite, 300);
+    mit.zeile->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mit.zeile.get()));
+    test::ereignisseAbarbeiten();
+    for (int i = 2; i < mit.zeile->feldAnzahl(); ++i) {
+      QCOMPARE(mit.zeile->feld(i)->text(), QString::fromStdString(zahl));
+      QVERIFY2(test::ganzImFeld(mit.zeile->feld(i)), qPrintable(QString::number(i)));
+    }
+    // Cell i stands in column i mod n, and the grid rows follow one another.
+    const auto ort = [&](int i) { return mit.zeile->feld(i)->mapTo(mit.zeile.get(), QPoint()); };
+    for (int i = 1; i < mit.zeile->feldAnzahl(); ++i) {
+      if (i % spalten == 0) {
+        QCOMPARE(ort(i).x(), ort(0).x());
+        QVERIFY(ort(i).y() > ort(i - 1).y());
+      } else {
+        QCOMPARE(ort(i).y(), ort(i - 1).y());
+        QVERIFY(ort(i).x() > ort(i - 1).x());
+      }
+    }
+    QCOMPARE(KartenZeile::gitterZeilen("GW", spalten), (9 + spalten - 1) / spalten);
+  }
+
+  // The row at the editor's narrowest has fewer than five columns, and at its usual width five.
+  void spaltenImEditor() {
+    QCOMPARE(KartenZeile::spaltenFuer(460), KartenZeile::hoechstensSpalten);
+    QVERIFY(KartenZeile::spaltenFuer(330) < KartenZeile::hoechstensSpalten);
+    QVERIFY(KartenZeile::spaltenFuer(330) >= 3);
+  }
+
+  // A text too wide for its field at the usual size takes a smaller font and reads whole; one
+  // that fits at no size shows its start and stands whole in the tooltip. The field keeps its
+  // height, so the fields of a row stand in line.
+  void zuBreiterTextNimmtEineKleinereSchrift() {
+    MitKarte mit(Karte("GW", {"1", "21"}, {"1", "0", "0", "0", "0", "1", "0.001"}));
+    mit.zeile->resize(400, 200);
+    mit.zeile->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mit.zeile.get()));
+    QLineEdit* x1 = mit.zeile->feld(2);
+    const int hoehe = x1->height();
+    const int ueblich = x1->font().pixelSize();
+    QVERIFY(test::ganzImFeld(x1));
+
+    test::tippen(x1, "-1.00000E-03");
+    QCOMPARE(mit.karte().reell[0], std::string("-1.00000E-03"));
+    QVERIFY(test::ganzImFeld(x1));
+    QVERIFY(x1->font().pixelSize() < ueblich);
+    QCOMPARE(x1->toolTip(), QString());
+
+    Karte k = mit.karte();
+    k.reell[0] = "0.5*wellenlaenge*cos(winkel)";
+    x1->clearFocus();
+    mit.zeile->anzeigen(k);
+    QVERIFY(!test::ganzImFeld(x1));
+    QCOMPARE(x1->toolTip(), QStringLiteral("0.5*wellenlaenge*cos(winkel)"));
+    QCOMPARE(x1->cursorPosition(), 0);
+
+    k.reell[0] = "2.5";
+    mit.zeile->anzeigen(k);
+    QCOMPARE(x1->font().pixelSize(), ueblich);
+    QCOMPARE(x1->toolTip(), QString());
+    QCOMPARE(x1->height(), hoehe);
+    QCOMPARE(mit.zeile->feld(3)->y(), x1->y());
   }
 
   // A field holding control characters (a NUL byte from a broken deck) shows them as their

@@ -176,7 +176,8 @@ class KennzahlenTest : public QObject {
     QTest::newRow("50") << 50.0 << "SWR (50 \u03a9)";
     QTest::newRow("75.9 abgeschnitten") << 75.9 << "SWR (75 \u03a9)";
     QTest::newRow("negativ, gegen null abgeschnitten") << -12.7 << "SWR (-12 \u03a9)";
-    QTest::newRow("unendlich") << std::numeric_limits<double>::infinity() << "SWR (inf \u03a9)";
+    // Like every figure that is no number, never "inf".
+    QTest::newRow("unendlich") << std::numeric_limits<double>::infinity() << "SWR (\u2014 \u03a9)";
     QTest::newRow("jenseits 64 Bit") << 1e30 << "SWR (1e+30 \u03a9)";
   }
 

@@ -1,8 +1,10 @@
 // What the pages show must read whole at the window's first size (1600 × 1000) and at its least
-// size (1200 × 760): no chart label cut to "...", no one-line text cut off, no page pushed
-// sideways by a long text. The states are given: a wide sweep whose SWR is below 10 only in part
-// of it, an optimiser run with costs over six decades, a long kernel name and a flood of kernel
-// messages. With FEROLITH_SCHNAPPSCHUESSE set, each state is saved as a picture.
+// size (1200 × 760): no chart label cut to "...", no one-line text cut off, no table cell or
+// text field cut short, no page pushed sideways by a long text. The states are given: a wide
+// sweep whose SWR is below 10 only in part of it, an optimiser run with costs over six decades,
+// a long kernel name, a flood of kernel messages, two sources with wide figures beside a field
+// map, and a deck written by another program with every real field in exponent form. With
+// FEROLITH_SCHNAPPSCHUESSE set, each state is saved as a picture.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChart>
@@ -10,16 +12,20 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
 
 #include "ansicht_hilfen.hpp"
+#include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "ansichten/karten_zeile.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
@@ -74,6 +80,70 @@ QString fehlerflut() {
   return text;
 }
 
+// A deck as another program writes it: every real field in exponent form, two sources.
+constexpr const char* kFremdesDeck =
+    "CM Zwei gespeiste Dipole\n"
+    "CE\n"
+    "GW 1 11 0.00000E+00 -2.50000E+00 1.00000E+01 0.00000E+00 2.50000E+00 1.00000E+01 "
+    "1.00000E-03\n"
+    "GW 12 11 -3.00000E+00 -2.50000E+00 1.00000E+01 -3.00000E+00 2.50000E+00 1.00000E+01 "
+    "1.00000E-03\n"
+    "GE 0\n"
+    "EX 0 1 6 0 1.00000E+00 0.00000E+00\n"
+    "EX 0 12 6 0 0.00000E+00 -1.00000E+00\n"
+    "FR 0 1 0 0 2.80000E+01 0.00000E+00\n"
+    "EN\n";
+
+Komplex polar(double betrag, double grad) {
+  const double bogen = grad * M_PI / 180;
+  return {betrag * std::cos(bogen), betrag * std::sin(bogen)};
+}
+
+// Two sources whose figures are as wide as they come: four digits before the point on both
+// sides of an impedance, and a phase of three digits with its sign.
+NECErgebnis zweiQuellen() {
+  FrequenzErgebnis f = test::frequenz(28.0, {-1234.56, -5678.91}, 6.49);
+  f.quellen.front().strom = polar(0.0133, -179);
+  Quelle zweite = f.quellen.front();
+  zweite.tag = 12;
+  zweite.segment = 117;
+  zweite.impedanz = {-23.94, 71.5};
+  zweite.strom = polar(0.0205, 144);
+  f.quellen.push_back(zweite);
+  f.leistungEingang = 0.01466;
+  f.leistungAbgestrahlt = 0.01466;
+  f.wirkungsgrad = 100;
+  NECErgebnis e;
+  e.frequenzen = {f};
+  return e;
+}
+
+// A map of 31 × 31 points 1 m apart whose field falls off from the middle, above the reference
+// there.
+AppModell::FeldErgebnis feldkarte(double mhz) {
+  AppModell::FeldErgebnis feld;
+  feld.mhz = mhz;
+  feld.pNEC = 100;
+  feld.leistung = 100;
+  feld.hoehe = 2;
+  feld.n = 31;
+  for (int j = 0; j < feld.n; ++j) {
+    for (int i = 0; i < feld.n; ++i) {
+      Nahfeldpunkt p;
+      p.x = i - 15;
+      p.y = j - 15;
+      p.z = 2;
+      p.phase = {0, 0, 0};
+      const double abfall = 1 + std::hypot(p.x, p.y);
+      p.betrag = {60 / abfall, 0, 0};
+      feld.e.push_back(p);
+      p.betrag = {0.16 / abfall, 0, 0};
+      feld.h.push_back(p);
+    }
+  }
+  return feld;
+}
+
 void seiteWaehlen(Hauptfenster& fenster, Seite seite) {
   kind<Segmentwahl>(&fenster, "seiten-wahl")->segment(static_cast<int>(seite))->click();
   QCoreApplication::processEvents();
@@ -95,7 +165,8 @@ QStringList abgeschnittene(const LinienDiagramm* diagramm) {
   return texte;
 }
 
-// The pages' checks: nothing sideways, every one-line label whole, no chart label cut short.
+// The pages' checks: nothing sideways, every one-line label whole, no chart label cut short,
+// every table and text field showing its texts whole.
 void allesLesbar(Hauptfenster& fenster, const QString& wo) {
   test::ereignisseAbarbeiten();  // the charts lay their labels out in posted events
   QScrollArea* flaeche = seitenflaeche(fenster);
@@ -116,6 +187,41 @@ void allesLesbar(Hauptfenster& fenster, const QString& wo) {
     QVERIFY2(kurz.isEmpty(),
              qPrintable(wo + " " + diagramm->objectName() + ": " + kurz.join(" | ")));
   }
+  for (QTableView* tabelle : flaeche->widget()->findChildren<QTableView*>()) {
+    if (!tabelle->isVisible()) continue;
+    const std::optional<QString> kurz = test::abgeschnittenInTabelle(tabelle);
+    QVERIFY2(!kurz, qPrintable(wo + ": Tabelle schneidet ab: " + kurz.value_or("")));
+  }
+  for (QLineEdit* feld : flaeche->widget()->findChildren<QLineEdit*>()) {
+    if (!feld->isVisible()) continue;
+    QVERIFY2(test::ganzImFeld(feld), qPrintable(wo + ": Feld abgeschnitten: " + feld->text()));
+  }
+}
+
+// The card list: no sideways scrolling, every field of every card row made and every field
+// label whole. Returns how many fields it looked at.
+int kartenLesbar(Hauptfenster& fenster, const QString& wo) {
+  test::ereignisseAbarbeiten();
+  auto* rollen = kind<QScrollArea>(&fenster, "editor-tabelle");
+  [&] {
+    QVERIFY2(rollen->horizontalScrollBar()->maximum() == 0,
+             qPrintable(wo + ": Karten schieben seitwärts"));
+  }();
+  int felder = 0;
+  for (const KartenZeile* zeile : kind<Editor>(&fenster, "editor")->kartenZeilen()) {
+    for (int i = 0; i < zeile->feldAnzahl(); ++i) {
+      const QLineEdit* feld = zeile->feld(i);
+      const QLabel* beschriftung = feld->parentWidget()->findChild<QLabel*>();
+      [&] {
+        QVERIFY2(test::ganzImFeld(feld),
+                 qPrintable(wo + ": Kartenfeld abgeschnitten: " + feld->text()));
+        QVERIFY2(beschriftung->width() >= beschriftung->sizeHint().width(),
+                 qPrintable(wo + ": Feldname abgeschnitten: " + beschriftung->text()));
+      }();
+      ++felder;
+    }
+  }
+  return felder;
 }
 
 }  // namespace
@@ -135,6 +241,12 @@ class LesbarkeitTest : public QObject {
           QStringLiteral("%1_%2x%3").arg(name).arg(groesse.width()).arg(groesse.height());
       schnappschuss(*fenster_, wo);
       allesLesbar(*fenster_, wo);
+      // What lies below the fold, scrolled into sight for a second picture.
+      QScrollBar* senkrecht = seitenflaeche(*fenster_)->verticalScrollBar();
+      if (senkrecht->maximum() == 0) continue;
+      senkrecht->setValue(senkrecht->maximum());
+      schnappschuss(*fenster_, wo + QStringLiteral("_unten"));
+      senkrecht->setValue(0);
     }
   }
 
@@ -202,6 +314,44 @@ class LesbarkeitTest : public QObject {
   void installationsberichtAufDerKernseite() {
     app_.setInstallation(fehlerflut());
     beideGroessen(Seite::kern, "kernseite_installation");
+  }
+
+  // Two sources with wide figures and a field map: the feed table shows every figure whole, and
+  // the map fits the column, its legend and the explanation beside it read whole.
+  void speisungenUndFeldkarte() {
+    app_.setInstallation({});
+    app_.setFehler({});
+    app_.setModell(Modell::lesen(kFremdesDeck, "fremd"));
+    app_.setErgebnis(zweiQuellen());
+    app_.setFrequenzIndex(0);
+    app_.setFeld(feldkarte(28.0));
+    beideGroessen(Seite::ergebnis, "speisungen_feldkarte");
+    QVERIFY(kind<QTableView>(fenster_.get(), "details.speisungen.tabelle")->isVisible());
+    QCOMPARE(test::text(fenster_.get(), "feldKarte.maxH.referenz"), "Referenz 0.073 A/m");
+    // The map takes the column's width, square, up to its largest size.
+    const QWidget* flaeche = kind(fenster_.get(), "feldKarte.flaeche");
+    QVERIFY(flaeche->isVisible());
+    QCOMPARE(flaeche->height(), flaeche->width());
+    QCOMPARE(flaeche->width(), std::min(kind(fenster_.get(), "feldKarte")->width(), 300));
+  }
+
+  // A deck written by another program: "1.00000E-03" and "-2.50000E+00" read whole in their
+  // fields, at both sizes, exponent included.
+  void kartenfelderMitExponenten() {
+    app_.setModell(Modell::lesen(kFremdesDeck, "fremd"));
+    for (const QSize& groesse : {kErste, kKleinste}) {
+      fenster_->resize(groesse);
+      test::ereignisseAbarbeiten();
+      const QString wo =
+          QStringLiteral("karten_exponenten_%1x%2").arg(groesse.width()).arg(groesse.height());
+      schnappschuss(*fenster_, wo);
+      // Every field of the deck's cards is made: the deck is short.
+      QCOMPARE(kartenLesbar(*fenster_, wo), 2 * 9 + 1 + 2 * 10 + 6);
+      if (QTest::currentTestFailed()) return;
+    }
+    const KartenZeile* draht = kind<Editor>(fenster_.get(), "editor")->kartenZeilen().front();
+    QCOMPARE(draht->feld(8)->text(), "1.00000E-03");
+    QCOMPARE(draht->feld(3)->text(), "-2.50000E+00");
   }
 };
 

@@ -93,10 +93,13 @@ class LinienDiagrammTest : public QObject {
     if (erweitern) QVERIFY2(t.tief <= tief && t.hoch >= hoch, qPrintable(text));
   }
 
-  // However low or narrow, the chart asks for no more ticks than its labels leave room for.
+  // However low or narrow, the chart asks for no more ticks than its labels leave room for, with
+  // the line of an x unit below them or without.
   void strichzahlFolgtDerGroesse() {
-    for (const int hoehe : {110, 140, 150}) {
+    for (const auto& [hoehe, einheit] : std::vector<std::pair<int, QString>>{
+             {110, ""}, {140, ""}, {150, ""}, {124, "MHz"}, {154, "MHz"}, {164, "MHz"}}) {
       LinienDiagramm diagramm(hoehe, "Abweichung vom Ziel");
+      diagramm.setXEinheit(einheit);
       diagramm.show();
       diagramm.linie("", {{0, 0.001}, {36, 1234.5}});
       diagramm.achsenAnpassen();
@@ -107,7 +110,7 @@ class LinienDiagrammTest : public QObject {
         const int yStriche = static_cast<int>(std::floor(y->max() / y->tickInterval() + 1e-9) -
                                               std::ceil(y->min() / y->tickInterval() - 1e-9)) +
                              1;
-        QVERIFY2(yStriche >= 2 && yStriche <= (hoehe < 130 ? 3 : 5),
+        QVERIFY2(yStriche >= 2 && yStriche <= (hoehe < 130 + (einheit.isEmpty() ? 0 : 14) ? 3 : 5),
                  qPrintable(QString("%1 × %2: %3").arg(breite).arg(hoehe).arg(yStriche)));
         const QValueAxis* x = diagramm.xAchse();
         QVERIFY(x->tickInterval() >= 1);

@@ -32,6 +32,18 @@ FrequenzErgebnis nec2cMonopolAufErde(int thetaVon) {
   return Nec2cKern(FEROLITH_NEC2C).rechnen(deck).frequenzen.at(0);
 }
 
+Modell freierDipol(const std::string& mhz) {
+  Modell m;
+  m.name = "Dipol";
+  m.karten = {Karte("GW", {"1", "21"}, {"0", "-2.5", "10", "0", "2.5", "10", "0.001"}),
+              Karte("GE", {"0"}),
+              Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {mhz, "0"}),
+              Karte("RP", {"0", "19", "37", "1000"}, {"0", "0", "10", "10"}),
+              Karte("EN")};
+  return m;
+}
+
 const std::vector<Frequenzpunkt>& nec2cYagiGang() {
   static const std::vector<Frequenzpunkt> gang =
       Analyse::frequenzgang(Beispiele::yagi(), Nec2cKern(FEROLITH_NEC2C), 13.8, 14.6, 41, false, 4);

@@ -1,5 +1,5 @@
-// The Yagi example computed by the real nec2c, once per test program: a result and a sweep for
-// the views to show.
+// Models and results of real nec2c runs for the views to show: the Yagi example (computed once
+// per test program), other examples, a monopole on real ground and a dipole in free space.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "kern/analyse.hpp"
 #include "kern/ergebnis.hpp"
+#include "kern/modell.hpp"
 
 namespace ferolith {
 
@@ -21,6 +22,10 @@ FrequenzErgebnis nec2cBeispiel(const std::string& name);
 // 5° steps down to 120° at eight azimuths. Direct and reflected wave cancel on the horizon, where
 // nec2c prints −999.99, and it prints nothing below: from 90° on no direction has a value.
 FrequenzErgebnis nec2cMonopolAufErde(int thetaVon);
+
+// A 5 m dipole in free space at `mhz` (formula text), with its pattern. At "10^308" nec2c
+// computes beyond the range of doubles and prints NAN for its impedance and gains.
+Modell freierDipol(const std::string& mhz);
 
 // The Yagi swept from 13.8 to 14.6 MHz in 41 points, without patterns.
 const std::vector<Frequenzpunkt>& nec2cYagiGang();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QValueAxis>
 
 #include "ansicht_hilfen.hpp"
 #include "ansichten/linien_diagramm.hpp"
@@ -163,6 +164,8 @@ class OptimiererAnsichtTest : public QObject {
     auto* kosten = kind<LinienDiagramm>(&seite, "opt.kosten");
     const auto* linie = static_cast<QLineSeries*>(kosten->chart()->series().at(0));
     QCOMPARE(linie->points(), QList<QPointF>({{0, 4.5}, {1, 3.25}}));
+    // Its x axis counts steps, not frequencies: no unit below it.
+    QVERIFY(!kosten->xAchse()->isTitleVisible());
     QCOMPARE(test::text(&seite, "opt.werte"), "A = 2\nb = 0.12346");
 
     // Stopp stops the search; the state clears it when the search has returned.

@@ -15,6 +15,7 @@
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
 #include "kern/prozess.hpp"
+#include "nec2c_yagi.hpp"
 #include "testdialog.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
@@ -303,6 +304,42 @@ class RechnenTest : public QObject {
     QCOMPARE(laeufe, 2);
   }
 
+  // A deck whose output or matrix cannot fit (a typo in the frequency count, a segment count
+  // nec2c cannot factor in its time limit) is refused before any kernel starts, like every
+  // model the pre-check refuses, with the estimate in the message; a sound model computes again.
+  void zuGrosserLaufStartetKeinenKern() {
+    AppModell app;
+    const auto k = wieNec2c();
+    mitKern(app, k);
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+
+    Modell tippfehler = yagi();
+    karte(tippfehler, "FR").ganz = {"0", "1000000000", "0", "0"};
+    karte(tippfehler, "FR").reell = {"14.2", "0.000001"};
+    Modell riesig = yagi();
+    karte(riesig, "GW").ganz[1] = "200000";
+    const std::pair<Modell, QString> faelle[] = {
+        {tippfehler, QStringLiteral("Zu viel Ausgabe: 1000000000 Frequenz(en) bei 63 Segmenten")},
+        {riesig, QStringLiteral("Zu viele Segmente: 200042 brauchen für die Matrix 596.3 GiB")}};
+    for (const auto& [modell, anfang] : faelle) {
+      const auto laeufe = k->decks().size();
+      app.setModell(modell);
+      QVERIFY(rechnenUndWarten(app));
+      QCOMPARE(k->decks().size(), laeufe);
+      QVERIFY(app.fehler());
+      QVERIFY2(app.fehler()->startsWith(anfang), qPrintable(*app.fehler()));
+      QCOMPARE(*app.fehler(), QString::fromStdString(*Modellpruefung::vorpruefen(modell)));
+      QVERIFY(!app.ergebnis());
+      QVERIFY(app.befunde().empty());
+    }
+
+    app.setModell(yagi());
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QVERIFY(!app.fehler());
+  }
+
   void formelfehlerBehaeltDasErgebnis() {
     AppModell app;
     mitKern(app, wieNec2c());
@@ -574,6 +611,28 @@ class RechnenTest : public QObject {
       erwartet.push_back(b);
     QCOMPARE(app.befunde(), erwartet);
     QVERIFY2(std::abs(*app.guete() - 1) < 0.05, qPrintable(QString::number(*app.guete())));
+  }
+
+  // "FR 0 1 0 0 10^308 0" passes the pre-check and nec2c prints NAN for impedance and gains:
+  // the result stays, with the message that the kernel delivered no usable figures, and no
+  // quality figure is averaged from gains that are no numbers. The next good result clears it.
+  void ergebnisOhneZahlenMeldetEs() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setModell(freierDipol("10^308"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QCOMPARE(app.ergebnis()->frequenzen.size(), std::size_t{1});
+    QVERIFY(std::isnan(app.aktuell()->impedanz.value_or(Komplex{}).re));
+    QCOMPARE(app.fehler(), std::optional<QString>(QStringLiteral(
+                               "Der Kern hat keine brauchbaren Zahlen geliefert: Impedanz und "
+                               "Gewinn bei 1e+308 MHz sind keine gültigen Zahlen.")));
+    QVERIFY(!app.guete());
+
+    app.setModell(freierDipol("14.2"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(!app.fehler());
+    QVERIFY(app.guete());
   }
 
   void gegenprobeMitExternemKernUeberNec2c() {

@@ -14,6 +14,8 @@
 
 using namespace ferolith;
 
+Q_DECLARE_METATYPE(Komplex)
+
 namespace {
 
 Frequenzpunkt punkt(double mhz, std::optional<Komplex> z) {
@@ -58,9 +60,41 @@ int zaehlen(const QImage& bild, bool test(const QColor&)) {
   return n;
 }
 
-QImage bildVon(SmithDiagramm& smith) {
-  smith.resize(306, 306);
+QImage bildVon(SmithDiagramm& smith, int seite = 306) {
+  smith.resize(seite, seite);
   return smith.grab().toImage();
+}
+
+// The labels' text colour: near white, where the grid's greys stay below 130.
+bool istText(const QColor& c) { return c.value() > 200 && c.hsvSaturation() < 40; }
+
+using Linien = std::vector<std::vector<QPointF>>;
+
+bool nahe(const Linien& a, const Linien& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (size_t j = 0; j < a[i].size(); ++j) {
+      const QPointF d = a[i][j] - b[i][j];
+      if (std::hypot(d.x(), d.y()) > 1e-9) return false;
+    }
+  }
+  return true;
+}
+
+QString text(const Linien& linien) {
+  QStringList teile;
+  for (const auto& linie : linien) {
+    QStringList punkte;
+    for (const QPointF& p : linie) punkte << QString("(%1, %2)").arg(p.x()).arg(p.y());
+    teile << punkte.join(' ');
+  }
+  return teile.join(" | ");
+}
+
+// A sweep from 7 to 30 MHz whose ends have the given impedances, with a matched point between.
+std::vector<Frequenzpunkt> gangMitEnden(Komplex anfang, Komplex ende) {
+  return {punkt(7, anfang), punkt(18, Komplex{50, 0}), punkt(30, ende)};
 }
 
 }  // namespace
@@ -138,6 +172,142 @@ class SmithDiagrammTest : public QObject {
     const QPointF ende = *smithGamma({50 * 50.0, 50}, 50);
     QVERIFY(std::fabs(ende.x() - 0.961) < 5e-4);
     QVERIFY(std::fabs(ende.y() - 0.0008) < 5e-5);
+  }
+
+  // The locus is cut where it leaves the outer circle and taken up again where it comes back.
+  void imKreis_data() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double w = std::sqrt(0.75);
+    QTest::addColumn<std::vector<QPointF>>("ort");
+    QTest::addColumn<Linien>("teile");
+    QTest::newRow("ganz innen") << std::vector<QPointF>{{0, 0}, {0.5, 0.5}, {-0.3, 0.1}}
+                                << Linien{{{0, 0}, {0.5, 0.5}, {-0.3, 0.1}}};
+    QTest::newRow("hinaus und zurück") << std::vector<QPointF>{{0, 0}, {0, 2}, {1.6, 1.2}, {0, 0}}
+                                       << Linien{{{0, 0}, {0, 1}}, {{0.8, 0.6}, {0, 0}}};
+    QTest::newRow("außen quer hindurch")
+        << std::vector<QPointF>{{-2, 0.5}, {2, 0.5}} << Linien{{{-w, 0.5}, {w, 0.5}}};
+    QTest::newRow("außen vorbei") << std::vector<QPointF>{{2, 0}, {0, 3}, {-2, 2}} << Linien{};
+    QTest::newRow("weit hinaus") << std::vector<QPointF>{{0, 0}, {1e12, 0}}
+                                 << Linien{{{0, 0}, {1, 0}}};
+    QTest::newRow("auf dem Kreis")
+        << std::vector<QPointF>{{0, 1}, {1, 0}, {0, -1}} << Linien{{{0, 1}, {1, 0}, {0, -1}}};
+    QTest::newRow("kein Zahlenwert trennt")
+        << std::vector<QPointF>{{0, 0}, {0.5, 0}, {nan, nan}, {0, 0.5}, {0, -0.5}}
+        << Linien{{{0, 0}, {0.5, 0}}, {{0, 0.5}, {0, -0.5}}};
+    QTest::newRow("ein Punkt innen") << std::vector<QPointF>{{0.2, 0.1}} << Linien{{{0.2, 0.1}}};
+    QTest::newRow("ein Punkt außen") << std::vector<QPointF>{{1.2, 0.1}} << Linien{};
+    QTest::newRow("leer") << std::vector<QPointF>{} << Linien{};
+  }
+  void imKreis() {
+    QFETCH(std::vector<QPointF>, ort);
+    QFETCH(Linien, teile);
+    const Linien gezeichnet = smithImKreis(ort);
+    QVERIFY2(nahe(gezeichnet, teile), qPrintable(text(gezeichnet) + " statt " + text(teile)));
+  }
+
+  void innerhalb() {
+    const QRectF rahmen(0, 0, 100, 80);
+    QCOMPARE(smithInnerhalb({50, 40}, {20, 10}, rahmen), QRectF(40, 35, 20, 10));
+    QCOMPARE(smithInnerhalb({98, 40}, {20, 10}, rahmen), QRectF(80, 35, 20, 10));
+    QCOMPARE(smithInnerhalb({3, 2}, {20, 10}, rahmen), QRectF(0, 0, 20, 10));
+    QCOMPARE(smithInnerhalb({50, 79}, {20, 10}, rahmen), QRectF(40, 70, 20, 10));
+    // Larger than the frame: its left top corner stays in view.
+    QCOMPARE(smithInnerhalb({50, 40}, {120, 10}, rahmen), QRectF(0, 35, 120, 10));
+  }
+
+  // The labels of the first and last frequency stand whole inside the widget and apart, wherever
+  // the locus ends: at the open or short circuit, at the top or bottom of the chart, beyond the
+  // outer circle, or where it began. The picture shows their text there and nowhere else.
+  void beschriftungenImRahmen_data() {
+    QTest::addColumn<Komplex>("anfang");
+    QTest::addColumn<Komplex>("ende");
+    QTest::newRow("Ende am Leerlauf") << Komplex{50, 0} << Komplex{5000, 0};
+    QTest::newRow("Anfang am Kurzschluss, Ende oben") << Komplex{0.5, 0} << Komplex{0, 50};
+    QTest::newRow("Ende unten") << Komplex{20, 0} << Komplex{0, -50};
+    QTest::newRow("Ende jenseits des Kreises") << Komplex{50, 0} << Komplex{-30, 20};
+    QTest::newRow("Anfang jenseits, weit") << Komplex{-49.999, 0.001} << Komplex{40, 10};
+    QTest::newRow("Ende beim Anfang am Leerlauf") << Komplex{5000, 0} << Komplex{4000, 10};
+    QTest::newRow("Ende beim Anfang oben") << Komplex{0, 50} << Komplex{0.1, 49};
+  }
+  void beschriftungenImRahmen() {
+    QFETCH(Komplex, anfang);
+    QFETCH(Komplex, ende);
+    SmithDiagramm smith;
+    smith.setDaten(gangMitEnden(anfang, ende), 50, std::nullopt);
+    for (const int seite : {306, 120}) {
+      const QImage bild = bildVon(smith, seite);
+      const std::vector<SmithBeschriftung> b = smith.beschriftungen();
+      QCOMPARE(b.size(), size_t(2));
+      QCOMPARE(b[0].text, "7.00");
+      QCOMPARE(b[1].text, "30.00");
+      const QRectF rahmen(0, 0, seite, seite);
+      for (const SmithBeschriftung& s : b) {
+        QVERIFY2(rahmen.contains(s.ort), qPrintable(QString("%1 bei %2, %3 – %4 × %5")
+                                                        .arg(s.text)
+                                                        .arg(s.ort.x())
+                                                        .arg(s.ort.y())
+                                                        .arg(s.ort.width())
+                                                        .arg(s.ort.height())));
+        QVERIFY(s.ort.width() > 10 && s.ort.height() > 5);
+      }
+      QVERIFY(!b[0].ort.intersects(b[1].ort));
+      if (seite == 306) schnappschuss(smith, QString("smith-rand-%1").arg(QTest::currentDataTag()));
+      int drin[2] = {0, 0};
+      for (int y = 0; y < bild.height(); ++y) {
+        for (int x = 0; x < bild.width(); ++x) {
+          if (!istText(bild.pixelColor(x, y))) continue;
+          const QPointF mitte(x + 0.5, y + 0.5);
+          const bool imErsten = b[0].ort.contains(mitte), imZweiten = b[1].ort.contains(mitte);
+          QVERIFY2(imErsten || imZweiten, qPrintable(QString("Text bei %1, %2").arg(x).arg(y)));
+          drin[0] += imErsten;
+          drin[1] += imZweiten;
+        }
+      }
+      QVERIFY2(drin[0] > 5 && drin[1] > 5, qPrintable(QString("%1 %2").arg(drin[0]).arg(drin[1])));
+    }
+  }
+
+  // A negative resistance puts Γ beyond the outer circle: the locus is drawn up to the circle
+  // and no further, and a marked point out there is not drawn.
+  void jenseitsDesKreisesAbgeschnitten() {
+    const std::vector<Frequenzpunkt> gang = {
+        punkt(7, Komplex{50, 0}),    punkt(10, Komplex{10, 30}),   punkt(15, Komplex{-20, 40}),
+        punkt(20, Komplex{-40, 10}), punkt(25, Komplex{-10, -30}), punkt(30, Komplex{20, -20})};
+    for (const Frequenzpunkt& p : gang) {
+      if (p.impedanz->re < 0)
+        QVERIFY(std::hypot(smithGamma(*p.impedanz, 50)->x(), smithGamma(*p.impedanz, 50)->y()) > 1);
+    }
+    SmithDiagramm smith;
+    smith.setDaten(gang, 50, 20);
+    const QImage bild = bildVon(smith);
+    schnappschuss(smith, "smith-jenseits");
+    const QPointF mitte(153, 153);
+    const double radius = 153 - 6;
+    int innen = 0;
+    for (int y = 0; y < bild.height(); ++y) {
+      for (int x = 0; x < bild.width(); ++x) {
+        if (!istCyan(bild.pixelColor(x, y))) continue;
+        // The line is two pixels wide: half of it may lie beyond where it meets the circle.
+        const double abstand = std::hypot(x + 0.5 - mitte.x(), y + 0.5 - mitte.y());
+        QVERIFY2(abstand <= radius + 2, qPrintable(QString("Ort bei %1, %2").arg(x).arg(y)));
+        ++innen;
+      }
+    }
+    QVERIFY(innen > 50);
+    QCOMPARE(zaehlen(bild, istRot), 0);
+    // Both parts of the locus within the circle are drawn: the one from 7 MHz and the one to 30.
+    std::vector<QPointF> ort;
+    for (const Frequenzpunkt& p : gang) ort.push_back(*smithGamma(*p.impedanz, 50));
+    const Linien teile = smithImKreis(ort);
+    QCOMPARE(teile.size(), size_t(2));
+    for (const std::vector<QPointF>& teil : teile) {
+      const QPoint mitteDesTeils = smithOrt((teil[0] + teil[1]) / 2, 306, 306).toPoint();
+      bool gefunden = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          gefunden = gefunden || istCyan(bild.pixelColor(mitteDesTeils + QPoint(dx, dy)));
+      QVERIFY2(gefunden, qPrintable(text({teil})));
+    }
   }
 
   // Pixel probes: the dashed SWR-2 circle in yellow at a third of the radius and nowhere

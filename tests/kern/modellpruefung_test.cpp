@@ -88,6 +88,19 @@ TEST(Modellpruefung, SegmentlaengeGegenWellenlaenge) {
   }
 }
 
+// A deck at an absurd frequency (a typo like 10^308 MHz) makes every segment some 1e305
+// wavelengths long; its findings give the figure in exponent form, not as hundreds of digits.
+TEST(Modellpruefung, RiesigeVerhaeltnisseInExponentenform) {
+  const auto segmente = draht(1, 1, 10, {0, 0, 10}, {10, 0, 10}, 0.001);
+  EXPECT_EQ(Modellpruefung::pruefen(segmente, 1e308),
+            (std::vector<Befund>{
+                {Stufe::fehler,
+                 "Segment bis 3.34e+305 λ lang – NEC verlangt unter 0,1 λ (besser unter 0,05 λ). "
+                 "Mehr Segmente."},
+                {Stufe::warnung,
+                 "Drahtradius 3.34e+302 λ – über 0,01 λ ist das Dünndrahtmodell grob."}}));
+}
+
 TEST(Modellpruefung, KuerzestesSegment) {
   const auto segmente = draht(1, 1, 5, {0, 0, 10}, {0.05, 0, 10}, 0.0001);
   EXPECT_EQ(Modellpruefung::pruefen(segmente, mhz),
@@ -260,4 +273,58 @@ TEST(NecMeldung, UeberschriftNachSchlagwort) {
 }
 
 }  // namespace
+// Figures that are no numbers, each at the first frequency that has any; a NaN among the gains
+// is a gap like −999.99 dB, a pattern of nothing else is no gain.
+TEST(ZahlenPruefen, NenntWasKeineZahlIst) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto frequenz = [](double mhz, std::optional<Komplex> z, std::vector<double> gewinne) {
+    FrequenzErgebnis f;
+    f.mhz = mhz;
+    f.impedanz = z;
+    double phi = 0;
+    for (double g : gewinne) f.diagramm.push_back({90, phi += 10, g, g, g});
+    return f;
+  };
+  const std::string anfang = "Der Kern hat keine brauchbaren Zahlen geliefert: ";
+  struct Fall {
+    const char* name;
+    std::vector<FrequenzErgebnis> frequenzen;
+    std::optional<std::string> erwartet;
+  };
+  const std::vector<Fall> faelle{
+      {"keine Frequenz", {}, std::nullopt},
+      {"alles Zahlen", {frequenz(14.2, Komplex{73, -12}, {2.1, -999.99})}, std::nullopt},
+      {"ohne Impedanz und Diagramm", {frequenz(14.2, std::nullopt, {})}, std::nullopt},
+      {"ein NaN im Diagramm", {frequenz(14.2, Komplex{73, 0}, {2.1, nan})}, std::nullopt},
+      {"Impedanz NaN",
+       {frequenz(14.2, Komplex{nan, 3}, {2.1})},
+       anfang + "Impedanz bei 14.2 MHz ist keine gültige Zahl."},
+      {"Blindanteil unendlich",
+       {frequenz(14.2, Komplex{3, -inf}, {2.1})},
+       anfang + "Impedanz bei 14.2 MHz ist keine gültige Zahl."},
+      {"Diagramm nur NaN",
+       {frequenz(7, Komplex{50, 0}, {nan, nan})},
+       anfang + "Gewinn bei 7 MHz ist keine gültige Zahl."},
+      {"Gewinn unendlich",
+       {frequenz(7, Komplex{50, 0}, {inf, 1})},
+       anfang + "Gewinn bei 7 MHz ist keine gültige Zahl."},
+      {"alles bei 10^308",
+       {frequenz(1e308, Komplex{nan, nan}, {nan})},
+       anfang + "Impedanz und Gewinn bei 1e+308 MHz sind keine gültigen Zahlen."},
+      {"Frequenz unendlich",
+       {frequenz(inf, Komplex{nan, nan}, {nan})},
+       anfang + "Frequenz, Impedanz und Gewinn sind keine gültigen Zahlen."},
+      {"die erste Frequenz mit einem Fehler",
+       {frequenz(14, Komplex{50, 0}, {1}), frequenz(15, std::nullopt, {inf}),
+        frequenz(16, Komplex{nan, 0}, {1})},
+       anfang + "Gewinn bei 15 MHz ist keine gültige Zahl."},
+  };
+  for (const Fall& f : faelle) {
+    NECErgebnis ergebnis;
+    ergebnis.frequenzen = f.frequenzen;
+    EXPECT_EQ(Modellpruefung::zahlenPruefen(ergebnis), f.erwartet) << f.name;
+  }
+}
+
 }  // namespace ferolith

@@ -140,6 +140,25 @@ TEST(PruefungMitNec2c, DrahtUnterDemBoden) {
             "-- SEGMENT 1 EXTENDS BELOW GROUND");
 }
 
+// A frequency of 10^308 MHz passes the pre-check, and nec2c computes it: its impedance and
+// gains come back as NAN. The compute job says that the kernel delivered no usable figures.
+TEST(PruefungMitNec2c, Frequenz10Hoch308LiefertKeineZahlen) {
+  Modell m = dipol();
+  m.karten[4].reell[0] = "10^308";
+  EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
+  const NECErgebnis ergebnis = rechnen(m.deck());
+  ASSERT_EQ(ergebnis.frequenzen.size(), 1u);
+  const FrequenzErgebnis& f = ergebnis.frequenzen.front();
+  EXPECT_EQ(f.mhz, 1e308);
+  ASSERT_TRUE(f.impedanz.has_value());
+  EXPECT_TRUE(std::isnan(f.impedanz->re));
+  EXPECT_EQ(Modellpruefung::zahlenPruefen(ergebnis),
+            "Der Kern hat keine brauchbaren Zahlen geliefert: Impedanz und Gewinn bei 1e+308 MHz "
+            "sind keine gültigen Zahlen.");
+  // The same dipol at its own frequency is all numbers.
+  EXPECT_EQ(Modellpruefung::zahlenPruefen(rechnen(dipol().deck())), std::nullopt);
+}
+
 // The segmentation table nec2c prints for a geometry.
 std::vector<Segment> segmentierung(const std::string& geometrie) {
   const auto lauf = test::nec2cRechnen("CM Segmente\nCE\n" + geometrie + "EN\n");
@@ -251,6 +270,80 @@ TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
   ASSERT_EQ(verbunden.frequenzen.size(), 1u);
   EXPECT_EQ(Modellpruefung::verbindungenPruefen(verbunden.frequenzen[0].segmente),
             std::vector<Befund>{});
+}
+
+// The cost estimate against what nec2c really prints: never more, and not far from it once the
+// frequencies outweigh the structure tables printed once.
+TEST(PruefungMitNec2c, AufwandUnterschaetztDieAusgabeNie) {
+  const Karte draht("GW", {"1", "21"}, {"0", "0", "5", "0", "0", "15", "1mm"});
+  const Karte feed("EX", {"0", "1", "11", "0"}, {"1", "0"});
+  const Karte welle("EX", {"1", "1", "1", "0"}, {"0", "0", "0"});
+  const auto frequenzen = [](const char* n) {
+    return Karte("FR", {"0", n, "0", "0"}, {"14", "0.1"});
+  };
+  const auto rp = [](const char* theta, const char* phi) {
+    return Karte("RP", {"0", theta, phi, "1000"}, {"0", "0", "10", "10"});
+  };
+  const auto nahfeld = [](const char* typ, const char* n) {
+    return Karte(typ, {"0", n, n, "1"}, {"-5", "-5", "20", "1", "1", "0"});
+  };
+  const Karte xq("XQ", {"0"});
+  const Karte boden("GN", {"2", "0", "0", "0"}, {"13", "0.005"});
+  struct Fall {
+    const char* name;
+    std::vector<Karte> karten;
+    bool grossGenug;  // enough frequencies for a close estimate
+  };
+  const Fall faelle[] = {
+      {"Eine Frequenz", {draht, ge0, feed, frequenzen("1")}, false},
+      {"Viele Frequenzen", {draht, ge0, feed, frequenzen("40")}, true},
+      {"Diagramm", {draht, ge0, feed, frequenzen("20"), rp("19", "37")}, true},
+      {"Zweites Diagramm einmal",
+       {draht, ge0, feed, frequenzen("20"), rp("1", "1"), rp("19", "37")},
+       true},
+      {"Nahfeld und Diagramm",
+       {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "5"), rp("19", "37")},
+       true},
+      {"Nur das letzte Nahfeld",
+       {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "9"), nahfeld("NH", "3"), xq},
+       true},
+      {"Nahfeld ohne RP", {draht, ge0, feed, frequenzen("20"), nahfeld("NH", "5")}, true},
+      {"Ersetzte Frequenzen",
+       {draht, ge0, feed, frequenzen("30"), frequenzen("20"), rp("1", "1")},
+       true},
+      {"Zwei Läufe",
+       {draht, ge0, feed, frequenzen("10"), rp("1", "1"), frequenzen("15"), xq},
+       true},
+      {"Nie gerechnete Frequenzen",
+       {draht, ge0, feed, frequenzen("1"), rp("1", "1"), frequenzen("30")},
+       false},
+      {"Ohne Stromtabelle", {draht, ge0, feed, Karte("PT", {"-1"}), frequenzen("40")}, true},
+      {"Ebene Welle", {draht, ge0, welle, frequenzen("40")}, true},
+      {"Boden", {draht, Karte("GE", {"1"}), boden, feed, frequenzen("40"), rp("10", "37")}, true},
+      {"Bogen und Wendel",
+       {draht, Karte("GA", {"2", "12"}, {"3", "0", "180", "1mm"}),
+        Karte("GH", {"3", "30"}, {"0.5", "2", "0.5", "0.5", "0.5", "0.5", "1mm", "0"}), ge0, feed,
+        frequenzen("40")},
+       true},
+  };
+  for (const Fall& f : faelle) {
+    const Modell m = modellAus(f.karten);
+    ASSERT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << f.name;
+    const auto aufwand = Modellpruefung::aufwand(m);
+    ASSERT_TRUE(aufwand) << f.name;
+    const auto lauf = test::nec2cRechnen(m.deck());
+    ASSERT_EQ(lauf.status, 0) << f.name;
+    std::size_t gerechnet = 0;
+    for (auto stelle = lauf.text.find("FREQUENCY :"); stelle != std::string::npos;
+         stelle = lauf.text.find("FREQUENCY :", stelle + 1))
+      ++gerechnet;
+    EXPECT_EQ(gerechnet, aufwand->frequenzen) << f.name;
+    const double echt = static_cast<double>(lauf.text.size());
+    EXPECT_LE(aufwand->ausgabeBytes, echt) << f.name;
+    if (f.grossGenug) {
+      EXPECT_GT(aufwand->ausgabeBytes, echt / 2) << f.name;
+    }
+  }
 }
 
 TEST(PruefungMitNec2c, GleichzeitigAufMehrerenThreads) {

@@ -1,12 +1,15 @@
 // The pre-check: every rule in its order, with its message byte for byte.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kern/beispiele.hpp"
 #include "kern/modellpruefung.hpp"
+#include "kern/prozess.hpp"
 #include "testmodell.hpp"
 
 namespace ferolith {
@@ -25,6 +28,18 @@ Karte ge() { return Karte("GE", {"0"}); }
 Karte fr(std::string mhz = "14.2") {
   return Karte("FR", {"0", "1", "0", "0"}, {std::move(mhz), "0"});
 }
+Karte frequenzen(std::string anzahl) {
+  return Karte("FR", {"0", std::move(anzahl), "0", "0"}, {"14.2", "0.000001"});
+}
+Karte rp(std::string theta, std::string phi) {
+  return Karte("RP", {"0", std::move(theta), std::move(phi), "1000"}, {"0", "0", "1", "1"});
+}
+Karte nahfeld(std::string typ, std::string x, std::string y, std::string z) {
+  return Karte(std::move(typ), {"0", std::move(x), std::move(y), std::move(z)},
+               {"0", "0", "5", "1", "1", "1"});
+}
+Karte xq() { return Karte("XQ", {"0"}); }
+Karte en() { return Karte("EN"); }
 
 using test::modellAus;
 
@@ -264,6 +279,227 @@ TEST(Vorpruefung, FormelnSehenDieVariablen) {
   falsch.karten[2] = ex("0", "T", "N+1");
   EXPECT_EQ(Modellpruefung::vorpruefen(falsch),
             "Speisung: Draht 3 hat 11 Segmente, Segment 12 gibt es nicht.");
+}
+
+// ---- the cost of a run ----------------------------------------------------------------------
+
+// The dipole's wire, feed and the cards behind them.
+Modell dipolMit(std::vector<Karte> hinten, std::string segmente = "11") {
+  std::vector<Karte> karten{gw("1", std::move(segmente)), ge(), ex("0", "1", "1")};
+  karten.insert(karten.end(), hinten.begin(), hinten.end());
+  return modellAus(std::move(karten));
+}
+
+TEST(Vorpruefung, AufwandNachDenKarten) {
+  struct Fall {
+    const char* name;
+    Modell modell;
+    double frequenzen, segmente, richtungen, feldpunkte;
+  };
+  const Karte bogen("GA", {"2", "12"}, {"0.5", "0", "180", "1mm"});
+  const Karte wendel("GH", {"3", "40"},
+                     {"0.05", "0.5", "0.05", "0.05", "0.05", "0.05", "1mm", "0"});
+  const Fall faelle[] = {
+      {"Dipol", dipolMit({fr()}), 1, 11, 0, 0},
+      {"Tippfehler in der Schrittzahl", dipolMit({frequenzen("1000000000")}), 1e9, 11, 0, 0},
+      // nec2c computes one frequency for a count below 1 or without one.
+      {"Anzahl 0", dipolMit({frequenzen("0")}), 1, 11, 0, 0},
+      {"Anzahl negativ", dipolMit({frequenzen("-5")}), 1, 11, 0, 0},
+      {"Anzahl unlesbar", dipolMit({frequenzen("n")}), 1, 11, 0, 0},
+      {"Diagramm", dipolMit({frequenzen("3"), rp("19", "73")}), 3, 11, 1387, 0},
+      // A second FR card before any computation replaces the first.
+      {"Ersetzte Frequenzen", dipolMit({frequenzen("1000000000"), frequenzen("2"), rp("1", "1")}),
+       2, 11, 1, 0},
+      {"Zwei Läufe", dipolMit({frequenzen("2"), rp("1", "1"), frequenzen("3"), xq()}), 5, 11, 1, 0},
+      // Frequencies that no RP or XQ card computes are never computed.
+      {"FR hinter dem letzten RP", dipolMit({fr(), rp("1", "1"), frequenzen("1000000000")}), 1, 11,
+       1, 0},
+      {"RP hinter EN", dipolMit({frequenzen("5"), en(), rp("19", "73")}), 0, 11, 0, 0},
+      // Without RP or XQ the deck writer's own XQ computes the near field.
+      {"Nahfeld", dipolMit({frequenzen("3"), nahfeld("NE", "10", "10", "1")}), 3, 11, 0, 100},
+      {"Nahfeld H", dipolMit({frequenzen("3"), nahfeld("NH", "10", "10", "2")}), 3, 11, 0, 200},
+      // nec2c takes a direction count of 0 as 1 and prints no field point for a count below 1.
+      {"Richtungszahl 0", dipolMit({fr(), rp("0", "10")}), 1, 11, 10, 0},
+      {"Richtungszahl negativ", dipolMit({fr(), rp("-1", "10")}), 1, 11, 0, 0},
+      {"Feldpunktzahl 0", dipolMit({fr(), nahfeld("NE", "0", "10", "1")}), 1, 11, 0, 0},
+      {"Bogen und Wendel", modellAus({gw("1", "11"), bogen, wendel, ge(), ex("0", "1", "6"), fr()}),
+       1, 63, 0, 0},
+      // Copies are not counted: nec2c solves a symmetric structure cell by cell.
+      {"Rotationssymmetrie",
+       modellAus({gw("1", "11"), Karte("GR", {"0", "4"}), ge(), ex("0", "1", "6"), fr()}), 1, 11, 0,
+       0},
+  };
+  for (const Fall& f : faelle) {
+    const auto a = Modellpruefung::aufwand(f.modell);
+    ASSERT_TRUE(a) << f.name;
+    EXPECT_EQ(a->frequenzen, f.frequenzen) << f.name;
+    EXPECT_EQ(a->segmente, f.segmente) << f.name;
+    EXPECT_EQ(a->richtungen, f.richtungen) << f.name;
+    EXPECT_EQ(a->feldpunkte, f.feldpunkte) << f.name;
+    EXPECT_EQ(a->matrixBytes, 16 * f.segmente * f.segmente) << f.name;
+    EXPECT_EQ(a->ausgabeBytes > 0, f.frequenzen > 0) << f.name;
+  }
+  EXPECT_EQ(Modellpruefung::aufwand(modellAus({gw("1", "11")}, {Variable("a", "(1")})),
+            std::nullopt);
+}
+
+TEST(Vorpruefung, AusgabeWaechstMitJederZeile) {
+  // Each frequency, segment, direction and field point adds to the output; a PT card may turn
+  // the current table off, so its segments add nothing.
+  const auto bytes = [](const Modell& m) { return Modellpruefung::aufwand(m)->ausgabeBytes; };
+  const double eine = bytes(dipolMit({fr()}));
+  EXPECT_DOUBLE_EQ(bytes(dipolMit({frequenzen("7")})), 7 * eine);
+  EXPECT_GT(bytes(dipolMit({fr()}, "12")), eine);
+  EXPECT_GT(bytes(dipolMit({fr(), rp("1", "1")})), eine);
+  EXPECT_GT(bytes(dipolMit({fr(), nahfeld("NE", "1", "1", "1")})), eine);
+  EXPECT_LT(bytes(dipolMit({Karte("PT", {"-1"}), fr()})), eine);
+  EXPECT_EQ(bytes(dipolMit({Karte("PT", {"-1"}), fr()}, "12")),
+            bytes(dipolMit({Karte("PT", {"-1"}), fr()})));
+  // A second RP behind the computed frequencies prints its pattern once, not at each of them.
+  const double mitDiagramm = bytes(dipolMit({frequenzen("5"), rp("19", "73")}));
+  const double nochEins = bytes(dipolMit({frequenzen("5"), rp("19", "73"), rp("19", "73")}));
+  EXPECT_NEAR((nochEins - mitDiagramm) * 5, mitDiagramm - bytes(dipolMit({frequenzen("5")})),
+              1e-6 * mitDiagramm);
+}
+
+// Runs `pruefen` under the process locale and under a German one, where a plain printf would
+// write decimal commas: the messages must not differ.
+template <typename Pruefen>
+void unterBeidenLocales(Pruefen pruefen) {
+  pruefen();
+  const std::string alt = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) return;
+  pruefen();
+  std::setlocale(LC_NUMERIC, alt.c_str());
+}
+
+TEST(Vorpruefung, ZuGrosseLaeufeMitSchaetzung) {
+  struct Fall {
+    const char* name;
+    Modell modell;
+    std::optional<std::string> erwartet;
+  };
+  const std::string ausgabeHinweis = " (höchstens 512.0 MiB). Anzahlen in FR, RP und NE/NH prüfen.";
+  const Fall faelle[] = {
+      {"Tippfehler in der Schrittzahl",
+       modellAus({gw("1", "11"), ge(), ex("0", "1", "6"),
+                  Karte("FR", {"0", "1000000000", "0", "0"}, {"14.2", "0.000001"})}),
+       "Zu viel Ausgabe: 1000000000 Frequenz(en) bei 11 Segmenten ergeben geschätzt 1.8 TiB" +
+           ausgabeHinweis},
+      {"Zweihunderttausend Segmente",
+       modellAus({gw("1", "200000", {"0", "0", "0", "0", "0", "40000", "1mm"}), ge(),
+                  ex("0", "1", "1"), fr()}),
+       "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und geschätzt mindestens 23 "
+       "Tage (höchstens 300 s je Lauf). Weniger Segmente wählen."},
+      {"Diagramm in Hundertstelgrad", dipolMit({fr(), rp("10000", "10000")}),
+       "Zu viel Ausgabe: 1 Frequenz(en) bei 11 Segmenten und 100000000 Richtungen (RP) ergeben "
+       "geschätzt 8.4 GiB" +
+           ausgabeHinweis},
+      {"Nahfeldgitter", dipolMit({fr(), nahfeld("NE", "1000", "1000", "10")}),
+       "Zu viel Ausgabe: 1 Frequenz(en) bei 11 Segmenten und 10000000 Nahfeldpunkten (NE/NH) "
+       "ergeben geschätzt 858.3 MiB" +
+           ausgabeHinweis},
+      {"Diagramm und Nahfeld über viele Frequenzen",
+       dipolMit({frequenzen("5000"), nahfeld("NH", "10", "10", "1"), rp("19", "73")}),
+       "Zu viel Ausgabe: 5000 Frequenz(en) bei 11 Segmenten, 1387 Richtungen (RP) und 100 "
+       "Nahfeldpunkten (NE/NH) ergeben geschätzt 647.8 MiB" +
+           ausgabeHinweis},
+      {"Viele Frequenzen bei vielen Segmenten", dipolMit({frequenzen("200")}, "2000"),
+       "Zu viel Rechenzeit: 200 Frequenzen bei 2000 Segmenten brauchen geschätzt mindestens 400 s "
+       "(höchstens 300 s je Lauf). Weniger Frequenzen oder Segmente wählen."},
+      {"Minuten", dipolMit({frequenzen("100")}, "5000"),
+       "Zu viel Rechenzeit: 100 Frequenzen bei 5000 Segmenten brauchen geschätzt mindestens 52 "
+       "min (höchstens 300 s je Lauf). Weniger Frequenzen oder Segmente wählen."},
+      {"Stunden", dipolMit({frequenzen("500")}, "9000"),
+       "Zu viel Rechenzeit: 500 Frequenzen bei 9000 Segmenten brauchen geschätzt mindestens 25 h "
+       "(höchstens 300 s je Lauf). Weniger Frequenzen oder Segmente wählen."},
+      // What real models ask for passes: a pattern over the whole sphere in 1° steps, a near
+      // field of 100 000 points, a sweep of 100 frequencies over 2000 segments.
+      {"Ganze Kugel in Gradschritten", dipolMit({frequenzen("10"), rp("181", "361")}),
+       std::nullopt},
+      {"Feines Nahfeld", dipolMit({fr(), nahfeld("NE", "100", "100", "10")}), std::nullopt},
+      {"Hundert Frequenzen", dipolMit({frequenzen("100")}, "2000"), std::nullopt},
+      // Frequencies that are never computed cost nothing.
+      {"Ersetzte Frequenzen", dipolMit({frequenzen("1000000000"), fr(), rp("1", "1")}),
+       std::nullopt},
+      {"Frequenzen hinter dem letzten RP", dipolMit({fr(), rp("1", "1"), frequenzen("1000000000")}),
+       std::nullopt},
+      {"Und doch gerechnet", dipolMit({fr(), rp("1", "1"), frequenzen("1000000000"), xq()}),
+       "Zu viel Ausgabe: 1000000001 Frequenz(en) bei 11 Segmenten und 1 Richtungen (RP) ergeben "
+       "geschätzt 1.8 TiB" +
+           ausgabeHinweis},
+      // Without the current table 300 000 frequencies of the dipole fit, with it they do not.
+      {"Ohne Stromtabelle", dipolMit({Karte("PT", {"-1"}), frequenzen("300000")}), std::nullopt},
+      {"Mit Stromtabelle", dipolMit({frequenzen("300000")}),
+       "Zu viel Ausgabe: 300000 Frequenz(en) bei 11 Segmenten ergeben geschätzt 576.2 MiB" +
+           ausgabeHinweis},
+      // An unreadable count is the deck writer's to report.
+      {"Unlesbare Anzahl", dipolMit({frequenzen("n"), rp("1e30", "x")}), std::nullopt},
+      // The cost is looked at last: a model missing a card is told so first.
+      {"Speisung fehlt zuerst", modellAus({gw("1", "200000"), ge(), frequenzen("1000000000")}),
+       keinEX},
+  };
+  unterBeidenLocales([&] {
+    for (const Fall& f : faelle)
+      EXPECT_EQ(Modellpruefung::vorpruefen(f.modell), f.erwartet) << f.name;
+  });
+}
+
+// The first count of the model that `zaehler` builds that the pre-check refuses, from `von` on.
+template <typename Zaehler>
+long long ersteAbgelehnte(long long von, long long bis, Zaehler zaehler) {
+  while (von < bis) {
+    const long long mitte = von + (bis - von) / 2;
+    if (Modellpruefung::vorpruefen(zaehler(mitte)))
+      bis = mitte;
+    else
+      von = mitte + 1;
+  }
+  return von;
+}
+
+TEST(Vorpruefung, GrenzenDerSchaetzung) {
+  // The output limit is the runner's: a model whose estimate just fits passes, one frequency
+  // more is refused.
+  const auto mitFrequenzen = [](long long n) {
+    return dipolMit({frequenzen(std::to_string(n)), rp("19", "73")});
+  };
+  const long long frequenzGrenze = ersteAbgelehnte(1, 1'000'000'000, mitFrequenzen);
+  EXPECT_LE(Modellpruefung::aufwand(mitFrequenzen(frequenzGrenze - 1))->ausgabeBytes,
+            Prozess::ausgabeGrenze);
+  EXPECT_GT(Modellpruefung::aufwand(mitFrequenzen(frequenzGrenze))->ausgabeBytes,
+            Prozess::ausgabeGrenze);
+  EXPECT_EQ(Modellpruefung::vorpruefen(mitFrequenzen(frequenzGrenze - 1)), std::nullopt);
+  EXPECT_EQ(Modellpruefung::vorpruefen(mitFrequenzen(frequenzGrenze))->rfind("Zu viel Ausgabe", 0),
+            0u);
+  // Some four thousand frequencies with a pattern of 1387 directions fit.
+  EXPECT_GT(frequenzGrenze, 3000);
+  EXPECT_LT(frequenzGrenze, 6000);
+
+  // One frequency: nec2c factors the matrix of several thousand segments within the time
+  // limit, not that of some ten thousand.
+  const auto mitSegmenten = [](long long n) {
+    return modellAus({gw("1", std::to_string(n), {"0", "0", "0", "0", "0", "5000", "1mm"}), ge(),
+                      ex("0", "1", "1"), fr()});
+  };
+  const long long segmentGrenze = ersteAbgelehnte(1, 200'000, mitSegmenten);
+  EXPECT_EQ(Modellpruefung::vorpruefen(mitSegmenten(segmentGrenze - 1)), std::nullopt);
+  EXPECT_EQ(Modellpruefung::vorpruefen(mitSegmenten(segmentGrenze))->rfind("Zu viele Segmente", 0),
+            0u);
+  EXPECT_LE(Modellpruefung::aufwand(mitSegmenten(segmentGrenze - 1))->sekunden,
+            Prozess::standardZeitlimit);
+  EXPECT_GT(segmentGrenze, 8000);
+  EXPECT_LT(segmentGrenze, 15000);
+}
+
+TEST(Vorpruefung, BeispieleBleibenWeitUnterDenGrenzen) {
+  for (const auto& beispiel : Beispiele::alle()) {
+    const auto a = Modellpruefung::aufwand(beispiel.modell());
+    ASSERT_TRUE(a) << beispiel.name;
+    EXPECT_GE(a->frequenzen, 1) << beispiel.name;
+    EXPECT_LT(a->ausgabeBytes, Prozess::ausgabeGrenze / 100.0) << beispiel.name;
+    EXPECT_LT(a->sekunden, Prozess::standardZeitlimit / 100) << beispiel.name;
+  }
 }
 
 }  // namespace

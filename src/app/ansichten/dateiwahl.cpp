@@ -3,8 +3,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
+#include <algorithm>
 
 namespace ferolith {
 
@@ -48,6 +51,32 @@ class DeutscheDateiliste : public QIdentityProxyModel {
   }
 };
 
+// Widens the size, kind and date columns of the panel's list to their longest entry whenever it
+// has read a folder: Qt makes them as wide as English texts such as "128.88 GB", which cuts
+// "327 Bytes" and "NEC-Deck" short. A column the user made wider stays as wide. The name column
+// gives up what they took where the list would scroll sideways, down to its own longest name.
+void spaltenAnpassen(const QFileDialog& panel, const DeutscheDateiliste& liste) {
+  auto* baum = panel.findChild<QTreeView*>(QStringLiteral("treeView"));
+  const auto* dateien = qobject_cast<const QFileSystemModel*>(liste.sourceModel());
+  if (baum == nullptr || dateien == nullptr) return;  // a panel of the platform's own
+  // Each folder read (the one shown, its parents for the path box) may bring rows to the list.
+  QObject::connect(dateien, &QFileSystemModel::directoryLoaded, baum, [baum] {
+    QHeaderView* kopf = baum->header();
+    // The tree view hides the item view's public measure, not its answer.
+    const QAbstractItemView* ansicht = baum;
+    const auto noetig = [&](int spalte) {
+      return std::max(ansicht->sizeHintForColumn(spalte), kopf->sectionSizeHint(spalte));
+    };
+    int daneben = 0;
+    for (int spalte = 1; spalte < kopf->count(); ++spalte) {
+      if (kopf->sectionSize(spalte) < noetig(spalte)) kopf->resizeSection(spalte, noetig(spalte));
+      if (!kopf->isSectionHidden(spalte)) daneben += kopf->sectionSize(spalte);
+    }
+    const int frei = baum->viewport()->width() - daneben;
+    if (kopf->sectionSize(0) > frei) kopf->resizeSection(0, std::max(frei, noetig(0)));
+  });
+}
+
 // Runs one panel over `fenster`; the chosen path, or nothing when the user cancelled.
 std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
                                const QString& vorschlag) {
@@ -55,7 +84,9 @@ std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
   QFileDialog panel(fenster, sichern ? QStringLiteral("Sichern") : QStringLiteral("Öffnen"));
   panel.setAcceptMode(art);
   panel.setFileMode(sichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  panel.setProxyModel(new DeutscheDateiliste(&panel));
+  auto* liste = new DeutscheDateiliste(&panel);
+  panel.setProxyModel(liste);
+  spaltenAnpassen(panel, *liste);
   panel.setNameFilters({QStringLiteral("NEC-Decks (*.nec)"), QStringLiteral("Textdateien (*.txt)"),
                         QStringLiteral("Alle Dateien (*)")});
   // A name typed without an extension becomes a deck file.

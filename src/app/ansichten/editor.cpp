@@ -311,7 +311,7 @@ void Editor::obereZeileBauen(QVBoxLayout* stapel) {
   name_->setFrame(false);
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     // What the user typed in the deck text is applied before the name, not dropped.
-    if (textModus_) text_->ausstehendeUebernehmen();
+    eingabeUebernehmen();
     app_.setModellName(feldEingabe(t));
   });
   modus_ = benannt(new Segmentwahl({QStringLiteral("Tabelle"), QStringLiteral("Text")}, this),
@@ -414,6 +414,10 @@ QWidget* Editor::kartenKasten() {
   menueKnopf->setMenu(menue);
   stapel->addWidget(menueKnopf, 0, Qt::AlignLeft);
   return kasten;
+}
+
+void Editor::eingabeUebernehmen() {
+  if (textModus_) text_->ausstehendeUebernehmen();
 }
 
 void Editor::setTextModus(bool an) {

@@ -63,6 +63,10 @@ class Editor : public QWidget {
   // Switches the mode as the mode picker does: entering text mode writes the deck text,
   // leaving it applies the text.
   void setTextModus(bool an);
+  // Applies now what text mode holds back until the user pauses typing, so that a save or the
+  // question before the document is replaced sees every keystroke. Nothing in table mode, whose
+  // fields change the document as they are typed in.
+  void eingabeUebernehmen();
 
   // The card rows that exist, in document order: those of the cards in sight and near it.
   const std::vector<KartenZeile*>& kartenZeilen() const;

@@ -43,13 +43,18 @@ std::vector<std::string> gelesenerKommentar(const std::vector<std::string>& komm
 
 // Rows of the feed table in sight; it scrolls beyond.
 constexpr int sichtbareSpeisungen = 8;
+// Space between the columns of the feed table, besides the cells' own margins.
+constexpr int speisungsAbstand = 12;
 
 // The feeds as a table: a result may have thousands of sources, and a view draws only the rows
-// in sight.
+// in sight. Stacked, the impedance column holds the current under the impedance and the current
+// column is not shown.
 class SpeisungsModell : public QAbstractTableModel {
  public:
   SpeisungsModell(std::vector<Speisungszeile> zeilen, QObject* eltern)
       : QAbstractTableModel(eltern), zeilen_(std::move(zeilen)) {}
+
+  enum Spalte { tagSegment, impedanz, strom };
 
   int rowCount(const QModelIndex& eltern) const override {
     return eltern.isValid() ? 0 : int(zeilen_.size());
@@ -58,16 +63,116 @@ class SpeisungsModell : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int rolle) const override {
     if (rolle != Qt::DisplayRole || !index.isValid()) return {};
     const Speisungszeile& z = zeilen_[size_t(index.row())];
-    return index.column() == 0 ? z.tagSegment : index.column() == 1 ? z.impedanz : z.strom;
+    if (index.column() == impedanz && gestapelt_) return z.impedanz + '\n' + z.strom;
+    return eintrag(z, index.column());
+  }
+  // The text of one column of a row, side by side.
+  static const QString& eintrag(const Speisungszeile& z, int spalte) {
+    return spalte == tagSegment ? z.tagSegment : spalte == impedanz ? z.impedanz : z.strom;
   }
   QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override {
     if (rolle != Qt::DisplayRole || richtung != Qt::Horizontal) return {};
+    if (abschnitt == impedanz && gestapelt_) return QStringLiteral("Impedanz / Strom");
     static const QStringList kopf{"Tag/Seg", "Impedanz", "Strom"};
     return kopf.value(abschnitt);
   }
 
+  const std::vector<Speisungszeile>& zeilen() const { return zeilen_; }
+  bool gestapelt() const { return gestapelt_; }
+  void setGestapelt(bool gestapelt) {
+    if (gestapelt == gestapelt_) return;
+    gestapelt_ = gestapelt;
+    emit headerDataChanged(Qt::Horizontal, impedanz, impedanz);
+    if (!zeilen_.empty()) emit dataChanged(index(0, impedanz), index(rowCount({}) - 1, impedanz));
+  }
+
  private:
   std::vector<Speisungszeile> zeilen_;
+  bool gestapelt_ = false;
+};
+
+// The feed table: each column as wide as its widest entry while the three fit the width side by
+// side; where they do not, the current stands under the impedance. No figure is ever cut short.
+class SpeisungsTabelle : public QTableView {
+ public:
+  explicit SpeisungsTabelle(std::vector<Speisungszeile> zeilen)
+      : modell_(new SpeisungsModell(std::move(zeilen), this)) {
+    setModel(modell_);
+    setFont(schrift(zeilenSchrift));
+    horizontalHeader()->setFont(schrift(zeilenSchrift, true));
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->hide();
+    // One height for every row: the view then lays out thousands of rows without measuring them.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    stapeln(false);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    anordnen();
+  }
+
+ private:
+  // The width column `spalte` needs for its header and its widest entry, cell margins included;
+  // the entries are measured once, in the table's font, the cell of the widest one asked.
+  int breite(int spalte) const {
+    int breitesteZeile = -1;
+    int breitester = -1;
+    const QFontMetrics masse(font());
+    const auto& zeilen = modell_->zeilen();
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+      const int b = masse.horizontalAdvance(SpeisungsModell::eintrag(zeilen[i], spalte));
+      if (b > breitester) {
+        breitester = b;
+        breitesteZeile = int(i);
+      }
+    }
+    const int kopf = horizontalHeader()->sectionSizeHint(spalte);
+    if (breitesteZeile < 0) return kopf;
+    return std::max(kopf, sizeHintForIndex(modell_->index(breitesteZeile, spalte)).width());
+  }
+
+  void anordnen() {
+    if (breiten_.empty()) {
+      for (int spalte = 0; spalte < modell_->columnCount({}); ++spalte)
+        breiten_.push_back(breite(spalte));
+    }
+    const int nebeneinander = breiten_[0] + breiten_[1] + breiten_[2] + 2 * speisungsAbstand;
+    stapeln(nebeneinander > viewport()->width());
+    horizontalHeader()->resizeSection(SpeisungsModell::tagSegment, breiten_[0] + speisungsAbstand);
+    if (!modell_->gestapelt()) {
+      horizontalHeader()->resizeSection(SpeisungsModell::impedanz, breiten_[1] + speisungsAbstand);
+    }
+  }
+
+  void stapeln(bool gestapelt) {
+    if (hoehe_ >= 0 && gestapelt == modell_->gestapelt()) return;
+    modell_->setGestapelt(gestapelt);
+    setColumnHidden(SpeisungsModell::strom, gestapelt);
+    const int zeilen = gestapelt ? 2 : 1;
+    hoehe_ = zeilen * fontMetrics().height() + 6;
+    if (modell_->rowCount({}) > 0) {
+      hoehe_ =
+          std::max(hoehe_, sizeHintForIndex(modell_->index(0, SpeisungsModell::impedanz)).height());
+    }
+    verticalHeader()->setDefaultSectionSize(hoehe_);
+    const int sichtbar = std::min(modell_->rowCount({}), sichtbareSpeisungen);
+    setFixedHeight(horizontalHeader()->sizeHint().height() + sichtbar * hoehe_ + 2);
+  }
+
+  SpeisungsModell* modell_;
+  std::vector<int> breiten_;  // what each column needs side by side, measured at the first layout
+  int hoehe_ = -1;            // of every row
 };
 
 // "… und 12 weitere Zeilen" under a list cut short.
@@ -362,27 +467,7 @@ void ErgebnisDetails::gegenprobe(const AppModell::Gegenprobe& probe) {
 void ErgebnisDetails::speisungen(const FrequenzErgebnis& f) {
   QVBoxLayout* block = abschnitt(4, "details.speisungen");
   titel(block, "Speisungen");
-  auto* tabelle = benannt(new QTableView, "details.speisungen.tabelle");
-  tabelle->setModel(new SpeisungsModell(speisungsZeilen(f), tabelle));
-  tabelle->setFont(schrift(zeilenSchrift));
-  tabelle->horizontalHeader()->setFont(schrift(zeilenSchrift, true));
-  tabelle->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  tabelle->horizontalHeader()->setHighlightSections(false);
-  tabelle->verticalHeader()->hide();
-  // One height for every row: the view then lays out thousands of rows without measuring them.
-  tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  tabelle->verticalHeader()->setDefaultSectionSize(tabelle->fontMetrics().height() + 6);
-  tabelle->setShowGrid(false);
-  tabelle->setFrameShape(QFrame::NoFrame);
-  tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tabelle->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  tabelle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tabelle->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  const int zeilen = std::min(int(f.quellen.size()), sichtbareSpeisungen);
-  tabelle->setFixedHeight(tabelle->horizontalHeader()->sizeHint().height() +
-                          zeilen * tabelle->verticalHeader()->defaultSectionSize() + 2);
-  block->addWidget(tabelle);
+  block->addWidget(benannt(new SpeisungsTabelle(speisungsZeilen(f)), "details.speisungen.tabelle"));
 }
 
 void ErgebnisDetails::leistung(const FrequenzErgebnis& f) {

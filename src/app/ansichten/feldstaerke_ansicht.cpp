@@ -216,20 +216,24 @@ FeldKarte::FeldKarte(const AppModell::FeldErgebnis& feld, QWidget* parent)
   } zeilen[] = {{"Max. E", legende.maxE, legende.referenzE, "maxE"},
                 {"Max. H", legende.maxH, legende.referenzH, "maxH"},
                 {"Über Referenz", legende.ueber, QString(), "ueber"}};
-  for (int i = 0; i < 3; ++i) {
+  // In the column at its narrowest a reference level wraps after "Referenz", and the count of
+  // points, which has no reference beside it, takes both columns and wraps between its words.
+  for (int i = 0; i < 2; ++i) {
     gitter->addWidget(beschriftung(zeilen[i].titel, normal), i, 0);
-    QLabel* wert =
-        benannt(beschriftung(zeilen[i].wert, i < 2 ? fett : normal), "feldKarte." + zeilen[i].name);
-    gitter->addWidget(wert, i, 1);
-    gitter->addWidget(benannt(beschriftung(zeilen[i].referenz, normal),
+    gitter->addWidget(benannt(beschriftung(zeilen[i].wert, fett), "feldKarte." + zeilen[i].name), i,
+                      1);
+    gitter->addWidget(benannt(beschriftung(zeilen[i].referenz, normal, true),
                               "feldKarte." + zeilen[i].name + ".referenz"),
                       i, 2);
-    if (i == 2) {
-      faerben(wert, !legende.vergleichbar    ? Farbe::sekundaer
-                    : legende.ueberschritten ? Farbe::rot
-                                             : Farbe::gruen);
-    }
   }
+  gitter->addWidget(beschriftung(zeilen[2].titel, normal), 2, 0);
+  QLabel* ueber =
+      benannt(beschriftung(zeilen[2].wert, normal, true), "feldKarte." + zeilen[2].name);
+  faerben(ueber, !legende.vergleichbar    ? Farbe::sekundaer
+                 : legende.ueberschritten ? Farbe::rot
+                                          : Farbe::gruen);
+  gitter->addWidget(ueber, 2, 1, 1, 2);
+  gitter->setColumnStretch(2, 1);
   layout->addLayout(gitter);
 
   QLabel* unten = benannt(beschriftung(legende.beschriftung, schrift(Textstil::kleiner)),

@@ -80,9 +80,9 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
       rechnen_(benannt(new QPushButton("Rechnen"), "gang.rechnen")),
       laeuft_(benannt(new Arbeitsanzeige, "gang.laeuft")),
       ergebnis_(benannt(new QWidget, "gang.ergebnis")),
-      swr_(benannt(new LinienDiagramm(150, "SWR"), "gang.swr")),
-      rx_(benannt(new LinienDiagramm(150, "R (grün) · X (orange) Ω"), "gang.rx")),
-      gewinn_(benannt(new LinienDiagramm(140, "Gewinn dBi (cyan) · V/R dB (lila)"), "gang.gewinn")),
+      swr_(benannt(new LinienDiagramm(164, "SWR"), "gang.swr")),
+      rx_(benannt(new LinienDiagramm(164, "R (grün) · X (orange) Ω"), "gang.rx")),
+      gewinn_(benannt(new LinienDiagramm(154, "Gewinn dBi (cyan) · V/R dB (lila)"), "gang.gewinn")),
       smithTitel_(benannt(new QLabel, "gang.smithTitel")),
       smith_(benannt(new SmithDiagramm, "gang.smith")),
       zusammenfassung_(benannt(new QLabel, "gang.zusammenfassung")) {
@@ -136,6 +136,8 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   // Every press starts a sweep: one still running is superseded and its runs end at once.
   connect(rechnen_, &QPushButton::clicked, &app_, &AppModell::frequenzgangRechnen);
 
+  // The page's frequencies are in MHz, as its fields are.
+  for (LinienDiagramm* diagramm : {swr_, rx_, gewinn_}) diagramm->setXEinheit("MHz");
   auto* spalte = new QVBoxLayout(ergebnis_);
   spalte->setContentsMargins(0, 0, 0, 0);
   spalte->setSpacing(8);

@@ -1,7 +1,9 @@
 #include "ansichten/hauptfenster.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QChildEvent>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -58,15 +61,6 @@ QAction* aktion(QObject* eltern, const QString& text, const QKeySequence& taste 
   auto* a = new QAction(text, eltern);
   a->setShortcut(taste);
   return a;
-}
-
-// One entry per built-in example, in list order; each builds a fresh model when chosen.
-void beispieleEintragen(QMenu* menue, AppModell& app) {
-  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
-    QAction* a = menue->addAction(QString::fromStdString(eintrag.name));
-    QObject::connect(a, &QAction::triggered, &app,
-                     [&app, bauen = eintrag.modell] { app.beispiel(bauen()); });
-  }
 }
 
 QToolButton* schalter(const QString& text, const QString& name, QWidget* eltern) {
@@ -118,6 +112,14 @@ class Ueberlagerung : public QWidget {
   }
 };
 
+// The name is the deck's first comment line, which may be megabytes long: title and question
+// show its beginning, as much as any title bar can show.
+QString gekuerzt(const QString& modellName) {
+  constexpr qsizetype hoechstens = 200;
+  return modellName.size() > hoechstens ? modellName.left(hoechstens - 1) + QStringLiteral("\u2026")
+                                        : modellName;
+}
+
 // A page in its own scroll area, so each page keeps its own scroll position.
 QScrollArea* seitenFlaeche(QWidget* inhalt, QWidget* eltern) {
   auto* flaeche = new QScrollArea(eltern);
@@ -167,14 +169,17 @@ bool mitBoden(const std::vector<Karte>& karten) {
 }
 
 QString fensterTitel(const QString& modellName, const std::optional<QString>& datei) {
-  // The name is the deck's first comment line, which may be megabytes long: the title shows its
-  // beginning, as much as any title bar can show.
-  constexpr qsizetype hoechstens = 200;
-  const QString name = modellName.size() > hoechstens
-                           ? modellName.left(hoechstens - 1) + QStringLiteral("\u2026")
-                           : modellName;
+  const QString name = gekuerzt(modellName);
   if (!datei) return name;
   return name + QStringLiteral(" \u2013 ") + QFileInfo(*datei).fileName();
+}
+
+QString dokumentName(const QString& modellName, const std::optional<QString>& datei) {
+  return datei ? QFileInfo(*datei).fileName() : gekuerzt(modellName);
+}
+
+QString sichernFrage(const QString& dokument) {
+  return QStringLiteral("Die \u00c4nderungen an \u201e%1\u201c sichern?").arg(dokument);
 }
 
 Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
@@ -187,9 +192,9 @@ Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
 
   auto* teilung = benannt(new QSplitter(Qt::Horizontal, this), QStringLiteral("teilung"));
   teilung->setChildrenCollapsible(false);
-  QWidget* editor = editorBauen();
-  editor->setMinimumWidth(kEditorMindestens);
-  teilung->addWidget(editor);
+  editor_ = editorBauen();
+  editor_->setMinimumWidth(kEditorMindestens);
+  teilung->addWidget(editor_);
   QWidget* mitte = mitteAnlegen();
   mitte->setMinimumWidth(kMitteMindestens);
   teilung->addWidget(mitte);
@@ -207,12 +212,15 @@ Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
     szeneZeigen();
   });
   connect(&app_, &AppModell::dateiGeaendert, this, &Hauptfenster::titelZeigen);
+  connect(&app_, &AppModell::ungesichertGeaendert, this,
+          [this] { setWindowModified(app_.ungesichert()); });
   connect(&app_, &AppModell::ergebnisGeaendert, this, &Hauptfenster::ergebnisZeigen);
   connect(&app_, &AppModell::frequenzIndexGeaendert, this, &Hauptfenster::ergebnisZeigen);
   connect(&app_, &AppModell::rechnetGeradeGeaendert, this, &Hauptfenster::laufZeigen);
   connect(&app_, &AppModell::fehlerGeaendert, this, &Hauptfenster::fehlerZeigen);
   connect(&app_, &AppModell::zeigeSelbsttestGeaendert, this, &Hauptfenster::selbsttestZeigen);
   titelZeigen();
+  setWindowModified(app_.ungesichert());
   ergebnisZeigen();
   laufZeigen();
   fehlerZeigen();
@@ -222,18 +230,21 @@ Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
 // --- menus and toolbar --------------------------------------------------------------------------
 
 void Hauptfenster::aktionenAnlegen() {
-  // Each command is one call of AppModell; the standard items for new documents are not offered.
+  // Each command is one call of AppModell, those that replace or save the document through the
+  // window's own (which first asks about unsaved changes, or applies pending text-mode input);
+  // the standard items for new documents are not offered.
   QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
   QAction* oeffnen = aktion(this, QStringLiteral("Öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O));
-  connect(oeffnen, &QAction::triggered, &app_, &AppModell::oeffnen);
+  connect(oeffnen, &QAction::triggered, this, &Hauptfenster::oeffnen);
   QAction* sichern = aktion(this, QStringLiteral("Sichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
-  connect(sichern, &QAction::triggered, &app_, [this] { app_.speichern(false); });
+  connect(sichern, &QAction::triggered, this, [this] { this->sichern(false); });
   QAction* sichernUnter = aktion(this, QStringLiteral("Sichern unter …"),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  connect(sichernUnter, &QAction::triggered, &app_, [this] { app_.speichern(true); });
+  connect(sichernUnter, &QAction::triggered, this, [this] { this->sichern(true); });
   datei->addActions({oeffnen, sichern, sichernUnter});
   datei->addSeparator();
-  QAction* beenden = aktion(this, QStringLiteral("Beenden"), QKeySequence::Quit);
+  // Ctrl+Q on every platform: the platform's own binding for quitting is empty on some.
+  QAction* beenden = aktion(this, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(beenden, &QAction::triggered, this, &QWidget::close);
   datei->addAction(beenden);
 
@@ -245,12 +256,20 @@ void Hauptfenster::aktionenAnlegen() {
   connect(gang, &QAction::triggered, &app_, &AppModell::frequenzgangRechnen);
   antenne->addActions({rechnen, gang});
   antenne->addSeparator();
-  beispieleEintragen(antenne, app_);
+  beispieleEintragen(antenne);
 
   QMenu* hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
   QAction* selbsttest = aktion(this, QStringLiteral("Selbsttest der Rechenkerne …"));
   connect(selbsttest, &QAction::triggered, &app_, &AppModell::selbsttestStarten);
   hilfe->addAction(selbsttest);
+}
+
+void Hauptfenster::beispieleEintragen(QMenu* menue) {
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
+    QAction* a = menue->addAction(QString::fromStdString(eintrag.name));
+    connect(a, &QAction::triggered, this,
+            [this, bauen = eintrag.modell] { beispielLaden(bauen()); });
+  }
 }
 
 void Hauptfenster::werkzeugleisteAnlegen() {
@@ -268,7 +287,7 @@ void Hauptfenster::werkzeugleisteAnlegen() {
   beispiele->setPopupMode(QToolButton::InstantPopup);
   beispiele->setToolButtonStyle(Qt::ToolButtonTextOnly);
   auto* menue = new QMenu(beispiele);
-  beispieleEintragen(menue, app_);
+  beispieleEintragen(menue);
   beispiele->setMenu(menue);
   leiste->addWidget(beispiele);
   leiste->addSeparator();
@@ -281,10 +300,10 @@ void Hauptfenster::werkzeugleisteAnlegen() {
   };
   connect(
       knopf(QStringLiteral("Öffnen"), QStringLiteral("folder"), QStringLiteral("werkzeug-oeffnen")),
-      &QAction::triggered, &app_, &AppModell::oeffnen);
+      &QAction::triggered, this, &Hauptfenster::oeffnen);
   connect(knopf(QStringLiteral("Sichern"), QStringLiteral("square.and.arrow.down"),
                 QStringLiteral("werkzeug-sichern")),
-          &QAction::triggered, &app_, [this] { app_.speichern(false); });
+          &QAction::triggered, this, [this] { sichern(false); });
   connect(knopf(QStringLiteral("Rechnen"), QStringLiteral("play.fill"),
                 QStringLiteral("werkzeug-rechnen")),
           &QAction::triggered, &app_, [this] { app_.rechnen(false); });
@@ -428,7 +447,7 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 // --- places of the panels built in their own files
 // ------------------------------------------------
 
-QWidget* Hauptfenster::editorBauen() { return new Editor(app_, this); }
+Editor* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
 Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
 
@@ -477,19 +496,68 @@ Hauptfenster::SzenenEingaben Hauptfenster::szenenEingaben() const {
   return {aktuell, mitBoden(app_.modell().karten), diagramm3D_, strom_, animation_, marke};
 }
 
-QString Hauptfenster::titel() const {
-  // Only the beginning of a long name is read: every change of the document shows the title.
+QString Hauptfenster::modellName() const {
   const std::string& name = app_.modell().name;
   constexpr size_t anfang = 4 * 256;  // bytes of UTF-8 for more characters than the title shows
-  return fensterTitel(QString::fromUtf8(name.data(), qsizetype(std::min(name.size(), anfang))),
-                      app_.datei());
+  return QString::fromUtf8(name.data(), qsizetype(std::min(name.size(), anfang)));
 }
 
+QString Hauptfenster::titel() const { return fensterTitel(modellName(), app_.datei()); }
+
 void Hauptfenster::titelZeigen() {
-  // Qt reads "[*]" as the place of the modified marker; doubled, it shows as written.
+  // Qt reads "[*]" as the place of the modified marker; doubled, it shows as written. The one
+  // at the end is the marker: "*" while the document has unsaved changes.
   QString text = titel();
   text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  setWindowTitle(text);
+  setWindowTitle(text + QStringLiteral("[*]"));
+}
+
+// --- commands that replace, save or close the document ------------------------------------------
+
+void Hauptfenster::oeffnen() {
+  if (aenderungenKlaeren()) app_.oeffnen();
+}
+
+void Hauptfenster::beispielLaden(const Modell& beispiel) {
+  if (aenderungenKlaeren()) app_.beispiel(beispiel);
+}
+
+void Hauptfenster::sichern(bool unter) {
+  editor_->eingabeUebernehmen();
+  app_.speichern(unter);
+}
+
+bool Hauptfenster::aenderungenKlaeren() {
+  editor_->eingabeUebernehmen();
+  if (!app_.ungesichert()) return true;
+  QMessageBox frage(QMessageBox::Question, QStringLiteral("Ferolith"),
+                    sichernFrage(dokumentName(modellName(), app_.datei())),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  frage.setObjectName(QStringLiteral("frage-sichern"));
+  frage.button(QMessageBox::Save)->setText(QStringLiteral("Sichern"));
+  frage.button(QMessageBox::Discard)->setText(QStringLiteral("Verwerfen"));
+  frage.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  frage.setDefaultButton(QMessageBox::Save);
+  frage.setEscapeButton(QMessageBox::Cancel);
+  switch (frage.exec()) {
+    case QMessageBox::Save:
+      // With the save panel when the document has no file yet. A cancelled panel or a failed
+      // write (its message stands in the window) leaves the changes unsaved: nothing goes on.
+      app_.speichern(false);
+      return !app_.ungesichert();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
+  if (aenderungenKlaeren()) {
+    ereignis->accept();
+  } else {
+    ereignis->ignore();
+  }
 }
 
 void Hauptfenster::ergebnisZeigen() {
@@ -525,6 +593,12 @@ void Hauptfenster::selbsttestZeigen() {
 
 void Hauptfenster::seiteWaehlen(int index) {
   seite_ = kSeiten.at(static_cast<std::size_t>(index));
+  // A field of the page left behind may hold the focus; the stack would hand it on to the
+  // first field of the new page, where the next keystroke would change a value the user never
+  // chose. It stays with the page picker instead.
+  if (QWidget* fokus = focusWidget(); fokus && seiten_->isAncestorOf(fokus)) {
+    seitenWahl_->segment(index)->setFocus(Qt::OtherFocusReason);
+  }
   seiten_->setCurrentIndex(index);
 }
 

@@ -12,8 +12,10 @@
 #include "kern/modell.hpp"
 #include "szene/szene.hpp"
 
+class QCloseEvent;
 class QDialog;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 
@@ -22,6 +24,7 @@ namespace ferolith {
 class Ansicht3D;
 class AppModell;
 class Arbeitsanzeige;
+class Editor;
 class Polardiagramm;
 class Segmentwahl;
 struct FrequenzErgebnis;
@@ -38,6 +41,13 @@ bool mitBoden(const std::vector<Karte>& karten);
 
 // The window title: the model's name, and " – " with the file's name when there is a file.
 QString fensterTitel(const QString& modellName, const std::optional<QString>& datei);
+
+// The document as the question before losing its changes names it: the file's name when there
+// is a file, else the model's name (as long as the title shows it).
+QString dokumentName(const QString& modellName, const std::optional<QString>& datei);
+
+// The question before unsaved changes would be lost: "Die Änderungen an „NAME“ sichern?".
+QString sichernFrage(const QString& dokument);
 
 class Hauptfenster : public QMainWindow {
   Q_OBJECT
@@ -59,12 +69,19 @@ class Hauptfenster : public QMainWindow {
   // The page shown in the right column.
   Seite seite() const { return seite_; }
 
-  // The title as the window manager shows it (Qt would read "[*]" in a name as a marker).
+  // The title as the window manager shows it (Qt would read "[*]" in a name as a marker),
+  // without the mark "*" that follows it while the document has unsaved changes.
   QString titel() const;
+
+ protected:
+  // Closing the window (its close button, "Beenden", Ctrl+Q) first asks about unsaved changes.
+  void closeEvent(QCloseEvent* ereignis) override;
 
  private:
   void aktionenAnlegen();
   void werkzeugleisteAnlegen();
+  // One entry per built-in example, in list order; each builds a fresh model when chosen.
+  void beispieleEintragen(QMenu* menue);
   QWidget* mitteAnlegen();
   QWidget* steuerzeileAnlegen(QWidget* eltern);
   QWidget* rechteSpalteAnlegen();
@@ -72,7 +89,7 @@ class Hauptfenster : public QMainWindow {
 
   // Places of the panels that are built in their own files: each returns the panel for its
   // place; the drawing views get their plain values in szeneZeigen() / polarZeigen().
-  QWidget* editorBauen();  // Editor: ansichten/editor.*
+  Editor* editorBauen();  // ansichten/editor.*
   Ansicht3D* ansicht3DBauen();
   Polardiagramm* polardiagrammBauen(bool azimut);  // ansichten/polardiagramm.*
   QWidget* ergebnisDetailsBauen();                 // ErgebnisDetails: ansichten/ergebnis_details.*
@@ -83,6 +100,18 @@ class Hauptfenster : public QMainWindow {
   void szeneZeigen();                              // hands szenenEingaben() to the 3D view
   void polarZeigen();  // hands the current frequency to both polar diagrams
 
+  // The commands that replace or save the document. Each first applies what the editor still
+  // holds back (text mode applies its text only after a pause in typing).
+  void oeffnen();
+  void beispielLaden(const Modell& beispiel);
+  void sichern(bool unter);
+  // Before the document is replaced or the window closes: with unsaved changes, asks whether to
+  // save them. True when the caller may go on (nothing unsaved, saved, or discarded); false
+  // when the user cancelled or the save did not happen (cancelled panel, failed write).
+  bool aenderungenKlaeren();
+  // The model's name, only its beginning: every change of the document shows the title.
+  QString modellName() const;
+
   void titelZeigen();
   void ergebnisZeigen();
   void schalterZeigen();
@@ -92,6 +121,7 @@ class Hauptfenster : public QMainWindow {
   void seiteWaehlen(int index);
 
   AppModell& app_;
+  Editor* editor_ = nullptr;
 
   // View state: lives with the window, never saved.
   Seite seite_ = Seite::ergebnis;

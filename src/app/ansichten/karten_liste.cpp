@@ -28,7 +28,8 @@ KartenListe::KartenListe(AppModell& app, std::function<void()> geaendert,
       app_(app),
       geaendert_(std::move(geaendert)),
       loeschen_(std::move(loeschen)),
-      oben_{0} {
+      oben_{0},
+      spalten_(KartenZeile::hoechstensSpalten) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(0);
 }
@@ -69,8 +70,9 @@ void KartenListe::anordnen(const std::vector<Karte>& karten) {
   setFixedHeight(std::min(gesamt, QWIDGETSIZE_MAX));
 }
 
+// A row's height follows from the number of its grid rows alone, whatever the columns.
 int KartenListe::zeilenHoehe(const Karte& karte) {
-  const int gitterZeilen = KartenZeile::gitterZeilen(karte.typ);
+  const int gitterZeilen = KartenZeile::gitterZeilen(karte.typ, spalten_);
   if (const auto it = hoehen_.find(gitterZeilen); it != hoehen_.end()) return it->second;
   // Measured, not computed: the row's fonts and the style decide its height.
   if (!messZeile_) {
@@ -79,6 +81,7 @@ int KartenListe::zeilenHoehe(const Karte& karte) {
   } else {
     messZeile_->binden(karte);
   }
+  messZeile_->setSpalten(spalten_);
   messZeile_->setFont(font());
   // The row is never shown, so nothing else brings its layout up to the card it now holds.
   if (QLayout* layout = messZeile_->layout()) layout->activate();
@@ -163,6 +166,7 @@ void KartenListe::belegen() {
 
 KartenZeile* KartenListe::neueZeile(const Karte& karte) {
   auto* zeile = new KartenZeile(app_, karte, geaendert_, {}, this);
+  zeile->setSpalten(spalten_);
   zeile->setLoeschen([this, zeile] { loeschen_(zeile->id()); });
   return zeile;
 }
@@ -191,8 +195,20 @@ QSize KartenListe::minimumSizeHint() const {
 
 void KartenListe::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  spaltenAnpassen();
   for (KartenZeile* z : zeilen_) z->resize(width(), z->height());
   belegen();
+}
+
+// A width that changes the rows' columns changes their heights: every card is placed anew.
+void KartenListe::spaltenAnpassen() {
+  const int spalten = KartenZeile::spaltenFuer(width());
+  if (spalten == spalten_) return;
+  spalten_ = spalten;
+  for (KartenZeile* z : zeilen_) z->setSpalten(spalten_);
+  ids_.clear();
+  typen_.clear();
+  anordnen(app_.modell().karten);
 }
 
 void KartenListe::showEvent(QShowEvent* event) {

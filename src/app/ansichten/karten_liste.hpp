@@ -3,7 +3,8 @@
 // screen's worth above and below), places them where the cards stand, and hands rows on to the
 // cards that come into sight as the list scrolls. What it costs grows with the screen, not the
 // document: the list itself is one widget as tall as all cards together, whose heights follow
-// from the card types alone.
+// from the card types and the list's width alone: the width decides how many columns the rows'
+// field grids have, the same for every row.
 //
 // A row is found by the id of its card and is kept while its card stays in sight, so typing
 // never replaces the field being typed in; the row holding the keyboard focus is kept even
@@ -62,6 +63,7 @@ class KartenListe : public QWidget {
 
  private:
   void anordnen(const std::vector<Karte>& karten);
+  void spaltenAnpassen();
   int zeilenHoehe(const Karte& karte);
   void belegen();
   KartenZeile* neueZeile(const Karte& karte);
@@ -75,6 +77,7 @@ class KartenListe : public QWidget {
   std::vector<Uuid> ids_;
   std::vector<std::string> typen_;
   std::vector<int> oben_;                   // top of each card, and one past the last
+  int spalten_;                             // columns of every row's field grid
   std::map<int, int> hoehen_;               // row height by the number of grid rows
   std::unique_ptr<KartenZeile> messZeile_;  // never shown: measures the row heights
   std::vector<KartenZeile*> zeilen_;        // in document order

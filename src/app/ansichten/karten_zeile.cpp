@@ -1,6 +1,7 @@
 // The card row: badge, description, delete button and the field grid of one card.
 #include "ansichten/karten_zeile.hpp"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,56 @@
 namespace ferolith {
 
 namespace {
+
+// Field fonts, pixels: the usual size and the smallest a text shrinks to before it scrolls.
+constexpr int feldSchrift = 10;
+constexpr int kleinsteFeldSchrift = 8;
+// The widest number other programs write into a field: "-1.00000E-03".
+constexpr int zahlZeichen = 12;
+constexpr int zeilenRand = 5;
+constexpr int spaltenAbstand = 4;
+constexpr int spaltenMindestens = 50;
+
+QFont feldFont(int pixel) { return schrift(pixel, false, true); }
+
+// A card field whose text, wider than the field at the usual size, is shown in the largest
+// smaller size at which it fits. A text that fits at no size scrolls, starting at its start, and
+// shows whole in the tooltip.
+class Kartenfeld : public QLineEdit {
+ public:
+  explicit Kartenfeld(QWidget* eltern) : QLineEdit(eltern) {
+    setFont(feldFont(feldSchrift));
+    setMinimumWidth(spaltenMindestens);
+    // As tall as at the usual size whatever its font, so the fields of a row stand in line.
+    ensurePolished();
+    setFixedHeight(sizeHint().height());
+    connect(this, &QLineEdit::textChanged, this, [this] { einpassen(); });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLineEdit::resizeEvent(event);
+    einpassen();
+  }
+
+ private:
+  void einpassen() {
+    const int platz = feldTextBreite(this);
+    // Not laid out yet: its resize comes.
+    if (platz <= 0) return;
+    int groesse = feldSchrift;
+    QFont passend = font();
+    passend.setPixelSize(groesse);
+    int breite = QFontMetrics(passend).horizontalAdvance(text());
+    while (breite > platz && groesse > kleinsteFeldSchrift) {
+      passend.setPixelSize(--groesse);
+      breite = QFontMetrics(passend).horizontalAdvance(text());
+    }
+    if (font().pixelSize() != groesse) setFont(passend);
+    const QString tipp = breite <= platz ? QString() : text();
+    if (toolTip() != tipp) setToolTip(tipp);
+  }
+};
 
 QString beschreibungVon(const std::string& typ) {
   const auto& tabelle = Karte::beschreibung();
@@ -58,7 +109,15 @@ QColor typFarbe(const std::string& typ) {
   }
 }
 
-int KartenZeile::gitterZeilen(const std::string& typ) {
+int KartenZeile::spaltenFuer(int breite) {
+  const int zahl = QFontMetrics(feldFont(kleinsteFeldSchrift))
+                       .horizontalAdvance(QString(zahlZeichen, QLatin1Char('0')));
+  const int feld = std::max(zahl + feldRahmenUndRand, spaltenMindestens);
+  const int innen = breite - 2 * zeilenRand;
+  return std::clamp((innen + spaltenAbstand) / (feld + spaltenAbstand), 1, hoechstensSpalten);
+}
+
+int KartenZeile::gitterZeilen(const std::string& typ, int spalten) {
   const Karte::Felder anzahl = Karte::felder(typ);
   return (anzahl.ganz + anzahl.reell + spalten - 1) / spalten;
 }
@@ -97,15 +156,15 @@ KartenZeile::KartenZeile(AppModell& app, const Karte& karte, std::function<void(
   kopf->addWidget(papierkorb);
 
   gitter_->setContentsMargins(0, 0, 0, 0);
-  gitter_->setHorizontalSpacing(4);
+  gitter_->setHorizontalSpacing(spaltenAbstand);
   gitter_->setVerticalSpacing(3);
-  for (int s = 0; s < spalten; ++s) {
+  for (int s = 0; s < spalten_; ++s) {
     gitter_->setColumnStretch(s, 1);
-    gitter_->setColumnMinimumWidth(s, 50);
+    gitter_->setColumnMinimumWidth(s, spaltenMindestens);
   }
 
   auto* stapel = new QVBoxLayout(this);
-  stapel->setContentsMargins(5, 5, 5, 5);
+  stapel->setContentsMargins(zeilenRand, zeilenRand, zeilenRand, zeilenRand);
   stapel->setSpacing(2);
   stapel->addLayout(kopf);
   stapel->addLayout(gitter_);
@@ -130,6 +189,23 @@ void KartenZeile::anzeigen(const Karte& karte) {
 }
 
 QLineEdit* KartenZeile::feld(int i) const { return i >= 0 && i < anzahl_ ? felder_[i] : nullptr; }
+
+void KartenZeile::setSpalten(int spalten) {
+  spalten = std::clamp(spalten, 1, hoechstensSpalten);
+  if (spalten == spalten_) return;
+  spalten_ = spalten;
+  for (QWidget* zelle : zellen_) gitter_->removeWidget(zelle);
+  // Columns beyond the new count stay in the grid empty; they must take no room.
+  for (int s = 0; s < hoechstensSpalten; ++s) {
+    gitter_->setColumnStretch(s, s < spalten_ ? 1 : 0);
+    gitter_->setColumnMinimumWidth(s, s < spalten_ ? spaltenMindestens : 0);
+  }
+  for (int i = 0; i < int(zellen_.size()); ++i) zelleSetzen(i);
+}
+
+void KartenZeile::zelleSetzen(int i) {
+  gitter_->addWidget(zellen_[size_t(i)], i / spalten_, i % spalten_, Qt::AlignTop);
+}
 
 void KartenZeile::typZeigen(const std::string& typ) {
   gezeigt_ = true;
@@ -161,17 +237,15 @@ void KartenZeile::zelleAnlegen() {
   auto* beschriftung = new QLabel(zelle);
   beschriftung->setFont(schrift(8));
   faerben(beschriftung, Farbe::sekundaer);
-  auto* feld = benannt(new QLineEdit(zelle), QStringLiteral("karten-feld-%1").arg(i));
-  feld->setFont(schrift(10, false, true));
-  feld->setMinimumWidth(50);
+  auto* feld = benannt(new Kartenfeld(zelle), QStringLiteral("karten-feld-%1").arg(i));
   connect(feld, &QLineEdit::textEdited, this, [this, i](const QString& t) { schreiben(i, t); });
   connect(feld, &QLineEdit::returnPressed, this, [this] { geaendert_(); });
   stapel->addWidget(beschriftung);
   stapel->addWidget(feld);
-  gitter_->addWidget(zelle, i / spalten, i % spalten, Qt::AlignTop);
   zellen_.push_back(zelle);
   beschriftungen_.push_back(beschriftung);
   felder_.push_back(feld);
+  zelleSetzen(i);
 }
 
 void KartenZeile::schreiben(int zelle, const QString& text) {

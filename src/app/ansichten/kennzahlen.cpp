@@ -20,10 +20,13 @@ namespace {
 constexpr int kRasterPixel = 12;
 constexpr int kWarnungenGezeigt = 3;
 
-QString frequenzText(double mhz) { return zahlText("%.4f MHz", mhz); }
+// Beyond 10 THz, where no antenna is modelled, "%.4f" would write a deck's 10^308 with 309 digits.
+QString frequenzText(double mhz) {
+  return std::fabs(mhz) < 1e7 ? zahlText("%.4f MHz", mhz) : zahlText("%.4e MHz", mhz);
+}
 
-// The reference impedance as a whole number, cut toward zero. A value without one (not finite,
-// beyond 64 bits) is written as it is, so the label still names what the SWR refers to.
+// The reference impedance as a whole number, cut toward zero. A value beyond 64 bits is written
+// as it is, so the label still names what the SWR refers to; one that is not finite as "—".
 QString swrTitel(double z0) {
   constexpr double grenze = 9223372036854775807.0;  // 2^63: the first value beyond int64
   if (!std::isfinite(z0) || std::trunc(z0) >= grenze || std::trunc(z0) < -grenze) {
@@ -33,12 +36,12 @@ QString swrTitel(double z0) {
          QStringLiteral(" \u03a9)");
 }
 
-QString swrText(double s) {
-  return std::isfinite(s) ? zahlText("%.2f", s) : QStringLiteral("\u221e");
-}
+// A total mismatch is infinite; an impedance that is no number gives none.
+QString swrText(double s) { return std::isinf(s) ? QStringLiteral("\u221e") : zahlText("%.2f", s); }
 
 // Judged on the unrounded value: 1.495 reads "1.50" but is still green.
 Farbe swrFarbe(double s) {
+  if (std::isnan(s)) return Farbe::sekundaer;
   if (s >= 1.5) return s >= 2 ? Farbe::orange : Farbe::gelb;
   return Farbe::gruen;
 }

@@ -14,9 +14,7 @@ namespace {
 // Puts the cursor of a field not being typed in at the start when its text is wider than the
 // field, so the field shows the start.
 void anfangZeigen(QLineEdit* feld) {
-  constexpr int rahmenUndRand = 8;  // the frame and inner margins of a line edit, both sides
-  const bool passt =
-      feld->fontMetrics().horizontalAdvance(feld->text()) <= feld->width() - rahmenUndRand;
+  const bool passt = feld->fontMetrics().horizontalAdvance(feld->text()) <= feldTextBreite(feld);
   if (!passt && !feld->hasFocus()) feld->setCursorPosition(0);
 }
 
@@ -33,6 +31,8 @@ class AnfangBeiGroesse : public QObject {
 };
 
 }  // namespace
+
+int feldTextBreite(const QLineEdit* feld) { return feld->width() - feldRahmenUndRand; }
 
 void feldTextZeigen(QLineEdit* feld, const QString& text) {
   // Without a meta-object of its own the filter is found by its name.

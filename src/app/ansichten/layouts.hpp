@@ -20,6 +20,12 @@ void layoutZeigen(QLayout* layout);
 
 // --- Text fields ---------------------------------------------------------------------------------
 
+// A line edit's frame and inner margins, both sides together: what of its width its text does
+// not get.
+constexpr int feldRahmenUndRand = 8;
+// The width a line edit has for its text.
+int feldTextBreite(const QLineEdit* feld);
+
 // Shows `text` in the field unless it shows it already. A text wider than the field shows from
 // its start, as it is read, not from its end where setText leaves the cursor, also when the
 // field narrows later; a short text, and any text in the field being typed in, keeps the cursor.

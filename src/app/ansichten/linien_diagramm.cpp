@@ -99,7 +99,10 @@ LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent
     achse->setLabelsFont(achsenSchrift);
     achse->setLabelsColor(farbe(Farbe::sekundaer));
     achse->setGridLineColor(QColor(255, 255, 255, 30));
+    achse->setTitleFont(achsenSchrift);
+    achse->setTitleBrush(farbe(Farbe::sekundaer));
   }
+  x_->setTitleVisible(false);
   // The title stands above the plot: turned along the axis it would not fit the low charts.
   y_->setTitleText(yTitel);
   y_->setTitleVisible(false);
@@ -112,6 +115,12 @@ LinienDiagramm::LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent
   setRenderHint(QPainter::Antialiasing);
   setStyleSheet("background: transparent");
   setFixedHeight(hoehe);
+  teilen();
+}
+
+void LinienDiagramm::setXEinheit(const QString& einheit) {
+  x_->setTitleText(einheit);
+  x_->setTitleVisible(!einheit.isEmpty());
   teilen();
 }
 
@@ -189,8 +198,10 @@ void LinienDiagramm::resizeEvent(QResizeEvent* event) {
 void LinienDiagramm::teilen() {
   const QFontMetrics masse(x_->labelsFont());
   const int zeile = masse.height();
-  // Up the y axis each label needs its line and some room; fewer ticks than that allows.
-  const int plotHoehe = height() - 2 * (zeile + kLuftHoch) - kRand;
+  // Up the y axis each label needs its line and some room; fewer ticks than that allows. The
+  // title above the plot, the x labels below it and the x unit below those take their lines.
+  const int zeilenAussen = x_->isTitleVisible() ? 3 : 2;
+  const int plotHoehe = height() - zeilenAussen * (zeile + kLuftHoch) - kRand;
   const int yStriche = std::max(2, plotHoehe / (zeile + kLuftHoch));
   yTeilung_ = teilung(yDaten_.first, yDaten_.second, yStriche, !yBereich_);
   anwenden(y_, yTeilung_);

@@ -1,5 +1,6 @@
 // A line chart of the pages (frequency response, optimiser cost): Qt Charts in the window's dark
-// colours, one x axis without title, one y axis with its title, no legend, a fixed height. Its
+// colours, one x axis with its unit below it where it has one, one y axis with its title above
+// the plot, no legend, a fixed height. Its
 // ticks fall on round values and come no closer than their labels need, so every label reads
 // whole at any width of the page.
 #pragma once
@@ -41,7 +42,11 @@ class LinienDiagramm : public QChartView {
   Q_OBJECT
 
  public:
+  // `hoehe` is the whole chart's, the x unit's line below the axis included.
   LinienDiagramm(int hoehe, const QString& yTitel, QWidget* parent = nullptr);
+
+  // The unit of the x axis ("MHz"), written centred below its labels; empty writes none.
+  void setXEinheit(const QString& einheit);
 
   // Removes every line.
   void leeren();

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "ansichten/stil.hpp"
+#include "ansichten/zahltext.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {
@@ -169,7 +170,7 @@ void Polardiagramm::setErgebnis(const FrequenzErgebnis* ergebnis) {
 
 QString Polardiagramm::skala() const {
   if (!gmax_) return {};
-  return QString::fromStdString(formatiert("%.1f dBi", *gmax_));
+  return zahlText("%.1f dBi", *gmax_);
 }
 
 }  // namespace ferolith

@@ -110,7 +110,9 @@ void beiSignalBeenden() {
     char zeichen = 0;
     while (::read(signalRohr[0], &zeichen, 1) > 0) {
     }
-    QCoreApplication::quit();
+    // Not quit(), which first asks every window to close: the window would ask about unsaved
+    // changes, and a signal cannot wait for an answer.
+    QCoreApplication::exit(0);
   });
   struct sigaction aktion = {};
   aktion.sa_handler = signalMelden;
@@ -129,6 +131,11 @@ int schnappschussSchreiben(const QString& pfad) {
   QBuffer puffer(&png);
   if (!puffer.open(QIODevice::WriteOnly) || !bild.save(&puffer, "PNG")) return 2;
   return atomarSchreiben(pfad, png) ? 2 : 0;
+}
+
+void schnappschussUndEnde(const QString& pfad, std::chrono::milliseconds nach) {
+  // exit(), not quit(): no window is asked to close, so none asks about unsaved changes.
+  QTimer::singleShot(nach, qApp, [pfad] { QCoreApplication::exit(schnappschussSchreiben(pfad)); });
 }
 
 }  // namespace ferolith

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 namespace ferolith {
@@ -41,14 +42,19 @@ void deutscheTexteLaden();
 // runs and other programs started later get the default action back.
 void dateigroessenGrenzeMelden();
 
-// SIGINT (Ctrl+C in the terminal the program was started from) and SIGTERM end the program the
-// way its own quit command does, through the event loop, so the quit path still runs: no kernel
-// process and no working folder stays behind. Call once, after the application object exists.
+// SIGINT (Ctrl+C in the terminal the program was started from) and SIGTERM end the program
+// through the event loop, so the quit path still runs: no kernel process and no working folder
+// stays behind. Unlike the quit command they do not ask about unsaved changes: a signal cannot
+// wait for an answer. Call once, after the application object exists.
 void beiSignalBeenden();
 
 // Writes the first visible window wider than 600 pixels (with its frame) as PNG to `pfad` and gives
 // the exit status: 0 written, 2 no window or nothing written. The file is replaced as a whole or
 // not at all (a path in a missing folder leaves nothing behind).
 int schnappschussSchreiben(const QString& pfad);
+
+// "--schnappschuss": `nach` the start, writes the snapshot to `pfad` and ends the program with
+// the exit status of schnappschussSchreiben, without asking about unsaved changes.
+void schnappschussUndEnde(const QString& pfad, std::chrono::milliseconds nach);
 
 }  // namespace ferolith

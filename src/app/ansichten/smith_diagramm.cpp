@@ -1,8 +1,10 @@
 // The Smith chart: the mapping of impedances onto the reflection plane and the drawing.
 #include "ansichten/smith_diagramm.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "ansichten/stil.hpp"
@@ -41,7 +43,74 @@ const std::vector<std::vector<QPointF>>& reaktanzBoegen() {
   return boegen;
 }
 
+bool endlich(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+double betrag(QPointF p) { return std::hypot(p.x(), p.y()); }
+
+// The share [von, bis] of the segment from p to q that lies within the unit circle; nothing when
+// none does.
+std::optional<std::pair<double, double>> anteilImKreis(QPointF p, QPointF q) {
+  const QPointF d = q - p;
+  const double a = QPointF::dotProduct(d, d);
+  const double b = 2 * QPointF::dotProduct(p, d);
+  const double c = QPointF::dotProduct(p, p) - 1;
+  if (a == 0) {
+    if (c > 0) return std::nullopt;
+    return std::pair(0.0, 1.0);
+  }
+  const double diskriminante = b * b - 4 * a * c;
+  if (!(diskriminante >= 0)) return std::nullopt;  // the line passes the circle by
+  const double wurzel = std::sqrt(diskriminante);
+  const double von = std::max(0.0, (-b - wurzel) / (2 * a));
+  const double bis = std::min(1.0, (-b + wurzel) / (2 * a));
+  if (!(von <= bis)) return std::nullopt;
+  return std::pair(von, bis);
+}
+
+// Where a label stands for the end Γ: on it, or at the edge of the chart in its direction.
+QPointF aufDenKreis(QPointF gamma) {
+  const double r = betrag(gamma);
+  return r > 1 ? gamma / r : gamma;
+}
+
 }  // namespace
+
+std::vector<std::vector<QPointF>> smithImKreis(const std::vector<QPointF>& ort) {
+  std::vector<std::vector<QPointF>> teile;
+  std::vector<QPointF> teil;
+  const auto abschliessen = [&] {
+    if (!teil.empty()) teile.push_back(std::move(teil));
+    teil.clear();
+  };
+  if (ort.size() == 1 && endlich(ort.front()) && betrag(ort.front()) <= 1) teil.push_back(ort[0]);
+  for (size_t i = 0; i + 1 < ort.size(); ++i) {
+    const QPointF p = ort[i], q = ort[i + 1];
+    const std::optional<std::pair<double, double>> anteil =
+        endlich(p) && endlich(q) ? anteilImKreis(p, q) : std::nullopt;
+    if (!anteil) {
+      abschliessen();
+      continue;
+    }
+    const auto [von, bis] = *anteil;
+    // A segment that enters the circle starts a new part; one within it goes on from p.
+    if (von > 0) abschliessen();
+    if (teil.empty()) teil.push_back(von > 0 ? p + von * (q - p) : p);
+    teil.push_back(bis < 1 ? p + bis * (q - p) : q);
+    if (bis < 1) abschliessen();
+  }
+  abschliessen();
+  return teile;
+}
+
+QRectF smithInnerhalb(QPointF mitte, QSizeF groesse, const QRectF& rahmen) {
+  QRectF ort(mitte - QPointF(groesse.width() / 2, groesse.height() / 2), groesse);
+  // The right and bottom edges first, so a label larger than the frame keeps its left top.
+  ort.moveRight(std::min(ort.right(), rahmen.right()));
+  ort.moveBottom(std::min(ort.bottom(), rahmen.bottom()));
+  ort.moveLeft(std::max(ort.left(), rahmen.left()));
+  ort.moveTop(std::max(ort.top(), rahmen.top()));
+  return ort;
+}
 
 std::optional<QPointF> smithGamma(const Komplex& impedanz, double z0) {
   if (!std::isfinite(z0) || z0 <= 0) return std::nullopt;
@@ -98,6 +167,30 @@ void SmithDiagramm::setDaten(const std::vector<Frequenzpunkt>& punkte, double z0
   update();
 }
 
+std::vector<SmithBeschriftung> SmithDiagramm::beschriftungen() const {
+  const auto erstes = std::find_if(ort_.begin(), ort_.end(), endlich);
+  if (erstes == ort_.end()) return {};
+  const auto letztes = std::find_if(ort_.rbegin(), ort_.rend(), endlich);
+  const QRectF rahmen(0, 0, width(), height());
+  const QFontMetricsF masse(schrift(Textstil::kleiner));
+  const auto rechteck = [&](QPointF gamma, const QString& text) {
+    // Two pixels of air left and right, so the label reads apart from the line under it.
+    const QSizeF groesse(masse.horizontalAdvance(text) + 4, masse.height());
+    return smithInnerhalb(smithOrt(aufDenKreis(gamma), width(), height()), groesse, rahmen);
+  };
+  SmithBeschriftung anfang{erstesMhz_, rechteck(*erstes, erstesMhz_)};
+  SmithBeschriftung ende{letztesMhz_, rechteck(*letztes, letztesMhz_)};
+  if (ende.ort.intersects(anfang.ort)) {
+    // A locus that ends where it began: the last label goes below the first, or above it where
+    // the chart ends below.
+    QRectF darunter = ende.ort;
+    darunter.moveTop(anfang.ort.bottom());
+    if (darunter.bottom() > rahmen.bottom()) darunter.moveBottom(anfang.ort.top());
+    ende.ort = smithInnerhalb(darunter.center(), darunter.size(), rahmen);
+  }
+  return {anfang, ende};
+}
+
 void SmithDiagramm::paintEvent(QPaintEvent*) {
   const double w = width(), h = height();
   const double radius = radiusFuer(w, h);
@@ -130,13 +223,16 @@ void SmithDiagramm::paintEvent(QPaintEvent*) {
   maler.setPen(swr2);
   maler.drawEllipse(mitte, radius / 3, radius / 3);
 
-  if (ort_.empty()) return;
-  QPolygonF locus;
-  for (const QPointF& gamma : ort_) locus << ort(gamma);
   maler.setPen(QPen(farbe(Farbe::cyan), 2));
-  maler.drawPolyline(locus);
+  for (const std::vector<QPointF>& teil : smithImKreis(ort_)) {
+    QPolygonF linie;
+    linie.reserve(teil.size());
+    for (const QPointF& gamma : teil) linie << ort(gamma);
+    maler.drawPolyline(linie);
+  }
 
-  if (markiert_) {
+  // A marked point beyond the outer circle lies off the chart like its part of the locus.
+  if (markiert_ && betrag(*markiert_) <= 1) {
     maler.setPen(Qt::NoPen);
     maler.setBrush(farbe(Farbe::rot));
     maler.drawEllipse(ort(*markiert_), 4.0, 4.0);
@@ -144,8 +240,8 @@ void SmithDiagramm::paintEvent(QPaintEvent*) {
 
   maler.setFont(schrift(Textstil::kleiner));
   maler.setPen(palette().color(QPalette::WindowText));
-  textZentriert(maler, locus.front(), erstesMhz_);
-  textZentriert(maler, locus.back(), letztesMhz_);
+  for (const SmithBeschriftung& b : beschriftungen())
+    maler.drawText(b.ort, Qt::AlignCenter, b.text);
 }
 
 }  // namespace ferolith

@@ -1,7 +1,8 @@
 // The Smith chart of a frequency sweep: the feed impedance of each sweep point as a locus,
 // normalised to the reference impedance, over a reduced grid with the circle of SWR 2, the
 // point nearest to a chosen frequency marked in red and the first and last frequency written at
-// the ends of the locus.
+// the ends of the locus. Everything stays inside the chart: the locus is cut at the outer circle
+// (a negative resistance lies beyond it) and the labels stand inside the widget.
 //
 // Embedding it (the frequency-response page):
 //   auto* smith = new SmithDiagramm(this);
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -32,6 +34,21 @@ QPointF smithOrt(QPointF gamma, double w, double h);
 // (the earlier of equally near ones); nothing without such a point.
 std::optional<size_t> smithMarkiert(const std::vector<Frequenzpunkt>& punkte, double markiert);
 
+// The parts of the locus `ort` (Γ in sweep order) within the chart's outer circle |Γ| ≤ 1, each
+// a line in Γ: a segment that leaves the circle ends on it, one that comes back starts on it.
+// Γ beyond the circle (a negative resistance) is not drawn, and a point that is no finite number
+// (an impedance of exactly −z0) breaks the locus.
+std::vector<std::vector<QPointF>> smithImKreis(const std::vector<QPointF>& ort);
+
+// A label's rectangle: of size `groesse`, centred on `mitte`, moved by as little as needed to
+// stand inside `rahmen` (its top left corner when it is larger than that).
+QRectF smithInnerhalb(QPointF mitte, QSizeF groesse, const QRectF& rahmen);
+
+struct SmithBeschriftung {
+  QString text;
+  QRectF ort;  // in the widget's coordinates
+};
+
 class SmithDiagramm : public QWidget {
   Q_OBJECT
 
@@ -47,6 +64,11 @@ class SmithDiagramm : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int breite) const override { return breite; }
   QSize sizeHint() const override { return {320, 320}; }
+
+  // The labels of the first and last frequency as drawn at the present size: on the end of the
+  // locus, or at the edge of the chart in its direction when it lies beyond, inside the widget,
+  // and the second one off the first where they would overlap. None without a locus.
+  std::vector<SmithBeschriftung> beschriftungen() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,17 +1,43 @@
-// Texts of results, captions and value lines: always with a decimal point, whatever the locale.
+// Texts of results, captions and value lines: always with a decimal point, whatever the locale,
+// and "—" for a figure that is no number: a kernel driven beyond the range of doubles prints
+// NAN or an infinity, and no view ever shows "nan" or "inf".
 #pragma once
 
 #include <QString>
+#include <cmath>
+#include <type_traits>
 
 #include "kern/ergebnis.hpp"
 
 namespace ferolith {
 
-// printf-style text in the "C" locale (zahlText("%.2f dBi", g) gives "2.15 dBi" under any locale).
-[[gnu::format(printf, 1, 2)]] QString zahlText(const char* format, ...);
+// What a view shows in place of a figure that is not a finite number: "—".
+QString keineZahl();
+
+namespace zahltext_detail {
+[[gnu::format(printf, 1, 2)]] QString formatiert(const char* format, ...);
+
+template <typename T>
+bool endlich(T wert) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::isfinite(wert);
+  } else {
+    return true;
+  }
+}
+}  // namespace zahltext_detail
+
+// printf-style text in the "C" locale (zahlText("%.2f dBi", g) gives "2.15 dBi" under any
+// locale); keineZahl() as a whole when any floating-point value is not finite.
+template <typename... Werte>
+QString zahlText(const char* format, Werte... werte) {
+  if (!(zahltext_detail::endlich(werte) && ...)) return keineZahl();
+  return zahltext_detail::formatiert(format, werte...);
+}
 
 // An impedance in ohms as "R + jX Ω" with two decimals: "73.10 − j12.35 Ω". The sign is "+" for
 // X ≥ 0 (negative zero included), else the minus sign U+2212; X is written without its sign.
+// keineZahl() when R or X is not finite.
 QString impedanzText(const Komplex& z);
 
 }  // namespace ferolith

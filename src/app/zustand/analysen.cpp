@@ -57,6 +57,13 @@ void AppModell::gangVerwerfen() {
   setGang({});
 }
 
+void AppModell::optimierungVerwerfen() {
+  auftraege_->ersetzen(Auftraege::Art::optimierung);
+  setOptimierer(nullptr);
+  setOptVerlauf({});
+  setOptWerte({});
+}
+
 void AppModell::frequenzgangRechnen() {
   // Every frequency of the sweep lies between its ends.
   if (!frequenzenRechenbar({gangVon_, gangBis_})) return;

@@ -104,12 +104,16 @@ Modell& AppModell::eigenesModell() {
 }
 
 void AppModell::modellMelden() {
+  setUngesichert(true);
   emit modellGeaendert();
   if (automatisch_) rechnen(true);
 }
 
 void AppModell::setDatei(const std::optional<QString>& datei) {
   setzen(this, datei_, datei, &AppModell::dateiGeaendert);
+}
+void AppModell::setUngesichert(bool ungesichert) {
+  setzen(this, ungesichert_, ungesichert, &AppModell::ungesichertGeaendert);
 }
 void AppModell::setErgebnis(const std::optional<NECErgebnis>& ergebnis) {
   gezaehltSetzen(this, ergebnis_, ergebnis, ergebnisStand_, &AppModell::ergebnisGeaendert);

@@ -76,6 +76,12 @@ class AppModell : public QObject {
   const std::optional<QString>& datei() const { return datei_; }
   void setDatei(const std::optional<QString>& datei);
 
+  // Whether the document differs from what was last opened, saved or loaded as an example: set
+  // by every change of the document (its reference impedance included), cleared by those three.
+  // A compute, the kernel choice and the sweep's and optimiser's settings are no part of it.
+  bool ungesichert() const { return ungesichert_; }
+  void setUngesichert(bool ungesichert);
+
   const std::optional<NECErgebnis>& ergebnis() const { return ergebnis_; }
   void setErgebnis(const std::optional<NECErgebnis>& ergebnis);
   // Counts the changes of `ergebnis`: views that keep something built from a result compare
@@ -204,6 +210,7 @@ class AppModell : public QObject {
  signals:
   void modellGeaendert();
   void dateiGeaendert();
+  void ungesichertGeaendert();
   void ergebnisGeaendert();
   void frequenzIndexGeaendert();
   void fehlerGeaendert();
@@ -248,7 +255,11 @@ class AppModell : public QObject {
   void gangVerwerfen();
   // `feld` is cleared, and the map under way with it: it was for the result now replaced.
   void feldVerwerfen();
-  // A new document's sweep range and targets around its start frequency, and no old sweep.
+  // The optimiser's values and course are cleared, and the search under way with them: they
+  // name the variables of a document that is gone.
+  void optimierungVerwerfen();
+  // A new document's sweep range and targets around its start frequency, and no old sweep or
+  // optimiser values.
   void anFrequenzAnpassen();
   // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.
   // The document, alone in this state's hands, ready to be changed in place.
@@ -274,6 +285,7 @@ class AppModell : public QObject {
   // holds it, else the change goes to a copy of its own (`eigenesModell`).
   std::shared_ptr<Modell> modell_;
   std::optional<QString> datei_;
+  bool ungesichert_ = false;
   std::optional<NECErgebnis> ergebnis_;
   std::uint64_t ergebnisStand_ = 0;  // counts the changes of `ergebnis_`
   int frequenzIndex_ = 0;

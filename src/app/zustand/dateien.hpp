@@ -11,15 +11,14 @@
 #include <string>
 #include <variant>
 
-#include "kern/deskriptor.hpp"
+#include "kern/datei.hpp"
 
 namespace ferolith {
 
-// Writes the bytes to a temporary file beside `pfad`, flushes it to the disk and renames it over
-// `pfad` only when all of them are there, so a full disk, a quota, a file size limit or a crash
-// leaves the old file whole. A link is followed and its target replaced; an existing file keeps
-// its permissions; what is not a regular file (a folder, a pipe, a device) is not replaced.
-// Nothing on success, else the German reason.
+// Replaces the file at `pfad` whole with the bytes, on the disk before this returns, as
+// `Datei::atomarSchreiben` does (links followed, permissions kept and never wider on the way, a
+// write-protected file or what is not a regular file not replaced). Nothing on success, else the
+// German reason. `schreiben` is the write call of the tests.
 std::optional<QString> atomarSchreiben(const QString& pfad, const QByteArray& bytes,
                                        Schreibaufruf schreiben = nullptr);
 

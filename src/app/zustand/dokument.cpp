@@ -61,6 +61,7 @@ std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
   if (const auto* fehler = std::get_if<QString>(&text)) return *fehler;
   setModell(Modell::lesen(std::get<std::string>(text), dokumentName(pfad).toStdString()));
   if (merken) setDatei(pfad);
+  setUngesichert(false);
   anFrequenzAnpassen();
   rechnen(false);
   return std::nullopt;
@@ -77,14 +78,20 @@ void AppModell::speichern(bool unter) {
     setFehler(QStringLiteral("%1 %2.").arg(schreibfehlerAnfang(*ziel), *grund));
     return;
   }
-  // A message about an earlier failed save of this very file is now wrong.
-  if (fehler_ && fehler_->startsWith(schreibfehlerAnfang(*ziel))) setFehler(std::nullopt);
+  // A message about an earlier failed save of this file, or of the document's file before a
+  // "Sichern unter" put it elsewhere, is now wrong: the work is safe.
+  const auto vonFehlschlag = [this](const std::optional<QString>& pfad) {
+    return pfad && fehler_->startsWith(schreibfehlerAnfang(*pfad));
+  };
+  if (fehler_ && (vonFehlschlag(ziel) || vonFehlschlag(datei_))) setFehler(std::nullopt);
   setDatei(ziel);
+  setUngesichert(false);
 }
 
 void AppModell::beispiel(const Modell& beispiel) {
   setModell(beispiel);
   setDatei(std::nullopt);
+  setUngesichert(false);
   anFrequenzAnpassen();
   rechnen(false);
 }
@@ -102,6 +109,7 @@ void AppModell::anFrequenzAnpassen() {
     // compute reports the formula error.
   }
   gangVerwerfen();
+  optimierungVerwerfen();
 }
 
 }  // namespace ferolith

@@ -64,10 +64,13 @@ std::vector<Befund> befundeVon(const NECErgebnis& ergebnis) {
   return befunde;
 }
 
-// The message of a result: none when a frequency came back, else the German reading of the
-// kernel's first warning.
+// The message of a result: without a frequency the German reading of the kernel's first
+// warning; with figures that are no numbers, that the kernel delivered none usable; else none.
 std::optional<QString> meldungVon(const NECErgebnis& ergebnis) {
-  if (!ergebnis.frequenzen.empty()) return std::nullopt;
+  if (!ergebnis.frequenzen.empty()) {
+    const auto keineZahlen = Modellpruefung::zahlenPruefen(ergebnis);
+    return keineZahlen ? std::optional(QString::fromStdString(*keineZahlen)) : std::nullopt;
+  }
   const std::string warnung =
       ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front();
   return QString::fromStdString(Modellpruefung::necMeldung(warnung));
@@ -192,7 +195,9 @@ void AppModell::gueteRechnen(const std::shared_ptr<const Modell>& modell,
   auftraege_->starten(Auftraege::Art::guete, [=](Auftrag& auftrag) {
     // Failures leave `guete` absent without a message: the machinery reports none for this kind.
     const NECErgebnis probe = kern->rechnen(Guetetest::deck(*modell, mhz, segmente));
-    if (auftrag.abgebrochen() || probe.frequenzen.empty()) return;
+    // Gains that are no numbers would average to a figure that looks real.
+    if (auftrag.abgebrochen() || probe.frequenzen.empty() || Modellpruefung::zahlenPruefen(probe))
+      return;
     const auto guete = Guetetest::mittlererGewinn(probe.frequenzen.front().diagramm);
     auftrag.anwenden([guete](AppModell& app) { app.setGuete(guete); });
   });

@@ -1,0 +1,198 @@
+// Replacing a file whole: a temporary file beside it, renamed over it once complete.
+//
+// Written with the system calls rather than buffered streams: a buffered writer reports a full
+// disk only at its last flush, and the permissions of the temporary file must be right before
+// the first byte of text reaches it.
+#include "kern/datei.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "kern/uuid.hpp"
+
+namespace ferolith::Datei {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links in a row before the chain counts as a loop: the system's own limit.
+constexpr int kGliederDerKette = 40;
+// Names are random, so a clash is practically a foreign file of the same name; a few fresh names
+// settle it, more would only hide a broken folder.
+constexpr int kNamensVersuche = 16;
+
+Schreibfehler systemFehler(int nummer) { return {nummer, systemGrund(nummer)}; }
+
+std::string genannt(const fs::path& pfad) { return "„" + pfad.string() + "“"; }
+
+// Follows the links at the end of `pfad` to the file they name, also when nothing is there yet,
+// so that the file is written and the links stay. Folders on the way are the system's to follow.
+// 0, or the error number.
+int verknuepfungenFolgen(fs::path& pfad) {
+  for (int glied = 0; glied < kGliederDerKette; ++glied) {
+    struct stat art {};
+    if (::lstat(pfad.c_str(), &art) != 0 || !S_ISLNK(art.st_mode)) return 0;
+    std::error_code fehler;
+    const fs::path weiter = fs::read_symlink(pfad, fehler);
+    if (fehler) return fehler.value();
+    pfad = weiter.is_absolute() ? weiter : pfad.parent_path() / weiter;
+  }
+  return ELOOP;
+}
+
+// Whether the existing file at `pfad` with permissions `rechte` may be replaced. The rename
+// would go around the file's own write permission, so it is asked for here.
+std::optional<Schreibfehler> schreibschutz(const fs::path& pfad, mode_t rechte) {
+  int nummer = EACCES;
+  if ((rechte & 0222) != 0) {
+    if (::access(pfad.c_str(), W_OK) == 0) return std::nullopt;
+    nummer = errno;
+  }
+  // EPERM: the file is immutable. Other failures (a program running from the file) do not stop
+  // a rename; the steps below say what the system refuses.
+  if (nummer == EACCES || nummer == EPERM)
+    return Schreibfehler{EACCES, "Die Datei ist schreibgeschützt"};
+  if (nummer == EROFS) return systemFehler(nummer);
+  return std::nullopt;
+}
+
+struct Temporaer {
+  Deskriptor datei;
+  fs::path pfad;
+  int fehler = 0;  // why there is no file
+};
+
+// A temporary file in `ordner`, its name free of the target's, so even a target name of 255
+// bytes leaves room. Created new (never an existing file followed) with `rechte` and the umask.
+Temporaer temporaerAnlegen(const fs::path& ordner, mode_t rechte) {
+  Temporaer t;
+  for (int versuch = 0; versuch < kNamensVersuche; ++versuch) {
+    t.pfad = ordner / (".ferolith-" + Uuid().text().substr(0, 8) + ".tmp");
+    t.datei = Deskriptor(::open(t.pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, rechte));
+    t.fehler = t.datei.fd() < 0 ? errno : 0;
+    if (t.fehler != EEXIST) return t;
+  }
+  return t;
+}
+
+// Why no file could be made in `ordner`.
+Schreibfehler anlegefehler(int nummer, const fs::path& ordner) {
+  if (nummer == EACCES || nummer == EPERM)
+    return {nummer, "Im Ordner " + genannt(ordner) + " darf keine Datei angelegt werden"};
+  return systemFehler(nummer);
+}
+
+// The rename is only durable once the folder is on disk too. It has happened either way, and the
+// file is complete in the old state and the new, so a failure here is no failure of the save.
+void ordnerSichern(const fs::path& ordner) {
+  const Deskriptor fd(::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.fd() >= 0) ::fsync(fd.fd());
+}
+
+}  // namespace
+
+std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_view text,
+                                             const Schreibweise& weise) {
+  // Absolute, so that a message names the folder by its whole path, never as ".".
+  std::error_code ohneOrt;
+  fs::path ziel = fs::absolute(pfad, ohneOrt);
+  if (ohneOrt) ziel = pfad;
+  if (const int fehler = verknuepfungenFolgen(ziel)) return systemFehler(fehler);
+  struct stat alt {};
+  const bool vorhanden = ::stat(ziel.c_str(), &alt) == 0;
+  if (vorhanden && !S_ISREG(alt.st_mode))
+    return Schreibfehler{S_ISDIR(alt.st_mode) ? EISDIR : EINVAL, keineDatei(alt.st_mode)};
+  if (vorhanden) {
+    if (auto fehler = schreibschutz(ziel, alt.st_mode)) return fehler;
+  }
+
+  const fs::path ordner = ziel.parent_path();
+  // Private from the start when it replaces a file: that file's permissions follow before its
+  // text does. A new file's permissions are those every new file gets, so they show no more.
+  Temporaer temporaer = temporaerAnlegen(ordner, vorhanden ? 0600 : weise.neueRechte);
+  if (temporaer.fehler != 0) return anlegefehler(temporaer.fehler, ordner);
+  int fehler = 0;
+  // The old file's permissions go over to the new one (a script stays executable).
+  if (vorhanden && ::fchmod(temporaer.datei.fd(), alt.st_mode & 07777) != 0) fehler = errno;
+  if (fehler == 0)
+    fehler = ganzSchreiben(temporaer.datei.fd(), text.data(), text.size(), weise.schreiben);
+  if (fehler == 0 && weise.dauerhaft && ::fsync(temporaer.datei.fd()) != 0) fehler = errno;
+  if (const int beimSchliessen = temporaer.datei.schliessen(); fehler == 0) fehler = beimSchliessen;
+  if (fehler == 0 && ::rename(temporaer.pfad.c_str(), ziel.c_str()) != 0) fehler = errno;
+  if (fehler != 0) {
+    ::unlink(temporaer.pfad.c_str());
+    return systemFehler(fehler);
+  }
+  if (weise.dauerhaft) ordnerSichern(ordner);
+  return std::nullopt;
+}
+
+std::string systemGrund(int fehlernummer) {
+  switch (fehlernummer) {
+    case ENOENT:
+      return "Datei oder Ordner nicht vorhanden";
+    case EACCES:
+    case EPERM:
+      return "Keine Berechtigung";
+    case EISDIR:
+      return "Das ist ein Ordner, keine Datei";
+    case ENOTDIR:
+      return "Ein Teil des Pfads ist kein Ordner";
+    case ENOSPC:
+      return "Kein Platz mehr auf dem Datenträger";
+    case EDQUOT:
+      return "Das Speicherkontingent (Quota) ist erschöpft";
+    case EFBIG:
+      return "Die Datei wird zu groß (Grenze der Dateigröße)";
+    case EROFS:
+      return "Das Dateisystem ist schreibgeschützt";
+    case EIO:
+      return "Ein-/Ausgabefehler des Datenträgers";
+    case ENAMETOOLONG:
+      return "Der Dateiname ist zu lang";
+    case ELOOP:
+      return "Zu viele symbolische Verknüpfungen hintereinander";
+    case EMFILE:
+    case ENFILE:
+      return "Zu viele offene Dateien";
+    case ENOMEM:
+      return "Nicht genug Arbeitsspeicher";
+    case ETXTBSY:
+      return "Die Datei wird gerade als Programm ausgeführt";
+    case EBUSY:
+      return "Die Datei oder das Gerät ist belegt";
+    case ESTALE:
+      return "Die Datei auf dem Netzlaufwerk ist nicht mehr gültig";
+    case EINVAL:
+      return "Das Dateisystem nimmt diesen Namen oder Vorgang nicht an";
+    case ENOEXEC:
+      return "Das ist kein ausführbares Programm";
+    case EAGAIN:
+      return "Gerade nicht möglich, zu viele Prozesse oder zu wenig Speicher";
+    case ENXIO:
+    case ENODEV:
+      return "Das Gerät ist nicht vorhanden";
+    default: {
+      const char* name = ::strerrorname_np(fehlernummer);
+      return "Systemfehler " + std::string(name ? name : "?") + " (Nr. " +
+             std::to_string(fehlernummer) + ")";
+    }
+  }
+}
+
+std::string keineDatei(mode_t art) {
+  if (S_ISDIR(art)) return systemGrund(EISDIR);
+  const char* was = S_ISFIFO(art)                  ? "eine benannte Pipe"
+                    : S_ISSOCK(art)                ? "ein Socket"
+                    : S_ISCHR(art) || S_ISBLK(art) ? "ein Gerät"
+                                                   : "etwas Besonderes";
+  return std::string("Das ist keine gewöhnliche Datei, sondern ") + was;
+}
+
+}  // namespace ferolith::Datei

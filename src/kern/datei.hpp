@@ -1,0 +1,67 @@
+// Replacing a file whole, for the user's decks, the wrappers of outside kernels, snapshots and a
+// run's scratch deck, and the German reasons why a file operation failed.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kern/deskriptor.hpp"
+
+namespace ferolith::Datei {
+
+// How `atomarSchreiben` writes; what differs between the user's files and a run's scratch deck.
+struct Schreibweise {
+  // The file and then its folder are flushed to the disk before the call returns, so the new
+  // text survives a crash or a power cut. A scratch deck that lives for one run need not wait.
+  bool dauerhaft = true;
+  // The permissions of a file that is not there yet, narrowed by the umask (or set by the
+  // folder's default ACL) as for any new file. An existing file keeps its own.
+  mode_t neueRechte = 0666;
+  // The system call that writes the text; tests put one here that stops short and fails, or
+  // that looks at the temporary file. Its first call finds the temporary file with its final
+  // permissions and still empty.
+  Schreibaufruf schreiben = ::write;
+};
+
+// Why a file was not written.
+struct Schreibfehler {
+  // The system's error number that comes closest: EACCES for a write-protected file or folder,
+  // EISDIR or EINVAL for what is not a regular file.
+  int nummer = 0;
+  // The reason in German, to follow the file's name in a message: "Kein Platz mehr auf dem
+  // Datenträger", "Die Datei ist schreibgeschützt".
+  std::string grund;
+
+  friend bool operator==(const Schreibfehler&, const Schreibfehler&) = default;
+};
+
+// Writes `text` to a temporary file beside the file at `pfad` and renames it over that file only
+// when every byte is there (and on the disk, for `dauerhaft`), so a full disk, a quota, a file
+// size limit or a crash leaves the old file whole and no temporary file behind.
+// - A link is followed, also one to a file that is not there yet: its target is written, and
+//   the link stays a link.
+// - An existing file keeps its permissions. The temporary file is created readable by the user
+//   alone and has them before the first byte of text goes in, so a private deck is never
+//   readable by others, not even for a moment.
+// - A file the user may not write is not replaced (the atomic rename would go around its
+//   permissions), nor one without any write permission bit: its owner made it read-only, and
+//   root, who may write anything, respects that as editors do.
+// - What is not a regular file (a folder, a pipe, a device) is not replaced.
+// Nothing on success.
+std::optional<Schreibfehler> atomarSchreiben(const std::filesystem::path& pfad,
+                                             std::string_view text, const Schreibweise& weise = {});
+
+// The German reason for a system error number, for messages that name the file before it:
+// „/home/anna/yagi.nec“ konnte nicht gesichert werden: Kein Platz mehr auf dem Datenträger.
+std::string systemGrund(int fehlernummer);
+
+// Why what has the type `art` (st_mode) is neither read nor replaced as a file: "Das ist ein
+// Ordner, keine Datei", "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe".
+std::string keineDatei(mode_t art);
+
+}  // namespace ferolith::Datei

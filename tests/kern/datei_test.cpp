@@ -1,0 +1,278 @@
+// Replacing a file whole: the text and permissions that arrive, the temporary file that is never
+// wider than the file it replaces, links followed also to a file not there yet, and the files,
+// folders and failures that leave the old file as it was.
+#include "kern/datei.hpp"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ohne_vorrechte.hpp"
+#include "privater_tmp.hpp"
+#include "schreibaufrufe.hpp"
+
+namespace ferolith {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+std::string inhalt(const fs::path& pfad) {
+  std::ifstream datei(pfad, std::ios::binary);
+  std::stringstream text;
+  text << datei.rdbuf();
+  return text.str();
+}
+
+void schreiben(const fs::path& pfad, const std::string& text, mode_t rechte = 0644) {
+  std::ofstream(pfad, std::ios::binary) << text;
+  ASSERT_EQ(::chmod(pfad.c_str(), rechte), 0);
+}
+
+mode_t rechte(const fs::path& pfad) {
+  struct stat art {};
+  if (::stat(pfad.c_str(), &art) != 0) return 0;
+  return art.st_mode & 07777;
+}
+
+// The names in a folder, hidden ones included: no temporary file may stay.
+std::set<std::string> namen(const fs::path& ordner) {
+  std::set<std::string> liste;
+  for (const auto& eintrag : fs::directory_iterator(ordner))
+    liste.insert(eintrag.path().filename().string());
+  return liste;
+}
+
+// The umask of the test, and the one before it again when the value goes.
+class Umask {
+ public:
+  explicit Umask(mode_t maske) : alt_(::umask(maske)) {}
+  ~Umask() { ::umask(alt_); }
+
+ private:
+  mode_t alt_;
+};
+
+class DateiTest : public ::testing::Test {
+ protected:
+  PrivaterTmp tmp_{"datei"};
+  const fs::path ordner_ = tmp_.tmp();
+};
+
+TEST_F(DateiTest, SchreibtNeuUndErsetztGanz) {
+  const Umask maske(022);
+  const fs::path ziel = ordner_ / "yagi.nec";
+  EXPECT_EQ(Datei::atomarSchreiben(ziel, "CM neu\nEN\n"), std::nullopt);
+  EXPECT_EQ(inhalt(ziel), "CM neu\nEN\n");
+  EXPECT_EQ(rechte(ziel), 0644u);  // as every new file gets it
+  EXPECT_EQ(Datei::atomarSchreiben(ziel, "CM anders\nEN\n"), std::nullopt);
+  EXPECT_EQ(inhalt(ziel), "CM anders\nEN\n");
+  EXPECT_EQ(Datei::atomarSchreiben(ziel, ""), std::nullopt);
+  EXPECT_EQ(inhalt(ziel), "");
+  EXPECT_THAT(namen(ordner_), ElementsAre("yagi.nec"));
+}
+
+// The temporary file has the permissions of the file it replaces before the first byte of its
+// text, and never any wider: a private deck saved under umask 022 is not readable by others for
+// a moment. A new file has from the start what every new file gets, or what the caller asks.
+TEST_F(DateiTest, TemporaereDateiHatVorDemTextDieRechteDerAlten) {
+  const Umask maske(022);
+  struct Fall {
+    std::optional<mode_t> alt;  // none: there is no file yet
+    mode_t neueRechte;
+    mode_t erwartet;
+  };
+  for (const Fall& fall :
+       {Fall{0600, 0666, 0600}, Fall{0640, 0666, 0640}, Fall{0755, 0666, 0755},
+        Fall{0660, 0600, 0660}, Fall{std::nullopt, 0666, 0644}, Fall{std::nullopt, 0600, 0600}}) {
+    SCOPED_TRACE(fall.alt ? "alt " + std::to_string(*fall.alt) : std::string("neu"));
+    const fs::path ziel = ordner_ / "privat.nec";
+    fs::remove(ziel);
+    if (fall.alt) schreiben(ziel, "CM alt\nEN\n", *fall.alt);
+    test::beobachtet = {};
+    Datei::Schreibweise weise;
+    weise.neueRechte = fall.neueRechte;
+    weise.schreiben = test::beobachtendSchreiben;
+    EXPECT_EQ(Datei::atomarSchreiben(ziel, "CM geheim\nEN\n", weise), std::nullopt);
+    const test::Beobachtung& gesehen = test::beobachtet;
+    ASSERT_GE(gesehen.aufrufe, 1);
+    EXPECT_EQ(gesehen.rechte, fall.erwartet);
+    EXPECT_EQ(gesehen.groesse, 0);
+    EXPECT_EQ(gesehen.datei.parent_path(), ordner_);
+    EXPECT_NE(gesehen.datei, ziel);  // a file beside the target, not the target
+    EXPECT_EQ(inhalt(ziel), "CM geheim\nEN\n");
+    EXPECT_EQ(rechte(ziel), fall.erwartet);
+    EXPECT_THAT(namen(ordner_), ElementsAre("privat.nec"));
+  }
+}
+
+// A file the user may not write is not replaced, nor one without any write permission bit,
+// which root could write: its owner made it read-only. Through a link likewise.
+TEST_F(DateiTest, SchreibgeschuetzteDateiBleibt) {
+  const bool root = ::geteuid() == 0;
+  struct Fall {
+    mode_t rechte;
+    bool verweigert;
+  };
+  for (const Fall& fall : {Fall{0444, true}, Fall{0400, true}, Fall{0555, true}, Fall{0000, true},
+                           // The owner may not write, the group may: root is not the owner's
+                           // class, and may write.
+                           Fall{0464, !root}}) {
+    for (const bool ueberLink : {false, true}) {
+      SCOPED_TRACE(std::to_string(fall.rechte) + (ueberLink ? " über Link" : ""));
+      const fs::path echt = ordner_ / "nur-lesen.nec";
+      const fs::path link = ordner_ / "link.nec";
+      fs::remove(echt);
+      fs::remove(link);
+      schreiben(echt, "CM alt\nEN\n", fall.rechte);
+      if (ueberLink) fs::create_symlink("nur-lesen.nec", link);
+      const auto fehler = Datei::atomarSchreiben(ueberLink ? link : echt, "CM neu\nEN\n");
+      EXPECT_EQ(rechte(echt), fall.rechte);
+      EXPECT_EQ(fs::is_symlink(link), ueberLink);
+      ASSERT_EQ(::chmod(echt.c_str(), 0644), 0);  // readable again for the check
+      if (fall.verweigert) {
+        EXPECT_EQ(fehler, (Datei::Schreibfehler{EACCES, "Die Datei ist schreibgeschützt"}));
+        EXPECT_EQ(inhalt(echt), "CM alt\nEN\n");
+      } else {
+        EXPECT_EQ(fehler, std::nullopt);
+        EXPECT_EQ(inhalt(echt), "CM neu\nEN\n");
+      }
+    }
+  }
+  // Another name still takes the text.
+  EXPECT_EQ(Datei::atomarSchreiben(ordner_ / "kopie.nec", "CM neu\nEN\n"), std::nullopt);
+  EXPECT_EQ(inhalt(ordner_ / "kopie.nec"), "CM neu\nEN\n");
+}
+
+// The file may be written, its folder takes no new file: the old text stays, and the reason
+// names the folder. As root the permissions are those of nobody for the test.
+TEST_F(DateiTest, OrdnerOhneSchreibrechtBehaeltDieAlteDatei) {
+  const fs::path gesperrt = ordner_ / "gesperrt";
+  fs::create_directories(gesperrt);
+  const fs::path ziel = gesperrt / "antenne.nec";
+  schreiben(ziel, "CM alt\nEN\n", 0666);
+  // nobody must find the folder: the test's root is the user's alone.
+  ASSERT_EQ(::chmod(tmp_.wurzel().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(ordner_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(gesperrt.c_str(), 0555), 0);
+  std::optional<Datei::Schreibfehler> fehler;
+  {
+    const test::OhneVorrechte ohne;
+    if (!ohne.wirksam()) {
+      ::chmod(gesperrt.c_str(), 0755);
+      GTEST_SKIP() << "root cannot set its rights aside here";
+    }
+    fehler = Datei::atomarSchreiben(ziel, "CM neu\nEN\n");
+  }
+  ASSERT_EQ(::chmod(gesperrt.c_str(), 0755), 0);
+  ASSERT_TRUE(fehler);
+  EXPECT_EQ(fehler->nummer, EACCES);
+  EXPECT_EQ(fehler->grund,
+            "Im Ordner „" + gesperrt.string() + "“ darf keine Datei angelegt werden");
+  EXPECT_EQ(inhalt(ziel), "CM alt\nEN\n");
+  EXPECT_THAT(namen(gesperrt), ElementsAre("antenne.nec"));
+}
+
+// A link is followed to the file it names, also when that file is not there yet: the file is
+// written, and every link stays a link.
+TEST_F(DateiTest, FolgtVerknuepfungen) {
+  const Umask maske(022);
+  struct Fall {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link → what it points to
+    bool zielVorhanden;
+  };
+  const std::string absolut = (ordner_ / "echt" / "neu.nec").string();
+  for (const Fall& fall : {
+           Fall{"vorhanden, relativ", {{"link.nec", "echt/neu.nec"}}, true},
+           Fall{"fehlt, relativ", {{"link.nec", "echt/neu.nec"}}, false},
+           Fall{"fehlt, absolut", {{"link.nec", absolut}}, false},
+           Fall{"fehlt, zwei Glieder",
+                {{"link.nec", "mitte.nec"}, {"mitte.nec", "echt/neu.nec"}},
+                false},
+           Fall{"fehlt, Ordner im Link", {{"link.nec", "../tmp/echt/neu.nec"}}, false},
+       }) {
+    SCOPED_TRACE(fall.name);
+    fs::remove_all(ordner_);
+    fs::create_directories(ordner_ / "echt");
+    const fs::path echt = ordner_ / "echt" / "neu.nec";
+    if (fall.zielVorhanden) schreiben(echt, "CM alt\nEN\n", 0640);
+    for (const auto& [link, nach] : fall.links) fs::create_symlink(nach, ordner_ / link);
+
+    EXPECT_EQ(Datei::atomarSchreiben(ordner_ / "link.nec", "CM neu\nEN\n"), std::nullopt);
+    EXPECT_EQ(inhalt(echt), "CM neu\nEN\n");
+    EXPECT_EQ(rechte(echt), fall.zielVorhanden ? 0640u : 0644u);
+    for (const auto& [link, nach] : fall.links) {
+      EXPECT_TRUE(fs::is_symlink(ordner_ / link)) << link;
+      EXPECT_EQ(fs::read_symlink(ordner_ / link), nach);
+    }
+    EXPECT_THAT(namen(ordner_ / "echt"), ElementsAre("neu.nec"));
+  }
+}
+
+// Where a link leads nowhere a file can be, nothing is written and the link stays.
+TEST_F(DateiTest, VerknuepfungOhneMoeglichesZiel) {
+  fs::create_symlink("fehlt/neu.nec", ordner_ / "ins-leere.nec");
+  fs::create_symlink("schleife-b.nec", ordner_ / "schleife-a.nec");
+  fs::create_symlink("schleife-a.nec", ordner_ / "schleife-b.nec");
+  const std::set<std::string> vorher = namen(ordner_);
+  EXPECT_EQ(Datei::atomarSchreiben(ordner_ / "ins-leere.nec", "CM\nEN\n"),
+            (Datei::Schreibfehler{ENOENT, "Datei oder Ordner nicht vorhanden"}));
+  EXPECT_EQ(Datei::atomarSchreiben(ordner_ / "schleife-a.nec", "CM\nEN\n"),
+            (Datei::Schreibfehler{ELOOP, "Zu viele symbolische Verknüpfungen hintereinander"}));
+  EXPECT_EQ(namen(ordner_), vorher);
+  EXPECT_TRUE(fs::is_symlink(ordner_ / "ins-leere.nec"));
+}
+
+// What is not a regular file is not replaced.
+TEST_F(DateiTest, ErsetztNurGewoehnlicheDateien) {
+  fs::create_directories(ordner_ / "ordner.nec");
+  ASSERT_EQ(::mkfifo((ordner_ / "rohr.nec").c_str(), 0600), 0);
+  EXPECT_EQ(Datei::atomarSchreiben(ordner_ / "ordner.nec", "CM\nEN\n"),
+            (Datei::Schreibfehler{EISDIR, "Das ist ein Ordner, keine Datei"}));
+  EXPECT_EQ(Datei::atomarSchreiben(ordner_ / "rohr.nec", "CM\nEN\n"),
+            (Datei::Schreibfehler{EINVAL,
+                                  "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe"}));
+  EXPECT_TRUE(fs::is_directory(ordner_ / "ordner.nec"));
+  EXPECT_TRUE(fs::is_fifo(ordner_ / "rohr.nec"));
+  EXPECT_THAT(namen(ordner_), ElementsAre("ordner.nec", "rohr.nec"));
+}
+
+// The writer stops short and then fails, as each of these failures does on a real disk: the old
+// file stays whole and no temporary file is left, with and without the flush to the disk.
+TEST_F(DateiTest, KurzesSchreibenLaesstAlteDateiGanz) {
+  struct Fall {
+    int fehler;
+    const char* grund;
+  };
+  for (const bool dauerhaft : {true, false}) {
+    for (const Fall& fall : {Fall{ENOSPC, "Kein Platz mehr auf dem Datenträger"},
+                             Fall{EDQUOT, "Das Speicherkontingent (Quota) ist erschöpft"},
+                             Fall{EFBIG, "Die Datei wird zu groß (Grenze der Dateigröße)"},
+                             Fall{EIO, "Ein-/Ausgabefehler des Datenträgers"}}) {
+      SCOPED_TRACE(fall.grund);
+      const fs::path ziel = ordner_ / "alt.nec";
+      schreiben(ziel, "CM Alt\nEN\n");
+      test::injizierterFehler = fall.fehler;
+      test::schreibaufrufe = 0;
+      const Datei::Schreibweise weise{.dauerhaft = dauerhaft, .schreiben = test::kurzSchreiben};
+      EXPECT_EQ(Datei::atomarSchreiben(ziel, std::string(5000, 'n'), weise),
+                (Datei::Schreibfehler{fall.fehler, fall.grund}));
+      EXPECT_EQ(inhalt(ziel), "CM Alt\nEN\n");
+      EXPECT_THAT(namen(ordner_), ElementsAre("alt.nec"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ferolith
