@@ -107,8 +107,11 @@ class Abgebrochen : public std::runtime_error {
 // `parallelAusfuehren` runs for it start, is ended at once when `token` is stopped: its process
 // group and everything below the watcher is killed and its working folder removed, as at the end
 // of the program. Such a run throws `Abgebrochen`; so does a run about to start under a stopped
-// token. Scopes nest: a run ends when the token of any scope around it is stopped. A value
-// belongs to the thread that made it and must end on that thread, innermost first.
+// token. The start of a program and the stop exclude each other: when `request_stop` returns,
+// every run of the scope has been asked to end and none starts any more (a stop waits the
+// moment a start under way takes). Scopes nest: a run ends when the token of any scope around
+// it is stopped. A value belongs to the thread that made it and must end on that thread,
+// innermost first.
 class AbbruchBereich {
  public:
   explicit AbbruchBereich(std::stop_token token);

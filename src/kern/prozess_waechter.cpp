@@ -196,7 +196,7 @@ void Waechter::anfragen(char anfrage, bool letzte) const {
   if (letzte) schliessen(steuer_);
 }
 
-void Waechter::steuerSchliessen() const {
+void Waechter::steuerSchliessen() {
   const std::scoped_lock sperre(steuerSperre_);
   schliessen(steuer_);
 }

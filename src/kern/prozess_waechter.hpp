@@ -132,7 +132,7 @@ class Waechter {
   void anfragen(char anfrage, bool letzte = false) const;
   void warten();
 
-  void steuerSchliessen() const;
+  void steuerSchliessen();
 
   pid_t waechter_ = -1;
   pid_t programm_ = -1;
