@@ -3,9 +3,13 @@
 // its own (a death test) and reports through its exit code.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <future>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "kern/prozess.hpp"
 #include "kernskripte.hpp"
@@ -75,6 +79,43 @@ TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
         Prozess::alleBeenden();
         verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 3s, "innerhalb der Nachfrist", 3);
         for (const int pid : pids) verlangen(test::prozessVerschwindet(pid), "getoetet", 4);
+        verlangen(reste().empty(), "kein Arbeitsordner", 5);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProzessBeendenTest, EndeUeberGeradeEndendeLaeufeBeendetNichts) {
+  // Eight threads run short programs one after the other, so that the end of the program finds
+  // runs just ending, their watchers released and gone. The process, with SIGPIPE at its
+  // default, ends only by its own exit; every thread stops at its working folder.
+  const auto programm = skript("kurz", "exit 0\n");
+  EXPECT_EXIT(
+      {
+        ::signal(SIGPIPE, SIG_DFL);
+        std::atomic<int> fertig{0};
+        std::atomic<int> abgelehnt{0};
+        std::vector<std::jthread> laeufe;
+        for (int t = 0; t < 8; ++t) {
+          laeufe.emplace_back([&] {
+            try {
+              for (;;) {
+                Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
+                ++fertig;
+              }
+            } catch (const std::filesystem::filesystem_error&) {
+              // The refused folder (or, for a run caught in its very start, its folder removed
+              // by the end of the program).
+              ++abgelehnt;
+            } catch (...) {
+            }
+          });
+        }
+        verlangen(test::warteBis([&] { return fertig >= 40; }), "Laeufe enden", 2);
+        Prozess::alleBeenden();
+        laeufe.clear();
+        verlangen(abgelehnt == 8, "jeder Faden am Arbeitsordner beendet", 3);
+        verlangen(test::warteBis([&] { return prozesseImTmp().empty(); }), "kein Rest", 4);
         verlangen(reste().empty(), "kein Arbeitsordner", 5);
         std::_Exit(0);
       },
