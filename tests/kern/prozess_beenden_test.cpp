@@ -69,10 +69,18 @@ TEST_F(ProzessBeendenTest, LaufendeLaeufeEndenMitIhrerGruppeUndIhrenOrdnern) {
 }
 
 TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
-  const auto programm = skript("stur", "trap '' TERM\nwhile :; do sleep 1; done\n");
+  // The script says when its trap is set: a SIGTERM that came before would end it at once and
+  // leave the grace period untested.
+  const auto programm = skript("stur", "trap '' TERM\n: > bereit\nwhile :; do sleep 1; done\n");
   EXPECT_EXIT(
       {
         auto lauf = imHintergrund(programm, 1);
+        const auto bereit = [this] {
+          for (const auto& ordner : std::filesystem::directory_iterator(tmp()))
+            if (std::filesystem::exists(ordner.path() / "bereit")) return true;
+          return false;
+        };
+        verlangen(test::warteBis(bereit), "Signal ignoriert", 2);
         const auto pids = prozesseImTmp();
         verlangen(!pids.empty(), "Lauf gestartet", 2);
         const auto beginn = Uhr::now();
@@ -80,6 +88,8 @@ TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
         verlangen(Uhr::now() - beginn <= Prozess::nachfrist + 3s, "innerhalb der Nachfrist", 3);
         for (const int pid : pids) verlangen(test::prozessVerschwindet(pid), "getoetet", 4);
         verlangen(reste().empty(), "kein Arbeitsordner", 5);
+        verlangen(lauf.wait_for(test::grosszuegig) == std::future_status::ready, "Lauf zurueck", 6);
+        verlangen(lauf.get().lauf.status == SIGKILL, "erst mit SIGKILL beendet", 7);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
