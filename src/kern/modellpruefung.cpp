@@ -9,7 +9,7 @@
 #include <map>
 
 #include "kern/ausdruck.hpp"
-#include "kern/prozess.hpp"
+#include "kern/prozess_vertrag.hpp"
 #include "kern/text.hpp"
 #include "kern/zeichen.hpp"
 
@@ -310,15 +310,22 @@ std::string dauer(double sekunden) {
 
 std::string anzahl(double wert) { return formatiert("%.0f", wert); }
 
+// "A", "A und B", "A, B und C".
+std::string aufzaehlung(const std::vector<std::string>& teile) {
+  std::string text;
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    if (i > 0) text += i + 1 == teile.size() ? " und " : ", ";
+    text += teile[i];
+  }
+  return text;
+}
+
 // "11 Segmenten", with the directions and near-field points behind it when there are any.
 std::string ausgabeTeile(const Aufwand& a) {
   std::vector<std::string> teile{anzahl(a.segmente) + " Segmenten"};
   if (a.richtungen > 0) teile.push_back(anzahl(a.richtungen) + " Richtungen (RP)");
   if (a.feldpunkte > 0) teile.push_back(anzahl(a.feldpunkte) + " Nahfeldpunkten (NE/NH)");
-  std::string text = teile.front();
-  for (std::size_t i = 1; i < teile.size(); ++i)
-    text += (i + 1 < teile.size() ? ", " : " und ") + teile[i];
-  return text;
+  return aufzaehlung(teile);
 }
 
 std::optional<std::string> aufwandPruefen(const Aufwand& a) {
@@ -533,16 +540,6 @@ bool gewinnKeineZahl(const FrequenzErgebnis& f) {
   if (const auto maximum = f.maxGewinn()) return !std::isfinite(maximum->gesamt);
   return !f.diagramm.empty() && std::all_of(f.diagramm.begin(), f.diagramm.end(),
                                             [](const Richtung& r) { return std::isnan(r.gesamt); });
-}
-
-// "A", "A und B", "A, B und C".
-std::string aufzaehlung(const std::vector<std::string>& teile) {
-  std::string text;
-  for (std::size_t i = 0; i < teile.size(); ++i) {
-    if (i > 0) text += i + 1 == teile.size() ? " und " : ", ";
-    text += teile[i];
-  }
-  return text;
 }
 
 }  // namespace

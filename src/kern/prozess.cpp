@@ -142,7 +142,7 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
   struct stat info {};
   if (datei.fd() < 0 || ::fstat(datei.fd(), &info) != 0) return {};
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return {};
-  const std::size_t grenze = Waechterprotokoll::dateiGrenze();
+  const std::size_t grenze = dateiGrenze();
   const auto zuGross = [name, grenze](double bytes) {
     return Ausgabe{std::nullopt,
                    formatiert("Die Ausgabe „%s“ ist mit %s zu groß (höchstens %s)", name,

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace ferolith::Prozess {
+#include "kern/prozess_vertrag.hpp"
 
-// The time limit of every kernel run, seconds.
-inline constexpr double standardZeitlimit = 300;
+namespace ferolith::Prozess {
 
 // How long a program may take to end after SIGTERM before it is killed, and how long its
 // standard error may stay open after it ended (a descendant outside its group holding the pipe).
@@ -22,13 +21,6 @@ inline constexpr std::chrono::seconds nachfrist{2};
 // What of standard error a run keeps: its last 64 KiB, which hold how the program ended. A
 // kernel that floods it must not fill the memory.
 inline constexpr std::size_t fehlerTextGrenze = 64 * 1024;
-
-// The largest file a kernel run may write (512 MiB), and so the largest output it reads. The
-// largest real outputs are tens of MB. A kernel that writes on without end (a typo in a step
-// count) is stopped there instead of filling the temporary folder, which may be memory, and its
-// output is refused with a message instead of taking the memory. Under a smaller file size
-// limit of the program (ulimit -f) that one counts.
-inline constexpr std::size_t ausgabeGrenze = std::size_t{512} * 1024 * 1024;
 
 // A working folder "nec-" + 8 upper-case hex digits in the temporary folder, created exclusively
 // and readable only by the user. Removed with all its content by `entfernen`, or when the value

@@ -4,11 +4,9 @@
 // run ends with its folder even when this program is killed or crashes.
 #pragma once
 
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -20,6 +18,7 @@
 
 #include "kern/deskriptor.hpp"
 #include "kern/prozess.hpp"
+#include "kern/prozess_vertrag.hpp"
 
 namespace ferolith::Prozess {
 
@@ -29,50 +28,6 @@ inline constexpr const char* waechterName = "ferolith-waechter";
 // Where the watcher program is, looked for as nec2c is: beside the running program, then in
 // "share/ferolith" beside the folder of the running program. None when it is in neither.
 std::optional<std::filesystem::path> waechterFinden(const std::filesystem::path& programmOrdner);
-
-// How the runner and the watcher program talk. The watcher is started as
-//   ferolith-waechter <folder> <program> [<argument> ...]
-// with standard output on /dev/null, standard error on the pipe that is to be the kernel's,
-// `steuerFd` its end of a stream socket pair that carries the runner's requests and
-// `berichtFd` the write end of the watcher's reports; nothing else open. The requests go over a
-// socket, not a pipe, so that the runner can send them with MSG_NOSIGNAL: a watcher that is
-// gone (killed from outside, or ended a moment ago) makes the send fail, and never raises
-// SIGPIPE in a program that may not ignore it.
-namespace Waechterprotokoll {
-
-inline constexpr int steuerFd = 3;
-inline constexpr int berichtFd = 4;
-
-// Requests, one byte each: SIGTERM to the kernel's group; SIGKILL to the group; the run is over
-// and its folder is the runner's again. The control socket closing without the last means the
-// runner is gone: the watcher ends the run and removes the folder itself.
-inline constexpr char beenden = 'T';
-inline constexpr char toeten = 'K';
-inline constexpr char freigeben = 'E';
-
-// Two reports: first whether the kernel started (`wert` the error of the start, 0 when it runs,
-// then `programm` is its process), then once it has ended and everything below the watcher is
-// gone (`wert` its status: exit code, or the number of the signal that ended it, and then
-// `durchSignal` is set).
-struct Bericht {
-  int wert = 0;
-  pid_t programm = -1;
-  bool durchSignal = false;
-};
-
-// The size up to which the kernel and whatever it starts may write a file: `ausgabeGrenze`, or
-// the smaller limit this program runs under (ulimit -f). The watcher sets it for the kernel; a
-// write beyond it fails, and SIGXFSZ ends a program that keeps its default action, so a kernel
-// that writes without end stops there instead of filling the temporary folder (which may be
-// memory). The runner takes an output of this size as one that was stopped.
-inline std::size_t dateiGrenze() {
-  rlimit grenze{};
-  if (::getrlimit(RLIMIT_FSIZE, &grenze) != 0 || grenze.rlim_cur == RLIM_INFINITY)
-    return ausgabeGrenze;
-  return static_cast<std::size_t>(std::min<rlim_t>(grenze.rlim_cur, ausgabeGrenze));
-}
-
-}  // namespace Waechterprotokoll
 
 // What ends a run when its watcher is gone before it reported the end (killed from outside):
 // the kernel's group is killed and the folder removed all the same.

@@ -65,22 +65,25 @@ qint64 kernPidLesen(const QString& pidDatei) {
   return pid.readAll().trimmed().toLongLong();
 }
 
-// What tells one process from a later one with the same pid: its start time since boot (the
-// 22nd field of /proc/PID/stat); empty when there is no such process.
-QByteArray startzeit(qint64 pid) {
+// The fields of /proc/PID/stat behind the process's name, from its state on (the third field);
+// none when there is no such process. The name may hold spaces and parentheses.
+QList<QByteArray> statFelder(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
   if (!stat.open(QIODevice::ReadOnly)) return {};
   const QByteArray zeile = stat.readAll();
-  const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+  return zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+}
+
+// What tells one process from a later one with the same pid: its start time since boot (the
+// 22nd field of /proc/PID/stat); empty when there is no such process.
+QByteArray startzeit(qint64 pid) {
+  const QList<QByteArray> felder = statFelder(pid);
   return felder.size() > 19 && felder[0] != "Z" ? felder[19] : QByteArray();
 }
 
 // The parent of a process (the fourth field of /proc/PID/stat); 0 when it is gone.
 qint64 elternVon(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray zeile = stat.readAll();
-  const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+  const QList<QByteArray> felder = statFelder(pid);
   return felder.size() > 1 ? felder[1].toLongLong() : 0;
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,13 +78,30 @@ class Dateigrenze {
   rlimit alt_{};
 };
 
-// Whether a process still exists (a zombie counts as gone: it runs no more code).
-inline bool prozessLebt(int pid) {
+// A process as /proc/PID/stat shows it: its state letter ('R', 'S', 'Z' for a zombie …) and its
+// parent.
+struct ProzessStand {
+  char zustand = 0;
+  int eltern = -1;
+};
+
+// None when the process is gone. The fields are read behind the name's closing parenthesis: the
+// name itself may hold spaces and parentheses.
+inline std::optional<ProzessStand> prozessStand(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string zeile;
-  if (!std::getline(stat, zeile)) return false;
+  if (!std::getline(stat, zeile)) return std::nullopt;
   const auto klammer = zeile.rfind(')');
-  return klammer != std::string::npos && klammer + 2 < zeile.size() && zeile[klammer + 2] != 'Z';
+  if (klammer == std::string::npos || klammer + 2 >= zeile.size()) return std::nullopt;
+  ProzessStand stand;
+  std::istringstream(zeile.substr(klammer + 2)) >> stand.zustand >> stand.eltern;
+  return stand;
+}
+
+// Whether a process still exists (a zombie counts as gone: it runs no more code).
+inline bool prozessLebt(int pid) {
+  const auto stand = prozessStand(pid);
+  return stand && stand->zustand != 'Z';
 }
 
 // How long a test waits for a condition: the margin of a busy two-core machine, far beyond what

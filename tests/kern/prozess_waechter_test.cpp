@@ -17,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <stop_token>
 #include <thread>
 
@@ -50,32 +49,11 @@ class SigpipeWieVorgegeben {
   struct sigaction alt_ {};
 };
 
-// The parent of a process (from /proc/PID/stat); -1 when it is gone.
-pid_t elternVon(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string zeile;
-  if (!std::getline(stat, zeile)) return -1;
-  std::istringstream rest(zeile.substr(zeile.rfind(')') + 2));
-  char zustand = 0;
-  pid_t eltern = -1;
-  rest >> zustand >> eltern;
-  return eltern;
-}
-
 std::string nameVon(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
   std::getline(comm, name);
   return name;
-}
-
-// A zombie: ended, not yet reaped by its parent.
-bool istZombie(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string zeile;
-  std::getline(stat, zeile);
-  const auto klammer = zeile.rfind(')');
-  return klammer != std::string::npos && klammer + 2 < zeile.size() && zeile[klammer + 2] == 'Z';
 }
 
 class ProzessWaechterTest : public test::KernUmgebung {
@@ -101,7 +79,8 @@ class ProzessWaechterTest : public test::KernUmgebung {
 
   // The watcher of a running kernel: its parent, known by its name.
   pid_t waechterVon(pid_t kern) const {
-    const pid_t waechter = elternVon(kern);
+    const auto stand = test::prozessStand(kern);
+    const pid_t waechter = stand ? stand->eltern : -1;
     // The name as the system keeps it, cut to 15 bytes.
     EXPECT_EQ(nameVon(waechter), std::string(Prozess::waechterName).substr(0, 15));
     return waechter;
@@ -174,7 +153,10 @@ TEST_F(ProzessWaechterTest, AnfragenAnEinenWaechterDerFortIstBleibenFolgenlos) {
     if (waechterPid > 0) {
       ASSERT_EQ(::kill(waechterPid, SIGKILL), 0);
       // A child of this process: it stays a zombie until the value reaps it.
-      ASSERT_TRUE(test::warteBis([&] { return istZombie(waechterPid); }));
+      ASSERT_TRUE(test::warteBis([&] {
+        const auto stand = test::prozessStand(waechterPid);
+        return stand && stand->zustand == 'Z';
+      }));
     }
 
     std::vector<std::jthread> fragende;

@@ -17,8 +17,9 @@
 
 #include <cerrno>
 
+#include "kern/deskriptor.hpp"
 #include "kern/ordner_entfernen.hpp"
-#include "kern/prozess_waechter.hpp"
+#include "kern/prozess_vertrag.hpp"
 
 namespace {
 
@@ -61,7 +62,7 @@ void schliessenAb(unsigned von) {
   signaleSetzen(SIG_DFL);
   ::setpgid(0, 0);
   // Soft and hard limit alike, so that the kernel cannot raise it again.
-  const auto grenze = static_cast<rlim_t>(P::dateiGrenze());
+  const auto grenze = static_cast<rlim_t>(ferolith::Prozess::dateiGrenze());
   const rlimit dateien{grenze, grenze};
   if (fehler == 0 && ::setrlimit(RLIMIT_FSIZE, &dateien) != 0) fehler = errno;
   if (fehler == 0 && ::chdir(ordner) != 0) fehler = errno;

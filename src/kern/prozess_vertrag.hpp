@@ -1,0 +1,68 @@
+// What the process runner, its watcher program and the pre-check agree on about a kernel run:
+// the limits of a run, and how the runner and the watcher talk. Standard C++ and POSIX only, so
+// that the small watcher program includes nothing of the runner, and the pre-check nothing of
+// running programs.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace ferolith::Prozess {
+
+// The time limit of every kernel run, seconds.
+inline constexpr double standardZeitlimit = 300;
+
+// The largest file a kernel run may write (512 MiB), and so the largest output it reads. The
+// largest real outputs are tens of MB. A kernel that writes on without end (a typo in a step
+// count) is stopped there instead of filling the temporary folder, which may be memory, and its
+// output is refused with a message instead of taking the memory.
+inline constexpr std::size_t ausgabeGrenze = std::size_t{512} * 1024 * 1024;
+
+// The size up to which a kernel and whatever it starts may write a file: `ausgabeGrenze`, or
+// the smaller limit this program runs under (ulimit -f). The watcher sets it for the kernel; a
+// write beyond it fails, and SIGXFSZ ends a program that keeps its default action. The runner
+// takes an output of this size as one that was stopped, and the pre-check refuses a model whose
+// output would go beyond it.
+inline std::size_t dateiGrenze() {
+  rlimit grenze{};
+  if (::getrlimit(RLIMIT_FSIZE, &grenze) != 0 || grenze.rlim_cur == RLIM_INFINITY)
+    return ausgabeGrenze;
+  return static_cast<std::size_t>(std::min<rlim_t>(grenze.rlim_cur, ausgabeGrenze));
+}
+
+// How the runner and the watcher talk. The watcher is started as
+//   ferolith-waechter <folder> <program> [<argument> ...]
+// with standard input and output on /dev/null, standard error on the pipe that is to be the
+// kernel's, `steuerFd` its end of a stream socket pair that carries the runner's requests and
+// `berichtFd` the write end of the watcher's reports; nothing else open. The requests go over a
+// socket, not a pipe, so that the runner can send them with MSG_NOSIGNAL: a watcher that is
+// gone (killed from outside, or ended a moment ago) makes the send fail, and never raises
+// SIGPIPE in a program that may not ignore it.
+namespace Waechterprotokoll {
+
+inline constexpr int steuerFd = 3;
+inline constexpr int berichtFd = 4;
+
+// Requests, one byte each: SIGTERM to the kernel's group; SIGKILL to the group; the run is over
+// and its folder is the runner's again. The control socket closing without the last means the
+// runner is gone: the watcher ends the run and removes the folder itself.
+inline constexpr char beenden = 'T';
+inline constexpr char toeten = 'K';
+inline constexpr char freigeben = 'E';
+
+// Two reports: first whether the kernel started (`wert` the error of the start, 0 when it runs,
+// then `programm` is its process), then once it has ended and everything below the watcher is
+// gone (`wert` its status: exit code, or the number of the signal that ended it, and then
+// `durchSignal` is set).
+struct Bericht {
+  int wert = 0;
+  pid_t programm = -1;
+  bool durchSignal = false;
+};
+
+}  // namespace Waechterprotokoll
+
+}  // namespace ferolith::Prozess
