@@ -27,7 +27,7 @@ constexpr int kGliederDerKette = 40;
 // settle it, more would only hide a broken folder.
 constexpr int kNamensVersuche = 16;
 
-Schreibfehler systemFehler(int nummer) { return {nummer, systemGrund(nummer)}; }
+Schreibfehler fehlerVon(int nummer) { return {nummer, systemGrund(nummer)}; }
 
 std::string genannt(const fs::path& pfad) { return "„" + pfad.string() + "“"; }
 
@@ -47,18 +47,20 @@ int verknuepfungenFolgen(fs::path& pfad) {
 }
 
 // Whether the existing file at `pfad` with permissions `rechte` may be replaced. The rename
-// would go around the file's own write permission, so it is asked for here.
+// would go around the file's own write permission, so it is asked for here, for the identity
+// that the rename and the new file use (the effective one, not the real one access(2) asks
+// for).
 std::optional<Schreibfehler> schreibschutz(const fs::path& pfad, mode_t rechte) {
   int nummer = EACCES;
   if ((rechte & 0222) != 0) {
-    if (::access(pfad.c_str(), W_OK) == 0) return std::nullopt;
+    if (::faccessat(AT_FDCWD, pfad.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
     nummer = errno;
   }
   // EPERM: the file is immutable. Other failures (a program running from the file) do not stop
   // a rename; the steps below say what the system refuses.
   if (nummer == EACCES || nummer == EPERM)
     return Schreibfehler{EACCES, "Die Datei ist schreibgeschützt"};
-  if (nummer == EROFS) return systemFehler(nummer);
+  if (nummer == EROFS) return fehlerVon(nummer);
   return std::nullopt;
 }
 
@@ -70,11 +72,11 @@ struct Temporaer {
 
 // A temporary file in `ordner`, its name free of the target's, so even a target name of 255
 // bytes leaves room. Created new (never an existing file followed) with `rechte` and the umask.
-Temporaer temporaerAnlegen(const fs::path& ordner, mode_t rechte) {
+Temporaer temporaerAnlegen(const fs::path& ordner, mode_t rechte, Anlegeaufruf anlegen) {
   Temporaer t;
   for (int versuch = 0; versuch < kNamensVersuche; ++versuch) {
     t.pfad = ordner / (".ferolith-" + Uuid().text().substr(0, 8) + ".tmp");
-    t.datei = Deskriptor(::open(t.pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, rechte));
+    t.datei = Deskriptor(anlegen(t.pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, rechte));
     t.fehler = t.datei.fd() < 0 ? errno : 0;
     if (t.fehler != EEXIST) return t;
   }
@@ -85,7 +87,7 @@ Temporaer temporaerAnlegen(const fs::path& ordner, mode_t rechte) {
 Schreibfehler anlegefehler(int nummer, const fs::path& ordner) {
   if (nummer == EACCES || nummer == EPERM)
     return {nummer, "Im Ordner " + genannt(ordner) + " darf keine Datei angelegt werden"};
-  return systemFehler(nummer);
+  return fehlerVon(nummer);
 }
 
 // The rename is only durable once the folder is on disk too. It has happened either way, and the
@@ -103,9 +105,10 @@ std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_v
   std::error_code ohneOrt;
   fs::path ziel = fs::absolute(pfad, ohneOrt);
   if (ohneOrt) ziel = pfad;
-  if (const int fehler = verknuepfungenFolgen(ziel)) return systemFehler(fehler);
+  if (const int fehler = verknuepfungenFolgen(ziel)) return fehlerVon(fehler);
   struct stat alt {};
-  const bool vorhanden = ::stat(ziel.c_str(), &alt) == 0;
+  const bool vorhanden = weise.status(ziel.c_str(), &alt) == 0;
+  if (!vorhanden && errno != ENOENT) return fehlerVon(errno);
   if (vorhanden && !S_ISREG(alt.st_mode))
     return Schreibfehler{S_ISDIR(alt.st_mode) ? EISDIR : EINVAL, keineDatei(alt.st_mode)};
   if (vorhanden) {
@@ -115,11 +118,13 @@ std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_v
   const fs::path ordner = ziel.parent_path();
   // Private from the start when it replaces a file: that file's permissions follow before its
   // text does. A new file's permissions are those every new file gets, so they show no more.
-  Temporaer temporaer = temporaerAnlegen(ordner, vorhanden ? 0600 : weise.neueRechte);
+  Temporaer temporaer =
+      temporaerAnlegen(ordner, vorhanden ? 0600 : weise.neueRechte, weise.anlegen);
   if (temporaer.fehler != 0) return anlegefehler(temporaer.fehler, ordner);
   int fehler = 0;
-  // The old file's permissions go over to the new one (a script stays executable).
-  if (vorhanden && ::fchmod(temporaer.datei.fd(), alt.st_mode & 07777) != 0) fehler = errno;
+  // The old file's permissions go over to the new one (a script stays executable). Not its
+  // set-user-ID, set-group-ID or sticky bit: a file this program writes never gains them.
+  if (vorhanden && ::fchmod(temporaer.datei.fd(), alt.st_mode & 0777) != 0) fehler = errno;
   if (fehler == 0)
     fehler = ganzSchreiben(temporaer.datei.fd(), text.data(), text.size(), weise.schreiben);
   if (fehler == 0 && weise.dauerhaft && ::fsync(temporaer.datei.fd()) != 0) fehler = errno;
@@ -127,7 +132,7 @@ std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_v
   if (fehler == 0 && ::rename(temporaer.pfad.c_str(), ziel.c_str()) != 0) fehler = errno;
   if (fehler != 0) {
     ::unlink(temporaer.pfad.c_str());
-    return systemFehler(fehler);
+    return fehlerVon(fehler);
   }
   if (weise.dauerhaft) ordnerSichern(ordner);
   return std::nullopt;

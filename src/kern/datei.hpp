@@ -2,6 +2,8 @@
 // run's scratch deck, and the German reasons why a file operation failed.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -14,6 +16,10 @@
 
 namespace ferolith::Datei {
 
+// stat(2), and open(2) with the permissions of a file it creates.
+using Statusaufruf = int (*)(const char* pfad, struct stat* art);
+using Anlegeaufruf = int (*)(const char* pfad, int art, mode_t rechte);
+
 // How `atomarSchreiben` writes; what differs between the user's files and a run's scratch deck.
 struct Schreibweise {
   // The file and then its folder are flushed to the disk before the call returns, so the new
@@ -22,9 +28,15 @@ struct Schreibweise {
   // The permissions of a file that is not there yet, narrowed by the umask (or set by the
   // folder's default ACL) as for any new file. An existing file keeps its own.
   mode_t neueRechte = 0666;
-  // The system call that writes the text; tests put one here that stops short and fails, or
-  // that looks at the temporary file. Its first call finds the temporary file with its final
-  // permissions and still empty.
+  // The system calls of a save, for tests: one that looks at the target and fails as a
+  // network file system may (EIO, ESTALE); one that creates the temporary file and looks at it
+  // at once, before anything else is done to it; one that writes the text and stops short and
+  // fails, or looks at the temporary file, whose first call finds it with its final permissions
+  // and still empty.
+  Statusaufruf status = ::stat;
+  Anlegeaufruf anlegen = [](const char* pfad, int art, mode_t rechte) {
+    return ::open(pfad, art, rechte);
+  };
   Schreibaufruf schreiben = ::write;
 };
 
@@ -45,9 +57,12 @@ struct Schreibfehler {
 // size limit or a crash leaves the old file whole and no temporary file behind.
 // - A link is followed, also one to a file that is not there yet: its target is written, and
 //   the link stays a link.
-// - An existing file keeps its permissions. The temporary file is created readable by the user
-//   alone and has them before the first byte of text goes in, so a private deck is never
-//   readable by others, not even for a moment.
+// - An existing file keeps its permission bits (0777; no set-user-ID, set-group-ID or sticky
+//   bit goes over to the new file). The temporary file is created readable by the user alone
+//   and has them before the first byte of text goes in, so a private deck is never readable by
+//   others, not even for a moment.
+// - Only a target that is not there is a new file. When the system cannot say what is there (an
+//   I/O error, a stale network file), nothing is written: the checks above need to know.
 // - A file the user may not write is not replaced (the atomic rename would go around its
 //   permissions), nor one without any write permission bit: its owner made it read-only, and
 //   root, who may write anything, respects that as editors do.

@@ -67,6 +67,16 @@ class DateiTest : public ::testing::Test {
  protected:
   PrivaterTmp tmp_{"datei"};
   const fs::path ordner_ = tmp_.tmp();
+
+  // A new folder in the test's folder that nobody can reach: the test's root is the user's
+  // alone otherwise. For the tests that check permissions as nobody.
+  fs::path ordnerFuerNiemand(const std::string& name) {
+    const fs::path ordner = ordner_ / name;
+    fs::create_directories(ordner);
+    EXPECT_EQ(::chmod(tmp_.wurzel().c_str(), 0755), 0);
+    EXPECT_EQ(::chmod(ordner_.c_str(), 0755), 0);
+    return ordner;
+  }
 };
 
 TEST_F(DateiTest, SchreibtNeuUndErsetztGanz) {
@@ -94,7 +104,9 @@ TEST_F(DateiTest, TemporaereDateiHatVorDemTextDieRechteDerAlten) {
   };
   for (const Fall& fall :
        {Fall{0600, 0666, 0600}, Fall{0640, 0666, 0640}, Fall{0755, 0666, 0755},
-        Fall{0660, 0600, 0660}, Fall{std::nullopt, 0666, 0644}, Fall{std::nullopt, 0600, 0600}}) {
+        Fall{0660, 0600, 0660}, Fall{std::nullopt, 0666, 0644}, Fall{std::nullopt, 0600, 0600},
+        // Set-user-ID, set-group-ID and sticky bit stay behind: a saved file never gains them.
+        Fall{04755, 0666, 0755}, Fall{02750, 0666, 0750}, Fall{01644, 0666, 0644}}) {
     SCOPED_TRACE(fall.alt ? "alt " + std::to_string(*fall.alt) : std::string("neu"));
     const fs::path ziel = ordner_ / "privat.nec";
     fs::remove(ziel);
@@ -102,9 +114,13 @@ TEST_F(DateiTest, TemporaereDateiHatVorDemTextDieRechteDerAlten) {
     test::beobachtet = {};
     Datei::Schreibweise weise;
     weise.neueRechte = fall.neueRechte;
+    weise.anlegen = test::beobachtendAnlegen;
     weise.schreiben = test::beobachtendSchreiben;
     EXPECT_EQ(Datei::atomarSchreiben(ziel, "CM geheim\nEN\n", weise), std::nullopt);
     const test::Beobachtung& gesehen = test::beobachtet;
+    // The moment it is there, before its permissions are set: no wider than the end result.
+    ASSERT_TRUE(gesehen.angelegt);
+    EXPECT_EQ(*gesehen.angelegt & ~fall.erwartet, 0u) << std::oct << *gesehen.angelegt;
     ASSERT_GE(gesehen.aufrufe, 1);
     EXPECT_EQ(gesehen.rechte, fall.erwartet);
     EXPECT_EQ(gesehen.groesse, 0);
@@ -154,16 +170,56 @@ TEST_F(DateiTest, SchreibgeschuetzteDateiBleibt) {
   EXPECT_EQ(inhalt(ordner_ / "kopie.nec"), "CM neu\nEN\n");
 }
 
+// A file with write permission for its owner alone, in a folder anyone may write to: an
+// ordinary user who is not the owner may not replace it, though the rename would let them. As
+// root the permissions are those of nobody for the test, so the check must ask for the identity
+// that writes files, not for the real one (which is root's).
+TEST_F(DateiTest, FremdeDateiWirdNichtErsetzt) {
+  const fs::path offen = ordnerFuerNiemand("offen");
+  const fs::path ziel = offen / "fremd.nec";
+  schreiben(ziel, "CM alt\nEN\n", 0644);
+  ASSERT_EQ(::chmod(offen.c_str(), 0777), 0);
+  std::optional<Datei::Schreibfehler> fehler;
+  {
+    const test::OhneVorrechte ohne;
+    if (!ohne.wirksam() || ::geteuid() != 0)
+      GTEST_SKIP() << "needs root to make a file of another user (0464 covers ordinary users)";
+    fehler = Datei::atomarSchreiben(ziel, "CM neu\nEN\n");
+  }
+  EXPECT_EQ(fehler, (Datei::Schreibfehler{EACCES, "Die Datei ist schreibgeschützt"}));
+  EXPECT_EQ(inhalt(ziel), "CM alt\nEN\n");
+  EXPECT_THAT(namen(offen), ElementsAre("fremd.nec"));
+}
+
+// When the system cannot say what is at the target, nothing is written: the file might be there
+// with permissions the save must keep, or write-protected. Only a missing file is a new one.
+TEST_F(DateiTest, UnklarerZustandDesZielsVerhindertDasSichern) {
+  struct Fall {
+    int fehler;
+    const char* grund;
+  };
+  for (const Fall& fall : {Fall{EIO, "Ein-/Ausgabefehler des Datenträgers"},
+                           Fall{ESTALE, "Die Datei auf dem Netzlaufwerk ist nicht mehr gültig"},
+                           Fall{ENOMEM, "Nicht genug Arbeitsspeicher"}}) {
+    SCOPED_TRACE(fall.grund);
+    const fs::path ziel = ordner_ / "privat.nec";
+    schreiben(ziel, "CM alt\nEN\n", 0600);
+    test::injizierterFehler = fall.fehler;
+    const Datei::Schreibweise weise{.status = test::statScheitert};
+    EXPECT_EQ(Datei::atomarSchreiben(ziel, "CM neu\nEN\n", weise),
+              (Datei::Schreibfehler{fall.fehler, fall.grund}));
+    EXPECT_EQ(inhalt(ziel), "CM alt\nEN\n");
+    EXPECT_EQ(rechte(ziel), 0600u);
+    EXPECT_THAT(namen(ordner_), ElementsAre("privat.nec"));
+  }
+}
+
 // The file may be written, its folder takes no new file: the old text stays, and the reason
 // names the folder. As root the permissions are those of nobody for the test.
 TEST_F(DateiTest, OrdnerOhneSchreibrechtBehaeltDieAlteDatei) {
-  const fs::path gesperrt = ordner_ / "gesperrt";
-  fs::create_directories(gesperrt);
+  const fs::path gesperrt = ordnerFuerNiemand("gesperrt");
   const fs::path ziel = gesperrt / "antenne.nec";
   schreiben(ziel, "CM alt\nEN\n", 0666);
-  // nobody must find the folder: the test's root is the user's alone.
-  ASSERT_EQ(::chmod(tmp_.wurzel().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(ordner_.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(gesperrt.c_str(), 0555), 0);
   std::optional<Datei::Schreibfehler> fehler;
   {
