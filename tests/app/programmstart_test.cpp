@@ -17,9 +17,11 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "kern/beispiele.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -368,6 +370,15 @@ class ProgrammstartTest : public QObject {
     }
     gerechnet(app);
     QCOMPARE(app.ergebnis()->kern, std::string("NEC-2 (nec2c)"));
+  }
+
+  // nec2c is never said to be replaced by itself: a listed nec2c without its program leaves the
+  // job to the nec2c that finds its own.
+  void nec2cOhneProgrammSagtNichts() {
+    AppModell app;
+    app.setKerne({std::make_shared<const Nec2cKern>(std::filesystem::path("/gibt/es/nicht"))});
+    QCOMPARE(startBehandeln(app, lesen("ferolith --kern nec2c")), QStringList());
+    gerechnet(app);
   }
 
   void schnappschussSchreibtEinPng() {
