@@ -7,7 +7,7 @@
 // rounds of each, and compares the best rounds of (1) and (3): on a machine shared with other work
 // the best round is the one least disturbed.
 //
-//   build/bin/bench_frequenzgang [rounds]
+//   build/bin/bench_frequenzgang [runden]
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -4,7 +4,7 @@
 // animation; prints the median of the frames. With FEROLITH_SCHNAPPSCHUESSE set to a folder the
 // last frame of each case is saved there.
 //
-//   build/bin/bench_ansicht_3d [frames]
+//   build/bin/bench_ansicht_3d [bilder]
 
 #include "ansichten/ansicht_3d.hpp"
 

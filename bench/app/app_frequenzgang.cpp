@@ -5,7 +5,7 @@
 // ratios (on a machine shared with other work, run many rounds: the load moves either figure by
 // several per cent).
 //
-//   build/bin/bench_app_frequenzgang [rounds]
+//   build/bin/bench_app_frequenzgang [runden]
 
 #include <QCoreApplication>
 #include <QEventLoop>

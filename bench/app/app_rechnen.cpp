@@ -3,7 +3,7 @@
 // stored result, when the compute job has ended. The 300 ms delay and the kernel's run are idle
 // time of the GUI thread and count for nothing. Prints the median and the largest of the rounds.
 //
-//   build/bin/bench_app_rechnen [rounds]
+//   build/bin/bench_app_rechnen [runden]
 
 #include <time.h>
 

@@ -8,7 +8,7 @@
 //
 // The number of wires is the second argument (200 by default; 20000 for a wire grid).
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [rounds] [wires]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [runden] [drähte]
 
 #include <QApplication>
 #include <QKeyEvent>
