@@ -212,6 +212,12 @@ class DokumentTest : public QObject {
                                << "Mein Dipol";
     QTest::newRow("Umlaute") << "Quad für 10 m.nec" << QByteArray("CM Würfel ß\nCE\nEN\n")
                              << "Würfel ß";
+    // As Windows editors write UTF-8: the first line stays a line of the deck.
+    QTest::newRow("Byte-Order-Mark") << "bom.nec"
+                                     << QByteArray(
+                                            "\xEF\xBB\xBF"
+                                            "CM Mit BOM\nCE\nEN\n")
+                                     << "Mit BOM";
   }
   void oeffnenBenenntNachDatei() {
     QFETCH(QString, dateiname);

@@ -93,6 +93,10 @@ std::variant<std::string, QString> textLesen(const QString& pfad) {
   std::string text(inhalt.constData(), static_cast<std::size_t>(inhalt.size()));
   if (const std::size_t stelle = Zeichen::ungueltigAb(text); stelle < text.size())
     return lesefehler(pfad, keinUtf8(pfad, text, stelle));
+  // Windows editors begin UTF-8 with a byte order mark; left standing, it would make the first
+  // line no card and no comment, and that line would be lost without a word.
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.starts_with(bom)) text.erase(0, bom.size());
   return text;
 }
 
