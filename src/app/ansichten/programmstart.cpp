@@ -48,10 +48,6 @@ bool istOption(const QString& argument) {
   return false;
 }
 
-QString genanntesArgument(const QString& argument) {
-  return QStringLiteral("\u201e%1\u201c").arg(argument);
-}
-
 // One line for each argument of the list that has no effect, in the order of the list.
 QStringList uebergangenIn(const QStringList& argumente) {
   std::map<qsizetype, QString> zeilen;
@@ -70,15 +66,14 @@ QStringList uebergangenIn(const QStringList& argumente) {
     for (qsizetype i = erste; i >= 0; i = argumente.indexOf(option, i + 1)) {
       erklaeren(i);
       if (i + 1 >= argumente.size()) {
-        if (i == erste)
-          zeilen[i] = QStringLiteral("%1 ohne Wert übergangen.").arg(genanntesArgument(option));
+        if (i == erste) zeilen[i] = QStringLiteral("%1 ohne Wert übergangen.").arg(genannt(option));
         continue;
       }
       erklaeren(i + 1);
       if (i != erste && !istOption(argumente[i + 1]))
         zeilen[i] = QStringLiteral("%1 übergangen: es gilt das erste %2.")
-                        .arg(genanntesArgument(option + u' ' + argumente[i + 1]),
-                             genanntesArgument(option + u' ' + argumente[erste + 1]));
+                        .arg(genannt(option + u' ' + argumente[i + 1]),
+                             genannt(option + u' ' + argumente[erste + 1]));
     }
   }
   for (qsizetype i = 0; i < argumente.size(); ++i) {
@@ -86,7 +81,7 @@ QStringList uebergangenIn(const QStringList& argumente) {
     zeilen[i] = QStringLiteral(
                     "Unbekanntes Argument %1 übergangen. Bekannt sind --kern NAME, --datei PFAD, "
                     "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.")
-                    .arg(genanntesArgument(argumente[i]));
+                    .arg(genannt(argumente[i]));
   }
   QStringList liste;
   for (const auto& [stelle, zeile] : zeilen) liste << zeile;
@@ -107,7 +102,7 @@ bool beispielLaden(AppModell& app, const QString& teil) {
 
 QString gerechnet(const AppModell& app) {
   return QStringLiteral("Es wird %1 gerechnet.")
-      .arg(genanntesArgument(QString::fromStdString(app.modell().name)));
+      .arg(genannt(QString::fromStdString(app.modell().name)));
 }
 
 // Why the kernel named by "--kern" will not compute; nothing when it will. nec2c itself is never
@@ -123,13 +118,13 @@ std::optional<QString> kernNichtDa(const AppModell& app, const QString& kennung)
     if (kern->verfuegbar()) return std::nullopt;
     const auto ordner = Kernliste::kernOrdner();
     return QStringLiteral("Rechenkern %1 (--kern) ist nicht installiert%2. Es rechnet nec2c.")
-        .arg(genanntesArgument(kennung),
+        .arg(genannt(kennung),
              ordner ? QStringLiteral(": kein ausführbares Programm %1")
                           .arg(genannt(QString::fromStdString((*ordner / gesucht).string())))
                     : QString());
   }
   return QStringLiteral("Rechenkern %1 (--kern) gibt es nicht; bekannt sind %2. Es rechnet nec2c.")
-      .arg(genanntesArgument(kennung), bekannt.join(QStringLiteral(", ")));
+      .arg(genannt(kennung), bekannt.join(QStringLiteral(", ")));
 }
 
 // The signal handler may only write to a pipe; the event loop reads it and quits.
@@ -186,13 +181,13 @@ QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
   }
   if (optionen.beispiel && dateiGeladen) {
     zeilen << QStringLiteral("%1 übergangen: die Datei aus --datei wird gerechnet.")
-                  .arg(genanntesArgument(QStringLiteral("--beispiel ") + *optionen.beispiel));
+                  .arg(genannt(QStringLiteral("--beispiel ") + *optionen.beispiel));
   } else if (optionen.beispiel && !beispielGeladen) {
     QStringList namen;
     for (const Beispiele::Eintrag& eintrag : Beispiele::alle())
       namen << QString::fromStdString(eintrag.name);
     zeilen << QStringLiteral("Kein Beispiel passt zu %1 (--beispiel). %2 Beispiele: %3.")
-                  .arg(genanntesArgument(*optionen.beispiel), gerechnet(app),
+                  .arg(genannt(*optionen.beispiel), gerechnet(app),
                        namen.join(QStringLiteral("; ")));
   }
   if (optionen.selbsttest) app.selbsttestStarten();
