@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "argumente.hpp"
 #include "kern/geometrie.hpp"
 #include "kern/nec2_ausgabe.hpp"
 #include "kern/rechenkern.hpp"
@@ -50,7 +51,8 @@ const std::string grosseWendel = "GH 1 100000 0.1 1000 1 1 1 1 0.001\n";
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  ferolith::bench::Aufruf(argc, argv, "", 0);
   for (const std::size_t mal : {1, 10, 100}) {
     messen("Ausgabe: Kommentarbloecke", mal,
            wiederholt("  - - - COMMENTS - - -\n FREQUENCY : 7 WARNING\n\n", 1000 * mal), gelesen);

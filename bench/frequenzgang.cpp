@@ -7,7 +7,7 @@
 // rounds of each, and compares the best rounds of (1) and (3): on a machine shared with other work
 // the best round is the one least disturbed.
 //
-//   build/bin/bench_frequenzgang [rounds]
+//   build/bin/bench_frequenzgang [runden]
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "argumente.hpp"
 #include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/modell.hpp"
@@ -91,7 +92,8 @@ void nacktParallel(const std::vector<std::string>& decks, const fs::path& basis)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bench::Aufruf aufruf(argc, argv, "[runden]", 1);
+  const int runden = aufruf.zahl(1, 5, 1, "runden");
   const Modell modell = Beispiele::yagi();
   const Nec2cKern kern(fs::path(FEROLITH_NEC2C));
   const auto prozessoren = static_cast<long long>(prozessorAnzahl());

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "argumente.hpp"
 #include "kern/text.hpp"
 #include "kern/uuid.hpp"
 
@@ -70,7 +71,8 @@ double nec2cLaufen(const std::filesystem::path& ordner) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  ferolith::bench::Aufruf(argc, argv, "", 0);
   namespace fs = std::filesystem;
   using namespace ferolith;
   const fs::path ordner = fs::temp_directory_path() / ("nec-" + Uuid().text().substr(0, 8));

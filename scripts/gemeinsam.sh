@@ -32,11 +32,22 @@ deutsches_locale() {
   fi
 }
 
-bauen() {
+konfigurieren() {
   local ordner=$1
   shift
   cmake -S "$projekt" -B "$projekt/$ordner" -G Ninja "$@"
-  cmake --build "$projekt/$ordner" -j "$(nproc)"
+}
+
+bauen() {
+  konfigurieren "$@"
+  cmake --build "$projekt/$1" -j "$(nproc)"
+}
+
+# Only what starting Ferolith needs: the program and the watcher of its kernel runs, in build.
+# Configuring also links nec2c into build/share/ferolith.
+programm_bauen() {
+  konfigurieren build
+  cmake --build "$projekt/build" -j "$(nproc)" --target ferolith ferolith-waechter
 }
 
 # The core's libFuzzer targets, built with clang under AddressSanitizer and UBSan in build-fuzz.

@@ -4,7 +4,7 @@
 // animation; prints the median of the frames. With FEROLITH_SCHNAPPSCHUESSE set to a folder the
 // last frame of each case is saved there.
 //
-//   build/bin/bench_ansicht_3d [frames]
+//   build/bin/bench_ansicht_3d [bilder]
 
 #include "ansichten/ansicht_3d.hpp"
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../argumente.hpp"
 #include "../messen.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -68,7 +69,8 @@ void messen(const char* name, const char* kurz, const FrequenzErgebnis& ergebnis
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int bilder = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
+  const bench::Aufruf aufruf(argc, argv, "[bilder]", 1);
+  const int bilder = aufruf.zahl(1, 41, 1, "bilder");
   messen("3-Element-Yagi 20 m", "yagi", rechnen(Beispiele::yagi().deck()), bilder);
   messen("2000 Segmente, 37 x 73", "gross", rechnen(grossesDeck()), bilder);
   return 0;

@@ -5,7 +5,7 @@
 // ratios (on a machine shared with other work, run many rounds: the load moves either figure by
 // several per cent).
 //
-//   build/bin/bench_app_frequenzgang [rounds]
+//   build/bin/bench_app_frequenzgang [runden]
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../argumente.hpp"
 #include "../messen.hpp"
 #include "kern/analyse.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -26,7 +27,8 @@ using bench::sekunden;
 
 int main(int argc, char** argv) {
   QCoreApplication anwendung(argc, argv);
-  const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const bench::Aufruf aufruf(argc, argv, "[runden]", 1);
+  const int runden = aufruf.zahl(1, 9, 1, "runden");
 
   AppModell app;
   app.setAutomatisch(false);

@@ -3,7 +3,7 @@
 // stored result, when the compute job has ended. The 300 ms delay and the kernel's run are idle
 // time of the GUI thread and count for nothing. Prints the median and the largest of the rounds.
 //
-//   build/bin/bench_app_rechnen [rounds]
+//   build/bin/bench_app_rechnen [runden]
 
 #include <time.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../argumente.hpp"
 #include "../messen.hpp"
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"
@@ -51,7 +52,8 @@ Modell mitDirektor(Modell modell, int runde) {
 
 int main(int argc, char** argv) {
   QCoreApplication programm(argc, argv);
-  const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const bench::Aufruf aufruf(argc, argv, "[runden]", 1);
+  const int runden = aufruf.zahl(1, 30, 1, "runden");
   AppModell app;
   std::vector<double> zeiten;
   for (int runde = 0; runde < runden; ++runde) {

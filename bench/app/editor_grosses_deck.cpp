@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../argumente.hpp"
 #include "../messen.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/editor_text.hpp"
@@ -124,10 +125,10 @@ std::string verteilung(const std::vector<Zeit>& zeiten, double grenze) {
 int main(int argc, char** argv) {
   QApplication programm(argc, argv);
   dunklesAussehen();
-  const std::string art = argc > 1 ? argv[1] : "20000";
-  const bool kommentar = art == "kommentar";
-  const int karten = kommentar ? 1 : std::max(1, std::atoi(art.c_str()));
-  const int runden = argc > 2 ? std::max(2, std::atoi(argv[2])) : 100;
+  const bench::Aufruf aufruf(argc, argv, "[karten|kommentar] [runden]", 2);
+  const bool kommentar = aufruf.ist(1, "kommentar");
+  const int karten = kommentar ? 1 : aufruf.zahl(1, 20000, 1, "karten");
+  const int runden = aufruf.zahl(2, 100, 2, "runden");
 
   QTemporaryDir ordner;
   const QString pfad = ordner.filePath(QStringLiteral("gitter.nec"));

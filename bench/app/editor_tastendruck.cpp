@@ -8,7 +8,7 @@
 //
 // The number of wires is the second argument (200 by default; 20000 for a wire grid).
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [rounds] [wires]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_tastendruck [runden] [drähte]
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../argumente.hpp"
 #include "../messen.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
@@ -61,8 +62,9 @@ int main(int argc, char** argv) {
   QApplication programm(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(dunklePalette());
-  const int runden = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
-  const int drahtAnzahl = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+  const bench::Aufruf aufruf(argc, argv, "[runden] [drähte]", 2);
+  const int runden = aufruf.zahl(1, 200, 2, "runden");
+  const int drahtAnzahl = aufruf.zahl(2, 200, 1, "drähte");
 
   AppModell app;
   app.setAutomatisch(false);

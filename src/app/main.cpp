@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   ferolith::deutscheTexteLaden();
 
   const auto optionen = ferolith::Startoptionen::lesen(QCoreApplication::arguments());
+  for (const QString& zeile : optionen.uebergangen) ferolith::startMelden(zeile);
   ferolith::AppModell app;
   // Every way out, the snapshot's included, ends the kernel runs and removes their folders.
   QObject::connect(&programm, &QCoreApplication::aboutToQuit, &app, &ferolith::AppModell::beenden);
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   fenster.show();
   fenster.raise();
   fenster.activateWindow();
-  ferolith::startBehandeln(app, optionen);
+  for (const QString& zeile : ferolith::startBehandeln(app, optionen)) ferolith::startMelden(zeile);
 
   if (optionen.schnappschuss)
     ferolith::schnappschussUndEnde(*optionen.schnappschuss, kSchnappschussNach);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -211,6 +212,12 @@ class DokumentTest : public QObject {
                                << "Mein Dipol";
     QTest::newRow("Umlaute") << "Quad für 10 m.nec" << QByteArray("CM Würfel ß\nCE\nEN\n")
                              << "Würfel ß";
+    // As Windows editors write UTF-8: the first line stays a line of the deck.
+    QTest::newRow("Byte-Order-Mark") << "bom.nec"
+                                     << QByteArray(
+                                            "\xEF\xBB\xBF"
+                                            "CM Mit BOM\nCE\nEN\n")
+                                     << "Mit BOM";
   }
   void oeffnenBenenntNachDatei() {
     QFETCH(QString, dateiname);
@@ -280,6 +287,82 @@ class DokumentTest : public QObject {
     nurDeutsch(*app.fehler());
   }
 
+  // A deck that is not UTF-8 names the line, the character and the byte where it goes wrong,
+  // and the command that turns a Latin-1 deck into UTF-8; that command, run as shown, makes a
+  // deck that opens.
+  void keinUtf8NenntZeileUndByte_data() {
+    QTest::addColumn<QString>("dateiname");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("stelle");
+    QTest::addColumn<QString>("befehl");
+    QTest::addColumn<QString>("zweiterKommentar");  // after conversion; "" not converted
+    QTest::newRow("Latin-1 mit CR LF")
+        << "alt.nec"
+        << QByteArray("CM Antenne\r\nCM f\xfcr 20 m\r\nCE\r\nGW 1 11 0 0 0 0 0 1 0.001\r\n")
+        << "Zeile 2, Zeichen 5: Byte 0xFC"
+        << "iconv -f latin1 -t utf-8 alt.nec > alt-utf8.nec"
+        << "für 20 m";
+    QTest::newRow("am Zeilenanfang")
+        << "mu.nec" << QByteArray("CM a\n\xb5H\nEN\n") << "Zeile 2, Zeichen 1: Byte 0xB5"
+        << "iconv -f latin1 -t utf-8 mu.nec > mu-utf8.nec"
+        << "";
+    QTest::newRow("nach einem Umlaut in UTF-8")
+        << "gemischt.nec"
+        << QByteArray(
+               "CM Gr\xc3\xb6\xc3\x9f"
+               "e \xe4\nEN\n")
+        << "Zeile 1, Zeichen 10: Byte 0xE4"
+        << "iconv -f latin1 -t utf-8 gemischt.nec > gemischt-utf8.nec"
+        << "";
+    QTest::newRow("abgeschnitten am Ende")
+        << "kurz" << QByteArray("CM ok\nCM \xe2\x82") << "Zeile 2, Zeichen 4: Byte 0xE2"
+        << "iconv -f latin1 -t utf-8 kurz > kurz-utf8"
+        << "";
+    QTest::newRow("Name mit Leerzeichen")
+        << "alte antenne.nec"
+        << QByteArray(
+               "CM Antenne\nCM Stra\xdf"
+               "e\n")
+        << "Zeile 2, Zeichen 8: Byte 0xDF"
+        << "iconv -f latin1 -t utf-8 'alte antenne.nec' > 'alte antenne-utf8.nec'"
+        << "Straße";
+  }
+  void keinUtf8NenntZeileUndByte() {
+    QFETCH(QString, dateiname);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stelle);
+    QFETCH(QString, befehl);
+    QFETCH(QString, zweiterKommentar);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(dateiname);
+    schreiben(pfad, bytes);
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    dialog->oeffnenAntwort = pfad;
+    const Modell vorher = app.modell();
+    app.oeffnen();
+    QVERIFY(app.modell() == vorher);
+    QCOMPARE(app.fehler().value_or(QString()),
+             genannt(pfad) + QStringLiteral(" konnte nicht geöffnet werden: Die Datei ist kein "
+                                            "UTF-8-Text (%1). Latin-1 (etwa aus "
+                                            "Windows-Programmen) wandelt „%2“ um.")
+                                 .arg(stelle, befehl));
+    if (zweiterKommentar.isEmpty()) return;
+
+    QProcess shell;
+    shell.setWorkingDirectory(ordner.path());
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), befehl});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitCode(), 0);
+    const QString neu = ordner.filePath(befehl.section(QStringLiteral(" > "), 1).remove('\''));
+    dialog->oeffnenAntwort = neu;
+    app.oeffnen();
+    QCOMPARE(app.datei(), std::optional<QString>(neu));
+    QCOMPARE(app.modell().kommentar.at(1), zweiterKommentar.toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade(), 60000);
+  }
+
   void speichernSchreibtDenDecktext() {
     QTemporaryDir ordner;
     AppModell app;
@@ -308,6 +391,124 @@ class DokumentTest : public QObject {
     QCOMPARE(dialog->sichernVorschlaege.back(), QStringLiteral("Geändert.nec"));
     QCOMPARE(app.datei(), dialog->sichernAntwort);
     QVERIFY(QFile::exists(*dialog->sichernAntwort));
+  }
+
+  // A save names in the message line what the file cannot keep, and only that: the file read
+  // back has lost exactly what was named and kept everything else.
+  void sichernNenntWasDieDateiNichtHaelt_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<bool>("unter");       // "Sichern unter …" to a second file
+    QTest::addColumn<QString>("meldung");  // "" none
+    const QString vorn = QStringLiteral("Nicht in der NEC-Datei gesichert: ");
+    QTest::newRow("Quad, Z0 100 Ω") << "quad" << false << vorn + "Z0 100 Ω";
+    QTest::newRow("Quad, Sichern unter") << "quad" << true << vorn + "Z0 100 Ω";
+    QTest::newRow("Dipol: nichts fehlt") << "dipol" << false << "";
+    QTest::newRow("Z0 37.5") << "z0" << true << vorn + "Z0 37.5 Ω";
+    QTest::newRow("eine Notiz") << "notiz" << false << vorn + "Notiz einer Karte";
+    QTest::newRow("Markierungen ohne Grenzen")
+        << "markiert" << false << vorn + "Optimierer-Markierungen von 2 Variablen";
+    QTest::newRow("alles") << "alles" << true
+                           << vorn +
+                                  "Z0 100 Ω, Notizen von 2 Karten, Optimierer-Markierung einer "
+                                  "Variablen, Optimierer-Grenzen von 3 Variablen";
+  }
+  void sichernNenntWasDieDateiNichtHaelt() {
+    QFETCH(QString, fall);
+    QFETCH(bool, unter);
+    QFETCH(QString, meldung);
+    Modell m = fall == "quad" || fall == "alles" ? Beispiele::quad() : Beispiele::dipol();
+    if (fall == "z0") m.z0 = 37.5;
+    if (fall == "notiz") m.karten.front().text = "Speisepunkt prüfen";
+    if (fall == "markiert") m.variablen[0].optimieren = m.variablen[1].optimieren = true;
+    if (fall == "alles") {
+      m.karten[0].text = "oben";
+      m.karten[2].text = "unten";
+      m.variablen[0].optimieren = true;
+      m.variablen[0].minimum = 10;
+      m.variablen[1].maximum = 12;
+      m.variablen[2].minimum = 1;
+      m.variablen[2].maximum = 2;
+    }
+    QTemporaryDir ordner;
+    const QString erste = ordner.filePath("antenne.nec");
+    const QString zweite = ordner.filePath("kopie.nec");
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    app.beispiel(m);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade(), 60000);
+    dialog->sichernAntwort = erste;
+    app.speichern(false);
+    if (unter) {
+      dialog->sichernAntwort = zweite;
+      app.speichern(true);
+    }
+    QCOMPARE(app.datei(), std::optional<QString>(unter ? zweite : erste));
+    QCOMPARE(app.fehler().value_or(QString()), meldung);
+    QVERIFY(!app.ungesichert());
+
+    AppModell wieder;
+    wieder.setAutomatisch(false);
+    test::testDialog(wieder)->oeffnenAntwort = *app.datei();
+    wieder.oeffnen();
+    const Modell& gelesen = wieder.modell();
+    QCOMPARE(gelesen.z0, 50.0);
+    QCOMPARE(nichtImDeck(gelesen), std::nullopt);
+    // What was not named came back: names, formulas and cards.
+    QCOMPARE(gelesen.name, m.name);
+    QCOMPARE(gelesen.variablen.size(), m.variablen.size());
+    for (std::size_t i = 0; i < m.variablen.size(); ++i) {
+      QCOMPARE(gelesen.variablen[i].name, m.variablen[i].name);
+      QCOMPARE(gelesen.variablen[i].ausdruck, m.variablen[i].ausdruck);
+    }
+    QCOMPARE(gelesen.karten.size(), m.karten.size());
+    for (std::size_t i = 0; i < m.karten.size(); ++i)
+      QCOMPARE(gelesen.karten[i].typ, m.karten[i].typ);
+    QTRY_VERIFY_WITH_TIMEOUT(!wieder.rechnetGerade(), 60000);
+  }
+
+  // The note of a save stands above a message of another kind that still holds (a formula
+  // error: the result shown is the one before it), replaces what an earlier save said, and goes
+  // when another document takes the window.
+  void sicherungsmeldungUndAndereMeldungen() {
+    QTemporaryDir ordner;
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    app.beispiel(Beispiele::quad());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade(), 60000);
+    const QString formelfehler = QStringLiteral("Variable 'x' unbekannt");
+    app.setFehler(formelfehler);
+    dialog->sichernAntwort = ordner.filePath("quad.nec");
+    app.speichern(false);
+    const QString z0 = QStringLiteral("Nicht in der NEC-Datei gesichert: Z0 100 Ω");
+    QCOMPARE(app.fehler(), std::optional<QString>(z0 + "\n" + formelfehler));
+    app.speichern(false);  // not twice
+    QCOMPARE(app.fehler(), std::optional<QString>(z0 + "\n" + formelfehler));
+    app.modellAendern([](Modell& m) {
+      m.z0 = 50;
+      return true;
+    });
+    app.speichern(false);  // nothing left out any more: the formula error alone
+    QCOMPARE(app.fehler(), std::optional<QString>(formelfehler));
+
+    app.setFehler(std::nullopt);
+    app.modellAendern([](Modell& m) {
+      m.z0 = 75;
+      return true;
+    });
+    app.speichern(false);
+    QCOMPARE(app.fehler(), std::optional<QString>("Nicht in der NEC-Datei gesichert: Z0 75 Ω"));
+    // Another document: the note is about the old one, and goes before the new one is computed.
+    app.beispiel(Beispiele::dipol());
+    QCOMPARE(app.fehler(), std::nullopt);
+    app.setModell(Beispiele::quad());
+    app.speichern(false);
+    QVERIFY(app.fehler());
+    dialog->oeffnenAntwort = ordner.filePath("quad.nec");
+    app.oeffnen();
+    QCOMPARE(app.fehler(), std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade(), 60000);
   }
 
   void speichernAbgebrochenSchreibtNichts() {

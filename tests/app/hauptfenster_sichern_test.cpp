@@ -30,6 +30,7 @@
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
+#include "schnappschuss.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -45,6 +46,7 @@ struct Frage {
   QString titel;
   QString text;
   QStringList knoepfe;  // in the order shown
+  QString zusatz;       // the smaller text below the question
 };
 
 // Answers every question about unsaved changes the window asks with `antwort`, and keeps what
@@ -65,7 +67,7 @@ class Antworter {
   void schauen() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box->objectName() != QStringLiteral("frage-sichern")) return;
-    Frage frage{box->windowTitle(), box->text(), {}};
+    Frage frage{box->windowTitle(), box->text(), {}, box->informativeText()};
     for (QAbstractButton* knopf : box->findChildren<QAbstractButton*>()) {
       if (knopf->isVisible()) frage.knoepfe << knopf->text();
     }
@@ -341,6 +343,66 @@ class HauptfensterSichernTest : public QObject {
     QCOMPARE(app_->modell().name,
              weg == "Öffnen" ? std::string("Zweiter Dipol") : Beispiele::alle().at(4).name);
     QVERIFY(!app_->ungesichert());
+  }
+
+  // The Quad (Z0 100 Ω) saved with "Sichern" and with "Sichern unter …": the message line says
+  // that the file does not keep Z0, and the file opened again computes against 50 Ω.
+  void sichernNenntImFensterWasFehlt() {
+    ersetzen("Beispiel");
+    QCOMPARE(app_->modell().name, Beispiele::alle().at(4).name);
+    QCOMPARE(app_->modell().z0, 100.0);
+    const auto meldung = [this] {
+      auto* zeile = finden<QLabel>("fehler-text");
+      return zeile->isVisible() ? zeile->text().remove(QChar(0x200B)) : QString();
+    };
+    const QString z0 = QStringLiteral("Nicht in der NEC-Datei gesichert: Z0 100 Ω");
+    const QString erste = ordner_->filePath("quad.nec");
+    dialog_->sichernAntwort = erste;
+    QTest::mouseClick(finden<QToolButton>("werkzeug-sichern"), Qt::LeftButton);
+    QCOMPARE(app_->datei(), std::optional<QString>(erste));
+    QCOMPARE(meldung(), z0);
+    QVERIFY(!fenster_->isWindowModified());
+
+    dialog_->sichernAntwort = ordner_->filePath("kopie.nec");
+    eintrag(menue(*fenster_, "Datei"), "Sichern unter …")->trigger();
+    QCOMPARE(app_->datei(), dialog_->sichernAntwort);
+    QCOMPARE(meldung(), z0);
+    schnappschuss(*fenster_, QStringLiteral("hauptfenster-sichern-ohne-z0"));
+
+    dialog_->oeffnenAntwort = erste;
+    ersetzen("Öffnen");
+    QCOMPARE(app_->datei(), std::optional<QString>(erste));
+    QCOMPARE(app_->modell().z0, 50.0);
+    QVERIFY2(!meldung().contains(QStringLiteral("Nicht in der NEC-Datei")), qPrintable(meldung()));
+  }
+
+  // The question before quitting says what the file will not keep, since the window goes with
+  // it; with nothing left out it says nothing more.
+  void frageNenntWasDieDateiNichtHaelt_data() {
+    QTest::addColumn<bool>("quad");
+    QTest::addColumn<QString>("zusatz");
+    QTest::newRow("Quad") << true << "Die NEC-Datei hält nicht fest: Z0 100 Ω.";
+    QTest::newRow("Dipol") << false << "";
+  }
+  void frageNenntWasDieDateiNichtHaelt() {
+    QFETCH(bool, quad);
+    QFETCH(QString, zusatz);
+    if (quad) {
+      ersetzen("Beispiel");
+      dialog_->sichernAntwort = ordner_->filePath("quad.nec");
+    } else {
+      dateiOeffnen();
+    }
+    namenAendern();
+    Antworter antworter(QMessageBox::Save, [&](QMessageBox& frage) {
+      schnappschussMitFrage(*fenster_, frage,
+                            QStringLiteral("frage-sichern-") + QTest::currentDataTag());
+    });
+    beenden(QStringLiteral("Menü"));
+    frageGestellt(antworter, quad ? QStringLiteral("Dipol, lang") : QStringLiteral("dipol.nec"));
+    QCOMPARE(antworter.fragen.front().zusatz, zusatz);
+    QVERIFY(!fenster_->isVisible());
+    QCOMPARE(inhalt(*app_->datei()), QByteArray::fromStdString(app_->modell().schreiben()));
   }
 
   // A document without a file whose save is cancelled in the panel is neither replaced nor

@@ -19,9 +19,12 @@ const QString kProgramm = QStringLiteral(FEROLITH_BIN "/ferolith");
 
 // The program on the offscreen platform, with its own data and temporary folders below `ordner`;
 // `grenze` bytes, when given, limit the size of every file it writes (ulimit -f); with
-// `eigeneGruppe` it leads a process group of its own, as a terminal starts a program.
-std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList& argumente,
-                                  rlim_t grenze = RLIM_INFINITY, bool eigeneGruppe = false) {
+// `eigeneGruppe` it leads a process group of its own, as a terminal starts a program. Its
+// standard error goes to the test's, or is kept for reading with `kanaele`.
+std::unique_ptr<QProcess> starten(
+    const QTemporaryDir& ordner, const QStringList& argumente, rlim_t grenze = RLIM_INFINITY,
+    bool eigeneGruppe = false,
+    QProcess::ProcessChannelMode kanaele = QProcess::ForwardedErrorChannel) {
   auto prozess = std::make_unique<QProcess>();
   prozess->setChildProcessModifier([grenze, eigeneGruppe] {
     if (grenze != RLIM_INFINITY) {
@@ -37,7 +40,7 @@ std::unique_ptr<QProcess> starten(const QTemporaryDir& ordner, const QStringList
   QDir(ordner.path()).mkpath("daten");
   QDir(ordner.path()).mkpath("tmp");
   prozess->setProcessEnvironment(umgebung);
-  prozess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  prozess->setProcessChannelMode(kanaele);
   prozess->start(kProgramm, argumente);
   return prozess;
 }
@@ -54,6 +57,14 @@ QString schlafenderKern(const QTemporaryDir& ordner) {
   skript.close();
   skript.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return pidDatei;
+}
+
+// The program's own lines on its standard error, without Qt's.
+QStringList eigeneZeilen(QProcess& prozess) {
+  QStringList zeilen;
+  for (const QString& zeile : QString::fromUtf8(prozess.readAllStandardError()).split(u'\n'))
+    if (zeile.startsWith(QStringLiteral("ferolith: "))) zeilen << zeile;
+  return zeilen;
 }
 
 // The pid the sleeping kernel wrote to `pidDatei`, once it has (a minute at most); 0 when it
@@ -121,6 +132,66 @@ class ProgrammTest : public QObject {
     QCOMPARE(zuletzt->state(), QProcess::Running);
     zuletzt->kill();
     zuletzt->waitForFinished();
+  }
+
+  // Start options that do not take effect keep the start going as before, and each says in one
+  // German line on standard error what was passed over and what is used instead; a snapshot
+  // that cannot be written says why, with exit status 2.
+  void startoptionenMeldenSich() {
+    QTemporaryDir ordner;
+    const QString bild = ordner.filePath("s.png");
+    const QString fehlt = ordner.filePath("fehlt/s.png");
+    const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
+    const QString yagi = QStringLiteral("Es wird „3-Element-Yagi 20 m“ gerechnet.");
+    struct Fall {
+      QStringList argumente;
+      int status;
+      QStringList zeilen;  // each without "ferolith: "
+    };
+    const std::vector<Fall> faelle = {
+        {{"--beispiel", "dipol", "--schnappschuss", bild}, 0, {}},
+        {{"--gibtsnicht", "--beispiel", "dipol", "yagi.nec", "--schnappschuss", bild},
+         0,
+         {"Unbekanntes Argument „--gibtsnicht“ übergangen. Bekannt sind --kern NAME, --datei "
+          "PFAD, --beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.",
+          "Unbekanntes Argument „yagi.nec“ übergangen. Bekannt sind --kern NAME, --datei PFAD, "
+          "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD."}},
+        {{"--kern", "nec3", "--schnappschuss", bild},
+         0,
+         {"Rechenkern „nec3“ (--kern) gibt es nicht; bekannt sind nec2c, kelvane, kelvane5, "
+          "kelvane-vireo, arcanum. Es rechnet nec2c."}},
+        {{"--kern", "arcanum", "--schnappschuss", bild},
+         0,
+         {"Rechenkern „arcanum“ (--kern) ist nicht installiert: kein ausführbares Programm „" +
+          kerne + "/arcanum“. Es rechnet nec2c."}},
+        {{"--beispiel", "Rhombus", "--schnappschuss", bild},
+         0,
+         {"Kein Beispiel passt zu „Rhombus“ (--beispiel). " + yagi +
+          " Beispiele: Halbwellendipol 20 m; Inverted-V 40 m; 3-Element-Yagi 20 m; Groundplane "
+          "λ/4 mit Radials; Quad-Schleife 20 m; Wendelantenne (Helix) 70 cm; Dipol 2 m "
+          "(vertikal); Dipol 70 cm (vertikal); Yagi 2 m, 5 Elemente; Yagi 70 cm, 5 Elemente; "
+          "Kollinear 70 cm, 2 × 5/8 λ; Handfunkgerät 2 m, kurze Antenne; 868-MHz-Funkmodul: "
+          "λ/4-Stab auf Platine; 868-MHz-Funkmodul: Federwendel auf Platine."}},
+        {{"--schnappschuss", fehlt},
+         2,
+         {"Schnappschuss „" + fehlt + "“ nicht geschrieben: Datei oder Ordner nicht vorhanden."}},
+    };
+    // All at once: each waits its six seconds.
+    std::vector<std::unique_ptr<QProcess>> prozesse;
+    for (const Fall& fall : faelle)
+      prozesse.push_back(
+          starten(ordner, fall.argumente, RLIM_INFINITY, false, QProcess::SeparateChannels));
+    for (std::size_t i = 0; i < faelle.size(); ++i) {
+      QProcess& prozess = *prozesse[i];
+      const QString fall = faelle[i].argumente.join(u' ');
+      QVERIFY2(prozess.waitForFinished(60000), qPrintable(fall));
+      QCOMPARE(prozess.exitStatus(), QProcess::NormalExit);
+      QVERIFY2(prozess.exitCode() == faelle[i].status, qPrintable(fall));
+      QStringList erwartet;
+      for (const QString& zeile : faelle[i].zeilen) erwartet << "ferolith: " + zeile;
+      QCOMPARE(eigeneZeilen(prozess), erwartet);
+    }
+    QVERIFY(!QDir(ordner.filePath("fehlt")).exists());
   }
 
   // Under a file size limit a deck beyond it fails to be written, and is reported; before, the

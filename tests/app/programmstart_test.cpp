@@ -10,14 +10,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "kern/beispiele.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -109,12 +113,44 @@ class ProgrammstartTest : public QObject {
     QCOMPARE(o.animation, zeile.contains("--animation"));
   }
 
+  // What of the command line has no effect, one line each, in the order of the list.
+  void uebergangenesWirdGenannt_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QStringList>("uebergangen");
+    const QString bekannt = QStringLiteral(
+        " übergangen. Bekannt sind --kern NAME, --datei PFAD, --beispiel TEXT, --selbsttest, "
+        "--feld, --animation, --schnappschuss PFAD.");
+    QTest::newRow("alles bekannt") << "ferolith --kern a --datei d --beispiel b --selbsttest "
+                                      "--feld --animation --schnappschuss s"
+                                   << QStringList();
+    QTest::newRow("Unbekanntes") << "ferolith -x --beispiel quad antenne.nec"
+                                 << QStringList{"Unbekanntes Argument „-x“" + bekannt,
+                                                "Unbekanntes Argument „antenne.nec“" + bekannt};
+    QTest::newRow("ohne Wert") << "ferolith --selbsttest --schnappschuss"
+                               << QStringList{"„--schnappschuss“ ohne Wert übergangen."};
+    QTest::newRow("zweimal") << "ferolith --kern kelvane --feld --kern arcanum"
+                             << QStringList{
+                                    "„--kern arcanum“ übergangen: es gilt das erste „--kern "
+                                    "kelvane“."};
+    QTest::newRow("zweimal, zuletzt ohne Wert")
+        << "ferolith --beispiel quad --beispiel" << QStringList();
+    QTest::newRow("Wert, der wie eine Option aussieht")
+        << "ferolith --datei --beispiel quad" << QStringList();
+    QTest::newRow("Schalter als Wert eines zweiten Vorkommens")
+        << "ferolith --kern a --kern --feld" << QStringList();
+  }
+  void uebergangenesWirdGenannt() {
+    QFETCH(QString, zeile);
+    QTEST(lesen(zeile).uebergangen, "uebergangen");
+  }
+
   void dateiVorBeispielMitGewaehltemKern() {
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath("dipol.v2.nec");
     schreiben(pfad, kDipolDeck);
     AppModell app;
-    startBehandeln(app, lesen("ferolith --beispiel Quad --kern nec2c --datei " + pfad));
+    QCOMPARE(startBehandeln(app, lesen("ferolith --beispiel Quad --kern nec2c --datei " + pfad)),
+             QStringList{"„--beispiel Quad“ übergangen: die Datei aus --datei wird gerechnet."});
     QCOMPARE(app.kernKennung(), QStringLiteral("nec2c"));
     QCOMPARE(app.modell().name, std::string("Testdipol aus Datei"));
     QCOMPARE(app.modell().karten.front().typ, std::string("GW"));
@@ -142,7 +178,8 @@ class ProgrammstartTest : public QObject {
     QFETCH(QString, teil);
     QFETCH(QString, name);
     AppModell app;
-    startBehandeln(app, Startoptionen::lesen({"ferolith", "--beispiel", teil}));
+    QCOMPARE(startBehandeln(app, Startoptionen::lesen({"ferolith", "--beispiel", teil})),
+             QStringList());
     QCOMPARE(QString::fromStdString(app.modell().name), name);
     gerechnet(app);
   }
@@ -152,15 +189,27 @@ class ProgrammstartTest : public QObject {
     const QString pfad = ordner.filePath("latin1.nec");
     schreiben(pfad, "CM M\xfcller\nGW 1 11 0 0 0 0 0 1 0.001\n");
     AppModell app;
-    startBehandeln(app, lesen("ferolith --datei " + pfad + " --beispiel helix"));
+    const QStringList zeilen =
+        startBehandeln(app, lesen("ferolith --datei " + pfad + " --beispiel helix"));
     QCOMPARE(app.modell().name, std::string("Wendelantenne (Helix) 70 cm"));
+    // The file's message, and what is computed in its place.
+    QVERIFY(app.fehler());
+    QCOMPARE(zeilen,
+             QStringList{*app.fehler() + " Es wird „Wendelantenne (Helix) 70 cm“ gerechnet."});
   }
 
   void keinPassendesBeispielRechnetDasStartmodell() {
     AppModell app;
     const Modell start = app.modell();
-    startBehandeln(app, lesen("ferolith --beispiel Rhombus"));
+    const QStringList zeilen = startBehandeln(app, lesen("ferolith --beispiel Rhombus"));
     QCOMPARE(app.modell(), start);
+    QCOMPARE(zeilen.size(), 1);
+    QVERIFY2(zeilen[0].startsWith("Kein Beispiel passt zu „Rhombus“ (--beispiel). Es wird "
+                                  "„3-Element-Yagi 20 m“ gerechnet. Beispiele: Halbwellendipol 20 "
+                                  "m; Inverted-V 40 m; "),
+             qPrintable(zeilen[0]));
+    for (const Beispiele::Eintrag& eintrag : Beispiele::alle())
+      QVERIFY(zeilen[0].contains(QString::fromStdString(eintrag.name)));
     gerechnet(app);
   }
 
@@ -254,8 +303,11 @@ class ProgrammstartTest : public QObject {
   void leererBeispielnameRechnetDasStartmodell() {
     AppModell app;
     const Modell start = app.modell();
-    startBehandeln(app, Startoptionen::lesen({"ferolith", "--beispiel", ""}));
+    const QStringList zeilen =
+        startBehandeln(app, Startoptionen::lesen({"ferolith", "--beispiel", ""}));
     QCOMPARE(app.modell(), start);
+    QCOMPARE(zeilen.size(), 1);
+    QVERIFY2(zeilen[0].startsWith("Kein Beispiel passt zu „“"), qPrintable(zeilen[0]));
     gerechnet(app);
     QVERIFY(!app.aktuell()->segmente.empty());
   }
@@ -263,19 +315,70 @@ class ProgrammstartTest : public QObject {
   void beispielAnLetzterStelleRechnetDasStartmodell() {
     AppModell app;
     const Modell start = app.modell();
-    startBehandeln(app, lesen("ferolith --beispiel"));
+    // The option without its value is said when the command line is read, not here.
+    QCOMPARE(startBehandeln(app, lesen("ferolith --beispiel")), QStringList());
     QCOMPARE(app.modell(), start);
     gerechnet(app);
     QVERIFY(!app.aktuell()->segmente.empty());
   }
 
-  void unbekannterKernWirdGespeichert() {
+  // A kernel that is unknown or not installed is kept as the choice, every job computes with
+  // nec2c, and the start says so; an installed one and nec2c itself say nothing.
+  void kernDerNichtRechnet_data() {
+    QTest::addColumn<QString>("kennung");
+    QTest::addColumn<bool>("installiert");  // an executable of that name in the kernel folder
+    QTest::addColumn<QString>("zeile");     // KERNE: the kernel folder; "" none
+    QTest::newRow("unbekannt") << "gibtsnicht" << false
+                               << "Rechenkern „gibtsnicht“ (--kern) gibt es nicht; bekannt sind "
+                                  "nec2c, kelvane, kelvane5, kelvane-vireo, arcanum. Es rechnet "
+                                  "nec2c.";
+    QTest::newRow("Gross geschrieben") << "NEC2C" << false
+                                       << "Rechenkern „NEC2C“ (--kern) gibt es nicht; bekannt "
+                                          "sind nec2c, kelvane, kelvane5, kelvane-vireo, arcanum. "
+                                          "Es rechnet nec2c.";
+    QTest::newRow("nicht installiert")
+        << "kelvane5" << false
+        << "Rechenkern „kelvane5“ (--kern) ist nicht installiert: kein ausführbares Programm "
+           "„KERNE/kelvane5“. Es rechnet nec2c.";
+    QTest::newRow("installiert") << "arcanum" << true << "";
+    QTest::newRow("nec2c") << "nec2c" << false << "";
+  }
+  void kernDerNichtRechnet() {
+    QFETCH(QString, kennung);
+    QFETCH(bool, installiert);
+    QFETCH(QString, zeile);
+    QTemporaryDir daten;
+    const QByteArray alt = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(daten.path()));
+    const auto zurueck = qScopeGuard([&] { qputenv("XDG_DATA_HOME", alt); });
+    const QString kerne = daten.filePath("Ferolith/Kerne");
+    if (installiert) {
+      QVERIFY(QDir().mkpath(kerne));
+      schreiben(kerne + "/" + kennung, "#!/bin/sh\nexit 1\n");
+      QVERIFY(QFile::setPermissions(kerne + "/" + kennung,
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     AppModell app;
-    startBehandeln(app, lesen("ferolith --kern gibtsnicht"));
-    QCOMPARE(app.kernKennung(), QStringLiteral("gibtsnicht"));
-    // Every job falls back to nec2c.
+    const QStringList zeilen = startBehandeln(app, lesen("ferolith --kern " + kennung));
+    QCOMPARE(app.kernKennung(), kennung);
+    zeile.replace(QStringLiteral("KERNE"), kerne);
+    QCOMPARE(zeilen, zeile.isEmpty() ? QStringList() : QStringList{zeile});
+    if (installiert) {
+      // The test kernel fails; the start computes with it all the same.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade(), 30000);
+      return;
+    }
     gerechnet(app);
     QCOMPARE(app.ergebnis()->kern, std::string("NEC-2 (nec2c)"));
+  }
+
+  // nec2c is never said to be replaced by itself: a listed nec2c without its program leaves the
+  // job to the nec2c that finds its own.
+  void nec2cOhneProgrammSagtNichts() {
+    AppModell app;
+    app.setKerne({std::make_shared<const Nec2cKern>(std::filesystem::path("/gibt/es/nicht"))});
+    QCOMPARE(startBehandeln(app, lesen("ferolith --kern nec2c")), QStringList());
+    gerechnet(app);
   }
 
   void schnappschussSchreibtEinPng() {
@@ -286,7 +389,7 @@ class ProgrammstartTest : public QObject {
     fenster.resize(640, 400);
     fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fenster));
-    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QCOMPARE(schnappschussSchreiben(pfad), std::nullopt);
     const QImage bild(pfad, "PNG");
     QCOMPARE(bild.size(), QSize(640, 400));
   }
@@ -301,12 +404,12 @@ class ProgrammstartTest : public QObject {
     blatt.resize(900, 300);
     blatt.show();
     QVERIFY(QTest::qWaitForWindowExposed(&blatt));
-    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QCOMPARE(schnappschussSchreiben(pfad), std::nullopt);
     QCOMPARE(QImage(pfad, "PNG").size(), QSize(800, 500));
     // Without the window, the sheet is what there is.
     fenster.hide();
     blatt.show();
-    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QCOMPARE(schnappschussSchreiben(pfad), std::nullopt);
     QCOMPARE(QImage(pfad, "PNG").size(), QSize(900, 300));
   }
 
@@ -316,14 +419,16 @@ class ProgrammstartTest : public QObject {
     fenster.resize(640, 400);
     fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fenster));
-    QCOMPARE(schnappschussSchreiben(ordner.filePath("fehlt/fenster.png")), 2);
+    QCOMPARE(text(schnappschussSchreiben(ordner.filePath("fehlt/fenster.png"))),
+             QStringLiteral("Datei oder Ordner nicht vorhanden"));
     QVERIFY(QDir(ordner.path()).isEmpty());
   }
 
   void schnappschussNurVonBreitenFenstern() {
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath("fenster.png");
-    QCOMPARE(schnappschussSchreiben(pfad), 2);  // no window at all
+    const QString keinFenster = QStringLiteral("kein sichtbares Fenster breiter als 600 Pixel");
+    QCOMPARE(text(schnappschussSchreiben(pfad)), keinFenster);  // no window at all
     // 600 wide with its frame is not wide enough; one more pixel is.
     QWidget schmal;
     schmal.resize(600, 400);
@@ -332,16 +437,16 @@ class ProgrammstartTest : public QObject {
     const int rahmen = schmal.frameGeometry().width() - schmal.width();
     schmal.resize(600 - rahmen, 400);
     QTRY_COMPARE(schmal.frameGeometry().width(), 600);
-    QCOMPARE(schnappschussSchreiben(pfad), 2);
+    QCOMPARE(text(schnappschussSchreiben(pfad)), keinFenster);
     QVERIFY(!QFile::exists(pfad));
     schmal.resize(601 - rahmen, 400);
     QTRY_COMPARE(schmal.frameGeometry().width(), 601);
-    QCOMPARE(schnappschussSchreiben(pfad), 0);
+    QCOMPARE(schnappschussSchreiben(pfad), std::nullopt);
     QVERIFY(QFile::remove(pfad));
     schmal.hide();
     QWidget versteckt;
     versteckt.resize(900, 400);
-    QCOMPARE(schnappschussSchreiben(pfad), 2);
+    QCOMPARE(text(schnappschussSchreiben(pfad)), keinFenster);
     QVERIFY(!QFile::exists(pfad));
   }
 };

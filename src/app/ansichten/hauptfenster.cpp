@@ -38,6 +38,7 @@
 #include "ansichten/symbole.hpp"
 #include "kern/beispiele.hpp"
 #include "zustand/app_modell.hpp"
+#include "zustand/dateien.hpp"
 
 namespace ferolith {
 
@@ -534,6 +535,9 @@ bool Hauptfenster::aenderungenKlaeren() {
                     sichernFrage(dokumentName(modellName(), app_.datei())),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   frage.setObjectName(QStringLiteral("frage-sichern"));
+  // Said before the answer: on quitting, what the file leaves out is lost with the window.
+  if (const auto fehlt = nichtImDeck(app_.modell()))
+    frage.setInformativeText(QStringLiteral("Die NEC-Datei hält nicht fest: %1.").arg(*fehlt));
   frage.button(QMessageBox::Save)->setText(QStringLiteral("Sichern"));
   frage.button(QMessageBox::Discard)->setText(QStringLiteral("Verwerfen"));
   frage.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));

@@ -11,12 +11,17 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <array>
 #include <csignal>
+#include <cstdio>
+#include <map>
 
 #include "kern/beispiele.hpp"
 #include "kern/modell.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
+#include "zustand/kernliste.hpp"
 
 namespace ferolith {
 
@@ -25,10 +30,62 @@ namespace {
 constexpr int kFeldVerzoegerungMs = 2000;
 constexpr int kSchnappschussBreite = 600;
 
+constexpr std::array<const char*, 4> kWertOptionen = {"--kern", "--datei", "--beispiel",
+                                                      "--schnappschuss"};
+constexpr std::array<const char*, 3> kSchalter = {"--selbsttest", "--feld", "--animation"};
+
 std::optional<QString> wertNach(const QStringList& argumente, const QString& option) {
   const qsizetype stelle = argumente.indexOf(option);
   if (stelle < 0 || stelle + 1 >= argumente.size()) return std::nullopt;
   return argumente[stelle + 1];
+}
+
+bool istOption(const QString& argument) {
+  for (const char* option : kWertOptionen)
+    if (argument == QLatin1String(option)) return true;
+  for (const char* schalter : kSchalter)
+    if (argument == QLatin1String(schalter)) return true;
+  return false;
+}
+
+// One line for each argument of the list that has no effect, in the order of the list.
+QStringList uebergangenIn(const QStringList& argumente) {
+  std::map<qsizetype, QString> zeilen;
+  std::vector<bool> erklaert(static_cast<std::size_t>(argumente.size()), false);
+  const auto erklaeren = [&](qsizetype stelle) {
+    if (stelle < argumente.size()) erklaert[static_cast<std::size_t>(stelle)] = true;
+  };
+  erklaeren(0);  // the program's path
+  for (const char* name : kSchalter) {
+    for (qsizetype i = 0; i < argumente.size(); ++i)
+      if (argumente[i] == QLatin1String(name)) erklaeren(i);
+  }
+  for (const char* name : kWertOptionen) {
+    const QString option = QLatin1String(name);
+    const qsizetype erste = argumente.indexOf(option);
+    for (qsizetype i = erste; i >= 0; i = argumente.indexOf(option, i + 1)) {
+      erklaeren(i);
+      if (i + 1 >= argumente.size()) {
+        if (i == erste) zeilen[i] = QStringLiteral("%1 ohne Wert übergangen.").arg(genannt(option));
+        continue;
+      }
+      erklaeren(i + 1);
+      if (i != erste && !istOption(argumente[i + 1]))
+        zeilen[i] = QStringLiteral("%1 übergangen: es gilt das erste %2.")
+                        .arg(genannt(option + u' ' + argumente[i + 1]),
+                             genannt(option + u' ' + argumente[erste + 1]));
+    }
+  }
+  for (qsizetype i = 0; i < argumente.size(); ++i) {
+    if (erklaert[static_cast<std::size_t>(i)]) continue;
+    zeilen[i] = QStringLiteral(
+                    "Unbekanntes Argument %1 übergangen. Bekannt sind --kern NAME, --datei PFAD, "
+                    "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.")
+                    .arg(genannt(argumente[i]));
+  }
+  QStringList liste;
+  for (const auto& [stelle, zeile] : zeilen) liste << zeile;
+  return liste;
 }
 
 // An empty part would be found in every name; it names no example.
@@ -41,6 +98,33 @@ bool beispielLaden(AppModell& app, const QString& teil) {
     }
   }
   return false;
+}
+
+QString gerechnet(const AppModell& app) {
+  return QStringLiteral("Es wird %1 gerechnet.")
+      .arg(genannt(QString::fromStdString(app.modell().name)));
+}
+
+// Why the kernel named by "--kern" will not compute; nothing when it will. nec2c itself is never
+// replaced: a missing nec2c is the compute's own message.
+std::optional<QString> kernNichtDa(const AppModell& app, const QString& kennung) {
+  const std::string gesucht = kennung.toStdString();
+  if (gesucht == Nec2cKern().kennung()) return std::nullopt;
+  QStringList bekannt;
+  for (const RechenkernZeiger& kern : app.kerne()) {
+    if (!kern) continue;
+    bekannt << QString::fromStdString(kern->kennung());
+    if (kern->kennung() != gesucht) continue;
+    if (kern->verfuegbar()) return std::nullopt;
+    const auto ordner = Kernliste::kernOrdner();
+    return QStringLiteral("Rechenkern %1 (--kern) ist nicht installiert%2. Es rechnet nec2c.")
+        .arg(genannt(kennung),
+             ordner ? QStringLiteral(": kein ausführbares Programm %1")
+                          .arg(genannt(QString::fromStdString((*ordner / gesucht).string())))
+                    : QString());
+  }
+  return QStringLiteral("Rechenkern %1 (--kern) gibt es nicht; bekannt sind %2. Es rechnet nec2c.")
+      .arg(genannt(kennung), bekannt.join(QStringLiteral(", ")));
 }
 
 // The signal handler may only write to a pipe; the event loop reads it and quits.
@@ -74,22 +158,49 @@ Startoptionen Startoptionen::lesen(const QStringList& argumente) {
   o.selbsttest = argumente.contains(QStringLiteral("--selbsttest"));
   o.feld = argumente.contains(QStringLiteral("--feld"));
   o.animation = argumente.contains(QStringLiteral("--animation"));
+  o.uebergangen = uebergangenIn(argumente);
   return o;
 }
 
-void startBehandeln(AppModell& app, const Startoptionen& optionen) {
-  if (optionen.kern) app.setKernKennung(*optionen.kern);
+QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
+  QStringList zeilen;
+  if (optionen.kern) {
+    app.setKernKennung(*optionen.kern);
+    if (const auto grund = kernNichtDa(app, *optionen.kern)) zeilen << *grund;
+  }
   std::optional<QString> dateiFehler;
   if (optionen.datei) dateiFehler = app.dateiLaden(*optionen.datei, false);
-  const bool geladen = (optionen.datei && !dateiFehler) ||
-                       (optionen.beispiel && beispielLaden(app, *optionen.beispiel));
-  if (!geladen) app.rechnen(false);
+  const bool dateiGeladen = optionen.datei && !dateiFehler;
+  const bool beispielGeladen =
+      !dateiGeladen && optionen.beispiel && beispielLaden(app, *optionen.beispiel);
+  if (!dateiGeladen && !beispielGeladen) app.rechnen(false);
   // Said after the compute began, so that its good result does not take the message away.
-  if (dateiFehler) app.setFehler(*dateiFehler);
+  if (dateiFehler) {
+    app.setFehler(*dateiFehler);
+    zeilen << *dateiFehler + u' ' + gerechnet(app);
+  }
+  if (optionen.beispiel && dateiGeladen) {
+    zeilen << QStringLiteral("%1 übergangen: die Datei aus --datei wird gerechnet.")
+                  .arg(genannt(QStringLiteral("--beispiel ") + *optionen.beispiel));
+  } else if (optionen.beispiel && !beispielGeladen) {
+    QStringList namen;
+    for (const Beispiele::Eintrag& eintrag : Beispiele::alle())
+      namen << QString::fromStdString(eintrag.name);
+    zeilen << QStringLiteral("Kein Beispiel passt zu %1 (--beispiel). %2 Beispiele: %3.")
+                  .arg(genannt(*optionen.beispiel), gerechnet(app),
+                       namen.join(QStringLiteral("; ")));
+  }
   if (optionen.selbsttest) app.selbsttestStarten();
   if (optionen.feld) {
     QTimer::singleShot(kFeldVerzoegerungMs, &app, [&app] { app.feldRechnen(); });
   }
+  return zeilen;
+}
+
+void startMelden(const QString& zeile) {
+  const QByteArray text = (QStringLiteral("ferolith: ") + zeile + u'\n').toUtf8();
+  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+  std::fflush(stderr);
 }
 
 void deutscheTexteLaden() {
@@ -122,20 +233,28 @@ void beiSignalBeenden() {
   sigaction(SIGTERM, &aktion, nullptr);
 }
 
-int schnappschussSchreiben(const QString& pfad) {
+std::optional<QString> schnappschussSchreiben(const QString& pfad) {
   QWidget* fenster = schnappschussFenster();
-  if (!fenster) return 2;
+  if (!fenster)
+    return QStringLiteral("kein sichtbares Fenster breiter als %1 Pixel").arg(kSchnappschussBreite);
   const QPixmap bild = fenster->grab();
-  if (bild.isNull()) return 2;
+  if (bild.isNull()) return QStringLiteral("das Fenster ließ sich nicht abbilden");
   QByteArray png;
   QBuffer puffer(&png);
-  if (!puffer.open(QIODevice::WriteOnly) || !bild.save(&puffer, "PNG")) return 2;
-  return atomarSchreiben(pfad, png) ? 2 : 0;
+  if (!puffer.open(QIODevice::WriteOnly) || !bild.save(&puffer, "PNG"))
+    return QStringLiteral("das Bild ließ sich nicht als PNG kodieren");
+  return atomarSchreiben(pfad, png);
 }
 
 void schnappschussUndEnde(const QString& pfad, std::chrono::milliseconds nach) {
   // exit(), not quit(): no window is asked to close, so none asks about unsaved changes.
-  QTimer::singleShot(nach, qApp, [pfad] { QCoreApplication::exit(schnappschussSchreiben(pfad)); });
+  QTimer::singleShot(nach, qApp, [pfad] {
+    const auto grund = schnappschussSchreiben(pfad);
+    if (grund)
+      startMelden(
+          QStringLiteral("Schnappschuss %1 nicht geschrieben: %2.").arg(genannt(pfad), *grund));
+    QCoreApplication::exit(grund ? 2 : 0);
+  });
 }
 
 }  // namespace ferolith

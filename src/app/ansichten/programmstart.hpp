@@ -13,7 +13,7 @@ class AppModell;
 
 // An option's value is the argument right after the option's first occurrence; an option in
 // last place has none. The whole list is searched (the program path first), so a value that
-// looks like an option still counts where it stands. Unknown arguments are ignored.
+// looks like an option still counts where it stands. Unknown arguments are ignored, and said.
 struct Startoptionen {
   std::optional<QString> kern;           // "--kern": kernel identifier
   std::optional<QString> datei;          // "--datei": deck file to load
@@ -22,15 +22,23 @@ struct Startoptionen {
   bool selbsttest = false;               // "--selbsttest"
   bool feld = false;                     // "--feld": field map 2 s after the start
   bool animation = false;                // "--animation": current animation on from the start
+  // What of the list has no effect, one German line each: an unknown argument, an option
+  // without its value, the value of a later occurrence of an option.
+  QStringList uebergangen;
 
   static Startoptionen lesen(const QStringList& argumente);
 };
 
 // Once the window is shown: kernel choice; the deck file, else the example, else the start model,
 // computed; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
-// is passed over with its message in `fehler`; an empty name or one that matches no example is
-// passed over without one.
-void startBehandeln(AppModell& app, const Startoptionen& optionen);
+// is passed over with its message in `fehler`. Gives, one German line each, what of the options
+// did not take effect and what is used instead: a kernel that is unknown or not installed
+// (nec2c computes), a file that cannot be read, an example name that matches none, an example
+// passed over for the file.
+QStringList startBehandeln(AppModell& app, const Startoptionen& optionen);
+
+// Writes one line about the start to standard error: "ferolith: " + `zeile`.
+void startMelden(const QString& zeile);
 
 // Qt's own texts (file panels, their overwrite question, standard buttons) in German, whatever
 // the user's locale: the program speaks German everywhere. Call once, after the application
@@ -48,13 +56,15 @@ void dateigroessenGrenzeMelden();
 // wait for an answer. Call once, after the application object exists.
 void beiSignalBeenden();
 
-// Writes the first visible window wider than 600 pixels (with its frame) as PNG to `pfad` and gives
-// the exit status: 0 written, 2 no window or nothing written. The file is replaced as a whole or
-// not at all (a path in a missing folder leaves nothing behind).
-int schnappschussSchreiben(const QString& pfad);
+// Writes the first visible window wider than 600 pixels (with its frame) as PNG to `pfad`; nothing
+// when it did, else the German reason why not (no such window, or the file could not be
+// written). The file is replaced as a whole or not at all (a path in a missing folder leaves
+// nothing behind).
+std::optional<QString> schnappschussSchreiben(const QString& pfad);
 
-// "--schnappschuss": `nach` the start, writes the snapshot to `pfad` and ends the program with
-// the exit status of schnappschussSchreiben, without asking about unsaved changes.
+// "--schnappschuss": `nach` the start, writes the snapshot to `pfad` and ends the program without
+// asking about unsaved changes: exit status 0 when written, else 2 with the reason on standard
+// error.
 void schnappschussUndEnde(const QString& pfad, std::chrono::milliseconds nach);
 
 }  // namespace ferolith

@@ -192,6 +192,8 @@ class AppModell : public QObject {
   // the document's file only when `merken` (the start option "--datei" leaves it unset). Gives
   // the message when the file cannot be read, and then changes nothing.
   std::optional<QString> dateiLaden(const QString& pfad, bool merken);
+  // Writes the deck text to the document's file, or to one the save panel gives (always with
+  // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
   void beispiel(const Modell& beispiel);
 

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
@@ -21,6 +23,7 @@
 
 #include "kern/datei.hpp"
 #include "kern/deskriptor.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 
@@ -136,6 +139,37 @@ QString dateinameVorschlag(const std::string& name) {
     stamm.chop(stamm.size() > 1 && stamm.back().isLowSurrogate() ? 2 : 1);
   }
   return stamm.trimmed() + endung;
+}
+
+namespace {
+
+// "Notiz einer Karte", "Notizen von 3 Karten".
+QString vonWievielen(qsizetype anzahl, const char* einer, const char* mehrerer) {
+  return anzahl == 1 ? QString::fromUtf8(einer) : QString::fromUtf8(mehrerer).arg(anzahl);
+}
+
+}  // namespace
+
+std::optional<QString> nichtImDeck(const Modell& modell) {
+  QStringList teile;
+  if (modell.z0 != Modell().z0)
+    teile
+        << QStringLiteral("Z0 %1 \u03a9").arg(QString::fromStdString(formatiert("%g", modell.z0)));
+  const auto notizen = std::count_if(modell.karten.begin(), modell.karten.end(),
+                                     [](const Karte& k) { return !k.text.empty(); });
+  if (notizen > 0) teile << vonWievielen(notizen, "Notiz einer Karte", "Notizen von %1 Karten");
+  const auto markiert = std::count_if(modell.variablen.begin(), modell.variablen.end(),
+                                      [](const Variable& v) { return v.optimieren; });
+  if (markiert > 0)
+    teile << vonWievielen(markiert, "Optimierer-Markierung einer Variablen",
+                          "Optimierer-Markierungen von %1 Variablen");
+  const auto begrenzt = std::count_if(modell.variablen.begin(), modell.variablen.end(),
+                                      [](const Variable& v) { return v.minimum || v.maximum; });
+  if (begrenzt > 0)
+    teile << vonWievielen(begrenzt, "Optimierer-Grenzen einer Variablen",
+                          "Optimierer-Grenzen von %1 Variablen");
+  if (teile.isEmpty()) return std::nullopt;
+  return teile.join(QStringLiteral(", "));
 }
 
 }  // namespace ferolith

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "kern/datei.hpp"
+#include "kern/modell.hpp"
 
 namespace ferolith {
 
@@ -43,5 +44,10 @@ QString genannt(const QString& pfad);
 // ("/", NUL) and control characters become "-", leading dots and blanks go (no hidden file), an
 // empty rest is "Antenne", and the whole stays within the 255 bytes a file name may have.
 QString dateinameVorschlag(const std::string& name);
+
+// What the document holds that its deck text cannot keep, as messages name it: "Z0 100 Ω,
+// Notizen von 2 Karten, Optimierer-Grenzen von 3 Variablen"; nothing when the file keeps it all.
+// The reference impedance counts only when it is not the 50 Ω that reading the file gives.
+std::optional<QString> nichtImDeck(const Modell& modell);
 
 }  // namespace ferolith

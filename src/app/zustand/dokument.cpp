@@ -2,13 +2,18 @@
 // ever replaced whole: a save writes a temporary file beside the target and renames it over the
 // target when it is complete, so a full disk or a lost connection leaves the old file as it was.
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QRegularExpression>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "kern/ausdruck.hpp"
+#include "kern/text.hpp"
+#include "kern/zeichen.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateidialog.hpp"
 #include "zustand/dateien.hpp"
@@ -16,6 +21,9 @@
 namespace ferolith {
 
 namespace {
+
+// The message line after a save that left something out.
+const QString kNichtGesichert = QStringLiteral("Nicht in der NEC-Datei gesichert: ");
 
 QString lesefehler(const QString& pfad, const QString& grund) {
   return QStringLiteral("%1 konnte nicht geöffnet werden: %2.").arg(genannt(pfad), grund);
@@ -25,16 +33,29 @@ QString schreibfehlerAnfang(const QString& pfad) {
   return QStringLiteral("%1 konnte nicht gesichert werden:").arg(genannt(pfad));
 }
 
-// The whole file as UTF-8 text, or the message why it cannot be had. A file that is not valid
-// UTF-8 is refused rather than read with replacement characters: saving it again would destroy
-// every character that did not decode.
-std::variant<std::string, QString> textLesen(const QString& pfad) {
-  const auto bytes = ganzLesen(pfad);
-  if (const auto* grund = std::get_if<QString>(&bytes)) return lesefehler(pfad, *grund);
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8.decode(std::get<QByteArray>(bytes));
-  if (utf8.hasError()) return lesefehler(pfad, QStringLiteral("Die Datei ist kein UTF-8-Text"));
-  return text.toStdString();
+// The message without what a save of one of the `dateien` said: its failure, or on its first
+// line what the file left out.
+std::optional<QString> ohneSicherung(const std::optional<QString>& meldung,
+                                     std::initializer_list<std::optional<QString>> dateien) {
+  if (!meldung) return std::nullopt;
+  if (meldung->startsWith(kNichtGesichert)) {
+    const qsizetype ende = meldung->indexOf(u'\n');
+    if (ende < 0) return std::nullopt;
+    return meldung->mid(ende + 1);
+  }
+  for (const std::optional<QString>& datei : dateien)
+    if (datei && meldung->startsWith(schreibfehlerAnfang(*datei))) return std::nullopt;
+  return meldung;
+}
+
+// A file name as the shell takes it: one argument, never an option.
+QString fuerDieShell(const QString& name) {
+  static const QRegularExpression schlicht(QStringLiteral("^[\\w.,+@%=/-]+$"));
+  const QString pfad = name.startsWith(u'-') ? QStringLiteral("./") + name : name;
+  if (schlicht.match(pfad).hasMatch()) return pfad;
+  QString zitiert = pfad;
+  zitiert.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
+  return QStringLiteral("'") + zitiert + QStringLiteral("'");
 }
 
 // The file's name without its last extension: "yagi.v2.nec" names the document "yagi.v2".
@@ -42,6 +63,41 @@ QString dokumentName(const QString& pfad) {
   const QString name = QFileInfo(pfad).fileName();
   const qsizetype punkt = name.lastIndexOf(u'.');
   return punkt < 0 ? name : name.left(punkt);
+}
+
+// Why the bytes are no UTF-8 text: the line and character where the first wrong byte stands,
+// counted from 1 as an editor counts them (every line break ends a line, CR LF is one), and how
+// a Latin-1 deck, as Windows programs write them, becomes one.
+QString keinUtf8(const QString& pfad, std::string_view bytes, std::size_t stelle) {
+  const std::vector<std::string_view> zeilen = Zeichen::zeilen(bytes.substr(0, stelle), true);
+  const std::size_t zeichen = Zeichen::grenzen(zeilen.back()).size();
+  const QString name = QFileInfo(pfad).fileName();
+  const QString stamm = dokumentName(pfad);
+  const QString neu = stamm + QStringLiteral("-utf8") + name.mid(stamm.size());
+  return QStringLiteral(
+             "Die Datei ist kein UTF-8-Text (Zeile %1, Zeichen %2: Byte 0x%3). Latin-1 (etwa aus "
+             "Windows-Programmen) wandelt „iconv -f latin1 -t utf-8 %4 > %5“ um")
+      .arg(zeilen.size())
+      .arg(zeichen)
+      .arg(QString::fromStdString(formatiert("%02X", static_cast<unsigned char>(bytes[stelle]))))
+      .arg(fuerDieShell(name), fuerDieShell(neu));
+}
+
+// The whole file as UTF-8 text, or the message why it cannot be had. A file that is not valid
+// UTF-8 is refused rather than read with replacement characters: saving it again would destroy
+// every character that did not decode.
+std::variant<std::string, QString> textLesen(const QString& pfad) {
+  const auto bytes = ganzLesen(pfad);
+  if (const auto* grund = std::get_if<QString>(&bytes)) return lesefehler(pfad, *grund);
+  const QByteArray& inhalt = std::get<QByteArray>(bytes);
+  std::string text(inhalt.constData(), static_cast<std::size_t>(inhalt.size()));
+  if (const std::size_t stelle = Zeichen::ungueltigAb(text); stelle < text.size())
+    return lesefehler(pfad, keinUtf8(pfad, text, stelle));
+  // Windows editors begin UTF-8 with a byte order mark; left standing, it would make the first
+  // line no card and no comment, and that line would be lost without a word.
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.starts_with(bom)) text.erase(0, bom.size());
+  return text;
 }
 
 // 14.15 MHz with faktor 0.96 gives 13.58: steps of 0.01 MHz, halves away from zero.
@@ -60,6 +116,8 @@ std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
   const auto text = textLesen(pfad);
   if (const auto* fehler = std::get_if<QString>(&text)) return *fehler;
   setModell(Modell::lesen(std::get<std::string>(text), dokumentName(pfad).toStdString()));
+  // What the last save of the old document said is not about this one.
+  setFehler(ohneSicherung(fehler_, {datei_}));
   if (merken) setDatei(pfad);
   setUngesichert(false);
   anFrequenzAnpassen();
@@ -78,18 +136,22 @@ void AppModell::speichern(bool unter) {
     setFehler(QStringLiteral("%1 %2.").arg(schreibfehlerAnfang(*ziel), *grund));
     return;
   }
-  // A message about an earlier failed save of this file, or of the document's file before a
-  // "Sichern unter" put it elsewhere, is now wrong: the work is safe.
-  const auto vonFehlschlag = [this](const std::optional<QString>& pfad) {
-    return pfad && fehler_->startsWith(schreibfehlerAnfang(*pfad));
-  };
-  if (fehler_ && (vonFehlschlag(ziel) || vonFehlschlag(datei_))) setFehler(std::nullopt);
+  // What an earlier save of this file said (or of the document's file before a "Sichern
+  // unter" put it elsewhere) is now wrong: this save says its own. Any other message stays,
+  // below what the file left out.
+  const std::optional<QString> andere = ohneSicherung(fehler_, {ziel, datei_});
+  if (const auto fehlt = nichtImDeck(*modell_)) {
+    setFehler(kNichtGesichert + *fehlt + (andere ? u'\n' + *andere : QString()));
+  } else {
+    setFehler(andere);
+  }
   setDatei(ziel);
   setUngesichert(false);
 }
 
 void AppModell::beispiel(const Modell& beispiel) {
   setModell(beispiel);
+  setFehler(ohneSicherung(fehler_, {datei_}));
   setDatei(std::nullopt);
   setUngesichert(false);
   anFrequenzAnpassen();
