@@ -78,15 +78,26 @@ class FrequenzgangAnsichtTest : public QObject {
   void zusammenfassung_data() {
     QTest::addColumn<std::vector<std::optional<double>>>("swr");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Beispiel") << std::vector<std::optional<double>>{2.4, 1.3, 1.9}
-                              << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz "
-                                 "(100 kHz)";
+    QTest::newRow("Band im Bereich") << std::vector<std::optional<double>>{2.4, 1.3, 1.9, 2.6}
+                                     << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: "
+                                        "14.100–14.200 MHz (100 kHz)";
+    // The band may go on beyond a swept end that still lies in it: the text says so.
+    QTest::newRow("bis zum letzten Punkt")
+        << std::vector<std::optional<double>>{2.4, 1.3, 1.9}
+        << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz (100 kHz, reicht über "
+           "das Ende des Bereichs hinaus)";
+    QTest::newRow("ab dem ersten Punkt")
+        << std::vector<std::optional<double>>{1.9, 1.3, 2.4}
+        << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.000–14.100 MHz (100 kHz, reicht über "
+           "den Anfang des Bereichs hinaus)";
     QTest::newRow("gleiches Minimum: das frühere")
         << std::vector<std::optional<double>>{1.5, 3.0, 1.5}
-        << "SWR-Minimum 1.50 bei 14.000 MHz · SWR ≤ 2: 14.000–14.200 MHz (200 kHz)";
+        << "SWR-Minimum 1.50 bei 14.000 MHz · SWR ≤ 2: 14.000–14.200 MHz (200 kHz, reicht über "
+           "beide Enden des Bereichs hinaus)";
     QTest::newRow("2.0 gehört zum Band") << std::vector<std::optional<double>>{2.0, 2.0001}
                                          << "SWR-Minimum 2.00 bei 14.000 MHz · SWR ≤ 2: "
-                                            "14.000–14.000 MHz (0 kHz)";
+                                            "14.000–14.000 MHz (0 kHz, reicht über den Anfang "
+                                            "des Bereichs hinaus)";
     QTest::newRow("2.0001 nicht") << std::vector<std::optional<double>>{2.0001, 12.0}
                                   << "SWR-Minimum 2.00 bei 14.000 MHz";
     QTest::newRow("nur unendlich") << std::vector<std::optional<double>>{std::nullopt, inf, inf}

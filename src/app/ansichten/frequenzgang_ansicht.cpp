@@ -18,6 +18,19 @@
 
 namespace ferolith {
 
+namespace {
+
+// A band that reaches the first or the last swept point may go on beyond it: its width is only
+// what the sweep saw.
+std::string bandGrenze(bool amAnfang, bool amEnde) {
+  if (amAnfang && amEnde) return ", reicht über beide Enden des Bereichs hinaus";
+  if (amAnfang) return ", reicht über den Anfang des Bereichs hinaus";
+  if (amEnde) return ", reicht über das Ende des Bereichs hinaus";
+  return "";
+}
+
+}  // namespace
+
 double swrObergrenze(const std::vector<Frequenzpunkt>& gang) {
   std::optional<double> groesstes;
   for (const Frequenzpunkt& p : gang) {
@@ -40,10 +53,11 @@ std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>&
     }
   }
   if (!minimum) return std::nullopt;
-  std::string text = formatiert("SWR-Minimum %.2f bei %.3f MHz", *minimum->swr, minimum->mhz);
+  std::string text = lesbarFormatiert("SWR-Minimum %.2f bei %.3f MHz", *minimum->swr, minimum->mhz);
   if (bandAnfang) {
-    text += formatiert(" · SWR ≤ 2: %.3f–%.3f MHz (%.0f kHz)", bandAnfang->mhz, bandEnde->mhz,
-                       (bandEnde->mhz - bandAnfang->mhz) * 1000);
+    text += lesbarFormatiert(" · SWR ≤ 2: %.3f–%.3f MHz (%.0f kHz", bandAnfang->mhz, bandEnde->mhz,
+                             (bandEnde->mhz - bandAnfang->mhz) * 1000);
+    text += bandGrenze(bandAnfang == &gang.front(), bandEnde == &gang.back()) + ")";
   }
   return text;
 }
