@@ -109,6 +109,15 @@ class FrequenzgangAnsichtTest : public QObject {
     QCOMPARE(QString::fromStdString(gangZusammenfassung(swrGang(swr)).value()), text);
   }
 
+  // A sweep far beyond any antenna: its frequencies and the band's width read in exponent form.
+  void zusammenfassungMitRiesigenFrequenzen() {
+    const std::vector<Frequenzpunkt> gang = {punkt(1e30, 2.5), punkt(1.1e30, 1.5),
+                                             punkt(1.2e30, 1.9), punkt(1.3e30, 3.0)};
+    QCOMPARE(QString::fromStdString(gangZusammenfassung(gang).value()),
+             "SWR-Minimum 1.50 bei 1.100e+30 MHz · SWR ≤ 2: 1.100e+30–1.200e+30 MHz "
+             "(1.000e+32 kHz)");
+  }
+
   void ohneSwrKeineZusammenfassung() {
     QVERIFY(!gangZusammenfassung(swrGang({std::nullopt, std::nullopt})));
     QVERIFY(!gangZusammenfassung({}));

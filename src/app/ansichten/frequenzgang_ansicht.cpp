@@ -105,27 +105,23 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
 
-  // The range and the button in one row where the column is wide enough, the button on a line
-  // of its own where it is not (the column's usual width).
-  auto* steuerung = new QHBoxLayout;
-  // The fields give up some width in the column at its narrowest, so the row of texts and
-  // fields fits it whole without scrolling sideways.
-  const auto breite = [](QLineEdit* feld, int voll) {
-    feld->setMinimumWidth(voll * 5 / 7);
-    feld->setMaximumWidth(voll);
-  };
-  breite(von_, 70);
-  breite(bis_, 70);
-  breite(punkte_, 50);
-  steuerung->addWidget(text("von"));
-  steuerung->addWidget(von_);
-  steuerung->addWidget(text("bis"));
-  steuerung->addWidget(bis_);
-  steuerung->addWidget(text("MHz, Punkte"));
-  steuerung->addWidget(punkte_);
-  steuerung->addStretch();
-  layout->addLayout(steuerung);
+  // The range on one line, the number of points beside the button on the next: on one line
+  // the fields had to narrow in the column at its least width and cut a frequency such as
+  // "14.123456" or "1.2e+30".
+  auto* bereich = new QHBoxLayout;
+  von_->setFixedWidth(70);
+  bis_->setFixedWidth(70);
+  punkte_->setFixedWidth(50);
+  bereich->addWidget(text("von"));
+  bereich->addWidget(von_);
+  bereich->addWidget(text("bis"));
+  bereich->addWidget(bis_);
+  bereich->addWidget(text("MHz"));
+  bereich->addStretch();
+  layout->addLayout(bereich);
   auto* start = new QHBoxLayout;
+  start->addWidget(text("Punkte"));
+  start->addWidget(punkte_);
   // Ctrl+G belongs to the menu entry alone: the same key on two actions fires neither.
   rechnen_->setToolTip("Frequenzgang rechnen (Strg+G)");
   start->addWidget(rechnen_);

@@ -81,7 +81,9 @@ Teilung teilung(double tief, double hoch, int hoechstens, bool erweitern, bool g
       // A range across zero widened to a step beyond its width keeps three ticks (−s, 0, s)
       // however large the step: that is as few as it gets.
       if (t.striche() > hoechstens && t.schritt < hoch - tief) continue;
-      t.anfang = std::ceil(t.tief / t.schritt - kToleranz) * t.schritt;
+      // The first multiple of the step may come out a rounding below the range's start (10 ×
+      // 1e29 < 1e30), where Qt Charts would skip its tick: it is the start.
+      t.anfang = std::max(t.tief, std::ceil(t.tief / t.schritt - kToleranz) * t.schritt);
       const int schrittStelle = static_cast<int>(std::floor(std::log10(t.schritt) + kToleranz));
       const double groesstes = std::max(std::abs(t.tief), std::abs(t.hoch));
       t.exponent = groesstes >= exponentAb;
