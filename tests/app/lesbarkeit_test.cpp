@@ -226,6 +226,13 @@ int kartenLesbar(Hauptfenster& fenster, const QString& wo) {
   return felder;
 }
 
+// The window's first and least size as the rows of a data-driven test.
+void beideGroessenAlsZeilen() {
+  QTest::addColumn<QSize>("groesse");
+  QTest::newRow("1600x1000") << kErste;
+  QTest::newRow("1200x760") << kKleinste;
+}
+
 // A deck computed by the real nec2c in a window of its own at `groesse`, shown on `seite`. The
 // result must not widen the right column: it keeps the width it had before the result came.
 // Returns the window for further checks, with the page checks done and the picture taken.
@@ -387,11 +394,7 @@ class LesbarkeitTest : public QObject {
   // Two sources at 10^30 MHz through the real nec2c: impedances of some 10^32 Ω in the figures
   // and the feed table read in exponent form, and nothing on the result page widens the right
   // column or pushes the page sideways; nor does a sweep from 10^30 MHz on its page.
-  void riesigeZahlenVonNec2c_data() {
-    QTest::addColumn<QSize>("groesse");
-    QTest::newRow("1600x1000") << kErste;
-    QTest::newRow("1200x760") << kKleinste;
-  }
+  void riesigeZahlenVonNec2c_data() { beideGroessenAlsZeilen(); }
   void riesigeZahlenVonNec2c() {
     QFETCH(QSize, groesse);
     GerechnetesFenster f(zweiDipole("1e30"), groesse);
@@ -420,11 +423,7 @@ class LesbarkeitTest : public QObject {
   // A pattern cut from theta −90° to 90° through the real nec2c: the maximum, listed at theta
   // −20°, is named θ 20° at φ 180° with its elevation of 70°, in the figures and over the
   // azimuth cut.
-  void negativesThetaVonNec2c_data() {
-    QTest::addColumn<QSize>("groesse");
-    QTest::newRow("1600x1000") << kErste;
-    QTest::newRow("1200x760") << kKleinste;
-  }
+  void negativesThetaVonNec2c_data() { beideGroessenAlsZeilen(); }
   void negativesThetaVonNec2c() {
     QFETCH(QSize, groesse);
     GerechnetesFenster f(zweiDipole("14.2"), groesse);
