@@ -228,6 +228,11 @@ TEST(FrequenzErgebnis, VorRueckVerhaeltnis) {
        {{-20, 0, 0, 0, 6.51}, {-20, 90, 0, 0, 5.25}, {20, 0, 0, 0, 5.38}, {20, 90, 0, 0, 5.25}},
        false,
        6.51 - 5.38},
+      // The back of (20°, 0°) is listed only as (−20°, 0°): it is still found.
+      {"Rueckrichtung nur mit negativem theta gelistet",
+       {{20, 0, 0, 0, 7}, {20, 90, 0, 0, 2}, {-20, 0, 0, 0, 1}, {-20, 90, 0, 0, 3}},
+       false,
+       6},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -345,40 +350,48 @@ TEST(FrequenzErgebnis, AbgeleiteteWerteEinerEchtenYagi) {
   EXPECT_DOUBLE_EQ(*f.swr(50), (1 + gamma) / (1 - gamma));
 }
 
-// Two horizontal dipoles, one above and behind the other and fed a quarter period apart, beam
-// up towards −x. Sampled from theta −90° to 90° at two azimuths, or from 0° to 90° at four,
-// nec2c computes the same directions: the maximum and the front-to-back ratio must not depend
-// on how the deck names them.
-NECErgebnis zweiDipoleUebereinander(const char* rp) {
+// Two horizontal dipoles, one 5.3 m above the other and `versatz` metres along x, fed a quarter
+// period apart: the beam points 20° from the zenith away from the upper one. Sampled from theta
+// −90° to 90° at two azimuths, or from 0° to 90° at four, nec2c computes the same directions:
+// the maximum and the front-to-back ratio must not depend on how the deck names them.
+NECErgebnis zweiDipoleUebereinander(double versatz, const char* rp) {
   const auto lauf = test::nec2cRechnen(
-      std::string("CM Zwei Dipole\nCE\n"
-                  "GW 1 21 0 -5 0 0 5 0 0.001\nGW 2 21 -2 -5 5.3 -2 5 5.3 0.001\nGE 0\n"
-                  "EX 0 1 11 0 1 0\nEX 0 2 11 0 0 -1\nFR 0 1 0 0 14.2 0\n") +
-      rp + "\nEN\n");
+      formatiert("CM Zwei Dipole\nCE\n"
+                 "GW 1 21 0 -5 0 0 5 0 0.001\nGW 2 21 %g -5 5.3 %g 5 5.3 0.001\nGE 0\n"
+                 "EX 0 1 11 0 1 0\nEX 0 2 11 0 0 -1\nFR 0 1 0 0 14.2 0\n%s\nEN\n",
+                 versatz, versatz, rp));
   EXPECT_EQ(lauf.status, 0);
   return NEC2Ausgabe::lesen(lauf.text);
 }
 
 TEST(FrequenzErgebnis, NegativesThetaBenenntDieselbeRichtung) {
-  const NECErgebnis negativ = zweiDipoleUebereinander("RP 0 37 2 1000 -90 0 5 90");
-  const NECErgebnis positiv = zweiDipoleUebereinander("RP 0 19 4 1000 0 0 5 90");
-  ASSERT_EQ(negativ.frequenzen.size(), 1u);
-  ASSERT_EQ(positiv.frequenzen.size(), 1u);
-  const FrequenzErgebnis& n = negativ.frequenzen[0];
-  const FrequenzErgebnis& p = positiv.frequenzen[0];
-  ASSERT_EQ(n.diagramm.size(), 74u);
-  ASSERT_EQ(p.diagramm.size(), 76u);
-  const auto maximum = n.maxGewinn();
-  ASSERT_TRUE(maximum);
-  // nec2c lists the maximum at theta −20°, phi 0°: 20° from the zenith towards −x.
-  EXPECT_EQ(maximum->theta, 20);
-  EXPECT_EQ(maximum->phi, 180);
-  EXPECT_EQ(maximum->erhebung(), 70);
-  EXPECT_EQ(p.maxGewinn(), maximum);
-  ASSERT_TRUE(n.vorRueck());
-  ASSERT_TRUE(p.vorRueck());
-  EXPECT_EQ(*n.vorRueck(), *p.vorRueck());
-  EXPECT_GT(*n.vorRueck(), 0.5);
+  struct Fall {
+    double versatz;
+    Richtung maximum;  // as named, gains aside
+  };
+  // Upper dipole behind (−x): nec2c lists the maximum at theta −20°, phi 0°, and its back at
+  // 20°, 0°. Upper dipole in front: the maximum at 20°, 0°, its back only as −20°, 0°.
+  for (const Fall& f : {Fall{-2, {20, 180}}, Fall{2, {20, 0}}}) {
+    SCOPED_TRACE(f.versatz);
+    const NECErgebnis negativ = zweiDipoleUebereinander(f.versatz, "RP 0 37 2 1000 -90 0 5 90");
+    const NECErgebnis positiv = zweiDipoleUebereinander(f.versatz, "RP 0 19 4 1000 0 0 5 90");
+    ASSERT_EQ(negativ.frequenzen.size(), 1u);
+    ASSERT_EQ(positiv.frequenzen.size(), 1u);
+    const FrequenzErgebnis& n = negativ.frequenzen[0];
+    const FrequenzErgebnis& p = positiv.frequenzen[0];
+    ASSERT_EQ(n.diagramm.size(), 74u);
+    ASSERT_EQ(p.diagramm.size(), 76u);
+    const auto maximum = n.maxGewinn();
+    ASSERT_TRUE(maximum);
+    EXPECT_EQ(maximum->theta, f.maximum.theta);
+    EXPECT_EQ(maximum->phi, f.maximum.phi);
+    EXPECT_EQ(maximum->erhebung(), 70);
+    EXPECT_EQ(p.maxGewinn(), maximum);
+    ASSERT_TRUE(n.vorRueck());
+    ASSERT_TRUE(p.vorRueck());
+    EXPECT_EQ(*n.vorRueck(), *p.vorRueck());
+    EXPECT_GT(*n.vorRueck(), 0.5);
+  }
 }
 
 // A quarter-wave monopole on real ground with the pattern from `thetaVon` in 5° steps down to
