@@ -110,6 +110,24 @@ class PolardiagrammTest : public QObject {
     QVERIFY(zenit[0] != -5.0);
   }
 
+  // A deck may run theta once round the circle in one azimuth (RP from 0° to 355° at phi 0°):
+  // beyond 180° those are the directions on the opposite side, and the cut places them there,
+  // within −90° … 270° like any other.
+  void thetaEinmalRundum() {
+    FrequenzErgebnis e;
+    for (double theta = 0; theta < 360; theta += 5)
+      e.diagramm.push_back({theta, 0, 0, 0, 5 - 0.05 * std::fabs(theta - 90)});
+    const std::vector<PolarPunkt> punkte = polarSchnitt(e, false);
+    QCOMPARE(punkte.size(), size_t(72));
+    QCOMPARE(punkte.front().winkel, -90.0);
+    QCOMPARE(punkte.back().winkel, 265.0);
+    // Theta 270° is the horizon opposite the maximum.
+    const auto gegenueber = std::find_if(punkte.begin(), punkte.end(),
+                                         [](const PolarPunkt& p) { return p.winkel == 180; });
+    QVERIFY(gegenueber != punkte.end());
+    QCOMPARE(gegenueber->db, 5 - 0.05 * 180);
+  }
+
   // Over a ground only the upper hemisphere counts: a half circle through the zenith.
   void halbkugelUeberBoden() {
     FrequenzErgebnis e = kugel(0, 355, 5, 90, 20);
