@@ -3,11 +3,14 @@
 #include "ansichten/linien_diagramm.hpp"
 
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
 
+#include "ansicht_hilfen.hpp"
 #include "ansichten/stil.hpp"
 
 using namespace ferolith;
@@ -136,7 +139,18 @@ class LinienDiagrammTest : public QObject {
     diagramm.linie("R", {{tief, tief}, {hoch, hoch}});
     if (!erweitern) diagramm.setYBereich(std::pair(tief, hoch));
     diagramm.achsenAnpassen();
-    QVERIFY(diagramm.yAchse()->labelFormat().endsWith(format.back()));
+    diagramm.show();
+    test::ereignisseAbarbeiten();
+    const QValueAxis* y = diagramm.yAchse();
+    QVERIFY(y->labelFormat().endsWith(format.back()));
+    // Qt Charts draws the label of the range's start: its tick is not lost to a rounding.
+    QStringList gezeigt;
+    for (QGraphicsItem* ding : diagramm.scene()->items()) {
+      if (const auto* text = dynamic_cast<QGraphicsTextItem*>(ding); text && text->isVisible())
+        gezeigt << text->toPlainText();
+    }
+    const QString anfang = QString::asprintf(y->labelFormat().toUtf8().constData(), y->min());
+    QVERIFY2(gezeigt.contains(anfang), qPrintable(anfang + ": " + gezeigt.join(" | ")));
   }
 
   // However low or narrow, the chart asks for no more ticks than its labels leave room for, with
