@@ -14,6 +14,7 @@
 #include "ansicht_hilfen.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/stil.hpp"
+#include "nec2c_yagi.hpp"
 
 using namespace ferolith;
 using test::kind;
@@ -107,6 +108,23 @@ class FrequenzgangAnsichtTest : public QObject {
     QFETCH(std::vector<std::optional<double>>, swr);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(gangZusammenfassung(swrGang(swr)).value()), text);
+  }
+
+  // The Yagi swept by nec2c, its sweep cut at the SWR minimum: the band runs into the cut end
+  // and the line says so, at the end or at the start of the range.
+  void bandAnDenEndenEinesEchtenGangs() {
+    const std::vector<Frequenzpunkt>& ganz = nec2cYagiGang();
+    const auto minimum = std::min_element(ganz.begin(), ganz.end(), [](auto& a, auto& b) {
+      return a.swr.value_or(inf) < b.swr.value_or(inf);
+    });
+    QVERIFY(minimum != ganz.begin() && minimum + 1 != ganz.end());
+    QVERIFY2(minimum->swr && *minimum->swr <= 2, qPrintable(QString::number(*minimum->swr)));
+    const std::string bisMinimum = gangZusammenfassung({ganz.begin(), minimum + 1}).value();
+    QVERIFY2(bisMinimum.ends_with(" kHz, reicht über das Ende des Bereichs hinaus)"),
+             bisMinimum.c_str());
+    const std::string abMinimum = gangZusammenfassung({minimum, ganz.end()}).value();
+    QVERIFY2(abMinimum.ends_with(" kHz, reicht über den Anfang des Bereichs hinaus)"),
+             abMinimum.c_str());
   }
 
   // A sweep far beyond any antenna: its frequencies and the band's width read in exponent form.
