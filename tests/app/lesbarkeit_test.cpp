@@ -226,6 +226,18 @@ int kartenLesbar(Hauptfenster& fenster, const QString& wo) {
   return felder;
 }
 
+// The page's checks, with a picture of the page and one of what lies below the fold, scrolled
+// into sight.
+void seiteLesbarMitBildern(Hauptfenster& fenster, const QString& wo) {
+  schnappschuss(fenster, wo);
+  allesLesbar(fenster, wo);
+  QScrollBar* senkrecht = seitenflaeche(fenster)->verticalScrollBar();
+  if (senkrecht->maximum() == 0) return;
+  senkrecht->setValue(senkrecht->maximum());
+  schnappschuss(fenster, wo + QStringLiteral("_unten"));
+  senkrecht->setValue(0);
+}
+
 // The window's first and least size as the rows of a data-driven test.
 void beideGroessenAlsZeilen() {
   QTest::addColumn<QSize>("groesse");
@@ -253,24 +265,18 @@ struct GerechnetesFenster {
     test::ereignisseAbarbeiten();
   }
 
-  // The page checks and a picture (and one scrolled to its end) of `seite` under `name`.
+  // The right column's width and the page checks of `seite`, with pictures under `name`.
   void pruefen(Seite seite, const QString& name) {
     seiteWaehlen(*fenster, seite);
     test::ereignisseAbarbeiten();
     const QString wo =
         QStringLiteral("%1_%2x%3").arg(name).arg(fenster->width()).arg(fenster->height());
-    schnappschuss(*fenster, wo);
     QVERIFY2(
         rechts->width() == breite,
         qPrintable(
             wo +
             QStringLiteral(": rechte Spalte %1 statt %2 breit").arg(rechts->width()).arg(breite)));
-    allesLesbar(*fenster, wo);
-    QScrollBar* senkrecht = seitenflaeche(*fenster)->verticalScrollBar();
-    if (senkrecht->maximum() == 0) return;
-    senkrecht->setValue(senkrecht->maximum());
-    schnappschuss(*fenster, wo + QStringLiteral("_unten"));
-    senkrecht->setValue(0);
+    seiteLesbarMitBildern(*fenster, wo);
   }
 
   AppModell app;
@@ -295,14 +301,7 @@ class LesbarkeitTest : public QObject {
       test::ereignisseAbarbeiten();
       const QString wo =
           QStringLiteral("%1_%2x%3").arg(name).arg(groesse.width()).arg(groesse.height());
-      schnappschuss(*fenster_, wo);
-      allesLesbar(*fenster_, wo);
-      // What lies below the fold, scrolled into sight for a second picture.
-      QScrollBar* senkrecht = seitenflaeche(*fenster_)->verticalScrollBar();
-      if (senkrecht->maximum() == 0) continue;
-      senkrecht->setValue(senkrecht->maximum());
-      schnappschuss(*fenster_, wo + QStringLiteral("_unten"));
-      senkrecht->setValue(0);
+      seiteLesbarMitBildern(*fenster_, wo);
     }
   }
 
