@@ -146,6 +146,7 @@ class FrequenzgangAnsichtTest : public QObject {
     QCOMPARE(smithBeschriftung(75.9), "Smith-Diagramm (Z0 = 75 Ω, gelb: SWR 2)");
     QCOMPARE(smithBeschriftung(-0.5), "Smith-Diagramm (Z0 = 0 Ω, gelb: SWR 2)");
     QCOMPARE(smithBeschriftung(NAN), "Smith-Diagramm (Z0 = – Ω, gelb: SWR 2)");
+    QCOMPARE(smithBeschriftung(1e30), "Smith-Diagramm (Z0 = 1.000e+30 Ω, gelb: SWR 2)");
   }
 
   void ohneGangNurDieSteuerzeile() {

@@ -180,7 +180,8 @@ class KennzahlenTest : public QObject {
     QTest::newRow("negativ, gegen null abgeschnitten") << -12.7 << "SWR (-12 \u03a9)";
     // Like every figure that is no number, never "inf".
     QTest::newRow("unendlich") << std::numeric_limits<double>::infinity() << "SWR (\u2014 \u03a9)";
-    QTest::newRow("jenseits 64 Bit") << 1e30 << "SWR (1e+30 \u03a9)";
+    QTest::newRow("lang: mit Exponent") << 12345678.9 << "SWR (1.235e+07 \u03a9)";
+    QTest::newRow("jenseits 64 Bit") << 1e30 << "SWR (1.000e+30 \u03a9)";
   }
 
   void swrTitelNachBezugsimpedanz() {

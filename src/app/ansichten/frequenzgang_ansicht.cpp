@@ -64,7 +64,7 @@ std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>&
 
 std::string smithBeschriftung(double z0) {
   // Adding 0.0 turns the −0 of a truncated −0.5 into 0.
-  const std::string zahl = std::isfinite(z0) ? formatiert("%.0f", std::trunc(z0) + 0.0) : "–";
+  const std::string zahl = std::isfinite(z0) ? lesbarFormatiert("%.0f", std::trunc(z0) + 0.0) : "–";
   return "Smith-Diagramm (Z0 = " + zahl + " Ω, gelb: SWR 2)";
 }
 

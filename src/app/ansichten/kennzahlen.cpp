@@ -22,14 +22,10 @@ constexpr int kWarnungenGezeigt = 3;
 
 QString frequenzText(double mhz) { return zahlText("%.4f MHz", mhz); }
 
-// The reference impedance as a whole number, cut toward zero. A value beyond 64 bits is written
-// as it is, so the label still names what the SWR refers to; one that is not finite as "—".
+// The reference impedance as a whole number, cut toward zero; like every figure in exponent
+// form when long, and "—" when it is no number.
 QString swrTitel(double z0) {
-  constexpr double grenze = 9223372036854775807.0;  // 2^63: the first value beyond int64
-  if (!std::isfinite(z0) || std::trunc(z0) >= grenze || std::trunc(z0) < -grenze) {
-    return QStringLiteral("SWR (") + zahlText("%g", z0) + QStringLiteral(" \u03a9)");
-  }
-  return QStringLiteral("SWR (") + QString::number(static_cast<long long>(std::trunc(z0))) +
+  return QStringLiteral("SWR (") + zahlText("%.0f", std::trunc(z0) + 0.0) +
          QStringLiteral(" \u03a9)");
 }
 
