@@ -44,6 +44,25 @@ std::pair<Punkt3, Punkt3> Segment::enden() const {
 
 bool Richtung::hatWert() const { return gesamt > keinGewinn; }
 
+Richtung Richtung::normiert() const {
+  if (theta >= 0 && theta <= 180) return *this;
+  // fmod and the steps by 360 are exact, so a theta of −12.5 becomes 12.5 to the last bit and
+  // directions of one cut keep sharing their theta.
+  double t = std::fmod(theta, 360.0);
+  if (t > 180) t -= 360;
+  if (t < -180) t += 360;
+  Richtung r = *this;
+  if (t < 0) {
+    r.theta = -t;
+    r.phi = std::fmod(phi + 180, 360.0);
+  } else {
+    r.theta = t;  // a theta that is not a number stays one
+  }
+  return r;
+}
+
+double Richtung::erhebung() const { return 90 - normiert().theta; }
+
 double Nahfeldpunkt::gesamt() const {
   double summe = 0;
   for (const double b : betrag) summe += b * b;
@@ -75,11 +94,12 @@ std::optional<double> FrequenzErgebnis::swr(double r0) const {
 
 std::optional<Richtung> FrequenzErgebnis::maxGewinn() const {
   std::optional<Richtung> bester;
-  for (const Richtung& r : diagramm) {
+  for (const Richtung& roh : diagramm) {
+    if (!roh.hatWert()) continue;
+    const Richtung r = roh.normiert();
     // Over ground the lower half-space is the ground itself; a theta that is not a number
     // fails the comparison and drops out too.
     if (mitBoden && !(r.theta <= horizontGrad)) continue;
-    if (!r.hatWert()) continue;
     if (!bester || r.gesamt > bester->gesamt) bester = r;
   }
   return bester;
@@ -90,18 +110,20 @@ std::optional<double> FrequenzErgebnis::vorRueck() const {
   if (!vorn) return std::nullopt;
   // fmod keeps the sign of the dividend: a maximum at phi = −270 looks back towards −90.
   const double rueckPhi = std::fmod(vorn->phi + 180, 360);
-  const Richtung* hinten = nullptr;
+  std::optional<Richtung> hinten;
   double hintenAbstand = 0;
-  for (const Richtung& r : diagramm) {
+  for (const Richtung& roh : diagramm) {
     // The back direction lies in the maximum's own conical cut (same theta); a direction
     // without a value there is a gap, and the nearest one with a value stands in for it.
-    if (!r.hatWert() || !(std::fabs(r.theta - vorn->theta) < gleicherWinkel)) continue;
+    if (!roh.hatWert()) continue;
+    const Richtung r = roh.normiert();
+    if (!(std::fabs(r.theta - vorn->theta) < gleicherWinkel)) continue;
     double d = std::fmod(r.phi - rueckPhi, 360);
     if (d > 180) d -= 360;
     if (d < -180) d += 360;
     const double abstand = std::fabs(d);
     if (!hinten || abstand < hintenAbstand) {
-      hinten = &r;
+      hinten = r;
       hintenAbstand = abstand;
     }
   }

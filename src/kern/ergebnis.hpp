@@ -63,6 +63,16 @@ struct Richtung {
   // no value; no antenna has a real gain near that.
   bool hatWert() const;
 
+  // The same direction named with theta within 0° … 180°. A kernel computes whatever theta a
+  // deck asks for (a cut from −90° to 90° is common), and (θ, φ) with θ < 0 points the same way
+  // as (−θ, φ + 180°); likewise θ beyond 180° is 360° − θ on the other side. A direction already
+  // within the range comes back unchanged; φ of a turned one lies within 0° … 360° when φ did.
+  // Every direction that is named or compared goes through here, so that an elevation lies
+  // within −90° … 90° and the same direction never reads two ways.
+  Richtung normiert() const;
+  // Degrees above the horizon (90 − theta of the named direction), −90 … 90.
+  double erhebung() const;
+
   bool operator==(const Richtung&) const = default;
 };
 
@@ -117,12 +127,12 @@ struct FrequenzErgebnis {
   std::optional<int> speiseSegment() const;
   // SWR of `impedanz` against the real reference resistance r0 (ohms); +∞ when Γ ≥ 1.
   std::optional<double> swr(double r0) const;
-  // The direction of largest total gain, the first of equal maxima; over ground only directions
-  // with theta ≤ 90.0001 take part, and only directions with a value. None when no direction
-  // is left.
+  // The direction of largest total gain, the first of equal maxima, named as `normiert` names
+  // it; over ground only directions with (normalised) theta ≤ 90.0001 take part, and only
+  // directions with a value. None when no direction is left.
   std::optional<Richtung> maxGewinn() const;
   // Front-to-back ratio in dB: maximum gain minus the gain at the same theta nearest to the
-  // opposite azimuth, among the directions with a value.
+  // opposite azimuth, among the directions with a value, all directions normalised first.
   std::optional<double> vorRueck() const;
 
   bool operator==(const FrequenzErgebnis&) const = default;

@@ -3,10 +3,13 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace ferolith {
 
@@ -66,6 +69,75 @@ std::string formatiert(const char* format, ...) {
   va_end(args);
   return ergebnis;
 }
+
+namespace text_detail {
+
+std::string formatMitExponenten(const char* format, std::initializer_list<double> werte) {
+  std::string ergebnis;
+  const double* wert = werte.begin();
+  const auto naechster = [&] { return wert != werte.end() ? *wert++ : 0.0; };
+  const auto ziffern = [](const char*& z) {
+    int n = 0;
+    for (; *z >= '0' && *z <= '9'; ++z) n = std::min(n * 10 + (*z - '0'), 1000);
+    return n;
+  };
+  for (const char* z = format; *z != '\0';) {
+    if (*z != '%') {
+      ergebnis += *z++;
+      continue;
+    }
+    const char* anfang = z++;
+    if (*z == '%') {
+      ergebnis += "%%";
+      ++z;
+      continue;
+    }
+    while (*z != '\0' && std::strchr("-+ #0'", *z)) ++z;
+    if (*z == '*') {
+      naechster();
+      ++z;
+    }
+    ziffern(z);
+    const char* kopfEnde = z;  // after the flags and the width
+    std::optional<int> stellen;
+    bool sternStellen = false;
+    if (*z == '.') {
+      ++z;
+      if (*z == '*') {
+        naechster();
+        ++z;
+        sternStellen = true;
+      } else {
+        stellen = ziffern(z);
+      }
+    }
+    const char* laenge = z;
+    while (*z != '\0' && std::strchr("hlLqjzt", *z)) ++z;
+    const char* laengeEnde = z;
+    if (*z == '\0') {
+      ergebnis.append(anfang, z);
+      break;
+    }
+    const char art = *z++;
+    const double w = naechster();
+    if ((art != 'f' && art != 'F') || !(std::fabs(w) >= exponentAb)) {
+      ergebnis.append(anfang, z);
+      continue;
+    }
+    const char exponent = art == 'f' ? 'e' : 'E';
+    if (sternStellen) {
+      ergebnis.append(anfang, z - 1);
+    } else {
+      ergebnis.append(anfang, kopfEnde);
+      ergebnis += '.' + std::to_string(std::max(stellen.value_or(6), 3));
+      ergebnis.append(laenge, laengeEnde);
+    }
+    ergebnis += exponent;
+  }
+  return ergebnis;
+}
+
+}  // namespace text_detail
 
 std::optional<double> zahlLesen(std::string_view roh) {
   const auto zahl = zahlText(roh);

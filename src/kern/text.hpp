@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdarg>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ferolith {
 
@@ -15,6 +17,37 @@ namespace ferolith {
 
 // The same with the arguments already gathered, for wrappers that pass their own on.
 [[gnu::format(printf, 1, 0)]] std::string formatiertListe(const char* format, va_list args);
+
+// From this magnitude on a figure that a person reads is written in exponent form: its fixed
+// form would have eight digits or more before the point.
+inline constexpr double exponentAb = 1e7;
+
+namespace text_detail {
+// The format with each fixed-point conversion (%f, %F) whose value reaches `exponentAb` in
+// magnitude turned into the exponent form with as many decimals, three at least. `werte` holds
+// every argument in order as a number (those of a width or precision "*" too, 0 for a text).
+std::string formatMitExponenten(const char* format, std::initializer_list<double> werte);
+
+template <typename T>
+double alsZahl(T wert) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    return static_cast<double>(wert);
+  } else {
+    return 0;
+  }
+}
+}  // namespace text_detail
+
+// printf-style like `formatiert`, for figures that a person reads: a fixed-point figure of
+// `exponentAb` or more in magnitude is written in exponent form, so that no figure runs to
+// dozens of digits and widens what shows it ("%.2f Ω" of −3.9e32 gives "-3.896e+32 Ω").
+template <typename... Werte>
+std::string lesbarFormatiert(const char* format, Werte... werte) {
+  static_assert(sizeof...(Werte) > 0, "a text without figures needs no figure rule");
+  const std::string angepasst =
+      text_detail::formatMitExponenten(format, {text_detail::alsZahl(werte)...});
+  return formatiert(angepasst.c_str(), werte...);
+}
 
 // Reads a whole text as a decimal or exponent number ("-1.5", "+2", "3.0E-05", ".5", "inf",
 // "nan"), with a full stop as the decimal separator. Leading and trailing blanks are ignored;

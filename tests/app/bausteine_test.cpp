@@ -72,6 +72,10 @@ class BausteineTest : public QObject {
     QTest::newRow("float") << zahlText("%.1f", std::numeric_limits<float>::infinity()) << "\u2014";
     QTest::newRow("größte Zahl") << zahlText("%.3g", 1e308) << "1e+308";
     QTest::newRow("mit ganzer Zahl") << zahlText("%.*f", 2, 0.5) << "0.50";
+    // From 10^7 on a figure reads in exponent form; below it is written out.
+    QTest::newRow("10^30 MHz") << zahlText("%.4f MHz", 1e30) << "1.0000e+30 MHz";
+    QTest::newRow("knapp darunter") << zahlText("%.4f MHz", 9999999.0) << "9999999.0000 MHz";
+    QTest::newRow("lange Zahl, NaN daneben") << zahlText("%.2f %.2f", 1e30, nan) << "\u2014";
   }
   void zahlTextOhneZahlIstStrich() {
     QFETCH(QString, text);
@@ -97,6 +101,11 @@ class BausteineTest : public QObject {
     QTest::newRow("Imaginärteil NaN") << 1.0 << nan << QStringLiteral("\u2014");
     QTest::newRow("beide NaN") << nan << nan << QStringLiteral("\u2014");
     QTest::newRow("unendlich") << inf << -inf << QStringLiteral("\u2014");
+    // nec2c at 10^30 MHz: no line of 33 digits, but as short as any impedance.
+    QTest::newRow("10^32") << -3.8964e32 << 3.8152e32
+                           << QStringLiteral("-3.896e+32 + j3.815e+32 \u03a9");
+    QTest::newRow("nur X lang") << 50.0 << -1.5e7
+                                << QStringLiteral("50.00 \u2212 j1.500e+07 \u03a9");
   }
 
   void impedanzText() {
@@ -104,6 +113,25 @@ class BausteineTest : public QObject {
     QFETCH(double, im);
     QFETCH(QString, text);
     QCOMPARE(ferolith::impedanzText(Komplex{re, im}), text);
+  }
+
+  // Whole degrees as printf rounds them (half to even), and never "-0°".
+  void gradText_data() {
+    QTest::addColumn<double>("grad");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("30") << 30.0 << "30°";
+    QTest::newRow("-30") << -30.0 << "-30°";
+    QTest::newRow("-0.4") << -0.4 << "0°";
+    QTest::newRow("-0") << -0.0 << "0°";
+    QTest::newRow("0.5") << 0.5 << "0°";
+    QTest::newRow("1.5") << 1.5 << "2°";
+    QTest::newRow("-0.6") << -0.6 << "-1°";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "\u2014";
+  }
+  void gradText() {
+    QFETCH(double, grad);
+    QFETCH(QString, text);
+    QCOMPARE(ferolith::gradText(grad), text);
   }
 
   void umbrechbar_data() {

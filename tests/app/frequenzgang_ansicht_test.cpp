@@ -14,6 +14,7 @@
 #include "ansicht_hilfen.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/stil.hpp"
+#include "nec2c_yagi.hpp"
 
 using namespace ferolith;
 using test::kind;
@@ -78,15 +79,26 @@ class FrequenzgangAnsichtTest : public QObject {
   void zusammenfassung_data() {
     QTest::addColumn<std::vector<std::optional<double>>>("swr");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Beispiel") << std::vector<std::optional<double>>{2.4, 1.3, 1.9}
-                              << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz "
-                                 "(100 kHz)";
+    QTest::newRow("Band im Bereich") << std::vector<std::optional<double>>{2.4, 1.3, 1.9, 2.6}
+                                     << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: "
+                                        "14.100–14.200 MHz (100 kHz)";
+    // The band may go on beyond a swept end that still lies in it: the text says so.
+    QTest::newRow("bis zum letzten Punkt")
+        << std::vector<std::optional<double>>{2.4, 1.3, 1.9}
+        << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz (100 kHz, reicht über "
+           "das Ende des Bereichs hinaus)";
+    QTest::newRow("ab dem ersten Punkt")
+        << std::vector<std::optional<double>>{1.9, 1.3, 2.4}
+        << "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.000–14.100 MHz (100 kHz, reicht über "
+           "den Anfang des Bereichs hinaus)";
     QTest::newRow("gleiches Minimum: das frühere")
         << std::vector<std::optional<double>>{1.5, 3.0, 1.5}
-        << "SWR-Minimum 1.50 bei 14.000 MHz · SWR ≤ 2: 14.000–14.200 MHz (200 kHz)";
+        << "SWR-Minimum 1.50 bei 14.000 MHz · SWR ≤ 2: 14.000–14.200 MHz (200 kHz, reicht über "
+           "beide Enden des Bereichs hinaus)";
     QTest::newRow("2.0 gehört zum Band") << std::vector<std::optional<double>>{2.0, 2.0001}
                                          << "SWR-Minimum 2.00 bei 14.000 MHz · SWR ≤ 2: "
-                                            "14.000–14.000 MHz (0 kHz)";
+                                            "14.000–14.000 MHz (0 kHz, reicht über den Anfang "
+                                            "des Bereichs hinaus)";
     QTest::newRow("2.0001 nicht") << std::vector<std::optional<double>>{2.0001, 12.0}
                                   << "SWR-Minimum 2.00 bei 14.000 MHz";
     QTest::newRow("nur unendlich") << std::vector<std::optional<double>>{std::nullopt, inf, inf}
@@ -96,6 +108,32 @@ class FrequenzgangAnsichtTest : public QObject {
     QFETCH(std::vector<std::optional<double>>, swr);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(gangZusammenfassung(swrGang(swr)).value()), text);
+  }
+
+  // The Yagi swept by nec2c, its sweep cut at the SWR minimum: the band runs into the cut end
+  // and the line says so, at the end or at the start of the range.
+  void bandAnDenEndenEinesEchtenGangs() {
+    const std::vector<Frequenzpunkt>& ganz = nec2cYagiGang();
+    const auto minimum = std::min_element(ganz.begin(), ganz.end(), [](auto& a, auto& b) {
+      return a.swr.value_or(inf) < b.swr.value_or(inf);
+    });
+    QVERIFY(minimum != ganz.begin() && minimum + 1 != ganz.end());
+    QVERIFY2(minimum->swr && *minimum->swr <= 2, qPrintable(QString::number(*minimum->swr)));
+    const std::string bisMinimum = gangZusammenfassung({ganz.begin(), minimum + 1}).value();
+    QVERIFY2(bisMinimum.ends_with(" kHz, reicht über das Ende des Bereichs hinaus)"),
+             bisMinimum.c_str());
+    const std::string abMinimum = gangZusammenfassung({minimum, ganz.end()}).value();
+    QVERIFY2(abMinimum.ends_with(" kHz, reicht über den Anfang des Bereichs hinaus)"),
+             abMinimum.c_str());
+  }
+
+  // A sweep far beyond any antenna: its frequencies and the band's width read in exponent form.
+  void zusammenfassungMitRiesigenFrequenzen() {
+    const std::vector<Frequenzpunkt> gang = {punkt(1e30, 2.5), punkt(1.1e30, 1.5),
+                                             punkt(1.2e30, 1.9), punkt(1.3e30, 3.0)};
+    QCOMPARE(QString::fromStdString(gangZusammenfassung(gang).value()),
+             "SWR-Minimum 1.50 bei 1.100e+30 MHz · SWR ≤ 2: 1.100e+30–1.200e+30 MHz "
+             "(1.000e+32 kHz)");
   }
 
   void ohneSwrKeineZusammenfassung() {
@@ -108,6 +146,7 @@ class FrequenzgangAnsichtTest : public QObject {
     QCOMPARE(smithBeschriftung(75.9), "Smith-Diagramm (Z0 = 75 Ω, gelb: SWR 2)");
     QCOMPARE(smithBeschriftung(-0.5), "Smith-Diagramm (Z0 = 0 Ω, gelb: SWR 2)");
     QCOMPARE(smithBeschriftung(NAN), "Smith-Diagramm (Z0 = – Ω, gelb: SWR 2)");
+    QCOMPARE(smithBeschriftung(1e30), "Smith-Diagramm (Z0 = 1.000e+30 Ω, gelb: SWR 2)");
   }
 
   void ohneGangNurDieSteuerzeile() {

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <clocale>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "ansichten/stil.hpp"
 #include "ansichten/zahltext.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"
@@ -178,7 +180,8 @@ class KennzahlenTest : public QObject {
     QTest::newRow("negativ, gegen null abgeschnitten") << -12.7 << "SWR (-12 \u03a9)";
     // Like every figure that is no number, never "inf".
     QTest::newRow("unendlich") << std::numeric_limits<double>::infinity() << "SWR (\u2014 \u03a9)";
-    QTest::newRow("jenseits 64 Bit") << 1e30 << "SWR (1e+30 \u03a9)";
+    QTest::newRow("lang: mit Exponent") << 12345678.9 << "SWR (1.235e+07 \u03a9)";
+    QTest::newRow("jenseits 64 Bit") << 1e30 << "SWR (1.000e+30 \u03a9)";
   }
 
   void swrTitelNachBezugsimpedanz() {
@@ -216,6 +219,64 @@ class KennzahlenTest : public QObject {
     QCOMPARE(gezeigt(*panel_, "ergebnis-richtung"),
              QStringLiteral("\u03b8 30\u00b0 (Erhebung 60\u00b0), \u03c6 45\u00b0"));
     QCOMPARE(gezeigt(*panel_, "ergebnis-vor-rueck"), QStringLiteral("10.0 dB"));
+  }
+
+  // Every direction is named with its elevation within −90° … 90°: (θ, φ) with θ < 0 is the
+  // direction (−θ, φ + 180°), and an angle that rounds to zero reads 0, never -0.
+  void richtungMitErhebungZwischenPlusUndMinus90_data() {
+    QTest::addColumn<double>("theta");
+    QTest::addColumn<double>("phi");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-90") << -90.0 << 0.0 << "θ 90° (Erhebung 0°), φ 180°";
+    QTest::newRow("-10") << -10.0 << 0.0 << "θ 10° (Erhebung 80°), φ 180°";
+    QTest::newRow("-30 bei 270") << -30.0 << 270.0 << "θ 30° (Erhebung 60°), φ 90°";
+    QTest::newRow("unter dem Horizont") << 120.0 << 45.0 << "θ 120° (Erhebung -30°), φ 45°";
+    QTest::newRow("jenseits 180") << 250.0 << 0.0 << "θ 110° (Erhebung -20°), φ 180°";
+    QTest::newRow("knapp unter dem Horizont") << 90.3 << -0.2 << "θ 90° (Erhebung 0°), φ 0°";
+  }
+  void richtungMitErhebungZwischenPlusUndMinus90() {
+    QFETCH(double, theta);
+    QFETCH(double, phi);
+    QFETCH(QString, text);
+    FrequenzErgebnis f;
+    f.diagramm = {{theta, phi, 0, 0, 7.5}, {45, 0, 0, 0, -2.5}};
+    zeigen(*app_, {f});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-richtung"), text);
+  }
+
+  // nec2c lists the maximum of two dipoles beaming towards −x at theta −20°, phi 0°; the
+  // figures name it θ 20°, φ 180°, and the front-to-back ratio compares it with the direction
+  // opposite, θ 20° at φ 0°.
+  void negativesThetaVonNec2c() {
+    const FrequenzErgebnis f =
+        Nec2cKern(FEROLITH_NEC2C).rechnen(zweiDipole("14.2").deck()).frequenzen.at(0);
+    zeigen(*app_, {f});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-richtung"), QStringLiteral("θ 20° (Erhebung 70°), φ 180°"));
+    const auto gegenueber = std::find_if(f.diagramm.begin(), f.diagramm.end(),
+                                         [](auto& r) { return r.theta == 20 && r.phi == 0; });
+    QVERIFY(gegenueber != f.diagramm.end());
+    QCOMPARE(gezeigt(*panel_, "ergebnis-vor-rueck"),
+             zahlText("%.1f dB", f.maxGewinn()->gesamt - gegenueber->gesamt));
+    schnappschuss(*panel_, QStringLiteral("kennzahlen-negatives-theta"));
+  }
+
+  // At 10^30 MHz nec2c computes an impedance of some 10^32 Ω: the figures read in exponent form,
+  // short enough for the right column at its least width (330 less the page's margins and a
+  // scroll bar).
+  void riesigeZahlenVonNec2c() {
+    const FrequenzErgebnis f =
+        Nec2cKern(FEROLITH_NEC2C).rechnen(zweiDipole("1e30").deck()).frequenzen.at(0);
+    QVERIFY(std::fabs(f.impedanz->re) > 1e30);
+    zeigen(*app_, {f});
+    QCOMPARE(gezeigt(*panel_, "ergebnis-frequenz"), QStringLiteral("1.0000e+30 MHz"));
+    const QString impedanz = *gezeigt(*panel_, "ergebnis-impedanz");
+    QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d\\.\\d{3}e\\+\\d\\d [+\u2212] "
+                                               "j\\d\\.\\d{3}e\\+\\d\\d \u03a9$"))
+                 .match(impedanz)
+                 .hasMatch(),
+             qPrintable(impedanz));
+    QVERIFY2(panel_->minimumSizeHint().width() <= 290,
+             qPrintable(QString::number(panel_->minimumSizeHint().width())));
   }
 
   void nurDieErstenDreiWarnungen() {

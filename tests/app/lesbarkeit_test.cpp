@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/optimierer.hpp"
+#include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -224,6 +226,66 @@ int kartenLesbar(Hauptfenster& fenster, const QString& wo) {
   return felder;
 }
 
+// The page's checks, with a picture of the page and one of what lies below the fold, scrolled
+// into sight.
+void seiteLesbarMitBildern(Hauptfenster& fenster, const QString& wo) {
+  schnappschuss(fenster, wo);
+  allesLesbar(fenster, wo);
+  QScrollBar* senkrecht = seitenflaeche(fenster)->verticalScrollBar();
+  if (senkrecht->maximum() == 0) return;
+  senkrecht->setValue(senkrecht->maximum());
+  schnappschuss(fenster, wo + QStringLiteral("_unten"));
+  senkrecht->setValue(0);
+}
+
+// The window's first and least size as the rows of a data-driven test.
+void beideGroessenAlsZeilen() {
+  QTest::addColumn<QSize>("groesse");
+  QTest::newRow("1600x1000") << kErste;
+  QTest::newRow("1200x760") << kKleinste;
+}
+
+// A deck computed by the real nec2c in a window of its own at `groesse`, shown on `seite`. The
+// result must not widen the right column: it keeps the width it had before the result came.
+// Returns the window for further checks, with the page checks done and the picture taken.
+struct GerechnetesFenster {
+  GerechnetesFenster(const Modell& modell, QSize groesse) {
+    app.setAutomatisch(false);
+    app.setModell(modell);
+    fenster = std::make_unique<Hauptfenster>(app, false);
+    fenster->resize(groesse);
+    fenster->show();
+    if (!QTest::qWaitForWindowExposed(fenster.get())) return;
+    test::ereignisseAbarbeiten();
+    rechts = kind<QSplitter>(fenster.get(), "teilung")->widget(2);
+    breite = rechts->width();
+    app.rechnen(false);
+    gerechnet = QTest::qWaitFor(
+        [this] { return app.ergebnis() && !app.rechnetGerade() && !app.gueteLaeuft(); }, 60000);
+    test::ereignisseAbarbeiten();
+  }
+
+  // The right column's width and the page checks of `seite`, with pictures under `name`.
+  void pruefen(Seite seite, const QString& name) {
+    seiteWaehlen(*fenster, seite);
+    test::ereignisseAbarbeiten();
+    const QString wo =
+        QStringLiteral("%1_%2x%3").arg(name).arg(fenster->width()).arg(fenster->height());
+    QVERIFY2(
+        rechts->width() == breite,
+        qPrintable(
+            wo +
+            QStringLiteral(": rechte Spalte %1 statt %2 breit").arg(rechts->width()).arg(breite)));
+    seiteLesbarMitBildern(*fenster, wo);
+  }
+
+  AppModell app;
+  std::unique_ptr<Hauptfenster> fenster;
+  QWidget* rechts = nullptr;
+  int breite = 0;
+  bool gerechnet = false;
+};
+
 }  // namespace
 
 class LesbarkeitTest : public QObject {
@@ -239,14 +301,7 @@ class LesbarkeitTest : public QObject {
       test::ereignisseAbarbeiten();
       const QString wo =
           QStringLiteral("%1_%2x%3").arg(name).arg(groesse.width()).arg(groesse.height());
-      schnappschuss(*fenster_, wo);
-      allesLesbar(*fenster_, wo);
-      // What lies below the fold, scrolled into sight for a second picture.
-      QScrollBar* senkrecht = seitenflaeche(*fenster_)->verticalScrollBar();
-      if (senkrecht->maximum() == 0) continue;
-      senkrecht->setValue(senkrecht->maximum());
-      schnappschuss(*fenster_, wo + QStringLiteral("_unten"));
-      senkrecht->setValue(0);
+      seiteLesbarMitBildern(*fenster_, wo);
     }
   }
 
@@ -333,6 +388,49 @@ class LesbarkeitTest : public QObject {
     QVERIFY(flaeche->isVisible());
     QCOMPARE(flaeche->height(), flaeche->width());
     QCOMPARE(flaeche->width(), std::min(kind(fenster_.get(), "feldKarte")->width(), 300));
+  }
+
+  // Two sources at 10^30 MHz through the real nec2c: impedances of some 10^32 Ω in the figures
+  // and the feed table read in exponent form, and nothing on the result page widens the right
+  // column or pushes the page sideways; nor does a sweep from 10^30 MHz on its page.
+  void riesigeZahlenVonNec2c_data() { beideGroessenAlsZeilen(); }
+  void riesigeZahlenVonNec2c() {
+    QFETCH(QSize, groesse);
+    GerechnetesFenster f(zweiDipole("1e30"), groesse);
+    QVERIFY(f.gerechnet);
+    QVERIFY(std::fabs(f.app.aktuell()->impedanz->re) > 1e30);
+    f.pruefen(Seite::ergebnis, "riesige_zahlen");
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(test::text(f.fenster.get(), "ergebnis-frequenz"), "1.0000e+30 MHz");
+    QVERIFY(test::text(f.fenster.get(), "ergebnis-impedanz").contains("e+32"));
+    const auto* speisungen = kind<QTableView>(f.fenster.get(), "details.speisungen.tabelle");
+    QVERIFY(speisungen && speisungen->isVisible());
+    QVERIFY(speisungen->model()->index(0, 1).data().toString().contains("e+32"));
+
+    f.app.setGangVon(1e30);
+    f.app.setGangBis(1.2e30);
+    f.app.setGangPunkte(5);
+    f.app.frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(f.app.gang().size() == 5 && !f.app.gangLaeuft(), 60000);
+    f.pruefen(Seite::gang, "riesiger_frequenzgang");
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(test::text(f.fenster.get(), "gang.zusammenfassung").contains("e+30 MHz"));
+    QCOMPARE(kind<LinienDiagramm>(f.fenster.get(), "gang.rx")->yAchse()->labelFormat().back(),
+             QChar('e'));
+  }
+
+  // A pattern cut from theta −90° to 90° through the real nec2c: the maximum, listed at theta
+  // −20°, is named θ 20° at φ 180° with its elevation of 70°, in the figures and over the
+  // azimuth cut.
+  void negativesThetaVonNec2c_data() { beideGroessenAlsZeilen(); }
+  void negativesThetaVonNec2c() {
+    QFETCH(QSize, groesse);
+    GerechnetesFenster f(zweiDipole("14.2"), groesse);
+    QVERIFY(f.gerechnet);
+    f.pruefen(Seite::ergebnis, "negatives_theta");
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(test::text(f.fenster.get(), "ergebnis-richtung"), "θ 20° (Erhebung 70°), φ 180°");
+    QCOMPARE(test::text(f.fenster.get(), "polar-azimut-titel"), "Azimut (Erhebung 70°)");
   }
 
   // A deck written by another program: "1.00000E-03" and "-2.50000E+00" read whole in their

@@ -3,11 +3,14 @@
 #include "ansichten/linien_diagramm.hpp"
 
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
 
+#include "ansicht_hilfen.hpp"
 #include "ansichten/stil.hpp"
 
 using namespace ferolith;
@@ -91,6 +94,63 @@ class LinienDiagrammTest : public QObject {
     QVERIFY2(t.anfang >= t.tief - 1e-9 && t.anfang <= t.hoch + 1e-9, qPrintable(text));
     QVERIFY2(t.striche() <= std::max(hoechstens, 3), qPrintable(text));
     if (erweitern) QVERIFY2(t.tief <= tief && t.hoch >= hoch, qPrintable(text));
+  }
+
+  // From 10^7 on the labels are in exponent form, as every figure shown, with as many decimals
+  // as tell the ticks apart; below they are written out.
+  void riesigeWerteMitExponent_data() {
+    QTest::addColumn<double>("tief");
+    QTest::addColumn<double>("hoch");
+    QTest::addColumn<bool>("erweitern");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("beschriftungen");
+    QTest::newRow("10^30 MHz") << 1e30 << 1.2e30 << false << "%.2e"
+                               << QStringList{"1.00e+30", "1.05e+30", "1.10e+30", "1.15e+30",
+                                              "1.20e+30"};
+    QTest::newRow("Reaktanz 10^32 Ohm")
+        << -9.3e32 << 4.1e32 << true << "%.1e"
+        << QStringList{"-1.0e+33", "-5.0e+32", "0.0e+00", "5.0e+32"};
+    QTest::newRow("zehn Millionen")
+        << 0.0 << 2e7 << true << "%.1e"
+        << QStringList{"0.0e+00", "5.0e+06", "1.0e+07", "1.5e+07", "2.0e+07"};
+    QTest::newRow("darunter ausgeschrieben")
+        << 0.0 << 9.6e6 << false << "%.0f"
+        << QStringList{"0", "2000000", "4000000", "6000000", "8000000"};
+  }
+  void riesigeWerteMitExponent() {
+    QFETCH(double, tief);
+    QFETCH(double, hoch);
+    QFETCH(bool, erweitern);
+    QFETCH(QString, format);
+    QFETCH(QStringList, beschriftungen);
+    const Teilung t = ferolith::teilung(tief, hoch, 5, erweitern);
+    QCOMPARE(QString::fromStdString(t.format()), format);
+    // The first tick is not a rounding below the start (10 × 1e29 < 1e30), where Qt Charts would
+    // leave it out.
+    QVERIFY(t.anfang >= t.tief);
+    QStringList texte;
+    for (int i = 0; i < t.striche(); ++i)
+      texte << QString::asprintf(t.format().c_str(), t.anfang + i * t.schritt + 0.0);
+    QCOMPARE(texte, beschriftungen);
+
+    // The chart labels its axis so.
+    LinienDiagramm diagramm(150, "R");
+    diagramm.resize(330, 150);
+    diagramm.linie("R", {{tief, tief}, {hoch, hoch}});
+    if (!erweitern) diagramm.setYBereich(std::pair(tief, hoch));
+    diagramm.achsenAnpassen();
+    diagramm.show();
+    test::ereignisseAbarbeiten();
+    const QValueAxis* y = diagramm.yAchse();
+    QVERIFY(y->labelFormat().endsWith(format.back()));
+    // Qt Charts draws the label of the range's start: its tick is not lost to a rounding.
+    QStringList gezeigt;
+    for (QGraphicsItem* ding : diagramm.scene()->items()) {
+      if (const auto* text = dynamic_cast<QGraphicsTextItem*>(ding); text && text->isVisible())
+        gezeigt << text->toPlainText();
+    }
+    const QString anfang = QString::asprintf(y->labelFormat().toUtf8().constData(), y->min());
+    QVERIFY2(gezeigt.contains(anfang), qPrintable(anfang + ": " + gezeigt.join(" | ")));
   }
 
   // However low or narrow, the chart asks for no more ticks than its labels leave room for, with

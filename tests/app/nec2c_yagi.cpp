@@ -44,6 +44,19 @@ Modell freierDipol(const std::string& mhz) {
   return m;
 }
 
+Modell zweiDipole(const std::string& mhz, const std::string& rp) {
+  return Modell::lesen(
+      "CM Zwei Dipole übereinander\nCE\n"
+      "GW 1 21 0 -5 0 0 5 0 0.001\n"
+      "GW 2 21 -2 -5 5.3 -2 5 5.3 0.001\n"
+      "GE 0\n"
+      "EX 0 1 11 0 1 0\n"
+      "EX 0 2 11 0 0 -1\n"
+      "FR 0 1 0 0 " +
+          mhz + " 0\n" + rp + "\nEN\n",
+      "zwei-dipole");
+}
+
 const std::vector<Frequenzpunkt>& nec2cYagiGang() {
   static const std::vector<Frequenzpunkt> gang =
       Analyse::frequenzgang(Beispiele::yagi(), Nec2cKern(FEROLITH_NEC2C), 13.8, 14.6, 41, false, 4);

@@ -27,6 +27,12 @@ FrequenzErgebnis nec2cMonopolAufErde(int thetaVon);
 // computes beyond the range of doubles and prints NAN for its impedance and gains.
 Modell freierDipol(const std::string& mhz);
 
+// Two horizontal dipoles, the second 5.3 m above and 2 m behind (towards −x) the first, fed a
+// quarter period apart, at `mhz` (formula text), with the pattern card `rp`. At 14.2 MHz the beam
+// points 20° from the zenith towards −x, which a cut from theta −90° to 90° lists at theta −20°,
+// phi 0°. At "1e30" nec2c computes an impedance of some 10^32 Ω.
+Modell zweiDipole(const std::string& mhz, const std::string& rp = "RP 0 37 2 1000 -90 0 5 90");
+
 // The Yagi swept from 13.8 to 14.6 MHz in 41 points, without patterns.
 const std::vector<Frequenzpunkt>& nec2cYagiGang();
 

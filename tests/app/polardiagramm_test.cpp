@@ -10,6 +10,7 @@
 #include "ansichten/editor.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/stil.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
@@ -109,6 +110,24 @@ class PolardiagrammTest : public QObject {
     QVERIFY(zenit[0] != -5.0);
   }
 
+  // A deck may run theta once round the circle in one azimuth (RP from 0° to 355° at phi 0°):
+  // beyond 180° those are the directions on the opposite side, and the cut places them there,
+  // within −90° … 270° like any other.
+  void thetaEinmalRundum() {
+    FrequenzErgebnis e;
+    for (double theta = 0; theta < 360; theta += 5)
+      e.diagramm.push_back({theta, 0, 0, 0, 5 - 0.05 * std::fabs(theta - 90)});
+    const std::vector<PolarPunkt> punkte = polarSchnitt(e, false);
+    QCOMPARE(punkte.size(), size_t(72));
+    QCOMPARE(punkte.front().winkel, -90.0);
+    QCOMPARE(punkte.back().winkel, 265.0);
+    // Theta 270° is the horizon opposite the maximum.
+    const auto gegenueber = std::find_if(punkte.begin(), punkte.end(),
+                                         [](const PolarPunkt& p) { return p.winkel == 180; });
+    QVERIFY(gegenueber != punkte.end());
+    QCOMPARE(gegenueber->db, 5 - 0.05 * 180);
+  }
+
   // Over a ground only the upper hemisphere counts: a half circle through the zenith.
   void halbkugelUeberBoden() {
     FrequenzErgebnis e = kugel(0, 355, 5, 90, 20);
@@ -188,6 +207,11 @@ class PolardiagrammTest : public QObject {
     QTest::newRow("2° unter dem Horizont") << 92.0 << "Azimut (Erhebung -2°)";
     QTest::newRow("Zenit") << 0.0 << "Azimut (Erhebung 90°)";
     QTest::newRow("60°") << 60.0 << "Azimut (Erhebung 30°)";
+    // A cut from theta −90° to 90° names the same directions: (θ, φ) with θ < 0 is (−θ, φ + 180°).
+    QTest::newRow("theta -20") << -20.0 << "Azimut (Erhebung 70°)";
+    QTest::newRow("theta -90") << -90.0 << "Azimut (Erhebung 0°)";
+    QTest::newRow("theta -120") << -120.0 << "Azimut (Erhebung -30°)";
+    QTest::newRow("theta 270") << 270.0 << "Azimut (Erhebung 0°)";
   }
   void titelDerErhebung() {
     QFETCH(double, theta);
@@ -237,6 +261,49 @@ class PolardiagrammTest : public QObject {
     QCOMPARE(*azimut->gmax(), m.gesamt);
     QCOMPARE(azimut->skala(), QString::fromStdString(formatiert("%.1f dBi", m.gesamt)));
     schnappschuss(reihe, "polardiagramme-yagi");
+  }
+
+  // Two dipoles beaming 20° from the zenith towards −x, computed by nec2c and sampled from theta
+  // −90° to 90° at phi 0° and 90°: the cuts are those of the same antenna sampled from 0° to
+  // 90° at four azimuths, and the title names the elevation 70°, not 110°.
+  void negativesThetaVonNec2c() {
+    Nec2cKern kern(FEROLITH_NEC2C);
+    const FrequenzErgebnis negativ = kern.rechnen(zweiDipole("14.2").deck()).frequenzen.at(0);
+    const FrequenzErgebnis positiv =
+        kern.rechnen(zweiDipole("14.2", "RP 0 19 4 1000 0 0 5 90").deck()).frequenzen.at(0);
+    QCOMPARE(negativ.diagramm.front().theta, -90.0);
+    QCOMPARE(polarTitel(&negativ, true), QStringLiteral("Azimut (Erhebung 70°)"));
+    QCOMPARE(polarTitel(&positiv, true), QStringLiteral("Azimut (Erhebung 70°)"));
+
+    // The azimuth cut at theta 20°: the four azimuths, the maximum at 180°.
+    const std::vector<PolarPunkt> az = polarSchnitt(negativ, true);
+    QCOMPARE(az, polarSchnitt(positiv, true));
+    QCOMPARE(winkel(az), std::vector<double>({0, 90, 180, 270}));
+    QCOMPARE(az[2].db, negativ.maxGewinn()->gesamt);
+
+    // The elevation cut runs from the horizon below the maximum (0°) over it (70°) and the
+    // zenith to the opposite horizon (180°). The zenith, which the negative sampling lists once,
+    // the positive one lists at each azimuth: apart from that the cuts agree.
+    const std::vector<PolarPunkt> el = polarSchnitt(negativ, false);
+    std::vector<PolarPunkt> erwartet = polarSchnitt(positiv, false);
+    const auto zenit =
+        std::find_if(erwartet.begin(), erwartet.end(), [](auto& p) { return p.winkel == 90; });
+    QVERIFY(zenit != erwartet.end());
+    erwartet.erase(zenit);
+    QCOMPARE(el, erwartet);
+    QCOMPARE(el.front().winkel, 0.0);
+    QCOMPARE(el.back().winkel, 180.0);
+    QVERIFY(std::any_of(el.begin(), el.end(), [&](auto& p) {
+      return p.winkel == 70 && p.db == negativ.maxGewinn()->gesamt;
+    }));
+
+    QWidget reihe;
+    auto [azimut, elevation] = polarReihe(reihe);
+    azimut->setErgebnis(&negativ);
+    elevation->setErgebnis(&negativ);
+    QCOMPARE(azimut->findChild<QLabel*>("polar-azimut-titel")->text(),
+             QStringLiteral("Azimut (Erhebung 70°)"));
+    schnappschuss(reihe, "polardiagramme-negatives-theta");
   }
 
   // In the window: the polar row shows the current frequency's cuts, and the editor sits in

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kern/nec2c_kern.hpp"
 #include "nec2c_yagi.hpp"
 
 using namespace ferolith;
@@ -157,6 +158,28 @@ class SzeneTest : public QObject {
     netz = diagrammKnoten(e, radius);
     QVERIFY(nahe(ecke(*netz, maxEcke), {-radius * 0.9, 0, 0}, 1e-5));
     QVERIFY(nahe(ecke(*netz, 18), {0, radius * 0.7, 0}, 1e-5));
+  }
+
+  // A pattern that nec2c computes from theta −90° to 90° all round: the surface reaches out
+  // farthest in the direction that the figures and the polar titles name as the maximum
+  // (θ 20°, φ 180°, listed by nec2c as θ −20°, φ 0°), in the scene's axes (x, z, −y).
+  void netzZeigtZumGenanntenMaximum() {
+    const FrequenzErgebnis e = Nec2cKern(FEROLITH_NEC2C)
+                                   .rechnen(zweiDipole("14.2", "RP 0 37 24 1000 -90 0 5 15").deck())
+                                   .frequenzen.at(0);
+    const auto maximum = e.maxGewinn();
+    QVERIFY(maximum);
+    QCOMPARE(maximum->theta, 20.0);
+    QCOMPARE(maximum->phi, 180.0);
+    const auto netz = diagrammKnoten(e, 1.0);
+    QVERIFY(netz);
+    std::size_t weiteste = 0;
+    for (std::size_t i = 0; i < netz->eckenzahl(); ++i) {
+      if (ecke(*netz, i).laenge() > ecke(*netz, weiteste).laenge()) weiteste = i;
+    }
+    const double t = maximum->theta * pi / 180, p = maximum->phi * pi / 180;
+    const Vektor3 richtung{std::sin(t) * std::cos(p), std::cos(t), -std::sin(t) * std::sin(p)};
+    QVERIFY(nahe(ecke(*netz, weiteste), richtung, 1e-5));
   }
 
   // Directions without a value (−999.99) stay in the grid at the centre, so the triangles keep

@@ -160,6 +160,20 @@ TEST(FrequenzErgebnis, MaximalerGewinn) {
        {{90, 0, 0, 0, -999.99}, {90, 90, 0, 0, -999.99}, {120, 0, 0, 0, 3}},
        true,
        std::nullopt},
+      // A cut from theta −90° to 90°: the maximum is named the way that keeps its elevation
+      // within ±90°.
+      {"negatives theta: gegenueber benannt",
+       {{20, 0, 0, 0, 5.38}, {-20, 0, 0, 0, 6.51}, {-20, 90, 0, 0, 5.25}},
+       false,
+       Richtung{20, 180, 0, 0, 6.51}},
+      {"mit Boden zaehlt ein negatives theta ueber dem Horizont",
+       {{30, 0, 0, 0, 2}, {-30, 90, 0, 0, 4}, {-120, 0, 0, 0, 9}},
+       true,
+       Richtung{30, 270, 0, 0, 4}},
+      {"mit Boden: theta ueber 180 liegt unter dem Horizont",
+       {{60, 0, 0, 0, 2}, {250, 0, 0, 0, 9}},
+       true,
+       Richtung{60, 0, 0, 0, 2}},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -208,6 +222,17 @@ TEST(FrequenzErgebnis, VorRueckVerhaeltnis) {
        6},
       {"ueber Boden nichts oberhalb", {{120, 0, 0, 0, 8}, {120, 180, 0, 0, 2}}, true, std::nullopt},
       {"ohne Boden dasselbe Diagramm", {{120, 0, 0, 0, 8}, {120, 180, 0, 0, 2}}, false, 6},
+      // The back of (−20°, 0°), which is (20°, 180°), is (20°, 0°), not the other direction
+      // at −20° nearest to 180°.
+      {"negatives theta: Rueckrichtung auf der anderen Seite",
+       {{-20, 0, 0, 0, 6.51}, {-20, 90, 0, 0, 5.25}, {20, 0, 0, 0, 5.38}, {20, 90, 0, 0, 5.25}},
+       false,
+       6.51 - 5.38},
+      // The back of (20°, 0°) is listed only as (−20°, 0°): it is still found.
+      {"Rueckrichtung nur mit negativem theta gelistet",
+       {{20, 0, 0, 0, 7}, {20, 90, 0, 0, 2}, {-20, 0, 0, 0, 1}, {-20, 90, 0, 0, 3}},
+       false,
+       6},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -217,6 +242,33 @@ TEST(FrequenzErgebnis, VorRueckVerhaeltnis) {
       EXPECT_NEAR(*ergebnis, *f.vorRueck, 1e-12);
     }
   }
+}
+
+TEST(Richtung, NormiertMitThetaZwischenNullUnd180) {
+  struct Fall {
+    double theta, phi;
+    double normTheta, normPhi;
+  };
+  const Fall faelle[] = {
+      {45, 10, 45, 10},    {0, 90, 0, 90},     {180, 30, 180, 30},     {-90, 0, 90, 180},
+      {-10, 0, 10, 180},   {-20, 270, 20, 90}, {-12.5, -90, 12.5, 90}, {270, 0, 90, 180},
+      {350, 45, 10, 225},  {390, 0, 30, 0},    {-180, 30, 180, 210},   {-370, 200, 10, 20},
+      {-0.1, 0, 0.1, 180},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.theta << " " << f.phi);
+    const Richtung r = Richtung{f.theta, f.phi, 1, 2, 3}.normiert();
+    // Exactly: the directions of one cut must keep sharing their theta.
+    EXPECT_EQ(r.theta, f.normTheta);
+    EXPECT_EQ(r.phi, f.normPhi);
+    EXPECT_EQ(r.erhebung(), 90 - f.normTheta);
+    EXPECT_EQ((Richtung{r.theta, r.phi, 1, 2, 3}), r);  // the gains stay
+    EXPECT_EQ(r.normiert(), r);
+  }
+  EXPECT_TRUE(std::isnan(Richtung{keineZahl, 0, 0, 0, 0}.normiert().theta));
+  EXPECT_EQ((Richtung{-90, 0, 0, 0, 0}.erhebung()), 0);
+  EXPECT_EQ((Richtung{-30, 0, 0, 0, 0}.erhebung()), 60);
+  EXPECT_EQ((Richtung{150, 0, 0, 0, 0}.erhebung()), -60);
 }
 
 TEST(Richtung, GewinnOhneWert) {
@@ -296,6 +348,50 @@ TEST(FrequenzErgebnis, AbgeleiteteWerteEinerEchtenYagi) {
   const double gamma = std::abs(std::hypot(f.impedanz->re - 50, f.impedanz->im) /
                                 std::hypot(f.impedanz->re + 50, f.impedanz->im));
   EXPECT_DOUBLE_EQ(*f.swr(50), (1 + gamma) / (1 - gamma));
+}
+
+// Two horizontal dipoles, one 5.3 m above the other and `versatz` metres along x, fed a quarter
+// period apart: the beam points 20° from the zenith away from the upper one. Sampled from theta
+// −90° to 90° at two azimuths, or from 0° to 90° at four, nec2c computes the same directions:
+// the maximum and the front-to-back ratio must not depend on how the deck names them.
+NECErgebnis zweiDipoleUebereinander(double versatz, const char* rp) {
+  const auto lauf = test::nec2cRechnen(
+      formatiert("CM Zwei Dipole\nCE\n"
+                 "GW 1 21 0 -5 0 0 5 0 0.001\nGW 2 21 %g -5 5.3 %g 5 5.3 0.001\nGE 0\n"
+                 "EX 0 1 11 0 1 0\nEX 0 2 11 0 0 -1\nFR 0 1 0 0 14.2 0\n%s\nEN\n",
+                 versatz, versatz, rp));
+  EXPECT_EQ(lauf.status, 0);
+  return NEC2Ausgabe::lesen(lauf.text);
+}
+
+TEST(FrequenzErgebnis, NegativesThetaBenenntDieselbeRichtung) {
+  struct Fall {
+    double versatz;
+    Richtung maximum;  // as named, gains aside
+  };
+  // Upper dipole behind (−x): nec2c lists the maximum at theta −20°, phi 0°, and its back at
+  // 20°, 0°. Upper dipole in front: the maximum at 20°, 0°, its back only as −20°, 0°.
+  for (const Fall& f : {Fall{-2, {20, 180}}, Fall{2, {20, 0}}}) {
+    SCOPED_TRACE(f.versatz);
+    const NECErgebnis negativ = zweiDipoleUebereinander(f.versatz, "RP 0 37 2 1000 -90 0 5 90");
+    const NECErgebnis positiv = zweiDipoleUebereinander(f.versatz, "RP 0 19 4 1000 0 0 5 90");
+    ASSERT_EQ(negativ.frequenzen.size(), 1u);
+    ASSERT_EQ(positiv.frequenzen.size(), 1u);
+    const FrequenzErgebnis& n = negativ.frequenzen[0];
+    const FrequenzErgebnis& p = positiv.frequenzen[0];
+    ASSERT_EQ(n.diagramm.size(), 74u);
+    ASSERT_EQ(p.diagramm.size(), 76u);
+    const auto maximum = n.maxGewinn();
+    ASSERT_TRUE(maximum);
+    EXPECT_EQ(maximum->theta, f.maximum.theta);
+    EXPECT_EQ(maximum->phi, f.maximum.phi);
+    EXPECT_EQ(maximum->erhebung(), 70);
+    EXPECT_EQ(p.maxGewinn(), maximum);
+    ASSERT_TRUE(n.vorRueck());
+    ASSERT_TRUE(p.vorRueck());
+    EXPECT_EQ(*n.vorRueck(), *p.vorRueck());
+    EXPECT_GT(*n.vorRueck(), 0.5);
+  }
 }
 
 // A quarter-wave monopole on real ground with the pattern from `thetaVon` in 5° steps down to

@@ -10,6 +10,7 @@
 
 using ferolith::formatiert;
 using ferolith::ganzzahlLesen;
+using ferolith::lesbarFormatiert;
 using ferolith::ohneRaender;
 using ferolith::zahlLesen;
 
@@ -44,6 +45,36 @@ TEST(Text, FormatiertAusVielenThreads) {
     });
   threads.clear();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ergebnisse[i], formatiert("%d.250", i));
+}
+
+// A figure whose fixed form would run to eight digits or more before the point is written in
+// exponent form, keeping its precision (three decimals at least), its flags and its width; every
+// other conversion and every smaller figure reads as printf writes it.
+TEST(Text, LesbarFormatiertSchreibtLangeZahlenMitExponent) {
+  struct Fall {
+    std::string text;
+    const char* erwartet;
+  };
+  const Fall faelle[] = {
+      {lesbarFormatiert("%.2f Ω", -3.8964e32), "-3.896e+32 Ω"},
+      {lesbarFormatiert("%.4f MHz", 1e30), "1.0000e+30 MHz"},
+      {lesbarFormatiert("%.0f kHz", 5.7e12), "5.700e+12 kHz"},
+      {lesbarFormatiert("%.2f", 9999999.0), "9999999.00"},
+      {lesbarFormatiert("%.2f", 1e7), "1.000e+07"},
+      {lesbarFormatiert("%.2f", -1e7), "-1.000e+07"},
+      {lesbarFormatiert("%+.2f dB", 2.5e9), "+2.500e+09 dB"},
+      {lesbarFormatiert("%12.1f|", 3e8), "   3.000e+08|"},
+      {lesbarFormatiert("%f", 1.5e10), "1.500000e+10"},
+      {lesbarFormatiert("%.2F", 4e20), "4.000E+20"},
+      {lesbarFormatiert("%.*f", 2, 1e9), "1.00e+09"},
+      {lesbarFormatiert("%d %s %.1f %%", 7, "x", 2e7), "7 x 2.000e+07 %"},
+      {lesbarFormatiert("%.1f bis %.1f", 1.5, 6e7), "1.5 bis 6.000e+07"},
+      {lesbarFormatiert("%.4g W", 1e30), "1e+30 W"},
+      {lesbarFormatiert("%.3f", 1e-9), "0.000"},
+      {lesbarFormatiert("%.2f", 12.345), "12.35"},
+      {lesbarFormatiert("%.0f", HUGE_VAL), "inf"},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(f.text, f.erwartet);
 }
 
 TEST(Text, ZahlLesen) {

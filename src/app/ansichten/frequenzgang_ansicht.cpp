@@ -18,6 +18,19 @@
 
 namespace ferolith {
 
+namespace {
+
+// A band that reaches the first or the last swept point may go on beyond it: its width is only
+// what the sweep saw.
+std::string bandGrenze(bool amAnfang, bool amEnde) {
+  if (amAnfang && amEnde) return ", reicht über beide Enden des Bereichs hinaus";
+  if (amAnfang) return ", reicht über den Anfang des Bereichs hinaus";
+  if (amEnde) return ", reicht über das Ende des Bereichs hinaus";
+  return "";
+}
+
+}  // namespace
+
 double swrObergrenze(const std::vector<Frequenzpunkt>& gang) {
   std::optional<double> groesstes;
   for (const Frequenzpunkt& p : gang) {
@@ -40,17 +53,18 @@ std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>&
     }
   }
   if (!minimum) return std::nullopt;
-  std::string text = formatiert("SWR-Minimum %.2f bei %.3f MHz", *minimum->swr, minimum->mhz);
+  std::string text = lesbarFormatiert("SWR-Minimum %.2f bei %.3f MHz", *minimum->swr, minimum->mhz);
   if (bandAnfang) {
-    text += formatiert(" · SWR ≤ 2: %.3f–%.3f MHz (%.0f kHz)", bandAnfang->mhz, bandEnde->mhz,
-                       (bandEnde->mhz - bandAnfang->mhz) * 1000);
+    text += lesbarFormatiert(" · SWR ≤ 2: %.3f–%.3f MHz (%.0f kHz", bandAnfang->mhz, bandEnde->mhz,
+                             (bandEnde->mhz - bandAnfang->mhz) * 1000);
+    text += bandGrenze(bandAnfang == &gang.front(), bandEnde == &gang.back()) + ")";
   }
   return text;
 }
 
 std::string smithBeschriftung(double z0) {
   // Adding 0.0 turns the −0 of a truncated −0.5 into 0.
-  const std::string zahl = std::isfinite(z0) ? formatiert("%.0f", std::trunc(z0) + 0.0) : "–";
+  const std::string zahl = std::isfinite(z0) ? lesbarFormatiert("%.0f", std::trunc(z0) + 0.0) : "–";
   return "Smith-Diagramm (Z0 = " + zahl + " Ω, gelb: SWR 2)";
 }
 
@@ -91,27 +105,23 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
 
-  // The range and the button in one row where the column is wide enough, the button on a line
-  // of its own where it is not (the column's usual width).
-  auto* steuerung = new QHBoxLayout;
-  // The fields give up some width in the column at its narrowest, so the row of texts and
-  // fields fits it whole without scrolling sideways.
-  const auto breite = [](QLineEdit* feld, int voll) {
-    feld->setMinimumWidth(voll * 5 / 7);
-    feld->setMaximumWidth(voll);
-  };
-  breite(von_, 70);
-  breite(bis_, 70);
-  breite(punkte_, 50);
-  steuerung->addWidget(text("von"));
-  steuerung->addWidget(von_);
-  steuerung->addWidget(text("bis"));
-  steuerung->addWidget(bis_);
-  steuerung->addWidget(text("MHz, Punkte"));
-  steuerung->addWidget(punkte_);
-  steuerung->addStretch();
-  layout->addLayout(steuerung);
+  // The range on one line, the number of points beside the button on the next: on one line
+  // the fields had to narrow in the column at its least width and cut a frequency such as
+  // "14.123456" or "1.2e+30".
+  auto* bereich = new QHBoxLayout;
+  von_->setFixedWidth(70);
+  bis_->setFixedWidth(70);
+  punkte_->setFixedWidth(50);
+  bereich->addWidget(text("von"));
+  bereich->addWidget(von_);
+  bereich->addWidget(text("bis"));
+  bereich->addWidget(bis_);
+  bereich->addWidget(text("MHz"));
+  bereich->addStretch();
+  layout->addLayout(bereich);
   auto* start = new QHBoxLayout;
+  start->addWidget(text("Punkte"));
+  start->addWidget(punkte_);
   // Ctrl+G belongs to the menu entry alone: the same key on two actions fires neither.
   rechnen_->setToolTip("Frequenzgang rechnen (Strg+G)");
   start->addWidget(rechnen_);

@@ -21,7 +21,9 @@ double swrObergrenze(const std::vector<Frequenzpunkt>& gang);
 
 // "SWR-Minimum 1.30 bei 14.100 MHz · SWR ≤ 2: 14.100–14.200 MHz (100 kHz)": the first point of
 // smallest SWR, then the band from the first to the last point with an SWR of at most 2 (left
-// out when there is none). None when no point has an SWR.
+// out when there is none). A band that reaches the first or the last point of the sweep says so
+// after its width ("100 kHz, reicht über das Ende des Bereichs hinaus"). None when no point has
+// an SWR.
 std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>& gang);
 
 // "Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)" with the reference impedance truncated to an

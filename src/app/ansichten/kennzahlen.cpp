@@ -20,19 +20,12 @@ namespace {
 constexpr int kRasterPixel = 12;
 constexpr int kWarnungenGezeigt = 3;
 
-// Beyond 10 THz, where no antenna is modelled, "%.4f" would write a deck's 10^308 with 309 digits.
-QString frequenzText(double mhz) {
-  return std::fabs(mhz) < 1e7 ? zahlText("%.4f MHz", mhz) : zahlText("%.4e MHz", mhz);
-}
+QString frequenzText(double mhz) { return zahlText("%.4f MHz", mhz); }
 
-// The reference impedance as a whole number, cut toward zero. A value beyond 64 bits is written
-// as it is, so the label still names what the SWR refers to; one that is not finite as "—".
+// The reference impedance as a whole number, cut toward zero; like every figure in exponent
+// form when long, and "—" when it is no number.
 QString swrTitel(double z0) {
-  constexpr double grenze = 9223372036854775807.0;  // 2^63: the first value beyond int64
-  if (!std::isfinite(z0) || std::trunc(z0) >= grenze || std::trunc(z0) < -grenze) {
-    return QStringLiteral("SWR (") + zahlText("%g", z0) + QStringLiteral(" \u03a9)");
-  }
-  return QStringLiteral("SWR (") + QString::number(static_cast<long long>(std::trunc(z0))) +
+  return QStringLiteral("SWR (") + zahlText("%.0f", std::trunc(z0) + 0.0) +
          QStringLiteral(" \u03a9)");
 }
 
@@ -44,6 +37,14 @@ Farbe swrFarbe(double s) {
   if (std::isnan(s)) return Farbe::sekundaer;
   if (s >= 1.5) return s >= 2 ? Farbe::orange : Farbe::gelb;
   return Farbe::gruen;
+}
+
+// "θ 30° (Erhebung 60°), φ 0°", with the direction named so that its elevation lies within
+// −90° … 90°.
+QString richtungText(const Richtung& roh) {
+  const Richtung r = roh.normiert();
+  return QStringLiteral("\u03b8 ") + gradText(r.theta) + QStringLiteral(" (Erhebung ") +
+         gradText(r.erhebung()) + QStringLiteral("), \u03c6 ") + gradText(r.phi);
 }
 
 void zeigen(QLabel* label, const QString& text) {
@@ -189,8 +190,7 @@ void Kennzahlen::zahlenZeigen() {
     gewinn_.titel->show();
     zeigen(gewinn_.wert, zahlText("%.2f dBi", maximum->gesamt));
     richtung_.titel->show();
-    zeigen(richtung_.wert, zahlText("\u03b8 %.0f\u00b0 (Erhebung %.0f\u00b0), \u03c6 %.0f\u00b0",
-                                    maximum->theta, 90 - maximum->theta, maximum->phi));
+    zeigen(richtung_.wert, richtungText(*maximum));
   }
   if (const auto verhaeltnis = f.vorRueck()) {
     vorRueck_.titel->show();

@@ -35,9 +35,9 @@ constexpr int kLuftBreit = 16;
 constexpr int kRand = 2 * 2 + 2 * 4;
 constexpr int kRandLinks = 2;  // the chart's own margin left of its y labels
 
-QString beschriftung(double wert, int nachkommastellen) {
+QString beschriftung(double wert, const Teilung& t) {
   // Adding 0.0 turns the −0 of a rounded small negative value into 0.
-  return QString::fromStdString(formatiert("%.*f", nachkommastellen, wert + 0.0));
+  return QString::fromStdString(formatiert(t.format().c_str(), wert + 0.0));
 }
 
 void anwenden(QValueAxis* achse, const Teilung& t) {
@@ -49,11 +49,14 @@ void anwenden(QValueAxis* achse, const Teilung& t) {
   achse->setTickInterval(t.schritt);
   achse->setTickType(QValueAxis::TicksDynamic);
   achse->setMinorTickCount(0);
-  achse->setLabelFormat(QStringLiteral("%.") + QString::number(t.nachkommastellen) +
-                        QStringLiteral("f"));
+  achse->setLabelFormat(QString::fromStdString(t.format()));
 }
 
 }  // namespace
+
+std::string Teilung::format() const {
+  return "%." + std::to_string(nachkommastellen) + (exponent ? "e" : "f");
+}
 
 int Teilung::striche() const {
   return static_cast<int>(std::floor(hoch / schritt + kToleranz) -
@@ -78,9 +81,16 @@ Teilung teilung(double tief, double hoch, int hoechstens, bool erweitern, bool g
       // A range across zero widened to a step beyond its width keeps three ticks (−s, 0, s)
       // however large the step: that is as few as it gets.
       if (t.striche() > hoechstens && t.schritt < hoch - tief) continue;
-      t.anfang = std::ceil(t.tief / t.schritt - kToleranz) * t.schritt;
+      // The first multiple of the step may come out a rounding below the range's start (10 ×
+      // 1e29 < 1e30), where Qt Charts would skip its tick: it is the start.
+      t.anfang = std::max(t.tief, std::ceil(t.tief / t.schritt - kToleranz) * t.schritt);
+      const int schrittStelle = static_cast<int>(std::floor(std::log10(t.schritt) + kToleranz));
+      const double groesstes = std::max(std::abs(t.tief), std::abs(t.hoch));
+      t.exponent = groesstes >= exponentAb;
       t.nachkommastellen =
-          std::max(0, -static_cast<int>(std::floor(std::log10(t.schritt) + kToleranz)));
+          t.exponent
+              ? std::max(1, static_cast<int>(std::floor(std::log10(groesstes))) - schrittStelle)
+              : std::max(0, -schrittStelle);
       return t;
     }
     zehner *= 10;
@@ -177,8 +187,7 @@ int LinienDiagramm::yBeschriftungsBreite() const {
   int breite = 0;
   for (int i = 0; i < yTeilung_.striche(); ++i) {
     const double wert = yTeilung_.anfang + i * yTeilung_.schritt;
-    breite =
-        std::max(breite, masse.horizontalAdvance(beschriftung(wert, yTeilung_.nachkommastellen)));
+    breite = std::max(breite, masse.horizontalAdvance(beschriftung(wert, yTeilung_)));
   }
   return breite;
 }
@@ -209,8 +218,8 @@ void LinienDiagramm::teilen() {
 
   // Along the x axis each label needs its width: try fewer ticks until the widest one fits.
   const auto breite = [&masse](const Teilung& t, double a, double b) {
-    return std::max(masse.horizontalAdvance(beschriftung(a, t.nachkommastellen)),
-                    masse.horizontalAdvance(beschriftung(b, t.nachkommastellen)));
+    return std::max(masse.horizontalAdvance(beschriftung(a, t)),
+                    masse.horizontalAdvance(beschriftung(b, t)));
   };
   const int yBreite = std::max(yBeschriftungsBreite(), yPlatz_) + kLuftBreit;
   const int plotBreite = std::max(1, width() - yBreite - kRand);

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,15 +21,19 @@ namespace ferolith {
 
 // An axis on round values: the range from `tief` to `hoch`, a tick every `schritt` (1, 2 or 5
 // times a power of ten) from `anfang`, the first multiple of the step in the range, labelled with
-// `nachkommastellen` decimals.
+// `nachkommastellen` decimals; in exponent form (`exponent`) where an end of the range reaches
+// the magnitude from which every figure shown is written so, with as many decimals as tell the
+// ticks apart.
 struct Teilung {
   double tief = 0;
   double hoch = 1;
   double anfang = 0;
   double schritt = 1;
   int nachkommastellen = 0;
+  bool exponent = false;
 
-  int striche() const;  // the number of ticks in the range
+  int striche() const;         // the number of ticks in the range
+  std::string format() const;  // the labels' printf format: "%.2f", or "%.3e" in exponent form
   bool operator==(const Teilung&) const = default;
 };
 

@@ -11,7 +11,6 @@
 
 #include "ansichten/stil.hpp"
 #include "ansichten/zahltext.hpp"
-#include "kern/text.hpp"
 
 namespace ferolith {
 
@@ -32,9 +31,10 @@ bool gleicherAzimut(double a, double b) {
 
 void anhaengen(std::vector<PolarPunkt>& punkte, const FrequenzErgebnis& ergebnis, double azimut,
                double winkelVonTheta(double)) {
-  for (const Richtung& r : ergebnis.diagramm) {
-    if (r.hatWert() && gleicherAzimut(r.phi, azimut))
-      punkte.push_back({winkelVonTheta(r.theta), r.gesamt});
+  for (const Richtung& roh : ergebnis.diagramm) {
+    if (!roh.hatWert()) continue;
+    const Richtung r = roh.normiert();
+    if (gleicherAzimut(r.phi, azimut)) punkte.push_back({winkelVonTheta(r.theta), r.gesamt});
   }
 }
 
@@ -47,9 +47,10 @@ std::vector<PolarPunkt> polarSchnitt(const FrequenzErgebnis& ergebnis, bool azim
   if (!m) return {};
   std::vector<PolarPunkt> punkte;
   if (azimut) {
-    for (const Richtung& r : ergebnis.diagramm) {
-      if (r.hatWert() && std::fabs(r.theta - m->theta) < gleicherWinkel)
-        punkte.push_back({r.phi, r.gesamt});
+    for (const Richtung& roh : ergebnis.diagramm) {
+      if (!roh.hatWert()) continue;
+      const Richtung r = roh.normiert();
+      if (std::fabs(r.theta - m->theta) < gleicherWinkel) punkte.push_back({r.phi, r.gesamt});
     }
   } else {
     // The maximum's half runs from its horizon (0°) over the zenith (90°); the opposite half
@@ -66,10 +67,8 @@ std::vector<PolarPunkt> polarSchnitt(const FrequenzErgebnis& ergebnis, bool azim
 QString polarTitel(const FrequenzErgebnis* ergebnis, bool azimut) {
   if (!azimut) return QStringLiteral("Elevation");
   const std::optional<Richtung> m = ergebnis ? ergebnis->maxGewinn() : std::nullopt;
-  double erhebung = m ? 90 - m->theta : 0;
-  // A maximum a hair below the horizon would otherwise read "-0".
-  if (std::fabs(erhebung) <= 0.5) erhebung = 0;
-  return QString::fromStdString(formatiert("Azimut (Erhebung %.0f°)", erhebung));
+  return QStringLiteral("Azimut (Erhebung ") + gradText(m ? m->erhebung() : 0) +
+         QStringLiteral(")");
 }
 
 class Polardiagramm::Flaeche : public QWidget {

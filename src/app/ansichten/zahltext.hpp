@@ -1,6 +1,7 @@
-// Texts of results, captions and value lines: always with a decimal point, whatever the locale,
-// and "—" for a figure that is no number: a kernel driven beyond the range of doubles prints
-// NAN or an infinity, and no view ever shows "nan" or "inf".
+// Texts of results, captions and value lines: always with a decimal point, whatever the locale;
+// a figure too long for its fixed form in exponent form (`lesbarFormatiert`), so that none widens
+// the column that shows it; and "—" for a figure that is no number: a kernel driven beyond the
+// range of doubles prints NAN or an infinity, and no view ever shows "nan" or "inf".
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <type_traits>
 
 #include "kern/ergebnis.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 
@@ -15,8 +17,6 @@ namespace ferolith {
 QString keineZahl();
 
 namespace zahltext_detail {
-[[gnu::format(printf, 1, 2)]] QString formatiert(const char* format, ...);
-
 template <typename T>
 bool endlich(T wert) {
   if constexpr (std::is_floating_point_v<T>) {
@@ -28,16 +28,20 @@ bool endlich(T wert) {
 }  // namespace zahltext_detail
 
 // printf-style text in the "C" locale (zahlText("%.2f dBi", g) gives "2.15 dBi" under any
-// locale); keineZahl() as a whole when any floating-point value is not finite.
+// locale, zahlText("%.4f MHz", 1e30) "1.0000e+30 MHz"); keineZahl() as a whole when any
+// floating-point value is not finite.
 template <typename... Werte>
 QString zahlText(const char* format, Werte... werte) {
   if (!(zahltext_detail::endlich(werte) && ...)) return keineZahl();
-  return zahltext_detail::formatiert(format, werte...);
+  return QString::fromStdString(lesbarFormatiert(format, werte...));
 }
 
 // An impedance in ohms as "R + jX Ω" with two decimals: "73.10 − j12.35 Ω". The sign is "+" for
 // X ≥ 0 (negative zero included), else the minus sign U+2212; X is written without its sign.
 // keineZahl() when R or X is not finite.
 QString impedanzText(const Komplex& z);
+
+// An angle in whole degrees, "30°"; one that rounds to zero reads "0°", never "-0°".
+QString gradText(double grad);
 
 }  // namespace ferolith
