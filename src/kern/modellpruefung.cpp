@@ -383,8 +383,9 @@ void typMerken(std::string& liste, const std::string& typ) {
 
 // How nec2c runs a deck, as its output shows: an FR card only sets the frequencies (a second one
 // before a computation replaces the first), and the next RP or XQ card runs them all, printing
-// at each the pattern and the near field of the last NE or NH card before it. After that, each
-// RP, NE or NH card prints its lines once, at the last frequency, and XQ nothing.
+// at each the pattern and the near field of the last NE or NH card before it (of every one, at
+// a single frequency). After that, each RP, NE or NH card prints its lines once, at the last
+// frequency, and XQ nothing.
 Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
   Schaetzung s;
   Aufwand& a = s.aufwand;
@@ -432,8 +433,10 @@ Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
       const double punkte = feldpunkteVon(k[i]);
       a.feldpunkte += punkte;
       if (punkte > 0) typMerken(s.feldkarten, typ);
+      // At a single frequency every NE and NH card prints its points; over several, only the
+      // last one before the computation.
       if (offen > 0)
-        nahfeld = punkte;
+        nahfeld = offen == 1 ? nahfeld + punkte : punkte;
       else
         einmal(punkte, &Aufwand::ausgabeFeldpunkte);
     } else if (typ == "XQ" && offen > 0) {
@@ -447,19 +450,27 @@ Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
   return s;
 }
 
-// Binary units, as the runner states its own output limit.
+// Binary units, as the runner states its own output limit. A typo in a count can ask for more
+// than any unit holds; such a figure is not spelt out.
 std::string speicher(double bytes) {
-  constexpr double mib = 1024.0 * 1024.0;
-  if (bytes < 1024 * mib) return formatiert("%.1f MiB", bytes / mib);
-  if (bytes < 1024 * 1024 * mib) return formatiert("%.1f GiB", bytes / (1024 * mib));
-  return formatiert("%.1f TiB", bytes / (1024 * 1024 * mib));
+  constexpr std::array<const char*, 5> einheiten{"MiB", "GiB", "TiB", "PiB", "EiB"};
+  double wert = bytes / (1024.0 * 1024.0);
+  for (const char* einheit : einheiten) {
+    if (wert < 1024) return formatiert("%.1f %s", wert, einheit);
+    wert /= 1024;
+  }
+  return "über 1024 EiB";
 }
 
+// Read behind "mindestens" or "höchstens".
 std::string dauer(double sekunden) {
+  constexpr double tag = 86400, jahr = 365 * tag;
   if (sekunden < 600) return formatiert("%.0f s", sekunden);
   if (sekunden < 10 * 3600) return formatiert("%.0f min", sekunden / 60);
-  if (sekunden < 10 * 86400) return formatiert("%.0f h", sekunden / 3600);
-  return formatiert("%.0f Tage", sekunden / 86400);
+  if (sekunden < 10 * tag) return formatiert("%.0f h", sekunden / 3600);
+  if (sekunden < 10 * jahr) return formatiert("%.0f Tage", sekunden / tag);
+  if (sekunden < 1e6 * jahr) return formatiert("%.0f Jahre", sekunden / jahr);
+  return "eine Million Jahre";
 }
 
 std::string anzahl(double wert) { return formatiert("%.0f", wert); }

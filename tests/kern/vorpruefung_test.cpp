@@ -494,6 +494,21 @@ TEST(Vorpruefung, ZuGrosseLaeufeMitSchaetzung) {
                   ex("0", "1", "1"), fr()}),
        "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und je Frequenz geschätzt "
        "mindestens 23 Tage (höchstens 300 s je Lauf). Weniger Segmente in GW wählen."},
+      // The segment count is what is wrong, however large the output it would give; figures
+      // beyond every unit are not spelt out.
+      {"Eine Billiarde Segmente",
+       modellAus({gw("1", "1e15", {"0", "0", "0", "0", "0", "1e12", "1mm"}), ge(),
+                  ex("0", "1", "1"), fr()}),
+       "Zu viele Segmente: 1000000000000000 brauchen für die Matrix über 1024 EiB und je Frequenz "
+       "geschätzt mindestens eine Million Jahre (höchstens 300 s je Lauf). Weniger Segmente in GW "
+       "wählen."},
+      {"Eine Million Segmente in Bogen und Wendel",
+       modellAus({Karte("GA", {"1", "500000"}, {"1000", "0", "180", "1mm"}),
+                  Karte("GH", {"2", "500000"},
+                        {"0.05", "5000", "0.05", "0.05", "0.05", "0.05", "1mm", "0"}),
+                  ge(), ex("0", "1", "1"), fr()}),
+       "Zu viele Segmente: 1000000 brauchen für die Matrix 14.6 TiB und je Frequenz geschätzt "
+       "mindestens 2894 Tage (höchstens 300 s je Lauf). Weniger Segmente in GA/GH wählen."},
       {"Diagramm in Hundertstelgrad", dipolMit({fr(), rp("10000", "10000")}),
        "Zu viel Ausgabe: 1 Frequenz(en) bei 11 Segmenten und 100000000 Richtungen (RP) ergeben "
        "geschätzt 8.4 GiB" +
