@@ -44,7 +44,7 @@ std::pair<double, double> mitte(const std::vector<Segment>& segmente) {
 // does for the document's own frequency.
 bool frequenzRechenbar(double mhz) { return std::isfinite(mhz) && mhz > 0; }
 
-// What the optimiser page says while no kernel run of the search has given a frequency: its
+// What the optimiser page says when no kernel run of the search gave a frequency: its
 // costs are penalties only, so its course and values judge nothing; and why, in the words of the
 // kernel or of the pre-check.
 std::optional<QString> ohneFrequenz(const Optimierer::Bilanz& bilanz) {
@@ -111,12 +111,11 @@ void AppModell::optimieren() {
     bool gemeldet = false;
     const Optimierer::Fortschritt fortschritt = [&](const Optimierer::Stand& stand) {
       gemeldet = true;
-      auftrag.anwenden([stand, meldung = ohneFrequenz(optimierer->bilanz())](AppModell& app) {
+      auftrag.anwenden([stand](AppModell& app) {
         std::vector<OptSchritt> verlauf = app.optVerlauf_;
         verlauf.push_back({stand.schritt, stand.kosten});
         app.setOptVerlauf(verlauf);
         app.setOptWerte(stand.werte);
-        app.setOptMeldung(meldung);
       });
     };
     std::optional<std::map<std::string, double>> werte;
@@ -130,7 +129,9 @@ void AppModell::optimieren() {
     } catch (const std::exception& e) {
       fehler = fehlerMeldung(e);
     }
-    // The optimiser goes away in the same step as the outcome arrives, success or not.
+    // The optimiser goes away in the same step as the outcome arrives, success or not. A search
+    // in which no run gave a frequency has all its costs equal and so ends at its first report
+    // (or before, by "Stopp"): its word comes with the outcome.
     auftrag.anwenden([werte = std::move(werte), fehler,
                       meldung = ohneFrequenz(optimierer->bilanz())](AppModell& app) {
       if (werte) app.setOptWerte(*werte);

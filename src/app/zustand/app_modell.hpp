@@ -118,8 +118,8 @@ class AppModell : public QObject {
   const std::shared_ptr<Optimierer>& optimierer() const { return optimierer_; }
   const std::vector<OptSchritt>& optVerlauf() const { return optVerlauf_; }
   const std::map<std::string, double>& optWerte() const { return optWerte_; }
-  // What the optimiser page says about the search beside its course: set while no kernel run of
-  // the search has given a frequency (all its costs are penalties), cleared by a new search.
+  // What the optimiser page says about the search beside its course: set when it ended without
+  // any kernel run that gave a frequency (all its costs are penalties), cleared by a new search.
   const std::optional<QString>& optMeldung() const { return optMeldung_; }
 
   bool automatisch() const { return automatisch_; }
