@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "kern/modellpruefung.hpp"
 #include "kern/parallel.hpp"
 #include "kern/text.hpp"
 
@@ -37,16 +38,24 @@ Karte frKarte(long long anzahl, double start, double schritt) {
                {Modell::zahl(start), Modell::zahl(schritt)});
 }
 
-// The document's cards as a chunk computes them: without RP cards when no pattern is wanted,
-// and with the chunk's FR card before the first EX card when the document has no FR card (the
-// deck writer only replaces an FR card that is there).
+// The document's cards as a chunk's deck holds them: without RP cards when no pattern is wanted,
+// and with the chunk's FR card in place of the first FR card (the others left out), or before
+// the first EX card when the document has none. Passed to the deck writer with the chunk's card
+// to put in place of the first FR card, they give the deck that the pre-check judges.
 std::vector<Karte> abschnittKarten(const std::vector<Karte>& karten, const Karte& fr,
                                    bool mitDiagramm) {
   std::vector<Karte> liste;
-  for (const Karte& karte : karten)
-    if (mitDiagramm || karte.typ != "RP") liste.push_back(karte);
-  if (std::none_of(liste.begin(), liste.end(), [](const Karte& k) { return k.typ == "FR"; }))
-    Analyse::frequenzkarteEinsetzen(liste, fr);
+  bool ersetzt = false;
+  for (const Karte& karte : karten) {
+    if (!mitDiagramm && karte.typ == "RP") continue;
+    if (karte.typ == "FR") {
+      if (!ersetzt) liste.push_back(fr);
+      ersetzt = true;
+      continue;
+    }
+    liste.push_back(karte);
+  }
+  if (!ersetzt) Analyse::frequenzkarteEinsetzen(liste, fr);
   return liste;
 }
 
@@ -134,15 +143,27 @@ std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rec
   const double schritt = (bis - von) / static_cast<double>(n - 1);
   const auto plan = abschnitte(n, parallel);
 
+  // Every chunk's deck is written and checked before the first run: a chunk the pre-check
+  // refuses would fail the sweep anyway, after the others had taken their time for nothing.
+  Modellpruefung::Lauf lauf;
+  lauf.zeitlimit = kern.zeitlimit();
+  lauf.frequenzen = "Punkte im Frequenzgang";
+  std::vector<std::string> decks;
+  for (const Abschnitt abschnitt : plan) {
+    const Karte fr =
+        frKarte(abschnitt.anzahl, von + schritt * static_cast<double>(abschnitt.erster), schritt);
+    Modell kopie = modell;
+    kopie.karten = abschnittKarten(modell.karten, fr, mitDiagramm);
+    decks.push_back(kopie.deck({}, fr, false));
+    if (const auto meldung = Modellpruefung::vorpruefen(kopie, lauf)) throw KernFehler(*meldung);
+  }
+
   std::vector<std::function<std::vector<Frequenzpunkt>(std::stop_token)>> aufgaben;
-  for (const Abschnitt abschnitt : plan)
-    aufgaben.push_back([&, abschnitt](std::stop_token) {
-      const double start = von + schritt * static_cast<double>(abschnitt.erster);
-      const Karte fr = frKarte(abschnitt.anzahl, start, schritt);
-      Modell kopie = modell;
-      kopie.karten = abschnittKarten(modell.karten, fr, mitDiagramm);
-      const NECErgebnis ergebnis = kern.rechnen(kopie.deck({}, fr, false));
-      vollstaendigPruefen(ergebnis, abschnitt.anzahl, start);
+  for (std::size_t i = 0; i < plan.size(); ++i)
+    aufgaben.push_back([&, abschnitt = plan[i], deck = decks[i]](std::stop_token) {
+      const NECErgebnis ergebnis = kern.rechnen(deck);
+      vollstaendigPruefen(ergebnis, abschnitt.anzahl,
+                          von + schritt * static_cast<double>(abschnitt.erster));
       std::vector<Frequenzpunkt> liste;
       for (const FrequenzErgebnis& f : ergebnis.frequenzen) {
         liste.push_back(punkt(f, modell.z0));

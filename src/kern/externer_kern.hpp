@@ -49,7 +49,7 @@ class ExternerKern final : public Rechenkern {
   bool helixAufloesen() const { return helixAufloesen_; }
   bool eindeutigeTags() const { return eindeutigeTags_; }
   bool feldkartenEinzeln() const { return feldkartenEinzeln_; }
-  double zeitlimit() const { return zeitlimit_; }
+  double zeitlimit() const override { return zeitlimit_; }
 
  private:
   std::string kennung_;

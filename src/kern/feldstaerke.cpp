@@ -28,16 +28,21 @@ Karte nahfeldKarte(const std::string& typ, double x0, double y0, double z, doubl
 
 }  // namespace
 
-std::string deck(const Modell& modell, double mhz, double z, double mx, double my, double halb,
-                 int n) {
-  Modell kopie = modell;
+Modell modell(const Modell& vorlage, double mhz, double z, double mx, double my, double halb,
+              int n) {
+  Modell kopie = vorlage;
   std::erase_if(kopie.karten, istAnfrage);
   const double schritt = 2 * halb / std::max(n - 1, 1);
   kopie.karten.push_back(Karte("FR", {"0", "1", "0", "0"}, {Modell::zahl(mhz), "0"}, ""));
   kopie.karten.push_back(nahfeldKarte("NE", mx - halb, my - halb, z, schritt, n));
   kopie.karten.push_back(nahfeldKarte("NH", mx - halb, my - halb, z, schritt, n));
   kopie.karten.push_back(Karte("EN", {}, {}, ""));
-  return kopie.deck({}, std::nullopt, false);
+  return kopie;
+}
+
+std::string deck(const Modell& vorlage, double mhz, double z, double mx, double my, double halb,
+                 int n) {
+  return modell(vorlage, mhz, z, mx, my, halb, n).deck({}, std::nullopt, false);
 }
 
 double effektiv(double e, double pNEC, double pSende) {

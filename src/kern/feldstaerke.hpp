@@ -17,10 +17,13 @@ struct Referenzwerte {
   friend bool operator==(const Referenzwerte&, const Referenzwerte&) = default;
 };
 
-// The model as a kernel deck computing one frequency (MHz) with the near electric and magnetic
-// field on n × n points of the square of half side `halb` around (mx, my) at height z (metres).
-// The model's own frequency, pattern and near-field requests are replaced; its sources, loads,
-// ground and lines stay. Throws whatever the deck writer throws.
+// The model as it computes one frequency (MHz) with the near electric and magnetic field on
+// n × n points of the square of half side `halb` around (mx, my) at height z (metres). The
+// model's own frequency, pattern and near-field requests are replaced; its sources, loads,
+// ground and lines stay. What the pre-check judges before the field map's run.
+Modell modell(const Modell& modell, double mhz, double z, double mx, double my, double halb, int n);
+
+// That model as a kernel deck. Throws whatever the deck writer throws.
 std::string deck(const Modell& modell, double mhz, double z, double mx, double my, double halb,
                  int n);
 

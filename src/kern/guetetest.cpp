@@ -82,10 +82,10 @@ void freierRaum(std::vector<Karte>& karten) {
 
 }  // namespace
 
-std::string deck(const Modell& modell, double mhz,
-                 const std::optional<std::vector<Segment>>& segmente) {
-  const Fall fall = fallVon(modell.karten, segmente);
-  std::vector<Karte> karten = modell.karten;
+Modell modell(const Modell& vorlage, double mhz,
+              const std::optional<std::vector<Segment>>& segmente) {
+  const Fall fall = fallVon(vorlage.karten, segmente);
+  std::vector<Karte> karten = vorlage.karten;
   if (fall == Fall::ueberBoden) freierRaum(karten);
   entferne(karten, {"RP", "NE", "NH", "XQ", "FR", "EN"});
   verlustfrei(karten);
@@ -95,9 +95,14 @@ std::string deck(const Modell& modell, double mhz,
   karten.push_back(Karte("FR", {"0", "1", "0", "0"}, {Modell::zahl(mhz), "0"}, ""));
   karten.push_back(Karte("RP", {"0", thetas, "72", "1000"}, {"0", "0", "5", "5"}, ""));
   karten.push_back(Karte("EN", {}, {}, ""));
-  Modell kopie = modell;
+  Modell kopie = vorlage;
   kopie.karten = std::move(karten);
-  return kopie.deck({}, std::nullopt, false);
+  return kopie;
+}
+
+std::string deck(const Modell& vorlage, double mhz,
+                 const std::optional<std::vector<Segment>>& segmente) {
+  return modell(vorlage, mhz, segmente).deck({}, std::nullopt, false);
 }
 
 std::optional<double> mittlererGewinn(const std::vector<Richtung>& diagramm) {

@@ -13,10 +13,14 @@
 
 namespace ferolith::Guetetest {
 
-// The numeric deck of the loss-free copy at one frequency in MHz: no wire conductivity, no load
-// resistance, and free space or a perfect ground. The segments of an earlier result tell whether
-// the antenna touches its ground; without them a ground flag on GE decides. Throws whatever the
-// deck writer throws (a formula that cannot be evaluated).
+// The loss-free copy at one frequency in MHz: no wire conductivity, no load resistance, and free
+// space or a perfect ground, with a pattern over the sphere or the upper half space. The
+// segments of an earlier result tell whether the antenna touches its ground; without them a
+// ground flag on GE decides. What the pre-check judges before the quality test's run.
+Modell modell(const Modell& modell, double mhz,
+              const std::optional<std::vector<Segment>>& segmente);
+
+// Its numeric deck. Throws whatever the deck writer throws (a formula that cannot be evaluated).
 std::string deck(const Modell& modell, double mhz,
                  const std::optional<std::vector<Segment>>& segmente);
 

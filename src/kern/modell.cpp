@@ -278,6 +278,40 @@ const std::map<std::string, std::string>& Karte::beschreibung() {
   return tabelle;
 }
 
+const std::map<std::string, std::vector<std::string>>& Karte::feldNamen() {
+  static const std::map<std::string, std::vector<std::string>> tabelle = {
+      {"GW", {"Tag", "Segmente", "X1", "Y1", "Z1", "X2", "Y2", "Z2", "Radius"}},
+      {"GA", {"Tag", "Segmente", "Bogenradius", "Winkel 1", "Winkel 2", "Drahtradius"}},
+      {"GH", {"Tag", "Segmente", "Ganghöhe", "Länge", "A1", "B1", "A2", "B2", "Radius", "–"}},
+      {"GS", {"–", "–", "Faktor"}},
+      {"GM",
+       {"Tag-Zuwachs", "Kopien", "Rot X°", "Rot Y°", "Rot Z°", "Versatz X", "Versatz Y",
+        "Versatz Z", "ab Tag"}},
+      {"GR", {"Tag-Zuwachs", "Anzahl"}},
+      {"GX", {"Tag-Zuwachs", "Ebenen (XYZ)"}},
+      {"GE", {"Boden (0/1/−1)"}},
+      {"GN", {"Typ (−1/0/1/2)", "Radials", "–", "–", "εr", "σ (S/m)", "–", "–", "–", "–"}},
+      {"EX", {"Art", "Tag", "Segment", "Ausgabe", "U real", "U imag", "–", "–", "–", "–"}},
+      {"LD", {"Art", "Tag", "Seg. von", "Seg. bis", "R / Leitw.", "L / X", "C"}},
+      {"TL",
+       {"Tag 1", "Seg 1", "Tag 2", "Seg 2", "Z0", "Länge", "Y1 re", "Y1 im", "Y2 re", "Y2 im"}},
+      {"FR", {"Art", "Schritte", "–", "–", "Start MHz", "Schritt MHz"}},
+      {"RP",
+       {"Modus", "N Theta", "N Phi", "XNDA", "Theta 0", "Phi 0", "ΔTheta", "ΔPhi", "Radius",
+        "Norm."}},
+  };
+  return tabelle;
+}
+
+std::string Karte::feldName(std::string_view typ, int i) {
+  const auto& tabelle = feldNamen();
+  const auto eintrag = tabelle.find(std::string(typ));
+  if (eintrag != tabelle.end() && i >= 0 && i < static_cast<int>(eintrag->second.size()))
+    return eintrag->second[static_cast<std::size_t>(i)];
+  const int ganz = felder(typ).ganz;
+  return i < ganz ? formatiert("I%d", i + 1) : formatiert("F%d", i - ganz + 1);
+}
+
 Variable::Variable(std::string name, std::string ausdruck)
     : name(std::move(name)), ausdruck(std::move(ausdruck)) {}
 

@@ -33,6 +33,13 @@ struct Karte {
   // German names of the card types ("GW" -> "Draht"); a type without an entry has no name.
   static const std::map<std::string, std::string>& beschreibung();
 
+  // The labels of the fields by card type, integer fields first, as the card editor shows them;
+  // "–" labels a field the type does not use.
+  static const std::map<std::string, std::vector<std::string>>& feldNamen();
+  // The label of field `i` (integer fields first): from feldNamen(), else "I1", "I2" … for the
+  // integer fields and "F1", "F2" … for the real ones.
+  static std::string feldName(std::string_view typ, int i);
+
   Uuid id;
   std::string typ;                 // two-letter mnemonic: "GW", "EX", ...
   std::vector<std::string> ganz;   // integer fields, each a formula; any number of entries

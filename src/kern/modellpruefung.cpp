@@ -31,17 +31,50 @@ constexpr double c0 = 299.792458;
 
 // ---- pre-check -------------------------------------------------------------------------------
 
-// A field of a card as a real: a missing field counts as 0, an empty one as the formula "0". No
-// value when the formula cannot be evaluated.
-std::optional<double> feldWert(const std::vector<std::string>& felder, std::size_t index,
-                               const Tabelle& werte) {
-  if (index >= felder.size()) return 0.0;
-  const std::string& formel = felder[index].empty() ? std::string("0") : felder[index];
+// The values of one card's fields as the deck writer writes them: exactly the type's counts of
+// integer and real fields, a missing or empty field as 0. No value where the formula cannot be
+// evaluated (the deck writer reports it). Every formula of the deck is evaluated once, here;
+// the rules read these values.
+struct Kartenwerte {
+  std::vector<std::optional<double>> ganz, reell;
+};
+
+bool imDeck(const Karte& karte) {
+  return karte.typ != "CM" && karte.typ != "CE" && karte.typ != "SY";
+}
+
+std::optional<double> formelWert(const std::string& formel, const Tabelle& werte) {
   try {
-    return Ausdruck::auswerten(formel, werte);
+    return Ausdruck::auswerten(formel.empty() ? std::string_view("0") : formel, werte);
   } catch (const Ausdruck::Fehler&) {
     return std::nullopt;
   }
+}
+
+std::vector<std::optional<double>> feldwerte(const std::vector<std::string>& felder, int anzahl,
+                                             const Tabelle& werte) {
+  std::vector<std::optional<double>> liste(static_cast<std::size_t>(std::max(anzahl, 0)), 0.0);
+  for (std::size_t i = 0; i < liste.size() && i < felder.size(); ++i)
+    liste[i] = formelWert(felder[i], werte);
+  return liste;
+}
+
+// One entry per card of the model; cards the deck writer leaves out have no fields.
+std::vector<Kartenwerte> kartenwerte(const Modell& modell, const Tabelle& werte) {
+  std::vector<Kartenwerte> liste(modell.karten.size());
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    const Karte& karte = modell.karten[i];
+    if (!imDeck(karte)) continue;
+    const Karte::Felder felder = Karte::felder(karte.typ);
+    liste[i] = {feldwerte(karte.ganz, felder.ganz, werte),
+                feldwerte(karte.reell, felder.reell, werte)};
+  }
+  return liste;
+}
+
+// A field the deck writer does not write counts as 0, like one it writes as "0".
+std::optional<double> feld(const std::vector<std::optional<double>>& felder, std::size_t index) {
+  return index < felder.size() ? felder[index] : 0.0;
 }
 
 // Tags, segment counts and segment numbers are truncated toward zero. A value that is not finite
@@ -51,9 +84,8 @@ std::optional<std::int64_t> ganzzahl(double wert) {
   return static_cast<std::int64_t>(wert);
 }
 
-std::optional<std::int64_t> ganzesFeld(const Karte& karte, std::size_t index,
-                                       const Tabelle& werte) {
-  const auto wert = feldWert(karte.ganz, index, werte);
+std::optional<std::int64_t> ganzesFeld(const Kartenwerte& karte, std::size_t index) {
+  const auto wert = feld(karte.ganz, index);
   if (!wert) return std::nullopt;
   return ganzzahl(*wert);
 }
@@ -65,6 +97,98 @@ bool hatTyp(const Modell& modell, std::initializer_list<std::string_view> typen)
     return std::find(typen.begin(), typen.end(), karte.typ) != typen.end();
   });
 }
+
+// "A", "A und B", "A, B und C" (or with "oder").
+std::string aufzaehlung(const std::vector<std::string>& teile, const char* zuletzt = " und ") {
+  std::string text;
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    if (i > 0) text += i + 1 == teile.size() ? zuletzt : ", ";
+    text += teile[i];
+  }
+  return text;
+}
+
+// ---- fields that are no finite numbers
+
+// A formula as a message quotes it: valid UTF-8, and a long one cut behind its first characters.
+std::string formelZitat(const std::string& formel) {
+  constexpr std::size_t hoechstens = 40;
+  const std::string text = Zeichen::gueltig(formel);
+  const std::vector<std::size_t> grenzen = Zeichen::grenzen(text);
+  if (grenzen.size() <= hoechstens + 1) return text;
+  return text.substr(0, grenzen[hoechstens]) + "…";
+}
+
+std::string nichtEndlich(double wert) {
+  if (std::isnan(wert)) return "keine Zahl";
+  return wert > 0 ? "unendlich" : "minus unendlich";
+}
+
+// The first variable (in model order) that `formel` reads and whose value is not finite: the
+// formula no longer evaluates without it. Only asked for a field already found not finite.
+const Variable* nichtEndlicheVariable(const std::string& formel, const Modell& modell,
+                                      const Tabelle& werte) {
+  for (const Variable& variable : modell.variablen) {
+    const std::string schluessel = Zeichen::klein(variable.name);
+    const auto eintrag = werte.find(schluessel);
+    if (eintrag == werte.end() || std::isfinite(eintrag->second)) continue;
+    Tabelle ohne = werte;
+    ohne.erase(schluessel);
+    if (!formelWert(formel, ohne)) return &variable;
+  }
+  return nullptr;
+}
+
+// Why a field is not finite: the variable it reads and, where that variable only passes on
+// another one's value, the variable whose own formula gives it. A variable the job overrides
+// has no formula of its own to blame.
+std::string ursacheVon(const std::string& formel, double wert, const Modell& modell,
+                       const Tabelle& werte, const Tabelle& ueberschreiben) {
+  const Variable* gelesen = nichtEndlicheVariable(formel, modell, werte);
+  if (gelesen == nullptr) return "„" + formelZitat(formel) + "“ ist " + nichtEndlich(wert) + ".";
+  const std::string name = Zeichen::gueltig(gelesen->name);
+  const double eigen = werte.at(Zeichen::klein(gelesen->name));
+  std::string text = "die Variable " + name + " ist " + nichtEndlich(eigen);
+  if (ueberschreiben.count(Zeichen::klein(gelesen->name))) return text + ".";
+  const Variable* ursprung = gelesen;
+  // Each step goes to a variable above the last, so the chain ends.
+  for (std::size_t schritte = 0; schritte < modell.variablen.size(); ++schritte) {
+    const Variable* davor = nichtEndlicheVariable(ursprung->ausdruck, modell, werte);
+    if (davor == nullptr || davor == ursprung || ueberschreiben.count(Zeichen::klein(davor->name)))
+      break;
+    ursprung = davor;
+  }
+  if (ursprung == gelesen)
+    return text + " (" + name + " = " + formelZitat(gelesen->ausdruck) + ").";
+  return text + " (wegen " + Zeichen::gueltig(ursprung->name) + " = " +
+         formelZitat(ursprung->ausdruck) + ").";
+}
+
+// NEC-2 reads numbers only: a field that is infinite or not a number would reach the kernel as
+// "NAN" or "INF", which it takes for a broken card. Names the card by its place in the list, the
+// field by the editor's label (or its place, where the label is "–"), and the variable.
+std::optional<std::string> endlichPruefen(const Modell& modell, const std::vector<Kartenwerte>& k,
+                                          const Tabelle& werte, const Tabelle& ueberschreiben) {
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    const Karte& karte = modell.karten[i];
+    const std::size_t ganzAnzahl = k[i].ganz.size();
+    for (std::size_t f = 0; f < ganzAnzahl + k[i].reell.size(); ++f) {
+      const bool ganz = f < ganzAnzahl;
+      const auto wert = ganz ? k[i].ganz[f] : k[i].reell[f - ganzAnzahl];
+      if (!wert || std::isfinite(*wert)) continue;
+      const std::vector<std::string>& formeln = ganz ? karte.ganz : karte.reell;
+      const std::string& formel = formeln[ganz ? f : f - ganzAnzahl];
+      std::string name = Karte::feldName(karte.typ, static_cast<int>(f));
+      name = name == "–" ? formatiert("%zu", f + 1) : "„" + name + "“";
+      return formatiert("Karte %zu (%s), Feld ", i + 1, Zeichen::gueltig(karte.typ).c_str()) +
+             name + " ist keine endliche Zahl: " +
+             ursacheVon(formel, *wert, modell, werte, ueberschreiben);
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- cards and their order
 
 // Tag to segment count. NEC-2 numbers the segments of a tag across all wires carrying it, so
 // the counts of several GW cards with one tag add up (saturating; nothing real gets near it).
@@ -96,25 +220,35 @@ std::optional<std::string> geometrieReihenfolge(const Modell& modell) {
   return std::nullopt;
 }
 
+std::optional<std::string> kartenPruefen(const Modell& modell) {
+  if (!hatTyp(modell, {"GW", "GA", "GH"})) return "Kein Draht: Füge eine Karte GW (Draht) hinzu.";
+  if (!hatTyp(modell, {"GE"}))
+    return "Karte GE (Geometrie-Ende) fehlt – sie schliesst die Drähte ab.";
+  if (auto meldung = geometrieReihenfolge(modell)) return meldung;
+  if (!hatTyp(modell, {"EX"}))
+    return "Keine Speisung: Karte EX fehlt – ohne Speisung gibt es keine Impedanz.";
+  if (!hatTyp(modell, {"FR"})) return "Karte FR (Frequenz) fehlt.";
+  return std::nullopt;
+}
+
 // A GW card with radius 0 takes its tapered radii from a GC card directly behind it.
 bool konusFolgt(const Modell& modell, std::size_t index, double radius) {
   return radius == 0 && index + 1 < modell.karten.size() && modell.karten[index + 1].typ == "GC";
 }
 
-std::optional<std::string> draehtePruefen(const Modell& modell, const Tabelle& werte,
+std::optional<std::string> draehtePruefen(const Modell& modell, const std::vector<Kartenwerte>& k,
                                           Drahttabelle& tabelle) {
   for (std::size_t i = 0; i < modell.karten.size(); ++i) {
-    const Karte& karte = modell.karten[i];
-    if (karte.typ != "GW") continue;
-    const auto tag = ganzesFeld(karte, 0, werte);
-    const auto segmente = ganzesFeld(karte, 1, werte);
+    if (modell.karten[i].typ != "GW") continue;
+    const auto tag = ganzesFeld(k[i], 0);
+    const auto segmente = ganzesFeld(k[i], 1);
     if (!tag || !segmente) return "Draht: Feld nicht lesbar (Formel prüfen).";
     const std::string tagText = dezimal(*tag);
     std::array<double, 7> r{};
-    for (std::size_t k = 0; k < r.size(); ++k) {
-      const auto wert = feldWert(karte.reell, k, werte);
+    for (std::size_t f = 0; f < r.size(); ++f) {
+      const auto wert = feld(k[i].reell, f);
       if (!wert) return "Draht (Tag " + tagText + "): Feld nicht lesbar (Formel prüfen).";
-      r[k] = *wert;
+      r[f] = *wert;
     }
     if (*segmente < 1) return "Draht (Tag " + tagText + ") braucht mindestens 1 Segment.";
     const double dx = r[3] - r[0], dy = r[4] - r[1], dz = r[5] - r[2];
@@ -134,23 +268,22 @@ std::int64_t segmenteInsgesamt(const Drahttabelle& tabelle) {
   return summe;
 }
 
-std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& werte,
+std::optional<std::string> quellenPruefen(const Modell& modell, const std::vector<Kartenwerte>& k,
                                           const Drahttabelle& tabelle) {
   // Cards that create, copy or renumber wires add segments and tags the table does not know
   // (a copy with tag increment 0 lengthens its tag, an arc may share a GW's tag): the counts
   // are only known without them.
-  const bool zaehlbar = !hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"});
+  if (hatTyp(modell, {"GM", "GR", "GX", "GA", "GH"})) return std::nullopt;
   const std::int64_t insgesamt = segmenteInsgesamt(tabelle);
-  for (const Karte& karte : modell.karten) {
-    if (karte.typ != "EX") continue;
-    const auto art = feldWert(karte.ganz, 0, werte);
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    if (modell.karten[i].typ != "EX") continue;
+    const auto art = feld(k[i].ganz, 0);
     // Only the voltage sources (kinds 0 and 5) name a wire and a segment.
     if (!art || (*art != 0 && *art != 5)) continue;
-    const auto tag = ganzesFeld(karte, 1, werte);
-    const auto segment = ganzesFeld(karte, 2, werte);
+    const auto tag = ganzesFeld(k[i], 1);
+    const auto segment = ganzesFeld(k[i], 2);
     // A formula error surfaces when the deck is written.
     if (!tag || !segment) continue;
-    if (!zaehlbar) continue;
     // Tag 0 addresses a segment by its number in the whole structure.
     if (*tag == 0) {
       if (*segment < 1 || *segment > insgesamt)
@@ -170,12 +303,12 @@ std::optional<std::string> quellenPruefen(const Modell& modell, const Tabelle& w
   return std::nullopt;
 }
 
-std::optional<std::string> frequenzenPruefen(const Modell& modell, const Tabelle& werte) {
-  for (const Karte& karte : modell.karten) {
-    if (karte.typ != "FR") continue;
-    const auto start =
-        karte.reell.empty() ? std::optional<double>(0.0) : feldWert(karte.reell, 0, werte);
-    // An unreadable field or not-a-number passes: the deck writer reports it.
+std::optional<std::string> frequenzenPruefen(const Modell& modell,
+                                             const std::vector<Kartenwerte>& k) {
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    if (modell.karten[i].typ != "FR") continue;
+    const auto start = feld(k[i].reell, 0);
+    // An unreadable field passes: the deck writer reports it.
     if (start && *start <= 0) return frequenzNichtPositiv;
   }
   return std::nullopt;
@@ -193,29 +326,27 @@ constexpr double bytesJeZeile = 90;
 // the matrix fill (N²) from a few thousand segments on. On a server core nec2c factors 4000
 // segments in 49 s and 6000 in 160 s (0.75 ns × N³; the fill takes another 6 and 25 s). The
 // bound takes a third of that, so that no machine three times as fast could finish a run it
-// refuses: one frequency of about 10 600 segments fills the time limit.
+// refuses: one frequency of about 10 600 segments fills the time limit of 300 s.
 constexpr double sekundenJeKubik = 0.25e-9;
 
 // Seconds of one frequency's factorisation.
 double faktorisierung(double segmente) { return sekundenJeKubik * segmente * segmente * segmente; }
 
 // A count field as nec2c takes it; no value when it cannot be read.
-std::optional<double> anzahlFeld(const Karte& karte, std::size_t index, const Tabelle& werte) {
-  const auto wert = ganzesFeld(karte, index, werte);
+std::optional<double> anzahlFeld(const Kartenwerte& karte, std::size_t index) {
+  const auto wert = ganzesFeld(karte, index);
   if (!wert) return std::nullopt;
   return static_cast<double>(*wert);
 }
 
 // nec2c computes one frequency for a count below 1.
-double frequenzzahl(const Karte& fr, const Tabelle& werte) {
-  return std::max(anzahlFeld(fr, 1, werte).value_or(1), 1.0);
-}
+double frequenzzahl(const Kartenwerte& fr) { return std::max(anzahlFeld(fr, 1).value_or(1), 1.0); }
 
 // nec2c takes a count of 0 as 1 and prints no direction for a negative one.
-double richtungenVon(const Karte& rp, const Tabelle& werte) {
+double richtungenVon(const Kartenwerte& rp) {
   double produkt = 1;
   for (const std::size_t index : {1, 2}) {
-    const auto n = anzahlFeld(rp, index, werte);
+    const auto n = anzahlFeld(rp, index);
     if (!n || *n < 0) return 0;
     produkt *= std::max(*n, 1.0);
   }
@@ -223,66 +354,92 @@ double richtungenVon(const Karte& rp, const Tabelle& werte) {
 }
 
 // nec2c prints no point when a count is below 1.
-double feldpunkteVon(const Karte& nahfeld, const Tabelle& werte) {
+double feldpunkteVon(const Kartenwerte& nahfeld) {
   double produkt = 1;
   for (const std::size_t index : {1, 2, 3}) {
-    const auto n = anzahlFeld(nahfeld, index, werte);
+    const auto n = anzahlFeld(nahfeld, index);
     if (!n || *n < 1) return 0;
     produkt *= *n;
   }
   return produkt;
 }
 
-double segmenteDerDraehte(const Modell& modell, const Tabelle& werte) {
-  double summe = 0;
-  for (const Karte& karte : modell.karten)
-    if (karte.typ == "GW" || karte.typ == "GA" || karte.typ == "GH")
-      summe += std::max(anzahlFeld(karte, 1, werte).value_or(0), 0.0);
-  return summe;
+bool istDraht(const Karte& karte) {
+  return karte.typ == "GW" || karte.typ == "GA" || karte.typ == "GH";
+}
+
+// The estimate, and the cards behind its counts, for the advice of a refusal: the wire types
+// whose segments count ("GW/GH") and the near-field types with points ("NE/NH").
+struct Schaetzung {
+  Aufwand aufwand;
+  std::string drahtkarten, feldkarten;
+};
+
+void typMerken(std::string& liste, const std::string& typ) {
+  if (liste.find(typ) != std::string::npos) return;
+  if (!liste.empty()) liste += "/";
+  liste += typ;
 }
 
 // How nec2c runs a deck, as its output shows: an FR card only sets the frequencies (a second one
 // before a computation replaces the first), and the next RP or XQ card runs them all, printing
-// at each the pattern and the near field of the last NE or NH card before it. After that, each
-// RP, NE or NH card prints its lines once, at the last frequency, and XQ nothing.
-Aufwand aufwandVon(const Modell& modell, const Tabelle& werte) {
-  Aufwand a;
-  a.segmente = segmenteDerDraehte(modell, werte);
+// at each the pattern and the near field of the last NE or NH card before it (of every one, at
+// a single frequency). After that, each RP, NE or NH card prints its lines once, at the last
+// frequency, and XQ nothing.
+Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
+  Schaetzung s;
+  Aufwand& a = s.aufwand;
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    if (!istDraht(modell.karten[i])) continue;
+    const double segmente = std::max(anzahlFeld(k[i], 1).value_or(0), 0.0);
+    a.segmente += segmente;
+    if (segmente > 0) typMerken(s.drahtkarten, modell.karten[i].typ);
+  }
   // A PT card may turn the current table off.
   const double stromzeilen = hatTyp(modell, {"PT"}) ? 0 : a.segmente;
   double offen = 0;    // the frequencies of the last FR card not yet computed, or 0
   double nahfeld = 0;  // the near-field points asked for at each of them
   bool gerechnet = false;
-  const auto schleife = [&](double zeilen) {
+  const auto schleife = [&](double richtungen) {
     a.frequenzen += offen;
-    a.ausgabeBytes += offen * (bytesJeFrequenz + (stromzeilen + zeilen + nahfeld) * bytesJeZeile);
+    a.ausgabeBytes +=
+        offen * (bytesJeFrequenz + (stromzeilen + richtungen + nahfeld) * bytesJeZeile);
+    a.ausgabeSegmente += offen * stromzeilen * bytesJeZeile;
+    a.ausgabeRichtungen += offen * richtungen * bytesJeZeile;
+    a.ausgabeFeldpunkte += offen * nahfeld * bytesJeZeile;
     offen = 0;
     nahfeld = 0;
     gerechnet = true;
   };
-  const auto einmal = [&](double zeilen) {
-    if (gerechnet) a.ausgabeBytes += zeilen * bytesJeZeile;
+  const auto einmal = [&](double zeilen, double Aufwand::*teil) {
+    if (!gerechnet) return;
+    a.ausgabeBytes += zeilen * bytesJeZeile;
+    a.*teil += zeilen * bytesJeZeile;
   };
-  for (const Karte& karte : modell.karten) {
-    if (karte.typ == "EN") break;
-    if (karte.typ == "FR") {
-      offen = frequenzzahl(karte, werte);
+  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
+    const std::string& typ = modell.karten[i].typ;
+    if (typ == "EN") break;
+    if (typ == "FR") {
+      offen = frequenzzahl(k[i]);
       nahfeld = 0;
-    } else if (karte.typ == "RP") {
-      const double richtungen = richtungenVon(karte, werte);
+    } else if (typ == "RP") {
+      const double richtungen = richtungenVon(k[i]);
       a.richtungen += richtungen;
       if (offen > 0)
         schleife(richtungen);
       else
-        einmal(richtungen);
-    } else if (karte.typ == "NE" || karte.typ == "NH") {
-      const double punkte = feldpunkteVon(karte, werte);
+        einmal(richtungen, &Aufwand::ausgabeRichtungen);
+    } else if (typ == "NE" || typ == "NH") {
+      const double punkte = feldpunkteVon(k[i]);
       a.feldpunkte += punkte;
+      if (punkte > 0) typMerken(s.feldkarten, typ);
+      // At a single frequency every NE and NH card prints its points; over several, only the
+      // last one before the computation.
       if (offen > 0)
-        nahfeld = punkte;
+        nahfeld = offen == 1 ? nahfeld + punkte : punkte;
       else
-        einmal(punkte);
-    } else if (karte.typ == "XQ" && offen > 0) {
+        einmal(punkte, &Aufwand::ausgabeFeldpunkte);
+    } else if (typ == "XQ" && offen > 0) {
       schleife(0);
     }
   }
@@ -290,35 +447,33 @@ Aufwand aufwandVon(const Modell& modell, const Tabelle& werte) {
   if (offen > 0 && !hatTyp(modell, {"RP", "XQ"})) schleife(0);
   a.matrixBytes = 16 * a.segmente * a.segmente;
   a.sekunden = a.frequenzen * faktorisierung(a.segmente);
-  return a;
+  return s;
 }
 
-// Binary units, as the runner states its own output limit.
+// Binary units, as the runner states its own output limit. A typo in a count can ask for more
+// than any unit holds; such a figure is not spelt out.
 std::string speicher(double bytes) {
-  constexpr double mib = 1024.0 * 1024.0;
-  if (bytes < 1024 * mib) return formatiert("%.1f MiB", bytes / mib);
-  if (bytes < 1024 * 1024 * mib) return formatiert("%.1f GiB", bytes / (1024 * mib));
-  return formatiert("%.1f TiB", bytes / (1024 * 1024 * mib));
+  constexpr std::array<const char*, 5> einheiten{"MiB", "GiB", "TiB", "PiB", "EiB"};
+  double wert = bytes / (1024.0 * 1024.0);
+  for (const char* einheit : einheiten) {
+    if (wert < 1024) return formatiert("%.1f %s", wert, einheit);
+    wert /= 1024;
+  }
+  return "über 1024 EiB";
 }
 
+// Read behind "mindestens" or "höchstens".
 std::string dauer(double sekunden) {
+  constexpr double tag = 86400, jahr = 365 * tag;
   if (sekunden < 600) return formatiert("%.0f s", sekunden);
   if (sekunden < 10 * 3600) return formatiert("%.0f min", sekunden / 60);
-  if (sekunden < 10 * 86400) return formatiert("%.0f h", sekunden / 3600);
-  return formatiert("%.0f Tage", sekunden / 86400);
+  if (sekunden < 10 * tag) return formatiert("%.0f h", sekunden / 3600);
+  if (sekunden < 10 * jahr) return formatiert("%.0f Tage", sekunden / tag);
+  if (sekunden < 1e6 * jahr) return formatiert("%.0f Jahre", sekunden / jahr);
+  return "eine Million Jahre";
 }
 
 std::string anzahl(double wert) { return formatiert("%.0f", wert); }
-
-// "A", "A und B", "A, B und C".
-std::string aufzaehlung(const std::vector<std::string>& teile) {
-  std::string text;
-  for (std::size_t i = 0; i < teile.size(); ++i) {
-    if (i > 0) text += i + 1 == teile.size() ? " und " : ", ";
-    text += teile[i];
-  }
-  return text;
-}
 
 // "11 Segmenten", with the directions and near-field points behind it when there are any.
 std::string ausgabeTeile(const Aufwand& a) {
@@ -328,20 +483,55 @@ std::string ausgabeTeile(const Aufwand& a) {
   return aufzaehlung(teile);
 }
 
-std::optional<std::string> aufwandPruefen(const Aufwand& a) {
-  const std::string grenze = " (höchstens " + dauer(Prozess::standardZeitlimit) + " je Lauf).";
-  if (a.ausgabeBytes > static_cast<double>(Prozess::ausgabeGrenze))
+// The counts that make the output too large: each that alone could bring it within the limit
+// (the frequencies when one of them would fit, a kind of line, of the current table, the pattern
+// or the near field, when the output without it would fit); where none could alone, the
+// frequencies and each kind of line that makes up a quarter of it.
+std::vector<std::string> ausgabeTreiber(const Schaetzung& s, const Lauf& lauf, double grenze) {
+  const Aufwand& a = s.aufwand;
+  const std::array<std::pair<double, std::string>, 3> zeilen{{
+      {a.ausgabeSegmente, "Segmente in " + s.drahtkarten},
+      {a.ausgabeRichtungen, "Richtungen in RP"},
+      {a.ausgabeFeldpunkte, "Nahfeldpunkte in " + s.feldkarten},
+  }};
+  const auto waehlen = [&](auto frequenzenReichen, auto zeilenReichen) {
+    std::vector<std::string> treiber;
+    if (a.frequenzen > 1 && frequenzenReichen()) treiber.push_back(lauf.frequenzen);
+    for (const auto& [bytes, name] : zeilen)
+      if (bytes > 0 && zeilenReichen(bytes)) treiber.push_back(name);
+    return treiber;
+  };
+  auto treiber = waehlen([&] { return a.ausgabeBytes / a.frequenzen <= grenze; },
+                         [&](double bytes) { return a.ausgabeBytes - bytes <= grenze; });
+  if (treiber.empty())
+    treiber =
+        waehlen([] { return true; }, [&](double bytes) { return bytes >= a.ausgabeBytes / 4; });
+  return treiber;
+}
+
+std::string weniger(const std::vector<std::string>& treiber) {
+  return " Weniger " + aufzaehlung(treiber, " oder ") + " wählen.";
+}
+
+// The segments first: when one frequency alone outlasts the time limit, no other count helps.
+// Then the output against the file limit of the run, then the time of all frequencies.
+std::optional<std::string> aufwandPruefen(const Schaetzung& s, const Lauf& lauf) {
+  const Aufwand& a = s.aufwand;
+  const std::string grenze = " (höchstens " + dauer(lauf.zeitlimit) + " je Lauf).";
+  const std::string segmente = "Segmente in " + s.drahtkarten;
+  if (a.frequenzen > 0 && faktorisierung(a.segmente) > lauf.zeitlimit)
+    return "Zu viele Segmente: " + anzahl(a.segmente) + " brauchen für die Matrix " +
+           speicher(a.matrixBytes) + " und je Frequenz geschätzt mindestens " +
+           dauer(faktorisierung(a.segmente)) + grenze + weniger({segmente});
+  const auto ausgabeGrenze = static_cast<double>(Prozess::dateiGrenze());
+  if (a.ausgabeBytes > ausgabeGrenze)
     return "Zu viel Ausgabe: " + anzahl(a.frequenzen) + " Frequenz(en) bei " + ausgabeTeile(a) +
            " ergeben geschätzt " + speicher(a.ausgabeBytes) + " (höchstens " +
-           speicher(Prozess::ausgabeGrenze) + "). Anzahlen in FR, RP und NE/NH prüfen.";
-  if (!(a.sekunden > Prozess::standardZeitlimit)) return std::nullopt;
-  if (faktorisierung(a.segmente) > Prozess::standardZeitlimit)
-    return "Zu viele Segmente: " + anzahl(a.segmente) + " brauchen für die Matrix " +
-           speicher(a.matrixBytes) + " und geschätzt mindestens " + dauer(a.sekunden) + grenze +
-           " Weniger Segmente wählen.";
+           speicher(ausgabeGrenze) + ")." + weniger(ausgabeTreiber(s, lauf, ausgabeGrenze));
+  if (!(a.sekunden > lauf.zeitlimit)) return std::nullopt;
   return "Zu viel Rechenzeit: " + anzahl(a.frequenzen) + " Frequenzen bei " + anzahl(a.segmente) +
          " Segmenten brauchen geschätzt mindestens " + dauer(a.sekunden) + grenze +
-         " Weniger Frequenzen oder Segmente wählen.";
+         weniger({lauf.frequenzen, segmente});
 }
 
 // ---- kernel messages -------------------------------------------------------------------------
@@ -544,30 +734,33 @@ bool gewinnKeineZahl(const FrequenzErgebnis& f) {
 
 }  // namespace
 
-std::optional<std::string> vorpruefen(const Modell& modell) {
+std::optional<std::string> vorpruefen(const Modell& modell, const Lauf& lauf) {
   Tabelle werte;
   try {
-    werte = modell.variablenWerte({});
+    werte = modell.variablenWerte(lauf.ueberschreiben);
   } catch (const Ausdruck::Fehler& fehler) {
     return "Variable: " + std::string(fehler.what());
   }
-  if (!hatTyp(modell, {"GW", "GA", "GH"})) return "Kein Draht: Füge eine Karte GW (Draht) hinzu.";
-  if (!hatTyp(modell, {"GE"}))
-    return "Karte GE (Geometrie-Ende) fehlt – sie schliesst die Drähte ab.";
-  if (auto meldung = geometrieReihenfolge(modell)) return meldung;
-  if (!hatTyp(modell, {"EX"}))
-    return "Keine Speisung: Karte EX fehlt – ohne Speisung gibt es keine Impedanz.";
-  if (!hatTyp(modell, {"FR"})) return "Karte FR (Frequenz) fehlt.";
+  if (auto meldung = kartenPruefen(modell)) return meldung;
+  const std::vector<Kartenwerte> k = kartenwerte(modell, werte);
+  if (auto meldung = endlichPruefen(modell, k, werte, lauf.ueberschreiben)) return meldung;
   Drahttabelle draehte;
-  if (auto meldung = draehtePruefen(modell, werte, draehte)) return meldung;
-  if (auto meldung = quellenPruefen(modell, werte, draehte)) return meldung;
-  if (auto meldung = frequenzenPruefen(modell, werte)) return meldung;
-  return aufwandPruefen(aufwandVon(modell, werte));
+  if (auto meldung = draehtePruefen(modell, k, draehte)) return meldung;
+  if (auto meldung = quellenPruefen(modell, k, draehte)) return meldung;
+  if (auto meldung = frequenzenPruefen(modell, k)) return meldung;
+  return aufwandPruefen(schaetzen(modell, k), lauf);
 }
 
-std::optional<Aufwand> aufwand(const Modell& modell) {
+std::optional<std::string> vorpruefen(const Modell& modell, const Rechenkern& kern) {
+  Lauf lauf;
+  lauf.zeitlimit = kern.zeitlimit();
+  return vorpruefen(modell, lauf);
+}
+
+std::optional<Aufwand> aufwand(const Modell& modell, const Variablentabelle& ueberschreiben) {
   try {
-    return aufwandVon(modell, modell.variablenWerte({}));
+    const Tabelle werte = modell.variablenWerte(ueberschreiben);
+    return schaetzen(modell, kartenwerte(modell, werte)).aufwand;
   } catch (const Ausdruck::Fehler&) {
     return std::nullopt;
   }

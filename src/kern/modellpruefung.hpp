@@ -11,6 +11,8 @@
 
 #include "kern/ergebnis.hpp"
 #include "kern/modell.hpp"
+#include "kern/prozess_vertrag.hpp"
+#include "kern/rechenkern.hpp"
 
 namespace ferolith {
 
@@ -47,21 +49,43 @@ struct Aufwand {
   double richtungen = 0;    // pattern directions of all RP cards
   double feldpunkte = 0;    // near-field points of all NE and NH cards
   double ausgabeBytes = 0;  // what nec2c writes into its output file
-  double matrixBytes = 0;   // the interaction matrix of one frequency, 16 bytes per element
-  double sekunden = 0;      // the matrix factorisations of all frequencies, on a fast machine
+  // Of `ausgabeBytes`: the current tables, the patterns and the near fields (the rest is the
+  // headings and feed figures of each frequency).
+  double ausgabeSegmente = 0;
+  double ausgabeRichtungen = 0;
+  double ausgabeFeldpunkte = 0;
+  double matrixBytes = 0;  // the interaction matrix of one frequency, 16 bytes per element
+  double sekunden = 0;     // the matrix factorisations of all frequencies, on a fast machine
 
   friend bool operator==(const Aufwand&, const Aufwand&) = default;
 };
 
-// The cost of the model's run; no value when its variables cannot be evaluated. Unreadable
-// fields count as little as they may (the deck writer reports them). Never throws.
-std::optional<Aufwand> aufwand(const Modell& modell);
+// The cost of the model's run with these variable overrides; no value when its variables
+// cannot be evaluated. Unreadable fields count as little as they may (the deck writer reports
+// them). Never throws.
+std::optional<Aufwand> aufwand(const Modell& modell, const Variablentabelle& ueberschreiben = {});
+
+// How a job runs a document, so that the pre-check judges exactly that run.
+struct Lauf {
+  // Values that replace the formulas of the variables of these lower-cased names, as the deck
+  // writer takes them (the optimiser's trial values).
+  Variablentabelle ueberschreiben;
+  // Seconds the kernel's run may take: the kernel's own limit (`Rechenkern::zeitlimit`).
+  double zeitlimit = Prozess::standardZeitlimit;
+  // What sets the number of frequencies of the run, for the advice of a refusal.
+  std::string frequenzen = "Frequenzen in FR";
+};
 
 // No value when the model may go to a kernel, else one German sentence naming the first problem
-// found (variables, missing wires, GE, EX or FR, cards out of order, unusable wires, sources on
-// missing segments, frequencies not above 0, and last an output beyond what a run may write or
-// a computation beyond its time limit, with the estimate). Never throws.
-std::optional<std::string> vorpruefen(const Modell& modell);
+// found: variables, missing wires, GE, EX or FR, cards out of order, a field whose value is no
+// finite number (with the card, the field and the variable behind it), unusable wires, sources
+// on missing segments, frequencies not above 0, and last a run beyond its limits (the segments
+// of one frequency beyond the time limit, the output beyond the file limit of the run, which a
+// lower `ulimit -f` lowers, all frequencies beyond the time limit), with the estimate and the
+// counts that drive it. Every formula is evaluated once. Never throws.
+std::optional<std::string> vorpruefen(const Modell& modell, const Lauf& lauf = {});
+// The same for a run of `kern` on the document as it stands: under the kernel's own time limit.
+std::optional<std::string> vorpruefen(const Modell& modell, const Rechenkern& kern);
 
 // A kernel's error line as a German headline chosen by its keywords, followed by the kernel's
 // own words: "Fehler bei der Speisung (EX). NEC meldet: ...".

@@ -38,7 +38,7 @@ class Nec2cKern final : public Rechenkern {
   NECErgebnis rechnen(const std::string& deck) const override;
 
   const std::optional<std::filesystem::path>& programm() const { return programm_; }
-  double zeitlimit() const { return zeitlimit_; }
+  double zeitlimit() const override { return zeitlimit_; }
 
  private:
   std::optional<std::filesystem::path> programm_;

@@ -7,6 +7,7 @@
 
 #include "kern/analyse.hpp"
 #include "kern/ergebnis.hpp"
+#include "kern/modellpruefung.hpp"
 #include "kern/parallel.hpp"
 #include "kern/text.hpp"
 #include "kern/zeichen.hpp"
@@ -47,6 +48,26 @@ Modell einzelfrequenz(const Modell& modell, double mhz, bool mitDiagramm) {
   Analyse::frequenzkarteEinsetzen(kopie.karten,
                                   Karte("FR", {"0", "1", "0", "0"}, {Modell::zahl(mhz), "0"}));
   return kopie;
+}
+
+bool bei(const Ziel& ziel, double mhz) { return ziel.mhz == mhz; }
+
+// One cost run: its deck, or the pre-check's objection to it. The deck is written first, so that
+// a formula error comes out as the deck writer's.
+struct Kostenlauf {
+  std::string deck;
+  std::optional<std::string> einwand;
+};
+
+Kostenlauf kostenlauf(const Modell& modell, const std::vector<Ziel>& ziele, double mhz,
+                      const Modellpruefung::Lauf& lauf) {
+  const bool mitDiagramm = std::any_of(ziele.begin(), ziele.end(), [mhz](const Ziel& z) {
+    return bei(z, mhz) && (z.art == Ziel::Art::gewinn || z.art == Ziel::Art::vorRueck);
+  });
+  const Modell kopie = einzelfrequenz(modell, mhz, mitDiagramm);
+  Kostenlauf k{kopie.deck(lauf.ueberschreiben, std::nullopt, false), std::nullopt};
+  k.einwand = Modellpruefung::vorpruefen(kopie, lauf);
+  return k;
 }
 
 // The term of one target. Where the result lacks the quantity, a substitute value of the
@@ -205,22 +226,41 @@ Optimierer::Optimierer(Modell modell, RechenkernZeiger kern, std::vector<Ziel> z
     : modell_(std::move(modell)), kern_(std::move(kern)), ziele_(std::move(ziele)) {}
 
 double Optimierer::kosten(const Variablentabelle& ueberschreiben) const {
+  const Modellpruefung::Lauf lauf{.ueberschreiben = ueberschreiben,
+                                  .zeitlimit = kern_->zeitlimit()};
+  const auto buchen = [this](long long Bilanz::*zaehler,
+                             std::optional<std::string> Bilanz::*erste = nullptr,
+                             const std::string& warum = {}) {
+    const std::scoped_lock sperre(bilanzSperre_);
+    ++(bilanz_.*zaehler);
+    if (erste && !(bilanz_.*erste)) bilanz_.*erste = warum;
+  };
   double summe = 0;
   for (const double mhz : zielFrequenzen(ziele_)) {
-    const auto hier = [mhz](const Ziel& z) { return z.mhz == mhz; };
-    const bool mitDiagramm = std::any_of(ziele_.begin(), ziele_.end(), [&](const Ziel& z) {
-      return hier(z) && (z.art == Ziel::Art::gewinn || z.art == Ziel::Art::vorRueck);
-    });
-    const std::string deck =
-        einzelfrequenz(modell_, mhz, mitDiagramm).deck(ueberschreiben, std::nullopt, false);
-    const NECErgebnis ergebnis = kern_->rechnen(deck);
-    if (ergebnis.frequenzen.empty()) return strafe;
+    const Kostenlauf k = kostenlauf(modell_, ziele_, mhz, lauf);
+    // Nothing runs that is known to fail: the point costs what a run without result costs.
+    if (k.einwand) {
+      buchen(&Bilanz::abgelehnt, &Bilanz::ersteAblehnung, *k.einwand);
+      return strafe;
+    }
+    const NECErgebnis ergebnis = kern_->rechnen(k.deck);
+    if (ergebnis.frequenzen.empty()) {
+      buchen(&Bilanz::ohneFrequenz, &Bilanz::ersteWarnung,
+             ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front());
+      return strafe;
+    }
+    buchen(&Bilanz::mitFrequenz);
     for (const Ziel& ziel : ziele_)
-      if (hier(ziel)) summe += term(ziel, ergebnis.frequenzen.front(), modell_.z0);
+      if (bei(ziel, mhz)) summe += term(ziel, ergebnis.frequenzen.front(), modell_.z0);
   }
   // An infinite SWR or a weight of 0 times infinity would make a failed trial look worse than
   // (or incomparable to) a kernel failure; every such cost is the one finite penalty instead.
   return std::isfinite(summe) ? summe : strafe;
+}
+
+Optimierer::Bilanz Optimierer::bilanz() const {
+  const std::scoped_lock sperre(bilanzSperre_);
+  return bilanz_;
 }
 
 std::map<std::string, double> Optimierer::starten(int maxSchritte,
@@ -233,6 +273,14 @@ std::map<std::string, double> Optimierer::starten(int maxSchritte,
 
   const Suche suche(*this, std::move(markiert));
   const std::size_t n = suche.n();
+
+  // The document as it stands, the start point, must be computable at every target frequency:
+  // a search from a point no kernel may be given would collect penalties only.
+  Modellpruefung::Lauf start;
+  start.zeitlimit = kern_->zeitlimit();
+  for (const double mhz : zielFrequenzen(ziele_))
+    if (const auto einwand = kostenlauf(modell_, ziele_, mhz, start).einwand)
+      throw KernFehler(*einwand);
 
   // Point 0 is the start point as it is, even outside its bounds.
   std::vector<Punkt> punkte{suche.start(basis)};

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,8 +78,23 @@ class Optimierer {
   // Called on the searching thread; the search waits until it returns. May be empty.
   using Fortschritt = std::function<void(const Stand&)>;
 
-  // The cost of a kernel run without any frequency, and of every cost that is not finite.
+  // The cost of a kernel run without any frequency, of a deck the pre-check refuses, and of
+  // every cost that is not finite.
   static constexpr double strafe = 1e9;
+
+  // How the cost runs went so far: a search in which no kernel run gave a frequency has judged
+  // nothing but penalties.
+  struct Bilanz {
+    long long mitFrequenz = 0;   // kernel runs that returned at least one frequency
+    long long ohneFrequenz = 0;  // kernel runs that returned none
+    long long abgelehnt = 0;     // decks the pre-check refused, so no kernel started
+    // The kernel's first warning of the first run without a frequency ("keine Ausgabe" when it
+    // gave none), and the pre-check's message of the first refusal.
+    std::optional<std::string> ersteWarnung;
+    std::optional<std::string> ersteAblehnung;
+
+    friend bool operator==(const Bilanz&, const Bilanz&) = default;
+  };
 
   Optimierer(Modell modell, RechenkernZeiger kern, std::vector<Ziel> ziele);
   Optimierer(const Optimierer&) = delete;
@@ -96,17 +112,25 @@ class Optimierer {
 
   // The weighted shortfall of the targets with these variable overrides (lower-cased names):
   // one kernel run per distinct target frequency, in ascending order, one after another; 0 when
-  // every target is met or there is none. A run without any frequency, or a total that is not
-  // finite (an SWR of infinity, a weight of 0 times infinity), costs `strafe`. Throws the deck
-  // writer's and the kernel's errors unchanged. Safe to call from several threads at once.
+  // every target is met or there is none. Each run's deck is pre-checked with the kernel's time
+  // limit first: a deck it refuses costs `strafe` and starts no kernel, and neither does a later
+  // frequency. A run without any frequency, or a total that is not finite (an SWR of infinity, a
+  // weight of 0 times infinity), costs `strafe` too. Throws the deck writer's and the kernel's
+  // errors unchanged. Safe to call from several threads at once.
   double kosten(const Variablentabelle& ueberschreiben) const;
+
+  // The runs of all cost evaluations so far. Safe from any thread.
+  Bilanz bilanz() const;
 
   // Searches at most `maxSchritte` iterations (a negative number counts as 0) and returns the
   // best values found by the marked variables' names as written. Reports progress at the start
   // of every iteration. The first simplex and every shrink step are evaluated in parallel, at
   // most one kernel run per processor at a time. Throws the formula error of the variables,
-  // KernFehler "Keine Variable zum Optimieren markiert" before any kernel run, or the first
-  // error of a cost evaluation (of a parallel batch: after all of its evaluations have ended).
+  // KernFehler "Keine Variable zum Optimieren markiert" before any kernel run, the deck writer's
+  // error or KernFehler with the pre-check's message when the start point's deck at some target
+  // frequency cannot be written or is refused (the model as it stands cannot be computed), also
+  // before any kernel run, or the first error of a cost evaluation (of a parallel batch: after
+  // all of its evaluations have ended). Later points whose decks are refused cost `strafe`.
   std::map<std::string, double> starten(int maxSchritte, const Fortschritt& fortschritt) const;
 
  private:
@@ -114,6 +138,8 @@ class Optimierer {
   RechenkernZeiger kern_;
   std::vector<Ziel> ziele_;
   std::atomic<bool> abgebrochen_{false};
+  mutable std::mutex bilanzSperre_;
+  mutable Bilanz bilanz_;  // guarded by `bilanzSperre_`
 };
 
 }  // namespace ferolith

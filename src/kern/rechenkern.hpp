@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "kern/prozess_vertrag.hpp"
+
 namespace ferolith {
 
 struct NECErgebnis;  // kern/ergebnis.hpp
@@ -56,6 +58,9 @@ class Rechenkern {
   virtual std::string beschreibung() const = 0;
   // The kernel's program exists and is executable now; tested on every call, never cached.
   virtual bool verfuegbar() const = 0;
+  // Seconds one call of `rechnen` may take before the runner ends it. The pre-check holds a
+  // deck to it, so that no job starts a run that the runner would end.
+  virtual double zeitlimit() const { return Prozess::standardZeitlimit; }
 
   // Computes a deck text (the numeric deck, or a fixed reference deck). Throws KernFehler when
   // the program fails without output or is ended by a signal that is not the time limit's (a

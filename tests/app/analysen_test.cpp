@@ -15,10 +15,12 @@
 #include <memory>
 #include <utility>
 
+#include "../kern/dateigrenze.hpp"
 #include "../kern/testkern.hpp"
 #include "ansicht_hilfen.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/externer_kern.hpp"
+#include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/text.hpp"
 #include "testkerne.hpp"
@@ -146,6 +148,21 @@ int langsameLaeufe(const test::TestOrdner& ordner) { return ordner.laeufeMitDeck
 
 RechenkernZeiger langsamerKern(const test::TestOrdner& ordner) {
   return test::haengenderKern(ordner, "LANGSAM");
+}
+
+// The wire with `segmente` segments and the length formula `l`.
+Modell drahtMit(const std::string& segmente, const std::string& l = "10") {
+  Modell m = draht();
+  m.karten[0].ganz[1] = segmente;
+  m.variablen[0].ausdruck = l;
+  return m;
+}
+
+// Waits until no job of the state runs any more.
+void alleFertig(const AppModell& app) {
+  QTRY_VERIFY_WITH_TIMEOUT(
+      !app.rechnetGerade() && !app.gueteLaeuft() && !app.feldLaeuft() && !app.optimierer(),
+      warteMs);
 }
 
 }  // namespace
@@ -337,6 +354,170 @@ class AnalysenTest : public QObject {
     QCOMPARE(optimierer.count(), 0);
     QTest::qWait(100);
     QVERIFY(kern->decks().empty());
+  }
+
+  // A model of 200 000 segments, which "Rechnen" refuses at once (weeks of factorising, a
+  // matrix of hundreds of GiB), is refused by the sweep and the optimiser with the same message
+  // before any kernel starts; the older sweep and the optimiser's course stay as they were.
+  void riesigesModellStartetKeinenKern() {
+    test::TestOrdner ordner;
+    auto app = mitKern(test::zaehlenderKern(ordner));
+    const Modell riesig = drahtMit("200000");
+    app->setModell(riesig);
+    const QString meldung = QString::fromStdString(*Modellpruefung::vorpruefen(riesig));
+    QCOMPARE(meldung, QStringLiteral("Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB "
+                                     "und je Frequenz geschätzt mindestens 23 Tage (höchstens "
+                                     "300 s je Lauf). Weniger Segmente in GW wählen."));
+    Frequenzpunkt alt;
+    alt.mhz = 7.1;
+    app->setGang({alt});
+    const std::vector<std::function<void()>> auftraege{[&] { app->frequenzgangRechnen(); },
+                                                       [&] { app->optimieren(); },
+                                                       [&] { app->rechnen(false); }};
+    for (const auto& starten : auftraege) {
+      app->setFehler(std::nullopt);
+      starten();
+      QTRY_COMPARE_WITH_TIMEOUT(app->fehler(), std::optional(meldung), warteMs);
+      alleFertig(*app);
+    }
+    QCOMPARE(test::starts(ordner), 0);
+    QCOMPARE(app->gang(), std::vector<Frequenzpunkt>{alt});
+    QVERIFY(app->optVerlauf().empty());
+    QVERIFY(app->optWerte().empty());
+  }
+
+  // A field whose formula gives no finite number ("SY l=0/0", l in a wire field) reaches no
+  // kernel from any job: each shows the card, the field and the variable.
+  void feldOhneZahlStartetKeinenKern() {
+    test::TestOrdner ordner;
+    auto app = mitKern(test::zaehlenderKern(ordner));
+    app->setModell(drahtMit("21", "0/0"));
+    app->setErgebnis(ergebnisMitSegmenten(14));  // a result from before, for the field map
+    const QString meldung = QStringLiteral(
+        "Karte 1 (GW), Feld „Z2“ ist keine endliche Zahl: die Variable l ist keine Zahl (l = "
+        "0/0).");
+    const std::vector<std::function<void()>> auftraege{
+        [&] { app->rechnen(false); }, [&] { app->frequenzgangRechnen(); },
+        [&] { app->optimieren(); }, [&] { app->feldRechnen(); }};
+    for (const auto& starten : auftraege) {
+      app->setFehler(std::nullopt);
+      if (!app->ergebnis()) app->setErgebnis(ergebnisMitSegmenten(14));
+      starten();
+      QTRY_COMPARE_WITH_TIMEOUT(app->fehler(), std::optional(meldung), warteMs);
+      alleFertig(*app);
+    }
+    QCOMPARE(test::starts(ordner), 0);
+    QVERIFY(!app->feld());
+  }
+
+  // The field map's own deck (its frequency, the near-field grid) is pre-checked: for a model
+  // that grew too large since the result it belongs to, the map starts no kernel.
+  void feldkarteOhneLaufFuerZuGrossesModell() {
+    test::TestOrdner ordner;
+    auto app = mitKern(test::zaehlenderKern(ordner));
+    app->setErgebnis(ergebnisMitSegmenten(14));
+    const Modell riesig = drahtMit("200000");
+    app->setModell(riesig);
+    app->feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(app->fehler(), warteMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    QCOMPARE(*app->fehler(), QString::fromStdString(*Modellpruefung::vorpruefen(riesig)));
+    QVERIFY(!app->feld());
+    QCOMPARE(test::starts(ordner), 0);
+  }
+
+  // A search in which no kernel run gave a frequency says so, with the kernel's reason and the
+  // pre-check's; its points cost the penalty, and a refused point starts no kernel. A search
+  // with results says nothing.
+  void optimiererOhneFrequenzSagtEs() {
+    // l = 10 gives the second wire a radius of 0.2 m; the start step to 10.5 makes it negative.
+    Modell m = draht();
+    m.karten.insert(m.karten.begin() + 1,
+                    Karte("GW", {"2", "5"}, {"1", "0", "0", "1", "0", "1", "10.2-l"}));
+    const auto leer = std::make_shared<TestKern>([](const std::string&) {
+      NECErgebnis e;
+      e.warnungen = {"GEOMETRY DATA CARD \"GW\" ERROR"};
+      return e;
+    });
+    auto app = mitKern(leer);
+    app->setModell(m);
+    app->optimieren();
+    QVERIFY(!app->optMeldung());
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+    QVERIFY2(!app->fehler(), qPrintable(app->fehler().value_or(QString())));
+    QCOMPARE(app->optMeldung(),
+             std::optional(QStringLiteral(
+                 "Kein Lauf lieferte eine Frequenz: jeder Punkt kostet die Strafe für einen Lauf "
+                 "ohne Ergebnis, Kurve und Werte sagen nichts über die Antenne.\nFehler in den "
+                 "Drähten (Lage, Verbindung, Segmente). NEC meldet: GEOMETRY DATA CARD \"GW\" "
+                 "ERROR\nNicht gerechnet: Draht (Tag 2) braucht einen Radius grösser als 0.")));
+    QCOMPARE(app->optVerlauf(), (std::vector<AppModell::OptSchritt>{{0, Optimierer::strafe}}));
+    QCOMPARE(leer->decks().size(), std::size_t{1});
+
+    app->setKerne({widerstandsKern()});
+    app->setModell(draht());
+    app->optimieren();
+    QCOMPARE(app->optMeldung(), std::nullopt);  // a new search starts without it
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+    QCOMPARE(app->optMeldung(), std::nullopt);
+    QVERIFY(!app->optVerlauf().empty());
+  }
+
+  // The kernel's own time limit is the pre-check's: 4000 segments take a fast machine some
+  // 16 s a frequency, within the standard limit, beyond a kernel's limit of 10 s.
+  void zeitlimitDesKernsGiltFuerDieVorpruefung() {
+    test::TestOrdner ordner;
+    auto app = mitKern(test::zaehlenderKern(ordner, 10));
+    app->setModell(drahtMit("4000"));
+    app->rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app->fehler(), warteMs);
+    alleFertig(*app);
+    QCOMPARE(*app->fehler(),
+             QStringLiteral("Zu viele Segmente: 4000 brauchen für die Matrix 244.1 MiB und je "
+                            "Frequenz geschätzt mindestens 16 s (höchstens 10 s je Lauf). Weniger "
+                            "Segmente in GW wählen."));
+    QCOMPARE(test::starts(ordner), 0);
+    QVERIFY(!Modellpruefung::vorpruefen(drahtMit("4000")));
+  }
+
+  // The quality test's deck (a pattern over the whole sphere) writes far more than the
+  // compute's: under a lower file limit (ulimit -f) it is refused, and its kernel never starts,
+  // while the compute runs.
+  void guetetestOhneLaufJenseitsDerDateigrenze() {
+    test::TestOrdner ordner;
+    auto app = mitKern(test::zaehlenderKern(ordner));
+    app->setModell(draht());
+    const test::Dateigrenze grenze(rlim_t{64} << 10);
+    app->rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app->ergebnis(), warteMs);
+    alleFertig(*app);
+    QVERIFY2(!app->fehler(), qPrintable(app->fehler().value_or(QString())));
+    QVERIFY(!app->ergebnis()->frequenzen.empty());
+    QVERIFY(!app->guete());
+    QCOMPARE(test::starts(ordner), 1);
+  }
+
+  // A kernel with a longer time limit than nec2c's computes a model that nec2c may not be given:
+  // the cross-check leaves it out instead of running nec2c for many minutes (the job would not
+  // end within the wait).
+  void gegenprobeOhneLaufWennNec2cDasDeckNichtRechnenDarf() {
+    test::TestOrdner ordner;
+    const auto klein = ordner.wurzel() / "klein.nec";
+    std::ofstream(klein) << draht().deck();
+    // The kernel answers every deck with nec2c's output for the small wire.
+    const auto kern = test::zaehlenderKern(
+        ordner, 3600, "exec " FEROLITH_NEC2C " -i '" + klein.string() + "' -o \"$2\"");
+    auto app = mitKern(kern);
+    const Modell gross = drahtMit("12000");
+    QVERIFY(Modellpruefung::vorpruefen(gross, Nec2cKern()));
+    QVERIFY(!Modellpruefung::vorpruefen(gross, *kern));
+    app->setModell(gross);
+    app->rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app->ergebnis(), warteMs);
+    alleFertig(*app);
+    QVERIFY2(!app->fehler(), qPrintable(app->fehler().value_or(QString())));
+    QVERIFY(!app->gegenprobe());
+    QVERIFY(ordner.laufendeOrdner().empty());
   }
 
   // A new sweep over a running one ends the older one's kernels at once and shows its own

@@ -13,6 +13,7 @@
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/stil.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "schnappschuss.hpp"
 
 using namespace ferolith;
 using test::kind;
@@ -178,6 +179,46 @@ class OptimiererAnsichtTest : public QObject {
     QVERIFY(!kind(&seite, "opt.stopp")->isVisible());
     QVERIFY(kind<QPushButton>(&seite, "opt.uebernehmen")->isEnabled());
     QVERIFY(kind(&seite, "opt.ergebnis")->isVisible());  // the last history stays
+  }
+
+  // A search in which nec2c computed no point (a source on a tag that no wire carries, which the
+  // pre-check cannot tell in a model with an arc) says so on the page, in nec2c's words; a
+  // search with results does not.
+  void seiteSagtWennKeinLaufEineFrequenzGab() {
+    AppModell app;
+    app.setAutomatisch(false);
+    app.setKerne({std::make_shared<const Nec2cKern>(FEROLITH_NEC2C)});
+    // The wire and an arc; the source on the tag `tag`.
+    const auto modell = [](const QString& tag) {
+      const QString text = "SY l=10\nGA 9 8 1 0 90 0.001\nGW 1 21 0 0 0 0 0 l 0.001\nGE 0\nEX 0 " +
+                           tag + " 11 0 1 0\nFR 0 1 0 0 14.15 0\nEN\n";
+      return mitMarkierung(Modell::lesen(text.toStdString(), "Draht mit Bogen"), true);
+    };
+    app.setModell(modell("7"));
+    OptimiererAnsicht seite(app);
+    seite.resize(300, 560);  // the page column of the window
+    seite.show();
+    QVERIFY(!kind(&seite, "opt.meldung")->isVisible());
+    QTest::mouseClick(kind(&seite, "opt.optimieren"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.optimierer(), 60000);
+    QVERIFY(kind(&seite, "opt.meldung")->isVisible());
+    const QString text = test::text(&seite, "opt.meldung");
+    QVERIFY2(text.startsWith("Kein Lauf lieferte eine Frequenz: jeder Punkt kostet die Strafe für "
+                             "einen Lauf ohne Ergebnis, Kurve und Werte sagen nichts über die "
+                             "Antenne.\n"),
+             qPrintable(text));
+    QVERIFY2(text.contains(". NEC meldet: "), qPrintable(text));
+    QCOMPARE(test::textFarbe(kind(&seite, "opt.meldung")), farbe(Farbe::orange));
+    QVERIFY(kind(&seite, "opt.ergebnis")->isVisible());
+    schnappschuss(seite, QStringLiteral("optimierer_ohne_frequenz"));
+
+    // With the source on the wire every run gives its frequency: no word on the page.
+    app.setModell(modell("1"));
+    QTest::mouseClick(kind(&seite, "opt.optimieren"), Qt::LeftButton);
+    QVERIFY(!kind(&seite, "opt.meldung")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.optimierer(), 60000);
+    QVERIFY(!kind(&seite, "opt.meldung")->isVisible());
+    QVERIFY(!app.fehler());
   }
 };
 

@@ -98,11 +98,14 @@ class SteuerKern final : public Rechenkern {
   mutable std::vector<std::string> decks_;
 };
 
-// An outside kernel program run as "programm a.nec a.out", without deck adaptations.
+// An outside kernel program run as "programm a.nec a.out", without deck adaptations, under its
+// own time limit.
 inline RechenkernZeiger programmKern(const std::string& kennung, const std::string& name,
-                                     const std::filesystem::path& programm) {
-  return std::make_shared<ExternerKern>(
-      kennung, name, "", programm, std::vector<std::string>{"{ein}", "{aus}"}, false, false, false);
+                                     const std::filesystem::path& programm,
+                                     double zeitlimit = Prozess::standardZeitlimit) {
+  return std::make_shared<ExternerKern>(kennung, name, "", programm,
+                                        std::vector<std::string>{"{ein}", "{aus}"}, false, false,
+                                        false, zeitlimit);
 }
 
 // An application state without automatic computing whose kernel list is nec2c and `kern`, and
@@ -171,6 +174,24 @@ inline RechenkernZeiger haengenderKern(const TestOrdner& ordner, const std::stri
       ordner.skript("kerne/haengt", "if grep -q '" + marke + "' \"$1\"; then " + haengt + "; fi\n" +
                                         "exec " FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n");
   return programmKern("haengt", "Hängt", programm);
+}
+
+// A kernel program (in `ordner`) that records each of its starts as a line of the file
+// "starts" beside it, then runs `befehl` (by default nec2c on its deck), under the time limit
+// `zeitlimit`: a test tells by `starts` that no run began.
+inline RechenkernZeiger zaehlenderKern(const TestOrdner& ordner,
+                                       double zeitlimit = Prozess::standardZeitlimit,
+                                       const std::string& befehl = "exec " FEROLITH_NEC2C
+                                                                   " -i \"$1\" -o \"$2\"") {
+  const auto programm = ordner.skript(
+      "kerne/zaehlt", "echo >> '" + (ordner.wurzel() / "starts").string() + "'\n" + befehl + "\n");
+  return programmKern("zaehlt", "Zählt", programm, zeitlimit);
+}
+
+// How many runs the kernel of `zaehlenderKern` has begun.
+inline int starts(const TestOrdner& ordner) {
+  std::ifstream datei(ordner.wurzel() / "starts");
+  return static_cast<int>(std::count(std::istreambuf_iterator<char>(datei), {}, '\n'));
 }
 
 }  // namespace ferolith::test

@@ -11,6 +11,7 @@
 
 #include "fehlermeldung.hpp"
 #include "kern/beispiele.hpp"
+#include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "testkern.hpp"
@@ -277,6 +278,76 @@ TEST(Frequenzgang, UnvollstaendigerLaufIstEinFehler) {
 
 namespace {
 
+// The dipole with `segmente` segments on its wire and the variable l in its length.
+Modell dipolMit(const std::string& segmente, const std::string& l = "10") {
+  Modell m = dipol();
+  m.karten[0].ganz[1] = segmente;
+  m.variablen = {Variable("l", l)};
+  return m;
+}
+
+}  // namespace
+
+TEST(Frequenzgang, AbgelehntesModellStartetKeinenLauf) {
+  // What the pre-check refuses ends the sweep with its message before any kernel starts: the
+  // chunk's deck as it would run, with the time limit of the kernel.
+  struct Fall {
+    const char* name;
+    Modell modell;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {"Zweihunderttausend Segmente", dipolMit("200000"),
+       "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und je Frequenz geschätzt "
+       "mindestens 23 Tage (höchstens 300 s je Lauf). Weniger Segmente in GW wählen."},
+      {"Länge 0/0", dipolMit("21", "0/0"),
+       "Karte 1 (GW), Feld „Z1“ ist keine endliche Zahl: die Variable l ist keine Zahl (l = "
+       "0/0)."},
+      {"Speisung fehlt",
+       [] {
+         Modell m = dipol();
+         std::erase_if(m.karten, [](const Karte& k) { return k.typ == "EX"; });
+         return m;
+       }(),
+       "Keine Speisung: Karte EX fehlt – ohne Speisung gibt es keine Impedanz."},
+  };
+  for (const Fall& f : faelle) {
+    const TestKern kern(nachDeck);
+    try {
+      Analyse::frequenzgang(f.modell, kern, 13.8, 14.6, 41, true, 8);
+      ADD_FAILURE() << f.name << ": kein Fehler";
+    } catch (const KernFehler& e) {
+      EXPECT_EQ(e.what(), f.meldung) << f.name;
+    }
+    EXPECT_TRUE(kern.decks().empty()) << f.name;
+  }
+}
+
+TEST(Frequenzgang, JederAbschnittUnterDemZeitlimitSeinesKerns) {
+  // 2000 segments take about 2 s a frequency: 41 points in one run outlast a limit of 60 s, in
+  // seven runs of at most 6 points they do not. The advice names the sweep's points, which set
+  // the frequencies of its runs.
+  const Modell modell = dipolMit("2000");
+  const TestKern knapp(nachDeck, 0ms, 60);
+  try {
+    Analyse::frequenzgang(modell, knapp, 13.8, 14.6, 41, false, 1);
+    ADD_FAILURE() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    EXPECT_STREQ(e.what(),
+                 "Zu viel Rechenzeit: 41 Frequenzen bei 2000 Segmenten brauchen geschätzt "
+                 "mindestens 82 s (höchstens 60 s je Lauf). Weniger Punkte im Frequenzgang oder "
+                 "Segmente in GW wählen.");
+  }
+  EXPECT_TRUE(knapp.decks().empty());
+  EXPECT_EQ(Analyse::frequenzgang(modell, knapp, 13.8, 14.6, 41, false, 7).size(), 41u);
+  EXPECT_EQ(knapp.decks().size(), 7u);
+  // The same run in one piece within the standard limit of 300 s.
+  const TestKern geraeumig(nachDeck);
+  EXPECT_EQ(Analyse::frequenzgang(modell, geraeumig, 13.8, 14.6, 41, false, 1).size(), 41u);
+}
+
+namespace {
+
 Frequenzpunkt fp(double mhz, std::optional<Komplex> impedanz = {}, std::optional<double> swr = {},
                  std::optional<double> gewinn = {}, std::optional<double> vorRueck = {}) {
   Frequenzpunkt p;
@@ -391,10 +462,13 @@ TEST(Frequenzgang, Nec2cOhneGewinnWennKeineRichtungEinenWertHat) {
 }
 
 TEST(Frequenzgang, Nec2cVerwirftDasDeck) {
-  // A source on a wire that does not exist: nec2c stops before any frequency, and the sweep
-  // fails with its message instead of showing an empty curve.
+  // A source on a wire that does not exist, in a model whose tags the pre-check cannot count (an
+  // arc makes segments of its own): nec2c stops before any frequency, and the sweep fails with
+  // its message instead of showing an empty curve.
   Modell modell = Beispiele::yagi();
   modell.karten[5].ganz[1] = "7";
+  modell.karten.insert(modell.karten.begin(), Karte("GA", {"9", "8"}, {"1", "0", "90", "1mm"}));
+  ASSERT_EQ(Modellpruefung::vorpruefen(modell), std::nullopt);
   const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
   try {
     Analyse::frequenzgang(modell, kern, 14, 14.2, 5, false, 2);

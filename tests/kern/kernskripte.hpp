@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "dateigrenze.hpp"
 #include "privater_tmp.hpp"
 
 namespace ferolith::test {
@@ -58,24 +59,6 @@ class KernUmgebung : public ::testing::Test {
  private:
   std::optional<PrivaterTmp> ordner_;
   std::filesystem::path skripte_;
-};
-
-// While the value lives, this process and the runs it starts write no file larger than `bytes`
-// (ulimit -f, the soft limit).
-class Dateigrenze {
- public:
-  explicit Dateigrenze(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &alt_);
-    rlimit neu = alt_;
-    neu.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &neu);
-  }
-  ~Dateigrenze() { ::setrlimit(RLIMIT_FSIZE, &alt_); }
-  Dateigrenze(const Dateigrenze&) = delete;
-  Dateigrenze& operator=(const Dateigrenze&) = delete;
-
- private:
-  rlimit alt_{};
 };
 
 // A process as /proc/PID/stat shows it: its state letter ('R', 'S', 'Z' for a zombie …) and its

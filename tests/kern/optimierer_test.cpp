@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fehlermeldung.hpp"
+#include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -244,26 +245,20 @@ TEST(OptimiererKosten, FrequenzenAufsteigendJeEinLauf) {
 }
 
 TEST(OptimiererKosten, GenauEineFrKarteVorDerSpeisung) {
-  // Two FR cards, EX after GE: one FR card, right before EX. Without EX: after the last card.
+  // Two FR cards, EX after GE: one FR card, right before EX.
   Modell zweiFr = draht();
   zweiFr.karten.insert(zweiFr.karten.begin() + 1, Karte("FR", {"0", "5"}, {"7", "0.1"}));
-  Modell ohneEx = draht();
-  std::erase_if(ohneEx.karten,
-                [](const Karte& k) { return k.typ == "EX" || k.typ == "EN" || k.typ == "RP"; });
-  struct Fall {
-    Modell modell;
-    std::string erwartet;
-  };
-  for (const Fall& f : {Fall{zweiFr, "\nFR 0 1 0 0 14.2 0\nEX 0 1 1 0 1 0 0 0 0 0\n"},
-                        Fall{ohneEx, "\nGE 0\nFR 0 1 0 0 14.2 0\nXQ 0\nEN\n"}}) {
-    const auto kern = std::make_shared<TestKern>([](const std::string& deck) {
-      return mitImpedanz(deck, Komplex{50, 0});
-    });
-    Optimierer(f.modell, kern, {Ziel(Ziel::Art::swr, 14.2, 2)}).kosten({});
-    const std::string deck = kern->decks().at(0);
-    EXPECT_EQ(test::zeilen(deck, "FR").size(), 1u) << deck;
-    EXPECT_NE(deck.find(f.erwartet), std::string::npos) << deck;
-  }
+  const auto kern = std::make_shared<TestKern>([](const std::string& deck) {
+    return mitImpedanz(deck, Komplex{50, 0});
+  });
+  Optimierer(zweiFr, kern, {Ziel(Ziel::Art::swr, 14.2, 2)}).kosten({});
+  const std::string deck = kern->decks().at(0);
+  EXPECT_EQ(test::zeilen(deck, "FR").size(), 1u) << deck;
+  EXPECT_NE(deck.find("\nFR 0 1 0 0 14.2 0\nEX 0 1 1 0 1 0 0 0 0 0\n"), std::string::npos) << deck;
+  // Without EX the card goes after the last card; such a model is no kernel's to compute.
+  std::vector<Karte> ohneEx{Karte("GW"), Karte("GE")};
+  Analyse::frequenzkarteEinsetzen(ohneEx, Karte("FR"));
+  EXPECT_EQ(ohneEx.back().typ, "FR");
 }
 
 TEST(OptimiererKosten, LaufOhneFrequenzKostetDieStrafeUndBricht) {
@@ -291,6 +286,55 @@ TEST(OptimiererKosten, UeberschreibungenUndFehlerGehenDurch) {
   EXPECT_THROW(Optimierer(draht("1/"), kern, rGleichNull).kosten({}), Ausdruck::Fehler);
 }
 
+TEST(OptimiererKosten, AbgelehnterPunktKostetDieStrafeOhneLauf) {
+  // A trial point whose deck the pre-check refuses starts no kernel, and no later frequency
+  // runs; the search sees the penalty, as for a run without any frequency.
+  Modell modell = draht();
+  modell.variablen.push_back(Variable("n", "21"));
+  modell.karten[0].ganz[1] = "n";
+  const auto kern = widerstandsKern([](double l) { return l; });
+  const Optimierer o(modell, kern,
+                     {Ziel(Ziel::Art::impedanzR, 7, 0, 10), Ziel(Ziel::Art::impedanzR, 14, 0, 10)});
+  struct Fall {
+    Variablentabelle werte;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {{{"l", 0}}, "Draht (Tag 1) hat die Länge 0 – Anfangs- und Endpunkt sind gleich."},
+      {{{"n", 200000}},
+       "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und je Frequenz geschätzt "
+       "mindestens 23 Tage (höchstens 300 s je Lauf). Weniger Segmente in GW wählen."},
+      {{{"l", std::nan("")}},
+       "Karte 1 (GW), Feld „Z2“ ist keine endliche Zahl: die Variable l ist keine Zahl."},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(o.kosten(f.werte), Optimierer::strafe);
+  EXPECT_TRUE(kern->decks().empty());
+  EXPECT_EQ(o.bilanz(), (Optimierer::Bilanz{0, 0, 3, std::nullopt, faelle[0].meldung}));
+  // A point it accepts runs as before.
+  EXPECT_EQ(o.kosten({{"l", 2}}), 2 * 2.0);
+  EXPECT_EQ(kern->decks().size(), 2u);
+  EXPECT_EQ(o.bilanz(), (Optimierer::Bilanz{2, 0, 3, std::nullopt, faelle[0].meldung}));
+}
+
+TEST(OptimiererKosten, BilanzDerLaeufeOhneFrequenz) {
+  const auto leer = std::make_shared<TestKern>([](const std::string&) {
+    NECErgebnis e;
+    e.warnungen = {"GEOMETRY DATA CARD \"GW\" ERROR", "zweite"};
+    return e;
+  });
+  const Optimierer o(draht(), leer, rGleichNull);
+  EXPECT_EQ(o.bilanz(), Optimierer::Bilanz{});
+  EXPECT_EQ(o.kosten({}), Optimierer::strafe);
+  EXPECT_EQ(o.kosten({{"l", 3}}), Optimierer::strafe);
+  EXPECT_EQ(o.bilanz(),
+            (Optimierer::Bilanz{0, 2, 0, "GEOMETRY DATA CARD \"GW\" ERROR", std::nullopt}));
+  // Without a warning the reason is that there was no output.
+  const auto stumm = std::make_shared<TestKern>([](const std::string&) { return NECErgebnis{}; });
+  const Optimierer o2(draht(), stumm, rGleichNull);
+  o2.kosten({});
+  EXPECT_EQ(o2.bilanz().ersteWarnung, "keine Ausgabe");
+}
+
 // ---- search ---------------------------------------------------------------------------------
 
 TEST(OptimiererSuche, OhneMarkierteVariableKeinLauf) {
@@ -310,6 +354,51 @@ TEST(OptimiererSuche, OhneMarkierteVariableKeinLauf) {
                Ausdruck::Fehler);
   EXPECT_TRUE(kern->decks().empty());
   EXPECT_TRUE(berichte.liste.empty());
+}
+
+TEST(OptimiererSuche, AbgelehnterStartpunktStartetKeinenLauf) {
+  // The document as it stands is checked at every target frequency before the first run, with
+  // the kernel's own time limit: what it refuses ends the search with its message, and no kernel
+  // starts.
+  struct Fall {
+    const char* name;
+    Modell modell;
+    double zeitlimit;
+    std::string meldung;
+  };
+  Modell gross = draht();
+  gross.karten[0].ganz[1] = "200000";
+  Modell keineZahl = draht("0/0");
+  Modell mittel = draht();
+  mittel.karten[0].ganz[1] = "4000";
+  const Fall faelle[] = {
+      {"Zweihunderttausend Segmente", gross, 300,
+       "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und je Frequenz geschätzt "
+       "mindestens 23 Tage (höchstens 300 s je Lauf). Weniger Segmente in GW wählen."},
+      {"Länge 0/0", keineZahl, 300,
+       "Karte 1 (GW), Feld „Z2“ ist keine endliche Zahl: die Variable l ist keine Zahl (l = "
+       "0/0)."},
+      {"Zeitlimit des Kerns", mittel, 10,
+       "Zu viele Segmente: 4000 brauchen für die Matrix 244.1 MiB und je Frequenz geschätzt "
+       "mindestens 16 s (höchstens 10 s je Lauf). Weniger Segmente in GW wählen."},
+  };
+  for (const Fall& f : faelle) {
+    const auto kern = std::make_shared<TestKern>(
+        [](const std::string& deck) {
+          return mitImpedanz(deck, Komplex{50, 0});
+        },
+        0ms, f.zeitlimit);
+    Berichte berichte;
+    try {
+      Optimierer(f.modell, kern, {Ziel(Ziel::Art::swr, 7, 2), Ziel(Ziel::Art::swr, 14, 2)})
+          .starten(300, berichte.fortschritt());
+      ADD_FAILURE() << f.name << ": kein Fehler";
+    } catch (const KernFehler& e) {
+      EXPECT_EQ(e.what(), f.meldung) << f.name;
+    }
+    EXPECT_TRUE(kern->decks().empty()) << f.name;
+    EXPECT_TRUE(berichte.liste.empty()) << f.name;
+  }
 }
 
 TEST(OptimiererSuche, StartschritteNachWertUndGrenzen) {

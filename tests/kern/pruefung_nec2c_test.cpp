@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "befund_druck.hpp"
+#include "dateigrenze.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/feldstaerke.hpp"
@@ -272,6 +273,27 @@ TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
             std::vector<Befund>{});
 }
 
+// The cost estimate of a model that passes the pre-check against nec2c's run of its deck: the
+// frequencies it computes, and an output never larger than it prints and, with enough
+// frequencies (`grossGenug`), not far below.
+void schaetzungGegenNec2c(const char* name, const Modell& m, bool grossGenug) {
+  ASSERT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << name;
+  const auto aufwand = Modellpruefung::aufwand(m);
+  ASSERT_TRUE(aufwand) << name;
+  const auto lauf = test::nec2cRechnen(m.deck());
+  ASSERT_EQ(lauf.status, 0) << name;
+  std::size_t gerechnet = 0;
+  for (auto stelle = lauf.text.find("FREQUENCY :"); stelle != std::string::npos;
+       stelle = lauf.text.find("FREQUENCY :", stelle + 1))
+    ++gerechnet;
+  EXPECT_EQ(gerechnet, aufwand->frequenzen) << name;
+  const double echt = static_cast<double>(lauf.text.size());
+  EXPECT_LE(aufwand->ausgabeBytes, echt) << name;
+  if (grossGenug) {
+    EXPECT_GT(aufwand->ausgabeBytes, echt / 2) << name;
+  }
+}
+
 // The cost estimate against what nec2c really prints: never more, and not far from it once the
 // frequencies outweigh the structure tables printed once.
 TEST(PruefungMitNec2c, AufwandUnterschaetztDieAusgabeNie) {
@@ -308,6 +330,10 @@ TEST(PruefungMitNec2c, AufwandUnterschaetztDieAusgabeNie) {
        {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "9"), nahfeld("NH", "3"), xq},
        true},
       {"Nahfeld ohne RP", {draht, ge0, feed, frequenzen("20"), nahfeld("NH", "5")}, true},
+      // At a single frequency each near-field card prints its points.
+      {"Jedes Nahfeld bei einer Frequenz",
+       {draht, ge0, feed, frequenzen("1"), nahfeld("NE", "30"), nahfeld("NH", "30"), xq},
+       true},
       {"Ersetzte Frequenzen",
        {draht, ge0, feed, frequenzen("30"), frequenzen("20"), rp("1", "1")},
        true},
@@ -326,24 +352,78 @@ TEST(PruefungMitNec2c, AufwandUnterschaetztDieAusgabeNie) {
         frequenzen("40")},
        true},
   };
-  for (const Fall& f : faelle) {
-    const Modell m = modellAus(f.karten);
-    ASSERT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << f.name;
-    const auto aufwand = Modellpruefung::aufwand(m);
-    ASSERT_TRUE(aufwand) << f.name;
-    const auto lauf = test::nec2cRechnen(m.deck());
-    ASSERT_EQ(lauf.status, 0) << f.name;
-    std::size_t gerechnet = 0;
-    for (auto stelle = lauf.text.find("FREQUENCY :"); stelle != std::string::npos;
-         stelle = lauf.text.find("FREQUENCY :", stelle + 1))
-      ++gerechnet;
-    EXPECT_EQ(gerechnet, aufwand->frequenzen) << f.name;
-    const double echt = static_cast<double>(lauf.text.size());
-    EXPECT_LE(aufwand->ausgabeBytes, echt) << f.name;
-    if (f.grossGenug) {
-      EXPECT_GT(aufwand->ausgabeBytes, echt / 2) << f.name;
+  for (const Fall& f : faelle) schaetzungGegenNec2c(f.name, modellAus(f.karten), f.grossGenug);
+}
+
+// The decks the jobs write themselves: the field map's near-field grid and the quality test's
+// pattern over the sphere or the half space.
+TEST(PruefungMitNec2c, AufwandDerDeckesDerAuftraegeUnterschaetztNie) {
+  Modell ueberBoden = dipol();
+  ueberBoden.karten[1] = Karte("GE", {"1"});
+  ueberBoden.karten.insert(ueberBoden.karten.begin() + 2,
+                           Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}));
+  schaetzungGegenNec2c("Feldkarte", Feldstaerke::modell(dipol(), 14.2, 2, 0, 0, 15, 31), true);
+  schaetzungGegenNec2c("Kleine Feldkarte", Feldstaerke::modell(dipol(), 14.2, 2, 0, 0, 15, 3),
+                       false);
+  schaetzungGegenNec2c("Gütetest", Guetetest::modell(dipol(), 14.2, std::nullopt), true);
+  schaetzungGegenNec2c("Gütetest über Boden", Guetetest::modell(ueberBoden, 14.2, std::nullopt),
+                       true);
+}
+
+// The output limit of the pre-check is the run's own: under a lower `ulimit -f` it refuses what
+// would pass otherwise, names that limit, and what it refuses nec2c really writes beyond it.
+TEST(PruefungMitNec2c, VorpruefungMitDerDateigrenzeDesLaufs) {
+  const auto mitFrequenzen = [](long long n) {
+    return modellAus({Karte("GW", {"1", "21"}, {"0", "0", "5", "0", "0", "15", "1mm"}), ge0,
+                      Karte("EX", {"0", "1", "11", "0"}, {"1", "0"}),
+                      Karte("FR", {"0", std::to_string(n), "0", "0"}, {"14", "0.01"}),
+                      Karte("RP", {"0", "19", "37", "1000"}, {"0", "0", "10", "10"})});
+  };
+  long long erste = 0;
+  std::optional<std::string> meldung;
+  {
+    const test::Dateigrenze grenze(rlim_t{1} << 20);
+    for (erste = 1; erste < 1000 && !(meldung = Modellpruefung::vorpruefen(mitFrequenzen(erste)));
+         ++erste) {
     }
   }
+  ASSERT_TRUE(meldung);
+  EXPECT_EQ(*meldung, "Zu viel Ausgabe: " + std::to_string(erste) +
+                          " Frequenz(en) bei 21 Segmenten und 703 Richtungen (RP) ergeben "
+                          "geschätzt 1.0 MiB (höchstens 1.0 MiB). Weniger Frequenzen in FR, "
+                          "Segmente in GW oder Richtungen in RP wählen.");
+  EXPECT_EQ(Modellpruefung::vorpruefen(mitFrequenzen(erste)), std::nullopt);
+  const auto lauf = test::nec2cRechnen(mitFrequenzen(erste).deck());
+  ASSERT_EQ(lauf.status, 0);
+  EXPECT_GT(lauf.text.size(), std::size_t{1} << 20);
+}
+
+// The time limit is the kernel's own: a model refused under a limit of 2 s outlasts it in
+// nec2c, which the runner then ends.
+TEST(PruefungMitNec2c, VorpruefungMitDemZeitlimitDesKerns) {
+  const Nec2cKern kurz(std::filesystem::path(FEROLITH_NEC2C), 2);
+  const auto mitSegmenten = [](long long n) {
+    return modellAus(
+        {Karte("GW", {"1", std::to_string(n)}, {"0", "0", "0", "0", "0", "500", "1mm"}), ge0,
+         Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}), fr30});
+  };
+  long long erste = 1000;
+  std::optional<std::string> meldung;
+  for (; erste < 5000 && !(meldung = Modellpruefung::vorpruefen(mitSegmenten(erste), kurz));
+       erste += 50) {
+  }
+  ASSERT_TRUE(meldung);
+  EXPECT_EQ(meldung->rfind("Zu viele Segmente: " + std::to_string(erste), 0), 0u) << *meldung;
+  EXPECT_NE(meldung->find("(höchstens 2 s je Lauf)"), std::string::npos) << *meldung;
+  EXPECT_EQ(Modellpruefung::vorpruefen(mitSegmenten(erste)), std::nullopt);
+  std::string wieEsEndete;
+  try {
+    const NECErgebnis ergebnis = kurz.rechnen(mitSegmenten(erste).deck());
+    for (const std::string& warnung : ergebnis.warnungen) wieEsEndete += warnung + "\n";
+  } catch (const KernFehler& e) {
+    wieEsEndete = e.what();
+  }
+  EXPECT_NE(wieEsEndete.find("Zeitlimit 2 s überschritten"), std::string::npos) << wieEsEndete;
 }
 
 TEST(PruefungMitNec2c, GleichzeitigAufMehrerenThreads) {

@@ -24,14 +24,17 @@ class TestKern final : public Rechenkern {
  public:
   using Antwort = std::function<NECErgebnis(const std::string& deck)>;
 
-  // `dauer` is how long each run lingers, so that parallel runs overlap visibly.
-  explicit TestKern(Antwort antwort, std::chrono::milliseconds dauer = std::chrono::milliseconds(0))
-      : antwort_(std::move(antwort)), dauer_(dauer) {}
+  // `dauer` is how long each run lingers, so that parallel runs overlap visibly; `zeitlimit` is
+  // the time limit the kernel declares for a run (it ends none).
+  explicit TestKern(Antwort antwort, std::chrono::milliseconds dauer = std::chrono::milliseconds(0),
+                    double zeitlimit = Prozess::standardZeitlimit)
+      : antwort_(std::move(antwort)), dauer_(dauer), zeitlimit_(zeitlimit) {}
 
   std::string kennung() const override { return "test"; }
   std::string name() const override { return "Testkern"; }
   std::string beschreibung() const override { return "rechnet im Prozess"; }
   bool verfuegbar() const override { return true; }
+  double zeitlimit() const override { return zeitlimit_; }
 
   NECErgebnis rechnen(const std::string& deck) const override {
     {
@@ -66,6 +69,7 @@ class TestKern final : public Rechenkern {
  private:
   Antwort antwort_;
   std::chrono::milliseconds dauer_;
+  double zeitlimit_;
   mutable std::mutex sperre_;
   mutable std::vector<std::string> decks_;
   mutable std::atomic<int> laufend_{0};

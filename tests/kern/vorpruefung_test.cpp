@@ -150,9 +150,14 @@ TEST(Vorpruefung, GeraderDraht) {
       {gw("5", "11", {"0", "0", "0", "0", "0", "1", "n"}),
        {},
        "Draht (Tag 5): Feld nicht lesbar (Formel prüfen)."},
-      // A count or tag with no integer form is refused, never converted.
-      {gw("1", "1/0"), {}, drahtFeld},
-      {gw("1", "sqrt(-1)"), {}, drahtFeld},
+      // A count or tag with no integer form is refused, never converted; one that is no finite
+      // number is named as such.
+      {gw("1", "1/0"),
+       {},
+       "Karte 1 (GW), Feld „Segmente“ ist keine endliche Zahl: „1/0“ ist unendlich."},
+      {gw("1", "sqrt(-1)"),
+       {},
+       "Karte 1 (GW), Feld „Segmente“ ist keine endliche Zahl: „sqrt(-1)“ ist keine Zahl."},
       {gw("1e19", "11"), {}, drahtFeld},
       {gw("-1e19", "11"), {}, drahtFeld},
       {gw("1", "n"), {Variable("N", "4")}, ""},
@@ -218,10 +223,13 @@ TEST(Vorpruefung, Speisung) {
       {ex("0", "t", "1"), std::nullopt},
       {ex("0", "1", "s"), std::nullopt},
       {Karte("EX"), "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 0 gibt es nicht."},
-      // Values with no integer form are skipped like unreadable ones.
-      {ex("0", "1/0", "1"), std::nullopt},
+      // Values with no integer form are skipped like unreadable ones, unless they are no finite
+      // numbers.
       {ex("0", "1", "1e300"), std::nullopt},
-      {ex("0", "1", "0/0"), std::nullopt},
+      {ex("0", "1/0", "1"),
+       "Karte 3 (EX), Feld „Tag“ ist keine endliche Zahl: „1/0“ ist unendlich."},
+      {ex("0", "1", "0/0"),
+       "Karte 3 (EX), Feld „Segment“ ist keine endliche Zahl: „0/0“ ist keine Zahl."},
   };
   for (const Fall& f : faelle)
     EXPECT_EQ(Modellpruefung::vorpruefen(dipol(f.speisung)), f.erwartet) << f.speisung.ganz.size();
@@ -263,7 +271,7 @@ TEST(Vorpruefung, Frequenz) {
       {fr(""), frequenz},
       {Karte("FR", {"0", "1", "0", "0"}), frequenz},
       {fr("f"), std::nullopt},
-      {fr("0/0"), std::nullopt},
+      {fr("0/0"), "Karte 5 (FR), Feld „Start MHz“ ist keine endliche Zahl: „0/0“ ist keine Zahl."},
   };
   for (const Fall& f : faelle) {
     const Modell m = modellAus({gw("1", "11"), ge(), ex("0", "1", "6"), fr(), f.frequenz});
@@ -279,6 +287,101 @@ TEST(Vorpruefung, FormelnSehenDieVariablen) {
   falsch.karten[2] = ex("0", "T", "N+1");
   EXPECT_EQ(Modellpruefung::vorpruefen(falsch),
             "Speisung: Draht 3 hat 11 Segmente, Segment 12 gibt es nicht.");
+}
+
+// A wire whose end height is the formula `z`, for fields that are no finite numbers.
+Karte gwBis(std::string z) { return gw("1", "11", {"0", "0", "0", "0", "0", std::move(z), "1mm"}); }
+
+TEST(Vorpruefung, FeldOhneEndlichenWert) {
+  struct Fall {
+    const char* name;
+    std::vector<Karte> karten;
+    std::vector<Variable> variablen;
+    std::optional<std::string> erwartet;
+  };
+  const std::string gwZ2 = "Karte 1 (GW), Feld „Z2“ ist keine endliche Zahl: ";
+  const Fall faelle[] = {
+      {"Variable 0/0",
+       {gwBis("l"), ge(), ex("0", "1", "6"), fr()},
+       {Variable("l", "0/0")},
+       gwZ2 + "die Variable l ist keine Zahl (l = 0/0)."},
+      {"Name wie geschrieben",
+       {gwBis("2*l"), ge(), ex("0", "1", "6"), fr()},
+       {Variable("x", "2"), Variable("L", "-1/0")},
+       gwZ2 + "die Variable L ist minus unendlich (L = -1/0)."},
+      // The variable the field reads, and the one whose formula makes it so.
+      {"Über eine andere Variable",
+       {gwBis("x*b"), ge(), ex("0", "1", "6"), fr()},
+       {Variable("a", "1/0"), Variable("x", "1"), Variable("b", "a*2")},
+       gwZ2 + "die Variable b ist unendlich (wegen a = 1/0)."},
+      {"Formel ohne Variable",
+       {gwBis("1/(1-1)"), ge(), ex("0", "1", "6"), fr()},
+       {},
+       gwZ2 + "„1/(1-1)“ ist unendlich."},
+      {"Lange Formel",
+       {gwBis("1/0+1111111111+2222222222+3333333333+4444444444"), ge(), ex("0", "1", "6"), fr()},
+       {},
+       gwZ2 + "„1/0+1111111111+2222222222+3333333333+444…“ ist unendlich."},
+      {"Segmentzahl",
+       {gw("1", "n"), ge(), ex("0", "1", "6"), fr()},
+       {Variable("n", "1/0")},
+       "Karte 1 (GW), Feld „Segmente“ ist keine endliche Zahl: die Variable n ist unendlich "
+       "(n = 1/0)."},
+      // Every field the deck writer writes counts, under the editor's label or, where that is
+      // "–", by its place; a field beyond the type's count is never written.
+      {"Feld ohne Namen",
+       {gw("1", "11"), ge(), Karte("EX", {"0", "1", "6", "0"}, {"1", "0", "0/0"}), fr()},
+       {},
+       "Karte 3 (EX), Feld 7 ist keine endliche Zahl: „0/0“ ist keine Zahl."},
+      {"Typ ohne Namen",
+       {gw("1", "11"), ge(), Karte("KH", {"0", "0", "0", "0"}, {"1/0"}), ex("0", "1", "6"), fr()},
+       {},
+       "Karte 3 (KH), Feld „F1“ ist keine endliche Zahl: „1/0“ ist unendlich."},
+      {"Hinter dem letzten Feld",
+       {gw("1", "11", {"0", "0", "0", "0", "0", "1", "1mm", "0/0"}), ge(), ex("0", "1", "6"), fr()},
+       {},
+       std::nullopt},
+      {"Karte hinter EN",
+       {gw("1", "11"), ge(), ex("0", "1", "6"), fr(), en(),
+        Karte("LD", {"0", "1", "1", "1"}, {"l"})},
+       {Variable("l", "0/0")},
+       "Karte 6 (LD), Feld „R / Leitw.“ ist keine endliche Zahl: die Variable l ist keine Zahl "
+       "(l = 0/0)."},
+      // Before the rules of the cards: the field is the first thing wrong with the model.
+      {"Vor den Drähten",
+       {gw("1", "0"), ge(), ex("0", "1", "6"), fr("f")},
+       {Variable("f", "0/0")},
+       "Karte 4 (FR), Feld „Start MHz“ ist keine endliche Zahl: die Variable f ist keine Zahl "
+       "(f = 0/0)."},
+      // A variable no field reads does no harm.
+      {"Unbenutzte Variable",
+       {gw("1", "11"), ge(), ex("0", "1", "6"), fr()},
+       {Variable("l", "0/0")},
+       std::nullopt},
+  };
+  for (const Fall& f : faelle)
+    EXPECT_EQ(Modellpruefung::vorpruefen(modellAus(f.karten, f.variablen)), f.erwartet) << f.name;
+}
+
+TEST(Vorpruefung, UeberschriebeneVariablenWieImDeck) {
+  // The optimiser's trial values replace the formulas, as the deck writer takes them: a value
+  // that is no number is named without a formula, and what follows from it with its own.
+  const Modell m = modellAus({gwBis("l"), gw("2", "11", {"1", "0", "0", "1", "0", "d", "1mm"}),
+                              ge(), ex("0", "1", "6"), fr()},
+                             {Variable("l", "1"), Variable("c", "2"), Variable("d", "1/(c-1)")});
+  EXPECT_EQ(Modellpruefung::vorpruefen(m), std::nullopt);
+  Modellpruefung::Lauf lauf;
+  lauf.ueberschreiben = {{"l", std::nan("")}};
+  EXPECT_EQ(Modellpruefung::vorpruefen(m, lauf),
+            "Karte 1 (GW), Feld „Z2“ ist keine endliche Zahl: die Variable l ist keine Zahl.");
+  lauf.ueberschreiben = {{"c", 1}};
+  EXPECT_EQ(Modellpruefung::vorpruefen(m, lauf),
+            "Karte 2 (GW), Feld „Z2“ ist keine endliche Zahl: die Variable d ist unendlich "
+            "(d = 1/(c-1)).");
+  // An override reaches the wire rules as well.
+  lauf.ueberschreiben = {{"l", 0}};
+  EXPECT_EQ(Modellpruefung::vorpruefen(m, lauf),
+            "Draht (Tag 1) hat die Länge 0 – Anfangs- und Endpunkt sind gleich.");
 }
 
 // ---- the cost of a run ----------------------------------------------------------------------
@@ -379,40 +482,55 @@ TEST(Vorpruefung, ZuGrosseLaeufeMitSchaetzung) {
     Modell modell;
     std::optional<std::string> erwartet;
   };
-  const std::string ausgabeHinweis = " (höchstens 512.0 MiB). Anzahlen in FR, RP und NE/NH prüfen.";
+  const std::string grenze = " (höchstens 512.0 MiB).";
   const Fall faelle[] = {
       {"Tippfehler in der Schrittzahl",
        modellAus({gw("1", "11"), ge(), ex("0", "1", "6"),
                   Karte("FR", {"0", "1000000000", "0", "0"}, {"14.2", "0.000001"})}),
        "Zu viel Ausgabe: 1000000000 Frequenz(en) bei 11 Segmenten ergeben geschätzt 1.8 TiB" +
-           ausgabeHinweis},
+           grenze + " Weniger Frequenzen in FR wählen."},
       {"Zweihunderttausend Segmente",
        modellAus({gw("1", "200000", {"0", "0", "0", "0", "0", "40000", "1mm"}), ge(),
                   ex("0", "1", "1"), fr()}),
-       "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und geschätzt mindestens 23 "
-       "Tage (höchstens 300 s je Lauf). Weniger Segmente wählen."},
+       "Zu viele Segmente: 200000 brauchen für die Matrix 596.0 GiB und je Frequenz geschätzt "
+       "mindestens 23 Tage (höchstens 300 s je Lauf). Weniger Segmente in GW wählen."},
+      // The segment count is what is wrong, however large the output it would give; figures
+      // beyond every unit are not spelt out.
+      {"Eine Billiarde Segmente",
+       modellAus({gw("1", "1e15", {"0", "0", "0", "0", "0", "1e12", "1mm"}), ge(),
+                  ex("0", "1", "1"), fr()}),
+       "Zu viele Segmente: 1000000000000000 brauchen für die Matrix über 1024 EiB und je Frequenz "
+       "geschätzt mindestens eine Million Jahre (höchstens 300 s je Lauf). Weniger Segmente in GW "
+       "wählen."},
+      {"Eine Million Segmente in Bogen und Wendel",
+       modellAus({Karte("GA", {"1", "500000"}, {"1000", "0", "180", "1mm"}),
+                  Karte("GH", {"2", "500000"},
+                        {"0.05", "5000", "0.05", "0.05", "0.05", "0.05", "1mm", "0"}),
+                  ge(), ex("0", "1", "1"), fr()}),
+       "Zu viele Segmente: 1000000 brauchen für die Matrix 14.6 TiB und je Frequenz geschätzt "
+       "mindestens 2894 Tage (höchstens 300 s je Lauf). Weniger Segmente in GA/GH wählen."},
       {"Diagramm in Hundertstelgrad", dipolMit({fr(), rp("10000", "10000")}),
        "Zu viel Ausgabe: 1 Frequenz(en) bei 11 Segmenten und 100000000 Richtungen (RP) ergeben "
        "geschätzt 8.4 GiB" +
-           ausgabeHinweis},
+           grenze + " Weniger Richtungen in RP wählen."},
       {"Nahfeldgitter", dipolMit({fr(), nahfeld("NE", "1000", "1000", "10")}),
        "Zu viel Ausgabe: 1 Frequenz(en) bei 11 Segmenten und 10000000 Nahfeldpunkten (NE/NH) "
        "ergeben geschätzt 858.3 MiB" +
-           ausgabeHinweis},
+           grenze + " Weniger Nahfeldpunkte in NE wählen."},
       {"Diagramm und Nahfeld über viele Frequenzen",
        dipolMit({frequenzen("5000"), nahfeld("NH", "10", "10", "1"), rp("19", "73")}),
        "Zu viel Ausgabe: 5000 Frequenz(en) bei 11 Segmenten, 1387 Richtungen (RP) und 100 "
        "Nahfeldpunkten (NE/NH) ergeben geschätzt 647.8 MiB" +
-           ausgabeHinweis},
+           grenze + " Weniger Frequenzen in FR oder Richtungen in RP wählen."},
       {"Viele Frequenzen bei vielen Segmenten", dipolMit({frequenzen("200")}, "2000"),
        "Zu viel Rechenzeit: 200 Frequenzen bei 2000 Segmenten brauchen geschätzt mindestens 400 s "
-       "(höchstens 300 s je Lauf). Weniger Frequenzen oder Segmente wählen."},
+       "(höchstens 300 s je Lauf). Weniger Frequenzen in FR oder Segmente in GW wählen."},
       {"Minuten", dipolMit({frequenzen("100")}, "5000"),
        "Zu viel Rechenzeit: 100 Frequenzen bei 5000 Segmenten brauchen geschätzt mindestens 52 "
-       "min (höchstens 300 s je Lauf). Weniger Frequenzen oder Segmente wählen."},
+       "min (höchstens 300 s je Lauf). Weniger Frequenzen in FR oder Segmente in GW wählen."},
       {"Stunden", dipolMit({frequenzen("500")}, "9000"),
        "Zu viel Rechenzeit: 500 Frequenzen bei 9000 Segmenten brauchen geschätzt mindestens 25 h "
-       "(höchstens 300 s je Lauf). Weniger Frequenzen oder Segmente wählen."},
+       "(höchstens 300 s je Lauf). Weniger Frequenzen in FR oder Segmente in GW wählen."},
       // What real models ask for passes: a pattern over the whole sphere in 1° steps, a near
       // field of 100 000 points, a sweep of 100 frequencies over 2000 segments.
       {"Ganze Kugel in Gradschritten", dipolMit({frequenzen("10"), rp("181", "361")}),
@@ -427,12 +545,13 @@ TEST(Vorpruefung, ZuGrosseLaeufeMitSchaetzung) {
       {"Und doch gerechnet", dipolMit({fr(), rp("1", "1"), frequenzen("1000000000"), xq()}),
        "Zu viel Ausgabe: 1000000001 Frequenz(en) bei 11 Segmenten und 1 Richtungen (RP) ergeben "
        "geschätzt 1.8 TiB" +
-           ausgabeHinweis},
+           grenze + " Weniger Frequenzen in FR wählen."},
       // Without the current table 300 000 frequencies of the dipole fit, with it they do not.
       {"Ohne Stromtabelle", dipolMit({Karte("PT", {"-1"}), frequenzen("300000")}), std::nullopt},
+      // The current table is half of that output: fewer segments would fit as well.
       {"Mit Stromtabelle", dipolMit({frequenzen("300000")}),
        "Zu viel Ausgabe: 300000 Frequenz(en) bei 11 Segmenten ergeben geschätzt 576.2 MiB" +
-           ausgabeHinweis},
+           grenze + " Weniger Frequenzen in FR oder Segmente in GW wählen."},
       // An unreadable count is the deck writer's to report.
       {"Unlesbare Anzahl", dipolMit({frequenzen("n"), rp("1e30", "x")}), std::nullopt},
       // The cost is looked at last: a model missing a card is told so first.

@@ -180,6 +180,7 @@ OptimiererAnsicht::OptimiererAnsicht(AppModell& app, QWidget* parent)
       laeuft_(benannt(new Arbeitsanzeige, "opt.laeuft")),
       stopp_(benannt(new QPushButton("Stopp"), "opt.stopp")),
       optimieren_(benannt(new QPushButton("Optimieren"), "opt.optimieren")),
+      meldung_(benannt(new QLabel, "opt.meldung")),
       ergebnis_(benannt(new QWidget, "opt.ergebnis")),
       kosten_(benannt(new LinienDiagramm(110, "Abweichung vom Ziel"), "opt.kosten")),
       werte_(benannt(new QLabel, "opt.werte")),
@@ -206,6 +207,12 @@ OptimiererAnsicht::OptimiererAnsicht(AppModell& app, QWidget* parent)
   connect(hinzufuegen_, &QPushButton::clicked, this, &OptimiererAnsicht::zielHinzufuegen);
   connect(optimieren_, &QPushButton::clicked, &app_, &AppModell::optimieren);
   connect(stopp_, &QPushButton::clicked, &app_, &AppModell::optimierungStoppen);
+  // A search whose runs gave no frequency says so above its course: that course is penalties.
+  meldung_->setFont(schrift(Textstil::klein));
+  meldung_->setWordWrap(true);
+  meldung_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  faerben(meldung_, Farbe::orange);
+  layout->addWidget(meldung_);
 
   auto* spalte = new QVBoxLayout(ergebnis_);
   spalte->setContentsMargins(0, 0, 0, 0);
@@ -229,10 +236,12 @@ OptimiererAnsicht::OptimiererAnsicht(AppModell& app, QWidget* parent)
   connect(&app_, &AppModell::optimiererGeaendert, this, &OptimiererAnsicht::laufZeigen);
   connect(&app_, &AppModell::optVerlaufGeaendert, this, &OptimiererAnsicht::verlaufZeigen);
   connect(&app_, &AppModell::optWerteGeaendert, this, &OptimiererAnsicht::werteZeigen);
+  connect(&app_, &AppModell::optMeldungGeaendert, this, &OptimiererAnsicht::meldungZeigen);
   statusZeigen();
   zieleZeigen();
   verlaufZeigen();
   werteZeigen();
+  meldungZeigen();
 }
 
 void OptimiererAnsicht::statusZeigen() {
@@ -297,6 +306,11 @@ void OptimiererAnsicht::werteZeigen() {
   QStringList zeilen;
   for (const std::string& z : wertZeilen(app_.optWerte())) zeilen << QString::fromStdString(z);
   werte_->setText(zeilen.join("\n"));
+}
+
+void OptimiererAnsicht::meldungZeigen() {
+  meldung_->setText(app_.optMeldung().value_or(QString()));
+  meldung_->setVisible(app_.optMeldung().has_value());
 }
 
 void OptimiererAnsicht::zielAendern(const Uuid& id, const std::function<void(Ziel&)>& aendern) {

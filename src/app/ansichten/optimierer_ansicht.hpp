@@ -52,6 +52,7 @@ class OptimiererAnsicht : public QWidget {
   void laufZeigen();
   void verlaufZeigen();
   void werteZeigen();
+  void meldungZeigen();
   void zielAendern(const Uuid& id, const std::function<void(Ziel&)>& aendern);
   void zielEntfernen(const Uuid& id);
   void zielHinzufuegen();
@@ -64,6 +65,7 @@ class OptimiererAnsicht : public QWidget {
   Arbeitsanzeige* laeuft_;
   QPushButton* stopp_;
   QPushButton* optimieren_;
+  QLabel* meldung_;
   QWidget* ergebnis_;
   LinienDiagramm* kosten_;
   QLabel* werte_;

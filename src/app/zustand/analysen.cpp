@@ -44,6 +44,20 @@ std::pair<double, double> mitte(const std::vector<Segment>& segmente) {
 // does for the document's own frequency.
 bool frequenzRechenbar(double mhz) { return std::isfinite(mhz) && mhz > 0; }
 
+// What the optimiser page says when no kernel run of the search gave a frequency: its
+// costs are penalties only, so its course and values judge nothing; and why, in the words of the
+// kernel or of the pre-check.
+std::optional<QString> ohneFrequenz(const Optimierer::Bilanz& bilanz) {
+  if (bilanz.mitFrequenz > 0 || (bilanz.ohneFrequenz == 0 && bilanz.abgelehnt == 0))
+    return std::nullopt;
+  std::string text =
+      "Kein Lauf lieferte eine Frequenz: jeder Punkt kostet die Strafe für einen Lauf ohne "
+      "Ergebnis, Kurve und Werte sagen nichts über die Antenne.";
+  if (bilanz.ersteWarnung) text += "\n" + Modellpruefung::necMeldung(*bilanz.ersteWarnung);
+  if (bilanz.ersteAblehnung) text += "\nNicht gerechnet: " + *bilanz.ersteAblehnung;
+  return QString::fromStdString(text);
+}
+
 }  // namespace
 
 bool AppModell::frequenzenRechenbar(std::initializer_list<double> mhz) {
@@ -62,6 +76,7 @@ void AppModell::optimierungVerwerfen() {
   setOptimierer(nullptr);
   setOptVerlauf({});
   setOptWerte({});
+  setOptMeldung(std::nullopt);
 }
 
 void AppModell::frequenzgangRechnen() {
@@ -87,6 +102,7 @@ void AppModell::optimieren() {
   const auto optimierer = std::make_shared<Optimierer>(*modell_, kernWaehlen(), ziele_);
   setOptimierer(optimierer);
   setOptVerlauf({});
+  setOptMeldung(std::nullopt);
   auftraege_->starten(Auftraege::Art::optimierung, [optimierer](Auftrag& auftrag) {
     // However the job is stopped (superseded, "Stopp", quit), the search stops with it.
     const std::stop_callback suche(auftrag.stopp(), [&optimierer] { optimierer->abbrechen(); });
@@ -113,10 +129,14 @@ void AppModell::optimieren() {
     } catch (const std::exception& e) {
       fehler = fehlerMeldung(e);
     }
-    // The optimiser goes away in the same step as the outcome arrives, success or not.
-    auftrag.anwenden([werte = std::move(werte), fehler](AppModell& app) {
+    // The optimiser goes away in the same step as the outcome arrives, success or not. A search
+    // in which no run gave a frequency has all its costs equal and so ends at its first report
+    // (or before, by "Stopp"): its word comes with the outcome.
+    auftrag.anwenden([werte = std::move(werte), fehler,
+                      meldung = ohneFrequenz(optimierer->bilanz())](AppModell& app) {
       if (werte) app.setOptWerte(*werte);
       if (fehler) app.setFehler(fehler);
+      app.setOptMeldung(meldung);
       app.setOptimierer(nullptr);
     });
   });
@@ -161,8 +181,13 @@ void AppModell::feldRechnen() {
     std::optional<NECErgebnis> ergebnis;
     QString fehler;
     try {
-      ergebnis = kern->rechnen(
-          Feldstaerke::deck(*modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n));
+      // The map's own deck (its frequency, the near-field grid) is what the pre-check judges.
+      const Modell feldmodell =
+          Feldstaerke::modell(*modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n);
+      const std::string deck = feldmodell.deck();
+      if (const auto meldung = Modellpruefung::vorpruefen(feldmodell, *kern))
+        throw KernFehler(*meldung);
+      ergebnis = kern->rechnen(deck);
     } catch (const Prozess::Abgebrochen&) {
       throw;  // a newer map or the quit ended it: nothing to report
     } catch (const std::exception& e) {

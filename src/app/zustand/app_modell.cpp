@@ -181,6 +181,9 @@ void AppModell::setOptVerlauf(const std::vector<OptSchritt>& verlauf) {
 void AppModell::setOptWerte(const std::map<std::string, double>& werte) {
   setzen(this, optWerte_, werte, &AppModell::optWerteGeaendert);
 }
+void AppModell::setOptMeldung(const std::optional<QString>& meldung) {
+  setzen(this, optMeldung_, meldung, &AppModell::optMeldungGeaendert);
+}
 void AppModell::setGegenprobe(const std::optional<Gegenprobe>& gegenprobe) {
   immerMelden(this, gegenprobe_, gegenprobe, &AppModell::gegenprobeGeaendert);
 }

@@ -118,6 +118,9 @@ class AppModell : public QObject {
   const std::shared_ptr<Optimierer>& optimierer() const { return optimierer_; }
   const std::vector<OptSchritt>& optVerlauf() const { return optVerlauf_; }
   const std::map<std::string, double>& optWerte() const { return optWerte_; }
+  // What the optimiser page says about the search beside its course: set when it ended without
+  // any kernel run that gave a frequency (all its costs are penalties), cleared by a new search.
+  const std::optional<QString>& optMeldung() const { return optMeldung_; }
 
   bool automatisch() const { return automatisch_; }
   void setAutomatisch(bool an);  // switching on computes nothing
@@ -160,6 +163,7 @@ class AppModell : public QObject {
   void setOptimierer(const std::shared_ptr<Optimierer>& optimierer);
   void setOptVerlauf(const std::vector<OptSchritt>& verlauf);
   void setOptWerte(const std::map<std::string, double>& werte);
+  void setOptMeldung(const std::optional<QString>& meldung);
   void setGegenprobe(const std::optional<Gegenprobe>& gegenprobe);
   void setBefunde(const std::vector<Befund>& befunde);
   void setGuete(const std::optional<double>& guete);
@@ -227,6 +231,7 @@ class AppModell : public QObject {
   void optimiererGeaendert();
   void optVerlaufGeaendert();
   void optWerteGeaendert();
+  void optMeldungGeaendert();
   void automatischGeaendert();
   void gegenprobeGeaendert();
   void befundeGeaendert();
@@ -304,6 +309,7 @@ class AppModell : public QObject {
   std::shared_ptr<Optimierer> optimierer_;
   std::vector<OptSchritt> optVerlauf_;
   std::map<std::string, double> optWerte_;
+  std::optional<QString> optMeldung_;
   bool automatisch_ = true;
   std::optional<Gegenprobe> gegenprobe_;
   std::vector<Befund> befunde_;

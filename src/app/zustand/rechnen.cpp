@@ -31,10 +31,11 @@ bool ohneSegmente(const NECErgebnis& ergebnis) {
 // Frequencies that came back without segments borrow nec2c's segmentation of the same deck,
 // with no current on it, so the 3D view, the checks and the quality test have wires. When nec2c
 // cannot compute the deck, the result stays as it is.
-void ersatzgeometrieEinsetzen(NECErgebnis& ergebnis, const std::string& deck) {
+void ersatzgeometrieEinsetzen(NECErgebnis& ergebnis, const Rechenkern& nec2cKern,
+                              const std::string& deck) {
   NECErgebnis nec2c;
   try {
-    nec2c = Nec2cKern().rechnen(deck);
+    nec2c = nec2cKern.rechnen(deck);
   } catch (...) {
     return;
   }
@@ -149,7 +150,7 @@ void AppModell::gegenprobeSpeichern(const std::vector<Gegenprobe>& proben) {
 std::function<void(Auftrag&)> AppModell::rechenArbeit() const {
   return [modell = std::shared_ptr<const Modell>(modell_), kern = kernWaehlen(),
           fehlerStand = fehlerStand_](Auftrag& auftrag) {
-    if (const auto meldung = Modellpruefung::vorpruefen(*modell)) {
+    if (const auto meldung = Modellpruefung::vorpruefen(*modell, *kern)) {
       auftrag.anwenden(
           [text = QString::fromStdString(*meldung)](AppModell& app) { app.modellAbgelehnt(text); });
       return;
@@ -160,16 +161,20 @@ std::function<void(Auftrag&)> AppModell::rechenArbeit() const {
     NECErgebnis ergebnis = kern->rechnen(deck);
     if (auftrag.abgebrochen()) return;
     const bool istNec2c = kern->kennung() == nec2cKennung;
-    if (!istNec2c && ohneSegmente(ergebnis)) ersatzgeometrieEinsetzen(ergebnis, deck);
+    // The substitute geometry and the cross-check run the same deck on nec2c, under nec2c's own
+    // time limit; a deck it may not be given leaves both out.
+    const Nec2cKern nec2c;
+    const bool fuerNec2c = !istNec2c && !Modellpruefung::vorpruefen(*modell, nec2c);
+    if (fuerNec2c && ohneSegmente(ergebnis)) ersatzgeometrieEinsetzen(ergebnis, nec2c, deck);
 
     auftrag.anwenden([=, meldung = meldungVon(ergebnis), befunde = befundeVon(ergebnis),
                       ergebnis = std::move(ergebnis)](AppModell& app) {
       app.ergebnisSpeichern(ergebnis, meldung, befunde, modell, kern, fehlerStand);
     });
-    if (istNec2c || auftrag.abgebrochen()) return;
+    if (!fuerNec2c || auftrag.abgebrochen()) return;
     std::vector<Gegenprobe> proben;
     try {
-      proben = gegenprobenVon(Nec2cKern().rechnen(deck));
+      proben = gegenprobenVon(nec2c.rechnen(deck));
     } catch (...) {
       return;  // the cross-check stays absent
     }
@@ -194,7 +199,12 @@ void AppModell::gueteRechnen(const std::shared_ptr<const Modell>& modell,
   gueteVerwerfen();
   auftraege_->starten(Auftraege::Art::guete, [=](Auftrag& auftrag) {
     // Failures leave `guete` absent without a message: the machinery reports none for this kind.
-    const NECErgebnis probe = kern->rechnen(Guetetest::deck(*modell, mhz, segmente));
+    // The loss-free copy has a deck of its own (one frequency, the whole sphere), which the
+    // pre-check judges before its run; one it refuses leaves the figure absent the same way.
+    const Modell verlustfrei = Guetetest::modell(*modell, mhz, segmente);
+    const std::string deck = verlustfrei.deck();
+    if (Modellpruefung::vorpruefen(verlustfrei, *kern)) return;
+    const NECErgebnis probe = kern->rechnen(deck);
     // Gains that are no numbers would average to a figure that looks real.
     if (auftrag.abgebrochen() || probe.frequenzen.empty() || Modellpruefung::zahlenPruefen(probe))
       return;
