@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "argumente.hpp"
 #include "kern/modellpruefung.hpp"
 #include "kern/text.hpp"
 #include "messen.hpp"
@@ -40,7 +41,7 @@ Modell gitter(int karten) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runden = ferolith::bench::Aufruf(argc, argv, "[runden]", 1).zahl(1, 5, 1, "runden");
   for (const int karten : {2000, 20000, 200000}) {
     const Modell m = gitter(karten);
     std::vector<double> pruefen, deck;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "../argumente.hpp"
 #include "../messen.hpp"
 #include "kern/text.hpp"
 #include "zustand/app_modell.hpp"
@@ -59,7 +60,7 @@ Modell keineZahl(Modell yagi) {
 
 int main(int argc, char** argv) {
   QCoreApplication programm(argc, argv);
-  const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int runden = bench::Aufruf(argc, argv, "[runden]", 1).zahl(1, 10, 1, "runden");
   AppModell app;
   app.setAutomatisch(false);
   Modell yagi = app.modell();

@@ -63,6 +63,12 @@ class BenchmarksTest : public QObject {
     QTest::newRow("leer") << "bench_frequenzgang" << QStringList{""}
                           << "runden: „“ ist keine ganze Zahl ab 1"
                           << "[runden]";
+    QTest::newRow("Vorprüfung ohne Runden")
+        << "bench_vorpruefung" << QStringList{"x"} << "runden: „x“ ist keine ganze Zahl ab 1"
+        << "[runden]";
+    QTest::newRow("Ablehnung negativ")
+        << "bench_app_abgelehnt" << QStringList{"-1"} << "runden: „-1“ ist keine ganze Zahl ab 1"
+        << "[runden]";
     QTest::newRow("ohne Argumente")
         << "bench_nec2_ausgabe" << QStringList{"5"} << "„5“ ist ein Argument zu viel"
         << "";
