@@ -152,7 +152,7 @@ class Startsperre {
   Startsperre(const Startsperre&) = delete;
   Startsperre& operator=(const Startsperre&) = delete;
 
-  // Whether the lease holds (a file system may refuse leases).
+  // Whether the lease holds (a file system may refuse leases: `keineStartsperre`).
   bool gesetzt() const { return gesetzt_; }
 
   // Whether an exec of the program has begun and waits on the lease, up to `frist`.
@@ -176,6 +176,10 @@ class Startsperre {
   bool gesetzt_ = false;
   struct sigaction alt_ {};
 };
+
+// Why a test of a start that hangs cannot be made here.
+inline constexpr const char* keineStartsperre =
+    "hier lässt sich kein Start anhalten: das Dateisystem gibt keine Lease auf das Programm";
 
 // A shell line that waits (up to a minute) until the file `datei` exists: a kernel script waits
 // for a helper it started, instead of sleeping for a time that a busy machine may exceed.

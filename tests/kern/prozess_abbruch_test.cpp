@@ -133,7 +133,7 @@ TEST_F(AbbruchTest, StoppWartetNichtAufEinenHaengendenStartUndBeendetIhn) {
   const auto spur = tmp().parent_path() / "spur";
   const auto programm = skript("haengt", "touch '" + spur.string() + "'\nexec sleep 300\n");
   test::Startsperre sperre(programm);
-  ASSERT_TRUE(sperre.gesetzt());
+  if (!sperre.gesetzt()) GTEST_SKIP() << test::keineStartsperre;
   std::stop_source quelle;
   auto lauf = std::async(std::launch::async, [&quelle, &programm]() -> std::string {
     const Prozess::AbbruchBereich bereich(quelle.get_token());

@@ -98,6 +98,7 @@ TEST_F(ProzessBeendenTest, EndeRaeumtAuchLaeufeOhneFortgangAuf) {
   // on a hung network mount), and a working folder whose thread has not come to its run (a value
   // held here). The end of the program ends the first at once, and both folders go with it.
   const auto programm = skript("haengt", "exec sleep 300\n");
+  if (!test::Startsperre(programm).gesetzt()) GTEST_SKIP() << test::keineStartsperre;
   EXPECT_EXIT(
       {
         test::Startsperre sperre(programm);

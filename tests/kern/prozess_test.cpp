@@ -272,7 +272,7 @@ TEST_F(ProzessTest, StartDerDasZeitlimitUeberdauertEndetAmLimit) {
   // nothing.
   const auto programm = skript("haengt", "exec sleep 300\n");
   test::Startsperre sperre(programm);
-  ASSERT_TRUE(sperre.gesetzt());
+  if (!sperre.gesetzt()) GTEST_SKIP() << test::keineStartsperre;
   auto l = std::async(std::launch::async,
                       [&programm] { return Prozess::deckRechnen(programm, {}, "EN\n", 1.5); });
   EXPECT_EQ(l.wait_for(test::grosszuegig), std::future_status::ready);
