@@ -118,11 +118,7 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck) const {
 NECErgebnis ExternerKern::einLauf(const std::string& deck,
                                   std::chrono::steady_clock::time_point beginn) const {
   const auto lauf = Prozess::deckRechnen(programm_, laufArgumente(), deck, zeitlimit_, beginn);
-  if (lauf.ausgabeFehler)
-    throw KernFehler(name_ + ": " + Prozess::mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
-  // Broken off by a crash or a kill: what it wrote is no result, the last good one stays.
-  if (Prozess::vonSignalBeendet(lauf.lauf))
-    throw KernFehler(name_ + ": " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
+  Prozess::unbrauchbarAblehnen(lauf, name_);
   if (!lauf.ausgabe) {
     const std::string text = lauf.lauf.zeitlimit ? Prozess::meldung(lauf) : lauf.lauf.fehlerText;
     throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) +
@@ -130,12 +126,8 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck,
   }
   NECErgebnis ergebnis =
       NEC2Ausgabe::lesen(*lauf.ausgabe, NEC2Ausgabe::angeforderteFrequenzen(deck));
-  // A failed run that left part of its output is worth showing, but not without saying so.
-  if (lauf.lauf.status != 0 || lauf.lauf.zeitlimit) {
-    ergebnis.warnungen.push_back(name_ + formatiert(" beendet mit %d: ", lauf.lauf.status) +
-                                 Prozess::meldung(lauf));
-  }
-  if (lauf.ordnerFehler) ergebnis.warnungen.push_back(*lauf.ordnerFehler);
+  for (auto& warnung : Prozess::laufWarnungen(lauf, name_))
+    ergebnis.warnungen.push_back(std::move(warnung));
   ergebnis.kern = name_;
   ergebnis.dauer = lauf.sekundenSeitBeginn();
   return ergebnis;

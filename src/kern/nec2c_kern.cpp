@@ -38,22 +38,13 @@ NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
   if (!verfuegbar()) throw KernFehler("nec2c nicht gefunden");
   const auto lauf =
       Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_);
-  if (lauf.ausgabeFehler)
-    throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
-  // Broken off by a crash or a kill: what it wrote is no result, the last good one stays.
-  if (Prozess::vonSignalBeendet(lauf.lauf))
-    throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
+  Prozess::unbrauchbarAblehnen(lauf, "nec2c");
   const std::string ausgabe = lauf.ausgabe.value_or("");
-  // A run ended at the limit counts as failed even if the program chose to exit with 0.
-  const bool fehlgeschlagen = lauf.lauf.status != 0 || lauf.lauf.zeitlimit;
-  if (fehlgeschlagen && ausgabe.empty())
+  if (Prozess::fehlgeschlagen(lauf.lauf) && ausgabe.empty())
     throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
   NECErgebnis ergebnis = NEC2Ausgabe::lesen(ausgabe, NEC2Ausgabe::angeforderteFrequenzen(deck));
-  if (fehlgeschlagen) {
-    ergebnis.warnungen.push_back(formatiert("nec2c beendet mit %d: ", lauf.lauf.status) +
-                                 Prozess::meldung(lauf));
-  }
-  if (lauf.ordnerFehler) ergebnis.warnungen.push_back(*lauf.ordnerFehler);
+  for (auto& warnung : Prozess::laufWarnungen(lauf, "nec2c"))
+    ergebnis.warnungen.push_back(std::move(warnung));
   ergebnis.kern = name();
   ergebnis.dauer = lauf.sekundenSeitBeginn();
   return ergebnis;

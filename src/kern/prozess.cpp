@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,18 +44,6 @@ using Uhr = std::chrono::steady_clock;
 // Names are random, so a clash is practically a foreign folder of the same name; a few fresh
 // names settle it, more would only hide a broken temporary folder.
 constexpr int namensVersuche = 16;
-
-[[noreturn]] void systemFehler(int fehler, const std::string& was) {
-  throw std::system_error(fehler, std::generic_category(), was);
-}
-
-// A pipe whose ends are closed on exec, so that runs started at the same time from other
-// threads do not inherit each other's ends (an inherited write end would keep a reader waiting).
-std::pair<Deskriptor, Deskriptor> rohr() {
-  int enden[2];
-  if (::pipe2(enden, O_CLOEXEC) != 0) systemFehler(errno, "pipe2");
-  return {Deskriptor(enden[0]), Deskriptor(enden[1])};
-}
 
 int millisekundenBis(Uhr::time_point zeit) {
   const auto rest = std::chrono::ceil<std::chrono::milliseconds>(zeit - Uhr::now()).count();
@@ -202,11 +192,12 @@ std::string letzteZeile(std::string_view text) {
 
 // The runs under way and the working folders that exist, so that the end of the program can end
 // them. Never destroyed: runner threads may still deregister while the program exits.
+class Laufsteuerung;
 struct Register {
   std::mutex sperre;
   std::condition_variable geaendert;
   bool abgeschaltet = false;
-  std::set<const Waechter*> laeufe;
+  std::set<Laufsteuerung*> laeufe;
   std::set<std::filesystem::path> ordner;
 };
 
@@ -215,29 +206,63 @@ Register& laufRegister() {
   return *r;
 }
 
-// A started program under way, known to alleBeenden() until it has been reaped.
-class Anmeldung {
+// How far a run is to be ended: not; SIGTERM to its group; SIGKILL to everything below its
+// watcher.
+enum class Stufe { keine, beenden, toeten };
+
+// What other threads want of one run: asked from any thread without waiting (an atomic level and
+// a wake-up on an eventfd), carried out by the run's own thread, the only one that talks to its
+// watcher. So a stop on the GUI thread never waits, neither for a start that hangs nor for a
+// watcher that does not read, and is never lost. Known to alleBeenden() while the value lives;
+// a run begun after that is ended before it starts.
+class Laufsteuerung {
  public:
-  explicit Anmeldung(const Waechter& lauf) : lauf_(lauf) {
+  Laufsteuerung() : weck_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (weck_.fd() < 0) systemFehler(errno, "eventfd");
     Register& r = laufRegister();
     const std::scoped_lock sperre(r.sperre);
-    if (r.abgeschaltet) {
-      lauf_.toeten();
-    } else {
-      r.laeufe.insert(&lauf_);
-    }
+    if (r.abgeschaltet) abbrechen();
+    r.laeufe.insert(this);
   }
-  ~Anmeldung() {
+  ~Laufsteuerung() {
     Register& r = laufRegister();
     const std::scoped_lock sperre(r.sperre);
-    r.laeufe.erase(&lauf_);
+    r.laeufe.erase(this);
     r.geaendert.notify_all();
   }
-  Anmeldung(const Anmeldung&) = delete;
-  Anmeldung& operator=(const Anmeldung&) = delete;
+  Laufsteuerung(const Laufsteuerung&) = delete;
+  Laufsteuerung& operator=(const Laufsteuerung&) = delete;
+
+  // Any thread: the run is to end at least so far.
+  void verlangen(Stufe stufe) noexcept {
+    int alt = stufe_.load();
+    while (alt < static_cast<int>(stufe) &&
+           !stufe_.compare_exchange_weak(alt, static_cast<int>(stufe))) {
+    }
+    // Never blocks: a counter that cannot take more is readable already.
+    ::eventfd_write(weck_.fd(), 1);
+  }
+
+  // Any thread: the run's job no longer wants it. It is killed and throws Abgebrochen.
+  void abbrechen() noexcept {
+    abgebrochen_ = true;
+    verlangen(Stufe::toeten);
+  }
+
+  bool abgebrochen() const { return abgebrochen_; }
+  Stufe stufe() const { return static_cast<Stufe>(stufe_.load()); }
+
+  // Readable after each `verlangen`, until `geweckt` takes the wake-up.
+  int weckFd() const { return weck_.fd(); }
+  void geweckt() {
+    eventfd_t zahl;
+    ::eventfd_read(weck_.fd(), &zahl);
+  }
 
  private:
-  const Waechter& lauf_;
+  std::atomic<int> stufe_{static_cast<int>(Stufe::keine)};
+  std::atomic<bool> abgebrochen_{false};
+  Deskriptor weck_;
 };
 
 // False once the program is ending: the folder is not taken then.
@@ -356,86 +381,122 @@ Uhr::time_point grenzeAb(Uhr::time_point beginn, double zeitlimit) {
          std::chrono::duration_cast<Uhr::duration>(std::chrono::duration<double>(sekunden));
 }
 
+// poll that a busy machine does not break: interrupted, or short of memory for a moment, the
+// caller's loop simply looks again. Only a broken call is an error.
+void beobachten(pollfd* fds, nfds_t anzahl, int millisekunden) {
+  if (::poll(fds, anzahl, millisekunden) >= 0) return;
+  const int grund = errno;
+  if (grund != EINTR && grund != ENOMEM) systemFehler(grund, "poll");
+  for (nfds_t i = 0; i < anzahl; ++i) fds[i].revents = 0;
+  if (grund == ENOMEM) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Waits for the start report. A start that hangs (an exec from a hung network mount) holds up
+// only this thread: a stop, the end of the program or the time limit ends it at once, the
+// watcher killed. Whether the program runs.
+bool startAbwarten(Waechter& kind, Laufsteuerung& steuerung, Uhr::time_point grenze) {
+  for (;;) {
+    pollfd beobachtet[2] = {{kind.berichtFd(), POLLIN, 0}, {steuerung.weckFd(), POLLIN, 0}};
+    beobachten(beobachtet, 2, millisekundenBis(grenze));
+    if (beobachtet[0].revents != 0) {
+      kind.startLesen();
+      return true;
+    }
+    if (beobachtet[1].revents != 0) steuerung.geweckt();
+    if (steuerung.stufe() != Stufe::keine || Uhr::now() >= grenze) {
+      kind.startAbbrechen();
+      return false;
+    }
+  }
+}
+
+// Standard error read to its end, which comes once everything below the watcher is gone; a
+// process stuck in the system's kernel may hold it a little longer, and is not waited for beyond
+// the grace time.
+void fehlerAusleeren(FehlerSchwanz& fehler, int fd) {
+  const auto ende = Uhr::now() + nachfrist;
+  for (;;) {
+    pollfd rest{fd, POLLIN, 0};
+    const int n = ::poll(&rest, 1, millisekundenBis(ende));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !fehler.lesen(fd)) return;
+  }
+}
+
+// Waits for the end of the running program, reading its standard error and carrying out what is
+// asked of the run: a stop or the end of the program from other threads, and the time limit,
+// SIGTERM at `grenze` and SIGKILL when the grace time is over.
+Lauf endeAbwarten(Waechter& kind, Laufsteuerung& steuerung, int fehlerFd, Uhr::time_point grenze,
+                  double zeitlimit) {
+  Lauf lauf;
+  FehlerSchwanz fehler;
+  bool fehlerOffen = true;
+  auto frist = grenze;
+  Stufe gesendet = Stufe::keine;
+  for (;;) {
+    const Stufe verlangt = steuerung.stufe();
+    if (verlangt > gesendet && (verlangt == Stufe::toeten ? kind.toeten() : kind.beenden()))
+      gesendet = verlangt;
+    const bool offen = verlangt > gesendet;  // the socket is full: sent once it takes more
+    pollfd beobachtet[4] = {{kind.berichtFd(), POLLIN, 0},
+                            {fehlerOffen ? fehlerFd : -1, POLLIN, 0},
+                            {steuerung.weckFd(), POLLIN, 0},
+                            {offen ? kind.steuerFd() : -1, POLLOUT, 0}};
+    beobachten(beobachtet, 4, verlangt == Stufe::toeten ? -1 : millisekundenBis(frist));
+    if (beobachtet[1].revents != 0) fehlerOffen = fehler.lesen(fehlerFd);
+    if (beobachtet[2].revents != 0) steuerung.geweckt();
+    if (beobachtet[0].revents != 0) break;
+    if (verlangt == Stufe::toeten || Uhr::now() < frist) continue;
+    if (!lauf.zeitlimit) {
+      lauf.zeitlimit = zeitlimit;
+      steuerung.verlangen(Stufe::beenden);
+      frist = Uhr::now() + nachfrist;
+    } else {
+      steuerung.verlangen(Stufe::toeten);
+    }
+  }
+  // The program has ended; the watcher has killed whatever it left, in its group or not.
+  lauf.status = kind.ernten();
+  lauf.durchSignal = kind.durchSignal();
+  if (steuerung.abgebrochen()) throw Abgebrochen();
+  // Killed from outside, the watcher took the kernel with it; its group is gone too. The run
+  // ends here, without waiting for standard error, and the folder goes with the caller's value.
+  if (kind.verloren()) throw KernFehler(waechterVerloren);
+  if (fehlerOffen) fehlerAusleeren(fehler, fehlerFd);
+  lauf.fehlerText = fehler.text();
+  return lauf;
+}
+
 // Runs the program until `grenze`; `zeitlimit` is the limit the run reports when it is ended.
 // `danach` is done with the folder while the watcher still guards it: when this program ends
 // before it is through, the watcher removes the folder.
 Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                    const std::filesystem::path& ordner, Uhr::time_point grenze, double zeitlimit,
                    const std::function<void()>& danach = {}) {
-  const std::stop_token abbruch = abbruchToken();
-  if (abbruch.stop_requested()) throw Abgebrochen();
+  Laufsteuerung steuerung;
+  // Runs on the thread that stops the token, at once here when it is stopped already; it only
+  // asks, so the stop never waits for this run, whatever state it is in.
+  const std::stop_callback abbrechen(abbruchToken(), [&steuerung] { steuerung.abbrechen(); });
+  // Stopped, or the program ending, before the start: nothing starts. Later, the run ends at
+  // once wherever it is, its start included.
+  if (steuerung.stufe() != Stufe::keine) throw Abgebrochen();
+  // A start that outlasts the limit: the program never ran, or died with its watcher in its exec.
+  Lauf lauf{SIGKILL, "", zeitlimit, true};
+  // Its time over before it starts (its deck took that long), the program is not started at all.
+  if (Uhr::now() >= grenze) {
+    if (danach) danach();
+    return lauf;
+  }
   auto [fehlerLesen, fehlerSchreiben] = rohr();
-  // The token is looked at and the program started under the lock that the stop takes: once a
-  // stop has returned, no run of its scope starts any more, and one started before it is being
-  // killed. The callback runs on the thread that stops the token, possibly at once here when it
-  // is stopped already; it goes before `kind`, so it never asks a watcher that is gone.
-  std::optional<Waechter> kind;
-  std::mutex startSperre;
-  std::atomic<bool> abgebrochen{false};
-  const std::stop_callback abbrechen(abbruch, [&kind, &startSperre, &abgebrochen] {
-    const std::scoped_lock sperre(startSperre);
-    abgebrochen = true;
-    if (kind) kind->toeten();
-  });
-  {
-    const std::scoped_lock sperre(startSperre);
-    if (abgebrochen) throw Abgebrochen();
-    kind.emplace(programm, argumente, ordner, fehlerSchreiben.fd());
-  }
-  const Anmeldung anmeldung(*kind);
+  Waechter kind(programm, argumente, ordner, fehlerSchreiben.fd());
   fehlerSchreiben.schliessen();
-
-  // Running until the limit, then asked to terminate until the grace period is over, then
-  // killed and waited for without a further deadline.
-  enum class Phase { laeuft, beendenAngefragt, getoetet } phase = Phase::laeuft;
-  auto frist = grenze;
-  Lauf lauf;
-  FehlerSchwanz fehler;
-  bool fehlerOffen = true;
-
-  for (;;) {
-    pollfd beobachtet[2] = {{kind->endeFd(), POLLIN, 0},
-                            {fehlerOffen ? fehlerLesen.fd() : -1, POLLIN, 0}};
-    const int warten = phase == Phase::getoetet ? -1 : millisekundenBis(frist);
-    if (::poll(beobachtet, 2, warten) < 0) {
-      // Interrupted, or short of memory for a moment: the machine must not cost the run, the
-      // wait is tried again. Only a broken call is an error.
-      const int grund = errno;
-      if (grund != EINTR && grund != ENOMEM) systemFehler(grund, "poll");
-      if (grund == ENOMEM) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (beobachtet[1].revents != 0) fehlerOffen = fehler.lesen(fehlerLesen.fd());
-    if (beobachtet[0].revents != 0) break;
-    if (phase == Phase::getoetet || Uhr::now() < frist) continue;
-    if (phase == Phase::laeuft) {
-      kind->beenden();
-      lauf.zeitlimit = zeitlimit;
-      phase = Phase::beendenAngefragt;
-      frist = Uhr::now() + nachfrist;
-    } else {
-      kind->toeten();
-      phase = Phase::getoetet;
-    }
+  if (startAbwarten(kind, steuerung, grenze)) {
+    lauf = endeAbwarten(kind, steuerung, fehlerLesen.fd(), grenze, zeitlimit);
+  } else if (steuerung.stufe() != Stufe::keine) {
+    throw Abgebrochen();
   }
-
-  // The program has ended; the watcher kills whatever it left, in its group or not, and ends.
-  lauf.status = kind->ernten();
-  lauf.durchSignal = kind->durchSignal();
-  if (abgebrochen) throw Abgebrochen();
-  // Killed from outside, the watcher took the kernel with it; its group is gone too. The run
-  // ends here, without waiting for standard error, and the folder goes with the caller's value.
-  if (kind->verloren()) throw KernFehler(waechterVerloren);
-  const auto fehlerEnde = Uhr::now() + nachfrist;
-  while (fehlerOffen) {
-    pollfd rest{fehlerLesen.fd(), POLLIN, 0};
-    const int n = ::poll(&rest, 1, millisekundenBis(fehlerEnde));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    fehlerOffen = fehler.lesen(fehlerLesen.fd());
-  }
-  lauf.fehlerText = fehler.text();
   if (danach) danach();
-  kind->freigeben();
+  kind.freigeben();
   return lauf;
 }
 
@@ -450,21 +511,18 @@ void alleBeenden() {
   Register& r = laufRegister();
   std::unique_lock sperre(r.sperre);
   r.abgeschaltet = true;
-  for (const Waechter* lauf : r.laeufe) lauf->beenden();
+  for (Laufsteuerung* lauf : r.laeufe) lauf->verlangen(Stufe::beenden);
   // The last moments of the grace time belong to SIGKILL and to the folders of runs whose
   // threads did not get as far as removing them.
   const auto ende = Uhr::now() + nachfrist;
   const auto totschlag = ende - std::chrono::milliseconds(300);
   const auto alleFort = [&r] { return r.laeufe.empty() && r.ordner.empty(); };
   r.geaendert.wait_until(sperre, totschlag, alleFort);
-  for (const Waechter* lauf : r.laeufe) lauf->toeten();
+  for (Laufsteuerung* lauf : r.laeufe) lauf->verlangen(Stufe::toeten);
   r.geaendert.wait_until(sperre, ende, [&r] { return r.laeufe.empty(); });
   const std::set<std::filesystem::path> reste = r.ordner;
   sperre.unlock();
-  for (const auto& pfad : reste) {
-    std::error_code ignoriert;
-    std::filesystem::remove_all(pfad, ignoriert);
-  }
+  for (const auto& pfad : reste) ordnerEntfernen(pfad);
 }
 
 DeckLauf deckRechnen(const std::filesystem::path& programm,
@@ -505,6 +563,23 @@ std::string meldung(const DeckLauf& lauf) {
 std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text) {
   if (!lauf.ordnerFehler) return text;
   return text.empty() ? *lauf.ordnerFehler : text + "; " + *lauf.ordnerFehler;
+}
+
+bool fehlgeschlagen(const Lauf& lauf) { return lauf.status != 0 || lauf.zeitlimit; }
+
+void unbrauchbarAblehnen(const DeckLauf& lauf, const std::string& wer) {
+  if (lauf.ausgabeFehler) throw KernFehler(wer + ": " + mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
+  if (vonSignalBeendet(lauf.lauf))
+    throw KernFehler(wer + ": " + mitOrdnerFehler(lauf, meldung(lauf)));
+}
+
+std::vector<std::string> laufWarnungen(const DeckLauf& lauf, const std::string& wer) {
+  std::vector<std::string> warnungen;
+  // A failed run that left output is worth showing, but not without saying so.
+  if (fehlgeschlagen(lauf.lauf))
+    warnungen.push_back(wer + formatiert(" beendet mit %d: ", lauf.lauf.status) + meldung(lauf));
+  if (lauf.ordnerFehler) warnungen.push_back(*lauf.ordnerFehler);
+  return warnungen;
 }
 
 }  // namespace ferolith::Prozess

@@ -68,24 +68,32 @@ struct Lauf {
 };
 
 // Runs `programm` with `argumente` (passed as they are, no shell) in `ordner` as its current
-// directory and blocks until it has ended. Standard output is discarded, standard error is read
-// while the program runs. The program gets a process group of its own; at `zeitlimit` seconds
-// the group is sent SIGTERM, and SIGKILL a few seconds later if it is still there. Whatever the
-// program left running when it ended is killed too, in its group or not (a watcher process is
-// the subreaper of the run). The program and whatever it starts write no file larger than
-// `ausgabeGrenze`. A program that fails or is ended is no error here: the status comes back.
-// Throws std::system_error when the program cannot be started (missing, not executable, not a
-// program), `Abgebrochen` when the thread's abort token stops the run, and KernFehler
-// "Die Überwachung des Laufs endete unerwartet" when the run's watcher process is killed: the
-// program and its group are killed then, and the run ends at once. No write to the watcher can
-// raise SIGPIPE, whatever the program does with that signal.
+// directory and blocks until it has ended. The program reads /dev/null on standard input, so
+// that it never waits for the terminal or a pipe this program was started with, nor takes what
+// is meant for this program; standard output goes to /dev/null; standard error is read while it
+// runs. Nothing else is open in it. The program gets a process group of its own; at `zeitlimit`
+// seconds the group is sent SIGTERM, and SIGKILL a few seconds later if it is still there. A
+// start that outlasts the limit (an exec from a hung network mount) is ended there, and a run
+// whose limit is over before it starts starts nothing: both come back as killed (SIGKILL) at
+// the limit. Whatever the program left running when it ended is killed
+// too, in its group or not (a watcher process is the subreaper of the run). The program and
+// whatever it starts write no file larger than `ausgabeGrenze`. A program that fails or is
+// ended is no error here: the status comes back. Throws std::system_error when the program
+// cannot be started (missing, not executable, not a program), `Abgebrochen` when the thread's
+// abort token stops the run or the program is ending, and KernFehler "Die Überwachung des Laufs
+// endete unerwartet" when the run's watcher process is killed: the program and its group are
+// killed then, and the run ends at once. No request to the watcher can raise SIGPIPE, whatever
+// the program does with that signal.
 Lauf ausfuehren(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                 const std::filesystem::path& ordner, double zeitlimit = standardZeitlimit);
 
 // For the end of the program: ends every run under way in this process (SIGTERM to its process
-// group, SIGKILL shortly before the grace time is over) and removes every working folder that
-// still exists. From then on no run can start: a new working folder is refused with an error and
-// a program started anyway is killed at once. Returns within `nachfrist`.
+// group, SIGKILL shortly before the grace time is over; a run still in its start is ended at
+// once) and removes every working folder that still exists, that of a run whose thread does not
+// get to it as well. From then on nothing starts: a new working folder is refused with an error
+// and a run in a folder of the caller's throws `Abgebrochen` before its program starts. Returns
+// within `nachfrist`, and the moments the removal of folders left behind takes. Asks the runs
+// and waits for them, never for a watcher or a start.
 void alleBeenden();
 
 // The error of a kernel run ended by its job's abort (below). Not a failure of the kernel: the
@@ -98,12 +106,12 @@ class Abgebrochen : public std::runtime_error {
 // While a value lives, every kernel run that this thread starts, and that the pieces
 // `parallelAusfuehren` runs for it start, is ended at once when `token` is stopped: its process
 // group and everything below the watcher is killed and its working folder removed, as at the end
-// of the program. Such a run throws `Abgebrochen`; so does a run about to start under a stopped
-// token. The start of a program and the stop exclude each other: when `request_stop` returns,
-// every run of the scope has been asked to end and none starts any more (a stop waits the
-// moment a start under way takes). Scopes nest: a run ends when the token of any scope around
-// it is stopped. A value belongs to the thread that made it and must end on that thread,
-// innermost first.
+// of the program. Such a run throws `Abgebrochen`; a run under a token stopped before its start
+// starts nothing and throws too. The stop never waits: it asks the runs and returns, and each
+// run's own thread ends it at once, wherever it is, in a start that hangs as well (the watcher is
+// killed, and the program with it should its exec ever return). Scopes nest: a run ends when the
+// token of any scope around it is stopped. A value belongs to the thread that made it and must
+// end on that thread, innermost first.
 class AbbruchBereich {
  public:
   explicit AbbruchBereich(std::stop_token token);
@@ -164,7 +172,20 @@ std::string meldung(const DeckLauf& lauf);
 // a kill from outside, the file size bound). What such a run wrote is no result.
 bool vonSignalBeendet(const Lauf& lauf);
 
+// Whether the run failed: a non-zero status, or ended at the time limit (even when the program
+// chose to exit with 0 on SIGTERM).
+bool fehlgeschlagen(const Lauf& lauf);
+
 // A failure message of the run, followed by the message of a working folder left behind.
 std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text);
+
+// The checks both kernels make before they take what a run wrote, `wer` ("nec2c", the kernel's
+// name) in front of the message: an output refused as too large, and a run that broke off
+// (`vonSignalBeendet`), throw KernFehler; the last good result stays.
+void unbrauchbarAblehnen(const DeckLauf& lauf, const std::string& wer);
+
+// The warnings a kernel adds to the result of a run it takes: "<wer> beendet mit <status>: " and
+// `meldung` for a failed run, then the message of a working folder left behind.
+std::vector<std::string> laufWarnungen(const DeckLauf& lauf, const std::string& wer);
 
 }  // namespace ferolith::Prozess

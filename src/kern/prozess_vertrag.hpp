@@ -37,18 +37,23 @@ inline std::size_t dateiGrenze() {
 //   ferolith-waechter <folder> <program> [<argument> ...]
 // with standard input and output on /dev/null, standard error on the pipe that is to be the
 // kernel's, `steuerFd` its end of a stream socket pair that carries the runner's requests and
-// `berichtFd` the write end of the watcher's reports; nothing else open. The requests go over a
-// socket, not a pipe, so that the runner can send them with MSG_NOSIGNAL: a watcher that is
-// gone (killed from outside, or ended a moment ago) makes the send fail, and never raises
-// SIGPIPE in a program that may not ignore it.
+// `berichtFd` the write end of the watcher's reports; nothing else open. The kernel inherits
+// the three standard channels: it never reads the terminal or the pipe this program was started
+// with, which would hold it up until its time limit (or stop it with SIGTTIN) and swallow what
+// was meant for this program. The requests go over a socket, not a pipe, so that the runner can
+// send them with MSG_NOSIGNAL: a watcher that is gone (killed from outside, or ended a moment
+// ago) makes the send fail, and never raises SIGPIPE in a program that may not ignore it.
 namespace Waechterprotokoll {
 
 inline constexpr int steuerFd = 3;
 inline constexpr int berichtFd = 4;
 
-// Requests, one byte each: SIGTERM to the kernel's group; SIGKILL to the group; the run is over
-// and its folder is the runner's again. The control socket closing without the last means the
-// runner is gone: the watcher ends the run and removes the folder itself.
+// Requests, one byte each, read once the start is reported: SIGTERM to the kernel's group;
+// SIGKILL to the group; the run is over and its folder is the runner's again, after which the
+// runner sends nothing more. The control socket closing without the last means the runner is
+// gone: the watcher ends the run and removes the folder itself. Until the start is reported the
+// watcher reads no request; a start the runner no longer wants it ends with SIGKILL to the
+// watcher, whose kernel dies with it.
 inline constexpr char beenden = 'T';
 inline constexpr char toeten = 'K';
 inline constexpr char freigeben = 'E';

@@ -1,6 +1,7 @@
 // The whole program as a user starts it: the window snapshot with its exit status, the end of the
-// program while a kernel still runs, which must leave no process and no working folder, and a
-// run whose watcher is killed, which the program outlives.
+// program while a kernel still runs, which must leave no process and no working folder, a run
+// whose watcher is killed, which the program outlives, and a kernel that reads its input while
+// the program's input is a pipe kept open.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -261,6 +262,49 @@ class ProgrammTest : public QObject {
     QCOMPARE(prozess->exitCode(), 0);
     QVERIFY2(weg, "the kernel outlived the program");
     QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
+  }
+
+  // A kernel that reads its standard input (older NEC programs ask for file names there) while
+  // the program's own input is a pipe kept open that holds a line, as under
+  // "sleep 40 | ferolith": it reads the end of an empty input at once, takes nothing meant for
+  // the program, and its run completes.
+  void kernLiestNichtDieEingabeDesProgramms() {
+    QTemporaryDir ordner;
+    const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
+    const QString eingabe = ordner.filePath("eingabe");
+    const QString fertig = ordner.filePath("fertig");
+    QFile skript(kerne + "/arcanum");
+    QVERIFY(QDir().mkpath(kerne) && skript.open(QIODevice::WriteOnly));
+    skript.write(QStringLiteral("#!/bin/sh\n"
+                                "if read zeile; then printf 'gelesen: %s' \"$zeile\"; "
+                                "else printf 'Ende der Eingabe'; fi > '%1.neu'\n"
+                                "mv '%1.neu' '%1'\n"
+                                "'%3' -i \"$1\" -o \"$2\"\n"
+                                "echo $? > '%2.neu' && mv '%2.neu' '%2'\n")
+                     .arg(eingabe, fertig, QStringLiteral(FEROLITH_NEC2C))
+                     .toUtf8());
+    skript.close();
+    skript.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    auto prozess = starten(ordner, {"--kern", "arcanum"});
+    QVERIFY(prozess->waitForStarted(60000));
+    prozess->write("geheim\n");
+    QVERIFY(prozess->waitForBytesWritten(60000));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(fertig), 60000);
+    QFile gelesen(eingabe);
+    QVERIFY(gelesen.open(QIODevice::ReadOnly));
+    QCOMPARE(gelesen.readAll(), QByteArray("Ende der Eingabe"));
+    QFile status(fertig);
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QCOMPARE(status.readAll().trimmed(), QByteArray("0"));
+    const QDir tmp(ordner.filePath("tmp"));
+    QTRY_COMPARE_WITH_TIMEOUT(tmp.entryList({"nec-*"}, QDir::AllEntries), QStringList(), 60000);
+    QCOMPARE(prozess->state(), QProcess::Running);
+    QCOMPARE(::kill(static_cast<pid_t>(prozess->processId()), SIGTERM), 0);
+    QVERIFY(prozess->waitForFinished(60000));
+    QCOMPARE(prozess->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(prozess->exitCode(), 0);
   }
 
   // The watcher of a run killed from outside (as the OOM killer or a user might): the kernel dies

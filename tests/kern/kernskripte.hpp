@@ -3,6 +3,7 @@
 // programs written as small shell scripts, and a look into /proc for processes of a run.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -111,6 +112,57 @@ inline bool prozessVerschwindet(int pid) {
 inline bool gruppeVerschwindet(int gruppe) {
   return warteBis([gruppe] { return ::kill(-gruppe, 0) != 0 && errno == ESRCH; });
 }
+
+// While a value lives, an exec of `programm` waits, as one from a hung network mount would: this
+// process holds a write lease on the file, and the open that the exec makes waits until the
+// lease is given up (or the system breaks it, after /proc/sys/fs/lease-break-time, 45 s by
+// default). SIGIO, with which the system tells of the waiting open, is ignored meanwhile. The
+// file must be this process's (or the process root) and open nowhere else.
+class Startsperre {
+ public:
+  explicit Startsperre(const std::filesystem::path& programm)
+      : fd_(::open(programm.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct sigaction ignorieren {};
+    ignorieren.sa_handler = SIG_IGN;
+    sigemptyset(&ignorieren.sa_mask);
+    ::sigaction(SIGIO, &ignorieren, &alt_);
+    gesetzt_ = fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0;
+  }
+  ~Startsperre() {
+    aufheben();
+    ::sigaction(SIGIO, &alt_, nullptr);
+  }
+  Startsperre(const Startsperre&) = delete;
+  Startsperre& operator=(const Startsperre&) = delete;
+
+  // Whether the lease holds (a file system may refuse leases: `keineStartsperre`).
+  bool gesetzt() const { return gesetzt_; }
+
+  // Whether an exec of the program has begun and waits on the lease, up to `frist`.
+  bool erreicht(std::chrono::steady_clock::duration frist = grosszuegig) const {
+    return warteBis([this] { return ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }, frist);
+  }
+
+  // Whether nothing has opened the program since the lease was taken: no exec has begun.
+  bool unberuehrt() const { return ::fcntl(fd_, F_GETLEASE) == F_WRLCK; }
+
+  // Lets a waiting exec go on.
+  void aufheben() {
+    if (fd_ < 0) return;
+    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool gesetzt_ = false;
+  struct sigaction alt_ {};
+};
+
+// Why a test of a start that hangs cannot be made here.
+inline constexpr const char* keineStartsperre =
+    "hier lässt sich kein Start anhalten: das Dateisystem gibt keine Lease auf das Programm";
 
 // A shell line that waits (up to a minute) until the file `datei` exists: a kernel script waits
 // for a helper it started, instead of sleeping for a time that a busy machine may exceed.

@@ -3,6 +3,7 @@
 // processes and its working folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <future>
 #include <stop_token>
@@ -22,9 +23,10 @@ using namespace std::chrono_literals;
 using ::testing::IsEmpty;
 using Uhr = std::chrono::steady_clock;
 
-// A kernel that computes for half a minute and leaves a helper in a session of its own: an
-// abort that waited for either would be seen at once.
+// A kernel that computes for half a minute, deaf to SIGTERM, and leaves a helper in a session of
+// its own: an abort that waited for either, or only asked them to end, would be seen at once.
 constexpr const char* langerKern =
+    "trap '' TERM\n"
     "setsid sh -c 'exec sleep 30' </dev/null >/dev/null 2>&1 &\n"
     "exec sleep 30\n";
 
@@ -105,16 +107,52 @@ TEST_F(AbbruchTest, AeussererBereichWirktDurchDenInneren) {
 }
 
 TEST_F(AbbruchTest, UnterGestopptemTokenStartetNichts) {
-  // Neither a working folder nor the program: the script would leave a mark beside it.
+  // Neither a working folder nor any process, not even the run's watcher: a process that ran
+  // would have left its page faults in this process's account of its children.
   const auto spur = tmp().parent_path() / "spur";
   const auto programm = skript("spur", "touch '" + spur.string() + "'\n");
   std::stop_source quelle;
   quelle.request_stop();
   const Prozess::AbbruchBereich bereich(quelle.get_token());
-  EXPECT_THROW(Prozess::deckRechnen(programm, {}, "EN\n", 30), Prozess::Abgebrochen);
   const auto ordner = Prozess::arbeitsordner();
+  rusage vorher{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &vorher), 0);
+  EXPECT_THROW(Prozess::deckRechnen(programm, {}, "EN\n", 30), Prozess::Abgebrochen);
   EXPECT_THROW(Prozess::ausfuehren(programm, {}, ordner.pfad(), 30), Prozess::Abgebrochen);
+  rusage nachher{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &nachher), 0);
+  EXPECT_EQ(nachher.ru_minflt, vorher.ru_minflt);
   EXPECT_FALSE(std::filesystem::exists(spur));
+  EXPECT_EQ(reste().size(), 1u);
+}
+
+TEST_F(AbbruchTest, StoppWartetNichtAufEinenHaengendenStartUndBeendetIhn) {
+  // The program's exec hangs, as on a hung network mount (held here by a lease on the file). The
+  // stop returns at once, as it must on the GUI thread, and the run ends at once, its start
+  // still held: the program never runs, and nothing is left.
+  const auto spur = tmp().parent_path() / "spur";
+  const auto programm = skript("haengt", "touch '" + spur.string() + "'\nexec sleep 300\n");
+  test::Startsperre sperre(programm);
+  if (!sperre.gesetzt()) GTEST_SKIP() << test::keineStartsperre;
+  std::stop_source quelle;
+  auto lauf = std::async(std::launch::async, [&quelle, &programm]() -> std::string {
+    const Prozess::AbbruchBereich bereich(quelle.get_token());
+    try {
+      Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
+      return "nicht abgebrochen";
+    } catch (const Prozess::Abgebrochen&) {
+      return "abgebrochen";
+    }
+  });
+  ASSERT_TRUE(sperre.erreicht());
+  auto stopp = std::async(std::launch::async, [&quelle] { quelle.request_stop(); });
+  EXPECT_EQ(stopp.wait_for(test::grosszuegig), std::future_status::ready);
+  EXPECT_EQ(lauf.wait_for(test::grosszuegig), std::future_status::ready);
+  sperre.aufheben();
+  EXPECT_EQ(lauf.get(), "abgebrochen");
+  EXPECT_TRUE(keinerMehr());
+  EXPECT_FALSE(std::filesystem::exists(spur));
+  EXPECT_THAT(reste(), IsEmpty());
 }
 
 TEST_F(AbbruchTest, AusserhalbDesBereichsLaeuftAllesWieImmer) {

@@ -3,13 +3,11 @@
 // its own (a death test) and reports through its exit code.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <future>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "kern/prozess.hpp"
 #include "kernskripte.hpp"
@@ -95,38 +93,34 @@ TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(ProzessBeendenTest, EndeUeberGeradeEndendeLaeufeBeendetNichts) {
-  // Eight threads run short programs one after the other, so that the end of the program finds
-  // runs just ending, their watchers released and gone. The process, with SIGPIPE at its
-  // default, ends only by its own exit; every thread stops at its working folder.
-  const auto programm = skript("kurz", "exit 0\n");
+TEST_F(ProzessBeendenTest, EndeRaeumtAuchLaeufeOhneFortgangAuf) {
+  // Two runs that do not get on: one whose program's exec hangs (held by a lease on the file, as
+  // on a hung network mount), and a working folder whose thread has not come to its run (a value
+  // held here). The end of the program ends the first at once, and both folders go with it.
+  const auto programm = skript("haengt", "exec sleep 300\n");
+  if (!test::Startsperre(programm).gesetzt()) GTEST_SKIP() << test::keineStartsperre;
   EXPECT_EXIT(
       {
-        ::signal(SIGPIPE, SIG_DFL);
-        std::atomic<int> fertig{0};
-        std::atomic<int> abgelehnt{0};
-        std::vector<std::jthread> laeufe;
-        for (int t = 0; t < 8; ++t) {
-          laeufe.emplace_back([&] {
-            try {
-              for (;;) {
-                Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
-                ++fertig;
-              }
-            } catch (const std::filesystem::filesystem_error&) {
-              // The refused folder (or, for a run caught in its very start, its folder removed
-              // by the end of the program).
-              ++abgelehnt;
-            } catch (...) {
-            }
-          });
-        }
-        verlangen(test::warteBis([&] { return fertig >= 40; }), "Laeufe enden", 2);
+        test::Startsperre sperre(programm);
+        verlangen(sperre.gesetzt(), "Sperre gesetzt", 2);
+        auto lauf = std::async(std::launch::async, [programm] {
+          try {
+            Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
+            return false;
+          } catch (const Prozess::Abgebrochen&) {
+            return true;
+          }
+        });
+        verlangen(sperre.erreicht(), "Start haengt", 3);
+        const auto ordner = Prozess::arbeitsordner();
+        std::filesystem::create_directories(ordner.pfad() / "unter");
         Prozess::alleBeenden();
-        laeufe.clear();
-        verlangen(abgelehnt == 8, "jeder Faden am Arbeitsordner beendet", 3);
-        verlangen(test::warteBis([&] { return prozesseImTmp().empty(); }), "kein Rest", 4);
-        verlangen(reste().empty(), "kein Arbeitsordner", 5);
+        verlangen(reste().empty(), "kein Arbeitsordner", 4);
+        verlangen(lauf.wait_for(test::grosszuegig) == std::future_status::ready,
+                  "Lauf zurueck, sein Start noch gesperrt", 5);
+        sperre.aufheben();
+        verlangen(lauf.get(), "Lauf abgebrochen", 6);
+        verlangen(test::warteBis([&] { return prozesseImTmp().empty(); }), "kein Rest", 7);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -145,6 +139,17 @@ TEST_F(ProzessBeendenTest, DanachStartetKeinLaufMehr) {
         }
         verlangen(abgelehnt, "neuer Arbeitsordner abgelehnt", 2);
         verlangen(reste().empty(), "kein Arbeitsordner", 3);
+        // Nor does a run in a folder of the caller's: its program never starts.
+        const auto eigener = tmp().parent_path() / "eigener";
+        std::filesystem::create_directories(eigener);
+        bool abgebrochen = false;
+        try {
+          Prozess::ausfuehren(programm, {}, eigener, Prozess::standardZeitlimit);
+        } catch (const Prozess::Abgebrochen&) {
+          abgebrochen = true;
+        }
+        verlangen(abgebrochen, "Lauf im eigenen Ordner abgebrochen", 4);
+        verlangen(!std::filesystem::exists(eigener / "a.out"), "Programm nicht gestartet", 5);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");

@@ -154,6 +154,40 @@ TEST_F(ProzessTest, StatusIstExitcodeOderSignalnummer) {
   }
 }
 
+TEST_F(ProzessTest, EingabeDesProgrammsErreichtDenKernNicht) {
+  // This process's standard input is a pipe that is kept open and holds a line, as under
+  // "sleep 40 | ferolith". A kernel that reads its input (older NEC programs ask for file names
+  // there) reads /dev/null: it neither waits for the pipe until its time limit nor takes the
+  // line; its watcher holds no end of the pipe either.
+  int rohr[2];
+  ASSERT_EQ(::pipe2(rohr, O_CLOEXEC), 0);
+  ASSERT_EQ(::write(rohr[1], "geheim\n", 7), 7);
+  const int eingabe = ::dup(STDIN_FILENO);
+  ASSERT_EQ(::dup2(rohr[0], STDIN_FILENO), STDIN_FILENO);
+  const auto l = lauf(skript("liest",
+                             "if read zeile; then echo \"gelesen: $zeile\" >&2; "
+                             "else echo 'Ende der Eingabe' >&2; fi\n"
+                             "readlink /proc/$$/fd/0 /proc/$PPID/fd/0 >&2\n"),
+                      {}, 60);
+  if (eingabe >= 0) {
+    ::dup2(eingabe, STDIN_FILENO);
+    ::close(eingabe);
+  } else {
+    ::close(STDIN_FILENO);
+  }
+  EXPECT_EQ(l.fehlerText, "Ende der Eingabe\n/dev/null\n/dev/null\n");
+  EXPECT_EQ(l.status, 0);
+  EXPECT_FALSE(l.zeitlimit);
+  // The line is still there for this process (read without waiting: a kernel that took it
+  // would leave nothing).
+  char zeile[8] = {};
+  ASSERT_EQ(::fcntl(rohr[0], F_SETFL, O_NONBLOCK), 0);
+  EXPECT_EQ(::read(rohr[0], zeile, sizeof zeile), 7);
+  EXPECT_STREQ(zeile, "geheim\n");
+  ::close(rohr[0]);
+  ::close(rohr[1]);
+}
+
 TEST_F(ProzessTest, UngueltigesUtf8AufStderrWirdErsetzt) {
   const auto ergebnis = lauf(skript("latin1", "printf 'Gr\\374\\337e \\303\\244\\n' >&2\n"));
   EXPECT_EQ(ergebnis.fehlerText, "Gr\uFFFD\uFFFDe \u00E4\n");
@@ -230,6 +264,26 @@ TEST_F(ProzessTest, WerSigtermIgnoriertWirdNachDerNachfristGetoetet) {
   EXPECT_TRUE(test::prozessVerschwindet(pids[0]));
   EXPECT_TRUE(test::gruppeVerschwindet(pids[0]));
   EXPECT_THAT(prozesseImTmp(), IsEmpty());
+}
+
+TEST_F(ProzessTest, StartDerDasZeitlimitUeberdauertEndetAmLimit) {
+  // The program's exec hangs, as on a hung network mount (held here by a lease on the file):
+  // the run ends at its limit while the start still hangs, as one killed there, and leaves
+  // nothing.
+  const auto programm = skript("haengt", "exec sleep 300\n");
+  test::Startsperre sperre(programm);
+  if (!sperre.gesetzt()) GTEST_SKIP() << test::keineStartsperre;
+  auto l = std::async(std::launch::async,
+                      [&programm] { return Prozess::deckRechnen(programm, {}, "EN\n", 1.5); });
+  EXPECT_EQ(l.wait_for(test::grosszuegig), std::future_status::ready);
+  sperre.aufheben();
+  const auto ergebnis = l.get();
+  EXPECT_EQ(ergebnis.lauf.status, SIGKILL);
+  EXPECT_TRUE(ergebnis.lauf.durchSignal);
+  EXPECT_EQ(ergebnis.lauf.zeitlimit, 1.5);
+  EXPECT_EQ(Prozess::meldung(ergebnis), "Zeitlimit 1.5 s überschritten");
+  EXPECT_TRUE(test::warteBis([&] { return prozesseImTmp().empty(); }));
+  EXPECT_THAT(reste(), IsEmpty());
 }
 
 TEST_F(ProzessTest, KinderEinesHuellskriptsEndenMitIhm) {
@@ -558,14 +612,21 @@ TEST_F(ProzessTest, OrdnerOhneRechteWirdEntferntUndEinBleibenderGemeldet) {
 
 TEST_F(ProzessTest, ZeitlimitZaehltAbDemAuftrag) {
   // What came before the program (rewrites, the ASCII form) used the time already: a run asked
-  // for a minute ago under a limit of thirty seconds is ended at once, not thirty seconds on.
+  // for a minute ago under a limit of thirty seconds ends at once at its limit, not thirty
+  // seconds on; the program, which could only be killed, is not started at all.
+  const auto spur = tmp().parent_path() / "spur";
   const auto beginn = Uhr::now() - std::chrono::seconds(60);
   const auto start = Uhr::now();
-  const auto l = Prozess::deckRechnen(skript("lang", "exec sleep 120\n"), {}, "EN\n", 30, beginn);
+  const auto l = Prozess::deckRechnen(
+      skript("lang", "touch '" + spur.string() + "'\nexec sleep 120\n"), {}, "EN\n", 30, beginn);
   EXPECT_LT(sekundenSeit(start), 20);
-  EXPECT_EQ(l.lauf.status, SIGTERM);
+  EXPECT_EQ(l.lauf.status, SIGKILL);
+  EXPECT_TRUE(l.lauf.durchSignal);
   EXPECT_EQ(l.lauf.zeitlimit, 30.0);
+  EXPECT_EQ(Prozess::meldung(l), "Zeitlimit 30 s überschritten");
   EXPECT_GE(l.sekundenSeitBeginn(), 60);
+  EXPECT_FALSE(std::filesystem::exists(spur));
+  EXPECT_THAT(reste(), IsEmpty());
 }
 
 TEST_F(ProzessTest, DeckLaufRaeumtAuchBeimStartfehlerAuf) {

@@ -1,5 +1,5 @@
 // ferolith-waechter: the watcher of one kernel run, started by the process runner
-// (kern/prozess_waechter.cpp says how they talk). A kernel may start helpers that leave its
+// (kern/prozess_vertrag.hpp says how they talk). A kernel may start helpers that leave its
 // process group (setsid) and outlive it, writing into the working folder and keeping it from
 // being removed. Signals to a group cannot reach them, and the runner cannot tell them from
 // other processes of the user; the watcher can: as the subreaper of the run, every orphan below
