@@ -175,13 +175,20 @@ std::optional<std::string> endlichPruefen(const Modell& modell, const std::vecto
     for (std::size_t f = 0; f < ganzAnzahl + k[i].reell.size(); ++f) {
       const bool ganz = f < ganzAnzahl;
       const auto wert = ganz ? k[i].ganz[f] : k[i].reell[f - ganzAnzahl];
-      if (!wert || std::isfinite(*wert)) continue;
+      // An integer field is written rounded; beyond the 64-bit range it has no integer form.
+      const bool ohneGanzzahl =
+          ganz && wert && std::isfinite(*wert) && !ganzzahl(std::round(*wert));
+      if (!wert || (std::isfinite(*wert) && !ohneGanzzahl)) continue;
       const std::vector<std::string>& formeln = ganz ? karte.ganz : karte.reell;
       const std::string& formel = formeln[ganz ? f : f - ganzAnzahl];
       std::string name = Karte::feldName(karte.typ, static_cast<int>(f));
       name = name == "–" ? formatiert("%zu", f + 1) : "„" + name + "“";
-      return formatiert("Karte %zu (%s), Feld ", i + 1, Zeichen::gueltig(karte.typ).c_str()) +
-             name + " ist keine endliche Zahl: " +
+      const std::string feldText =
+          formatiert("Karte %zu (%s), Feld ", i + 1, Zeichen::gueltig(karte.typ).c_str()) + name;
+      if (ohneGanzzahl)
+        return feldText + " braucht eine ganze Zahl: „" + formelZitat(formel) + "“ ergibt " +
+               Modell::zahl(*wert) + ".";
+      return feldText + " ist keine endliche Zahl: " +
              ursacheVon(formel, *wert, modell, werte, ueberschreiben);
     }
   }

@@ -158,8 +158,12 @@ TEST(Vorpruefung, GeraderDraht) {
       {gw("1", "sqrt(-1)"),
        {},
        "Karte 1 (GW), Feld „Segmente“ ist keine endliche Zahl: „sqrt(-1)“ ist keine Zahl."},
-      {gw("1e19", "11"), {}, drahtFeld},
-      {gw("-1e19", "11"), {}, drahtFeld},
+      {gw("1e19", "11"),
+       {},
+       "Karte 1 (GW), Feld „Tag“ braucht eine ganze Zahl: „1e19“ ergibt 1.000000000E+19."},
+      {gw("-1e19", "11"),
+       {},
+       "Karte 1 (GW), Feld „Tag“ braucht eine ganze Zahl: „-1e19“ ergibt -1.000000000E+19."},
       {gw("1", "n"), {Variable("N", "4")}, ""},
   };
   for (const Fall& f : faelle) {
@@ -223,9 +227,9 @@ TEST(Vorpruefung, Speisung) {
       {ex("0", "t", "1"), std::nullopt},
       {ex("0", "1", "s"), std::nullopt},
       {Karte("EX"), "Speisung: Die Drähte haben zusammen 11 Segmente, Segment 0 gibt es nicht."},
-      // Values with no integer form are skipped like unreadable ones, unless they are no finite
-      // numbers.
-      {ex("0", "1", "1e300"), std::nullopt},
+      // A value with no integer form is named as such: the deck could not write it.
+      {ex("0", "1", "1e300"),
+       "Karte 3 (EX), Feld „Segment“ braucht eine ganze Zahl: „1e300“ ergibt 1.000000000E+300."},
       {ex("0", "1/0", "1"),
        "Karte 3 (EX), Feld „Tag“ ist keine endliche Zahl: „1/0“ ist unendlich."},
       {ex("0", "1", "0/0"),
@@ -353,6 +357,20 @@ TEST(Vorpruefung, FeldOhneEndlichenWert) {
        {Variable("f", "0/0")},
        "Karte 4 (FR), Feld „Start MHz“ ist keine endliche Zahl: die Variable f ist keine Zahl "
        "(f = 0/0)."},
+      // An integer field is written as a whole number, which a value beyond 64 bits has not;
+      // a real field takes it.
+      {"Ganzzahl zu gross",
+       {gw("1", "11"), ge(), ex("0", "1e300", "6"), fr()},
+       {},
+       "Karte 3 (EX), Feld „Tag“ braucht eine ganze Zahl: „1e300“ ergibt 1.000000000E+300."},
+      {"Ganzzahl in 64 Bit",
+       {gw("1", "11"), ge(), ex("0", "2^62", "6"), fr()},
+       {},
+       "Speisung auf Draht 4611686018427387904 – einen Draht mit diesem Tag gibt es nicht."},
+      {"Grosse reelle Zahl",
+       {gw("1", "11"), ge(), ex("0", "1", "6"), fr("1e300")},
+       {},
+       std::nullopt},
       // A variable no field reads does no harm.
       {"Unbenutzte Variable",
        {gw("1", "11"), ge(), ex("0", "1", "6"), fr()},
@@ -553,7 +571,7 @@ TEST(Vorpruefung, ZuGrosseLaeufeMitSchaetzung) {
        "Zu viel Ausgabe: 300000 Frequenz(en) bei 11 Segmenten ergeben geschätzt 576.2 MiB" +
            grenze + " Weniger Frequenzen in FR oder Segmente in GW wählen."},
       // An unreadable count is the deck writer's to report.
-      {"Unlesbare Anzahl", dipolMit({frequenzen("n"), rp("1e30", "x")}), std::nullopt},
+      {"Unlesbare Anzahl", dipolMit({frequenzen("n"), rp("y", "x")}), std::nullopt},
       // The cost is looked at last: a model missing a card is told so first.
       {"Speisung fehlt zuerst", modellAus({gw("1", "200000"), ge(), frequenzen("1000000000")}),
        keinEX},
