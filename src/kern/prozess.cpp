@@ -391,19 +391,36 @@ void beobachten(pollfd* fds, nfds_t anzahl, int millisekunden) {
   if (grund == ENOMEM) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// Waits for the start report. A start that hangs (an exec from a hung network mount) holds up
-// only this thread: a stop, the end of the program or the time limit ends it at once, the
-// watcher killed. Whether the program runs.
+// Waits for the start report. What is asked of the run meanwhile goes to the watcher at once,
+// as it would later: the end of the program's SIGTERM, a stop's SIGKILL, and SIGKILL when the
+// start outlasts the time limit. The watcher kills the starting program with whatever it
+// started and reports the start as ended; a start that hangs (an exec from a hung network
+// mount) holds up only this thread, and only until then. A watcher that does not answer within
+// the grace time (an exec stuck in the system's kernel) is killed, and the program with it.
+// Whether the program runs.
 bool startAbwarten(Waechter& kind, Laufsteuerung& steuerung, Uhr::time_point grenze) {
+  Stufe gesendet = Stufe::keine;
+  std::optional<Uhr::time_point> antwortBis;  // set once SIGKILL was asked for
   for (;;) {
-    pollfd beobachtet[2] = {{kind.berichtFd(), POLLIN, 0}, {steuerung.weckFd(), POLLIN, 0}};
-    beobachten(beobachtet, 2, millisekundenBis(grenze));
-    if (beobachtet[0].revents != 0) {
-      kind.startLesen();
-      return true;
+    const Stufe verlangt = Uhr::now() >= grenze ? Stufe::toeten : steuerung.stufe();
+    if (verlangt > gesendet) {
+      // A byte or two into a socket that took nothing else yet: it cannot be full.
+      if (verlangt == Stufe::toeten) {
+        kind.toeten();
+        antwortBis = Uhr::now() + nachfrist;
+      } else {
+        kind.beenden();
+      }
+      gesendet = verlangt;
     }
+    pollfd beobachtet[2] = {{kind.berichtFd(), POLLIN, 0},
+                            {antwortBis ? -1 : steuerung.weckFd(), POLLIN, 0}};
+    beobachten(beobachtet, 2, millisekundenBis(antwortBis.value_or(grenze)));
+    // The report first: a program that got through its exec before a request runs, and the
+    // request reaches it as it does any run.
+    if (beobachtet[0].revents != 0) return kind.startLesen();
     if (beobachtet[1].revents != 0) steuerung.geweckt();
-    if (steuerung.stufe() != Stufe::keine || Uhr::now() >= grenze) {
+    if (antwortBis && Uhr::now() >= *antwortBis) {
       kind.startAbbrechen();
       return false;
     }

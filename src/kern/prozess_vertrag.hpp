@@ -48,20 +48,22 @@ namespace Waechterprotokoll {
 inline constexpr int steuerFd = 3;
 inline constexpr int berichtFd = 4;
 
-// Requests, one byte each, read once the start is reported: SIGTERM to the kernel's group;
-// SIGKILL to the group; the run is over and its folder is the runner's again, after which the
-// runner sends nothing more. The control socket closing without the last means the runner is
-// gone: the watcher ends the run and removes the folder itself. Until the start is reported the
-// watcher reads no request; a start the runner no longer wants it ends with SIGKILL to the
-// watcher, whose kernel dies with it.
+// Requests, one byte each: SIGTERM to the kernel's group; SIGKILL to the group; the run is over
+// and its folder is the runner's again, after which the runner sends nothing more. The control
+// socket closing without the last means the runner is gone: the watcher ends the run and
+// removes the folder itself. Requests that come before the start is reported go to the
+// kernel's group as well; SIGKILL (or the runner's end) then ends the start: the kernel is
+// killed with whatever it started, and the start is reported as ECANCELED. Only a watcher that
+// does not answer it (a start stuck in the system's kernel) is killed by the runner, and its
+// kernel dies with it.
 inline constexpr char beenden = 'T';
 inline constexpr char toeten = 'K';
 inline constexpr char freigeben = 'E';
 
-// Two reports: first whether the kernel started (`wert` the error of the start, 0 when it runs,
-// then `programm` is its process), then once it has ended and everything below the watcher is
-// gone (`wert` its status: exit code, or the number of the signal that ended it, and then
-// `durchSignal` is set).
+// Two reports: first whether the kernel started (`wert` the error of the start, ECANCELED when
+// SIGKILL was asked for during it, 0 when it went through, then `programm` is its process), then
+// once it has ended and everything below the watcher is gone (`wert` its status: exit code, or the
+// number of the signal that ended it, and then `durchSignal` is set).
 struct Bericht {
   int wert = 0;
   pid_t programm = -1;

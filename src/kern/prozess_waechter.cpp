@@ -229,19 +229,20 @@ Waechter::~Waechter() {
   warten();
 }
 
-void Waechter::startLesen() {
+bool Waechter::startLesen() {
   P::Bericht start;
   const bool berichtet = lesen(bericht_, &start, sizeof start);
   if (berichtet) kern_ = start.programm;
   if (berichtet && start.wert == 0) {
     gestartet_ = true;
-    return;
+    return true;
   }
-  // The kernel, if it was started at all, dies with its watcher.
+  // The watcher ends by itself after such a report, having killed whatever the program started.
   geerntet_ = true;
   schliessen(steuer_);
   warten();
   if (!berichtet) throw KernFehler(waechterVerloren);
+  if (start.wert == ECANCELED) return false;
   systemFehler(start.wert, programm_);
 }
 

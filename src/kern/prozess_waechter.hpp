@@ -65,19 +65,21 @@ class Waechter {
   // is gone). Blocking.
   int berichtFd() const { return bericht_; }
 
-  // Takes the start report, once `berichtFd` is readable: the program runs. Throws
+  // Takes the start report, once `berichtFd` is readable: true when the program runs, false when
+  // a request ended its start (the watcher has ended then, with everything below it). Throws
   // std::system_error with the error of the start when the program cannot be started (missing,
   // not executable, not a program), KernFehler when the watcher ended without a report.
-  void startLesen();
+  bool startLesen();
 
-  // Ends a start that has not been reported (an exec that hangs on a network mount): the watcher
-  // is killed, and with it the program, should its exec ever return.
+  // Ends a start whose watcher does not answer a request (an exec stuck in the system's kernel):
+  // the watcher is killed, and with it the program, should its exec ever return.
   void startAbbrechen();
 
-  // Requests to the watcher once the program runs: SIGTERM to the program's group; SIGKILL to
-  // the group and everything below the watcher. They never wait: false when the request cannot
-  // be sent now (the socket is full; it can be once `steuerFd` is writable), true when it was
-  // sent or is dropped because nobody is there to take it (the watcher is gone, or released).
+  // Requests to the watcher: SIGTERM to the program's group; SIGKILL to the group and everything
+  // below the watcher. Before the start is reported, either ends the start. They never wait:
+  // false when the request cannot be sent now (the socket is full; it can be once `steuerFd` is
+  // writable), true when it was sent or is dropped because nobody is there to take it (the
+  // watcher is gone, or released).
   bool beenden();
   bool toeten();
   int steuerFd() const { return steuer_; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <fstream>
 #include <future>
 #include <stop_token>
 #include <thread>
@@ -35,6 +36,20 @@ constexpr auto abbruchFrist = 10s;
 
 class AbbruchTest : public test::KernUmgebung {
  protected:
+  // A run of `programm` on a thread of its own under `quelle`'s token: whether it was aborted.
+  static std::future<std::string> abbrechbarerLauf(std::stop_source& quelle,
+                                                   const std::filesystem::path& programm) {
+    return std::async(std::launch::async, [&quelle, programm]() -> std::string {
+      const Prozess::AbbruchBereich bereich(quelle.get_token());
+      try {
+        Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
+        return "nicht abgebrochen";
+      } catch (const Prozess::Abgebrochen&) {
+        return "abgebrochen";
+      }
+    });
+  }
+
   bool laufenBereits(std::size_t anzahl) const {
     return test::warteBis([&] { return prozesseImTmp().size() >= anzahl; });
   }
@@ -135,15 +150,7 @@ TEST_F(AbbruchTest, StoppWartetNichtAufEinenHaengendenStartUndBeendetIhn) {
   test::Startsperre sperre(programm);
   if (!sperre.gesetzt()) GTEST_SKIP() << test::keineStartsperre;
   std::stop_source quelle;
-  auto lauf = std::async(std::launch::async, [&quelle, &programm]() -> std::string {
-    const Prozess::AbbruchBereich bereich(quelle.get_token());
-    try {
-      Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
-      return "nicht abgebrochen";
-    } catch (const Prozess::Abgebrochen&) {
-      return "abgebrochen";
-    }
-  });
+  auto lauf = abbrechbarerLauf(quelle, programm);
   ASSERT_TRUE(sperre.erreicht());
   auto stopp = std::async(std::launch::async, [&quelle] { quelle.request_stop(); });
   EXPECT_EQ(stopp.wait_for(test::grosszuegig), std::future_status::ready);
@@ -153,6 +160,49 @@ TEST_F(AbbruchTest, StoppWartetNichtAufEinenHaengendenStartUndBeendetIhn) {
   EXPECT_TRUE(keinerMehr());
   EXPECT_FALSE(std::filesystem::exists(spur));
   EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(AbbruchTest, StoppVorDemStartberichtNimmtMitWasDasProgrammStartete) {
+  // The program gets through its exec and starts a helper in its group before its watcher can
+  // report the start (the watcher is held here with SIGSTOP, as a busy machine may hold it), and
+  // the stop comes just then. The helper goes with the run: a stop that killed the watcher
+  // instead of asking it would leave the helper to run on, orphaned, out of every reach.
+  const auto helferPid = tmp().parent_path() / "helfer.pid";
+  const auto programm = skript("startet",
+                               "sleep 300 &\n"
+                               "echo $! > ../../helfer.pid.neu && mv ../../helfer.pid.neu "
+                               "../../helfer.pid\n"
+                               "exec sleep 300\n");
+  test::Startsperre sperre(programm);
+  if (!sperre.gesetzt()) GTEST_SKIP() << test::keineStartsperre;
+  std::stop_source quelle;
+  auto lauf = abbrechbarerLauf(quelle, programm);
+  // The program's process waits in its exec, in the working folder; its parent is the watcher.
+  ASSERT_TRUE(sperre.erreicht());
+  const auto imExec = prozesseImTmp();
+  ASSERT_EQ(imExec.size(), 1u);
+  const auto stand = test::prozessStand(imExec.front());
+  ASSERT_TRUE(stand);
+  const int waechter = stand->eltern;
+  ASSERT_EQ(::kill(waechter, SIGSTOP), 0);
+  ASSERT_TRUE(test::warteBis([&] {
+    const auto w = test::prozessStand(waechter);
+    return w && w->zustand == 'T';
+  }));
+  sperre.aufheben();
+  ASSERT_TRUE(test::warteBis([&] { return std::filesystem::exists(helferPid); }));
+  int helfer = -1;
+  std::ifstream(helferPid) >> helfer;
+  ASSERT_GT(helfer, 0);
+
+  quelle.request_stop();
+  ASSERT_EQ(::kill(waechter, SIGCONT), 0);
+  ASSERT_EQ(lauf.wait_for(test::grosszuegig), std::future_status::ready);
+  EXPECT_EQ(lauf.get(), "abgebrochen");
+  EXPECT_TRUE(test::prozessVerschwindet(helfer));
+  EXPECT_TRUE(keinerMehr());
+  EXPECT_THAT(reste(), IsEmpty());
+  if (test::prozessStand(helfer)) ::kill(helfer, SIGKILL);
 }
 
 TEST_F(AbbruchTest, AusserhalbDesBereichsLaeuftAllesWieImmer) {

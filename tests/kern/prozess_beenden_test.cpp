@@ -96,7 +96,8 @@ TEST_F(ProzessBeendenTest, WerSigtermIgnoriertIstInnerhalbDerNachfristTot) {
 TEST_F(ProzessBeendenTest, EndeRaeumtAuchLaeufeOhneFortgangAuf) {
   // Two runs that do not get on: one whose program's exec hangs (held by a lease on the file, as
   // on a hung network mount), and a working folder whose thread has not come to its run (a value
-  // held here). The end of the program ends the first at once, and both folders go with it.
+  // held here). The end of the program ends the first at once, as it ends a run under way: its
+  // SIGTERM ends the hanging exec. Both folders go with it.
   const auto programm = skript("haengt", "exec sleep 300\n");
   if (!test::Startsperre(programm).gesetzt()) GTEST_SKIP() << test::keineStartsperre;
   EXPECT_EXIT(
@@ -104,12 +105,7 @@ TEST_F(ProzessBeendenTest, EndeRaeumtAuchLaeufeOhneFortgangAuf) {
         test::Startsperre sperre(programm);
         verlangen(sperre.gesetzt(), "Sperre gesetzt", 2);
         auto lauf = std::async(std::launch::async, [programm] {
-          try {
-            Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
-            return false;
-          } catch (const Prozess::Abgebrochen&) {
-            return true;
-          }
+          return Prozess::deckRechnen(programm, {}, "EN\n", Prozess::standardZeitlimit);
         });
         verlangen(sperre.erreicht(), "Start haengt", 3);
         const auto ordner = Prozess::arbeitsordner();
@@ -119,7 +115,7 @@ TEST_F(ProzessBeendenTest, EndeRaeumtAuchLaeufeOhneFortgangAuf) {
         verlangen(lauf.wait_for(test::grosszuegig) == std::future_status::ready,
                   "Lauf zurueck, sein Start noch gesperrt", 5);
         sperre.aufheben();
-        verlangen(lauf.get(), "Lauf abgebrochen", 6);
+        verlangen(lauf.get().lauf.status == SIGTERM, "im Start mit SIGTERM beendet", 6);
         verlangen(test::warteBis([&] { return prozesseImTmp().empty(); }), "kein Rest", 7);
         std::_Exit(0);
       },

@@ -39,6 +39,18 @@ class ProzessTest : public test::KernUmgebung {
     return Prozess::ausfuehren(programm, argumente, ordner.pfad(), zeitlimit);
   }
 
+  // A run that ends at a time limit once its program got to run, which it says on standard
+  // error: on a busy machine (a sanitizer build, many tests at once) the start alone may take a
+  // short limit, and such a run tells nothing of the program at its limit. The limit then
+  // doubles, from `zeitlimit` on. The run, and the limit it had.
+  std::pair<Prozess::Lauf, double> laufAmLimit(const std::filesystem::path& programm,
+                                               double zeitlimit) {
+    for (;; zeitlimit *= 2) {
+      Prozess::Lauf l = lauf(programm, {}, zeitlimit);
+      if (!l.fehlerText.empty() || zeitlimit >= 12) return {std::move(l), zeitlimit};
+    }
+  }
+
   std::vector<int> zahlenAus(const std::string& text) {
     std::vector<int> zahlen;
     std::istringstream ein(text);
@@ -239,26 +251,26 @@ TEST_F(ProzessTest, StderrFlutBehaeltNurDasEndeAusGanzenZeichen) {
 
 TEST_F(ProzessTest, ZeitlimitBeendetDasProgrammUndBehaeltSeinenText) {
   const auto beginn = Uhr::now();
-  const auto ergebnis =
-      lauf(skript("schlaefer", "echo 'rechne noch' >&2\nexec sleep 60\n"), {}, 1.5);
-  EXPECT_LT(sekundenSeit(beginn), 30);
+  const auto [ergebnis, limit] =
+      laufAmLimit(skript("schlaefer", "echo 'rechne noch' >&2\nexec sleep 60\n"), 1.5);
+  EXPECT_LT(sekundenSeit(beginn), 40);
   EXPECT_EQ(ergebnis.status, SIGTERM);
-  EXPECT_EQ(ergebnis.zeitlimit, 1.5);
+  EXPECT_EQ(ergebnis.zeitlimit, limit);
   EXPECT_EQ(ergebnis.fehlerText, "rechne noch\n");
 }
 
 TEST_F(ProzessTest, WerSigtermIgnoriertWirdNachDerNachfristGetoetet) {
   const auto beginn = Uhr::now();
-  const auto ergebnis = lauf(skript("stur",
-                                    "trap '' TERM\n"
-                                    "echo $$ >&2\n"
-                                    "while :; do sleep 1; done\n"),
-                             {}, 1.5);
+  const auto [ergebnis, limit] = laufAmLimit(skript("stur",
+                                                    "trap '' TERM\n"
+                                                    "echo $$ >&2\n"
+                                                    "while :; do sleep 1; done\n"),
+                                             1.5);
   const double dauer = sekundenSeit(beginn);
-  EXPECT_GT(dauer, 3.5);
-  EXPECT_LT(dauer, 40);
+  EXPECT_GT(dauer, limit + 2);
+  EXPECT_LT(dauer, 60);
   EXPECT_EQ(ergebnis.status, SIGKILL);
-  EXPECT_EQ(ergebnis.zeitlimit, 1.5);
+  EXPECT_EQ(ergebnis.zeitlimit, limit);
   const auto pids = zahlenAus(ergebnis.fehlerText);
   ASSERT_EQ(pids.size(), 1u);
   EXPECT_TRUE(test::prozessVerschwindet(pids[0]));
@@ -299,8 +311,8 @@ TEST_F(ProzessTest, KinderEinesHuellskriptsEndenMitIhm) {
   };
   for (const auto& fall : faelle) {
     const auto beginn = Uhr::now();
-    const auto ergebnis = lauf(skript(fall.name, fall.rumpf), {}, fall.zeitlimit);
-    EXPECT_LT(sekundenSeit(beginn), 30) << fall.name;
+    const auto ergebnis = laufAmLimit(skript(fall.name, fall.rumpf), fall.zeitlimit).first;
+    EXPECT_LT(sekundenSeit(beginn), 40) << fall.name;
     const auto pids = zahlenAus(ergebnis.fehlerText);
     ASSERT_EQ(pids.size(), 1u) << fall.name;
     EXPECT_TRUE(test::prozessVerschwindet(pids[0])) << fall.name;

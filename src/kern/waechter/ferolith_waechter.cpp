@@ -103,6 +103,43 @@ Steuerung anfragenLesen(pid_t programm, bool& freigegeben) {
   return Steuerung::offen;
 }
 
+// Waits for the end of the program's exec: 0 when it went through (or the program died in it),
+// else the error of the exec. The runner's requests that come meanwhile go to the program's group
+// as they would later: SIGTERM ends even an exec that hangs (from a hung network mount), the
+// program's signals being at their default by then. SIGKILL, or the runner's end, ends the run
+// there: whatever the program started in the moment it ran goes with the rest below the watcher,
+// and the start is reported as ECANCELED. So the runner never has to kill the watcher to end a
+// start, which would leave behind what the program started before the watcher could report it.
+int startAbwarten(pid_t programm, int execMeldung, bool& verlassen) {
+  bool abgebrochen = false;
+  bool steuerOffen = true;
+  for (;;) {
+    pollfd beobachtet[2] = {{execMeldung, POLLIN, 0}, {steuerOffen ? P::steuerFd : -1, POLLIN, 0}};
+    ::poll(beobachtet, 2, -1);
+    if (beobachtet[1].revents != 0) {
+      char anfragen[64];
+      const ssize_t n = ::read(P::steuerFd, anfragen, sizeof anfragen);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      // A socket that cannot be read gives no sign of the runner's end: it is no longer looked
+      // at, and neither is the one that ended.
+      steuerOffen = n > 0;
+      verlassen = n == 0;
+      abgebrochen = abgebrochen || n == 0;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (anfragen[i] == P::beenden) ::kill(-programm, SIGTERM);
+        if (anfragen[i] == P::toeten) abgebrochen = true;
+      }
+      if (abgebrochen) ::kill(-programm, SIGKILL);
+    }
+    if (beobachtet[0].revents == 0) continue;
+    int fehler = 0;
+    const ssize_t n = ::read(execMeldung, &fehler, sizeof fehler);
+    if (n < 0 && errno == EINTR) continue;
+    if (abgebrochen) return ECANCELED;
+    return n == static_cast<ssize_t>(sizeof fehler) ? fehler : 0;
+  }
+}
+
 // Waits for the end of the program, passing the runner's requests on to its group, and reaps
 // it; gives its end report. When the runner goes away, the group is killed at once. The group is
 // killed before the reaping: while the ended program is not reaped, its group id cannot pass
@@ -199,6 +236,7 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 
   P::Bericht start;
+  bool verlassen = false;
   int exec[2];
   if (::pipe2(exec, O_CLOEXEC) != 0) {
     start.wert = errno;
@@ -210,13 +248,14 @@ int main(int argc, char** argv) {
       programmStarten(argv + 2, ordner, waechter, exec[1]);
     }
     ::close(exec[1]);
-    if (programm < 0) start.wert = errno;
     start.programm = programm;
-    int fehler = 0;
-    ssize_t n;
-    while ((n = ::read(exec[0], &fehler, sizeof fehler)) < 0 && errno == EINTR) {
+    if (programm < 0) {
+      start.wert = errno;
+    } else {
+      // Here as well as in the program, so that the group exists for a kill from now on.
+      ::setpgid(programm, programm);
+      start.wert = startAbwarten(programm, exec[0], verlassen);
     }
-    if (programm > 0 && n == static_cast<ssize_t>(sizeof fehler)) start.wert = fehler;
     ::close(exec[0]);
   }
   // Only the kernel and what it starts may hold standard error, so that its end is seen.
@@ -228,9 +267,9 @@ int main(int argc, char** argv) {
   ganzSchreiben(P::berichtFd, &start, sizeof start);
   if (start.wert != 0) {
     nachkommenBeenden();
+    if (verlassen) ferolith::Prozess::ordnerEntfernen(ordner);
     return 0;
   }
-  bool verlassen = false;
   const P::Bericht ende = programmAbwarten(start.programm, verlassen);
   nachkommenBeenden();
   if (!verlassen) {
