@@ -273,15 +273,19 @@ class ProgrammTest : public QObject {
     const QString kerne = ordner.filePath("daten/Ferolith/Kerne");
     const QString eingabe = ordner.filePath("eingabe");
     const QString fertig = ordner.filePath("fertig");
+    const QString arbeitsordner = ordner.filePath("arbeitsordner");
     QFile skript(kerne + "/arcanum");
     QVERIFY(QDir().mkpath(kerne) && skript.open(QIODevice::WriteOnly));
+    // The first run (the compute) names its working folder; the quality test and nec2c's
+    // cross-check follow it with folders of their own.
     skript.write(QStringLiteral("#!/bin/sh\n"
                                 "if read zeile; then printf 'gelesen: %s' \"$zeile\"; "
                                 "else printf 'Ende der Eingabe'; fi > '%1.neu'\n"
                                 "mv '%1.neu' '%1'\n"
+                                "[ -e '%4' ] || { pwd > '%4.neu' && mv '%4.neu' '%4'; }\n"
                                 "'%3' -i \"$1\" -o \"$2\"\n"
                                 "echo $? > '%2.neu' && mv '%2.neu' '%2'\n")
-                     .arg(eingabe, fertig, QStringLiteral(FEROLITH_NEC2C))
+                     .arg(eingabe, fertig, QStringLiteral(FEROLITH_NEC2C), arbeitsordner)
                      .toUtf8());
     skript.close();
     skript.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -298,13 +302,19 @@ class ProgrammTest : public QObject {
     QFile status(fertig);
     QVERIFY(status.open(QIODevice::ReadOnly));
     QCOMPARE(status.readAll().trimmed(), QByteArray("0"));
-    const QDir tmp(ordner.filePath("tmp"));
-    QTRY_COMPARE_WITH_TIMEOUT(tmp.entryList({"nec-*"}, QDir::AllEntries), QStringList(), 60000);
+    // The compute's folder goes while the program lives on. Not "no folder at all": the runs
+    // that follow the compute come and go, and a check of the whole folder would flicker.
+    QFile name(arbeitsordner);
+    QVERIFY(name.open(QIODevice::ReadOnly));
+    const QString lauf = QString::fromLocal8Bit(name.readAll().trimmed());
+    QVERIFY(lauf.startsWith(ordner.filePath("tmp/nec-")));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lauf), 60000);
     QCOMPARE(prozess->state(), QProcess::Running);
     QCOMPARE(::kill(static_cast<pid_t>(prozess->processId()), SIGTERM), 0);
     QVERIFY(prozess->waitForFinished(60000));
     QCOMPARE(prozess->exitStatus(), QProcess::NormalExit);
     QCOMPARE(prozess->exitCode(), 0);
+    QCOMPARE(QDir(ordner.filePath("tmp")).entryList({"nec-*"}, QDir::AllEntries), QStringList());
   }
 
   // The watcher of a run killed from outside (as the OOM killer or a user might): the kernel dies
