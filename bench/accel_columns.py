@@ -8,9 +8,10 @@ thousands of members at 14 MHz over lossy ground. Side by side in one run:
 - the compiled rule on 1 thread and on all threads;
 - a fill into an empty ColumnCache, and the same fill repeated from the warm cache.
 
-Run by hand after building:
+Run by hand after building, with the folder of the built modules (build/accelerators by
+default):
 
-    /usr/bin/python3 bench/accel_columns.py [build/accelerators]
+    /usr/bin/python3 bench/accel_columns.py [modulordner]
 """
 
 import math
@@ -18,10 +19,14 @@ import os
 import sys
 import time
 
-import numpy as np
-from scipy import special
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accel_args import modules_folder  # noqa: E402
+
+modules_folder("_halbraum_accel")  # the command line, before NumPy and the module are imported
+
+import numpy as np  # noqa: E402
+from scipy import special  # noqa: E402
+
 # The batch benchmark finds the module (argument 1 or the build tree) and sets up the ground:
 # 14 MHz over average ground (eps_r 13, sigma 5 mS/m), time factor exp(+j omega t).
 from accel_six_batch import K_M, K_P, _halbraum_accel  # noqa: E402

@@ -9,17 +9,23 @@ evaluations of the same arithmetic, with 1, 2, 4 and all threads, side by side i
   at 14 MHz over lossy ground, against the same fixed rule in NumPy/SciPy (scipy.special's
   Bessel and Hankel functions for the J0 and J1 weights, one matrix product per column).
 
-Run by hand after building:
+Run by hand after building, with the folder of the built modules (build/accelerators by
+default):
 
-    /usr/bin/python3 bench/accel_grid_point.py [build/accelerators]
+    /usr/bin/python3 bench/accel_grid_point.py [modulordner]
 """
 
 import os
 import sys
 
-import numpy as np
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accel_args import modules_folder  # noqa: E402
+
+# The command line, before NumPy and the modules are imported.
+modules_folder("_halbraum_accel", "_halbraum_point_accel")
+
+import numpy as np  # noqa: E402
+
 # The column benchmark finds the modules (argument 1 or the build tree) and holds the ground
 # (14 MHz, eps_r 13, sigma 5 mS/m), the fixed rule's settings and its NumPy member sums.
 from accel_columns import (DETOUR, GW, GX, LAM_MULT, P_RULE, best_of, fill,  # noqa: E402

@@ -2,9 +2,10 @@
 """Benchmark of halbraum_six_batch: the compiled batch against the same integrals done with
 plain NumPy/SciPy adaptive quadrature (scipy.integrate.quad per real component, and quad_vec on
 all six at once) along the same path pieces, at matched accuracy, and the batch with 1, 2, 4 and
-all OpenMP threads. Run by hand after building:
+all OpenMP threads. Run by hand after building, with the folder of the built modules
+(build/accelerators by default):
 
-    /usr/bin/python3 bench/accel_six_batch.py [build/accelerators]
+    /usr/bin/python3 bench/accel_six_batch.py [modulordner]
 
 Prints one table. The thread rows run in child processes, since OpenMP takes its thread count
 from OMP_NUM_THREADS when the runtime starts.
@@ -17,13 +18,18 @@ import subprocess
 import sys
 import time
 
-import numpy as np
-from scipy import integrate, special
+from accel_args import modules_folder
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-MODULES = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "accelerators")
-sys.path.insert(0, os.path.abspath(MODULES))
+MODULES = modules_folder("_halbraum_accel")
+
+import numpy as np  # noqa: E402
+from scipy import integrate, special  # noqa: E402
+
+sys.path.insert(0, MODULES)
 import _halbraum_accel  # noqa: E402
+
+# Set in the child processes of the thread rows: how many points the child times.
+CHILD = "ACCEL_SIX_BATCH_CHILD"
 
 # 14 MHz over average ground (eps_r 13, sigma 5 mS/m), time factor exp(+j omega t)
 F = 14e6
@@ -147,8 +153,8 @@ def child(n):
 
 
 def main():
-    if len(sys.argv) > 2 and sys.argv[2] == "--child":
-        child(int(sys.argv[3]))
+    if CHILD in os.environ:
+        child(int(os.environ[CHILD]))
         return
     n_compare, n_quad, n_threads = 64, 12, 2000
     rho, z, zp = points(n_compare)
@@ -181,8 +187,8 @@ def main():
     print(f"\nthreads ({n_threads} points, best of 3)   seconds   points/s   speed-up")
     base = None
     for threads in sorted({1, 2, 4, cores}):
-        env = dict(os.environ, OMP_NUM_THREADS=str(threads))
-        out = subprocess.run([sys.executable, __file__, MODULES, "--child", str(n_threads)],
+        env = dict(os.environ, OMP_NUM_THREADS=str(threads), **{CHILD: str(n_threads)})
+        out = subprocess.run([sys.executable, __file__, MODULES],
                              env=env, capture_output=True, text=True, check=True).stdout
         seconds = json.loads(out)["seconds"]
         base = base or seconds

@@ -1,12 +1,14 @@
 // The command line of a benchmark: whole numbers in their places, a word where one is allowed.
-// A wrong argument (no whole number, below its least value, one too many) prints what was wrong
-// and the usage and ends the program with status 2: a typo never measures something else than
-// what was asked for.
+// A wrong argument (no whole number, below its least value, a word not among those allowed, one
+// too many) prints what was wrong and the usage and ends the program with status 2: a typo never
+// measures something else than what was asked for.
 #pragma once
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,9 +38,19 @@ class Aufruf {
     return wert;
   }
 
-  // Whether the argument at `stelle` is `wort`.
-  bool ist(int stelle, std::string_view wort) const {
-    return stelle < argc_ && std::string_view(argv_[stelle]) == wort;
+  // The argument at `stelle`, one of `woerter`; the first of them when it is not given.
+  std::string_view wort(int stelle, std::initializer_list<std::string_view> woerter) const {
+    if (stelle >= argc_) return *woerter.begin();
+    const std::string_view text = argv_[stelle];
+    for (const std::string_view w : woerter)
+      if (w == text) return w;
+    // "weder a noch b", "weder a, b noch c"
+    std::string liste;
+    for (const std::string_view w : woerter) {
+      if (!liste.empty()) liste += w == *std::prev(woerter.end()) ? " noch " : ", ";
+      liste += w;
+    }
+    falsch("„" + std::string(text) + "“ ist weder " + liste);
   }
 
  private:

@@ -4,7 +4,7 @@
 // evaluate every formula once; the pre-check must stay of the deck's order and grow linearly.
 // Prints the median of the rounds for 2,000, 20,000 and 200,000 cards.
 //
-//   build/bin/bench_vorpruefung [rounds]
+//   build/bin/bench_vorpruefung [runden]
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // taken from the call until the message stands in `fehler` and the job has ended. Prints the
 // median and the largest of the rounds for each job and model, and the message.
 //
-//   build/bin/bench_app_abgelehnt [rounds]
+//   build/bin/bench_app_abgelehnt [runden]
 
 #include <QCoreApplication>
 #include <QEventLoop>

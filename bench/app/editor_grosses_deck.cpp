@@ -1,10 +1,10 @@
-// What a large deck costs the GUI thread: a wire grid of N GW cards (one straight wire of 3
+// What a large deck costs the GUI thread: a wire grid of 20,000 GW cards (one straight wire of 3
 // segments each, before GE, EX, FR and EN) is opened from a file as the program opens it, until
 // the window is idle; then the resident memory, how long the event loop takes to answer while
 // the computation runs, scrolling the card list from top to bottom a page at a time (the time
 // of each frame, painting included), one keystroke in a field of the last card, and adding a
-// card, and switching to text mode and back. With "kommentar" instead of a count it opens a deck
-// whose comment is one line of 50 MB.
+// card, and switching to text mode and back. With "kommentar" instead of "karten" it opens a
+// deck whose comment is one line of 50 MB.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_editor_grosses_deck [karten|kommentar] [runden]
 
@@ -41,6 +41,8 @@
 namespace {
 
 using namespace ferolith;
+
+constexpr int kGitterKarten = 20000;
 
 std::string gitterDeck(int karten) {
   std::string deck = formatiert("CM Gitter aus %d Drähten\nCE\n", karten);
@@ -126,8 +128,8 @@ int main(int argc, char** argv) {
   QApplication programm(argc, argv);
   dunklesAussehen();
   const bench::Aufruf aufruf(argc, argv, "[karten|kommentar] [runden]", 2);
-  const bool kommentar = aufruf.ist(1, "kommentar");
-  const int karten = kommentar ? 1 : aufruf.zahl(1, 20000, 1, "karten");
+  const bool kommentar = aufruf.wort(1, {"karten", "kommentar"}) == "kommentar";
+  const int karten = kommentar ? 1 : kGitterKarten;
   const int runden = aufruf.zahl(2, 100, 2, "runden");
 
   QTemporaryDir ordner;

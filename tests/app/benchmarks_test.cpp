@@ -1,21 +1,45 @@
 // The benchmarks' command lines: a wrong argument gives the usage and exit status 2 instead of
-// measuring something else than was asked for; right ones still run.
+// measuring something else than was asked for (and the Python ones no traceback of a module
+// they could not import); right ones still run.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// The benchmark `name` from the build's bin folder with `argumente`; what it wrote on standard
-// error and its exit status, or -1 when it did not end within a minute.
-std::pair<QString, int> laufen(const QString& name, const QStringList& argumente) {
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// How a benchmark is started, as the README shows it: a C++ one from the build's bin folder, a
+// Python one (its name ends in ".py") from bench/ in the sources with Debian's Python.
+struct Benchmark {
+  QString pfad;     // how it names itself in its messages
+  QString aufruf;   // how its usage starts it
+  QString befehl;   // the program that is started
+  QStringList vor;  // the arguments before the benchmark's own
+};
+
+Benchmark benchmark(const QString& name) {
+  if (!name.endsWith(QStringLiteral(".py"))) {
+    const QString pfad = QStringLiteral(FEROLITH_BIN "/") + name;
+    return {pfad, pfad, pfad, {}};
+  }
+  const QString pfad = QStringLiteral(FEROLITH_QUELLE "/bench/") + name;
+  return {pfad, kPython + u' ' + pfad, kPython, {pfad}};
+}
+
+// The benchmark `name` with `argumente` and the variables `zusaetzlich` in its environment; what
+// it wrote on standard error and its exit status, or -1 when it did not end within a minute.
+std::pair<QString, int> laufen(const QString& name, const QStringList& argumente,
+                               const QProcessEnvironment& zusaetzlich = {}) {
   // With a runtime folder of its own Qt has nothing to say on standard error.
   const QTemporaryDir laufzeit;
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   umgebung.insert(QStringLiteral("XDG_RUNTIME_DIR"), laufzeit.path());
+  umgebung.insert(zusaetzlich);
   QProcess prozess;
   prozess.setProcessEnvironment(umgebung);
-  prozess.start(QStringLiteral(FEROLITH_BIN "/") + name, argumente);
+  const Benchmark b = benchmark(name);
+  prozess.start(b.befehl, b.vor + argumente);
   if (!prozess.waitForFinished(60000)) {
     prozess.kill();
     prozess.waitForFinished();
@@ -36,9 +60,21 @@ class BenchmarksTest : public QObject {
     QTest::addColumn<QStringList>("argumente");
     QTest::addColumn<QString>("grund");
     QTest::addColumn<QString>("aufruf");  // the usage behind the program's name
-    QTest::newRow("Wort statt Anzahl") << "bench_editor_grosses_deck" << QStringList{"cards"}
-                                       << "karten: „cards“ ist keine ganze Zahl ab 1"
+    QTest::newRow("unbekanntes Wort") << "bench_editor_grosses_deck" << QStringList{"cards"}
+                                      << "„cards“ ist weder karten noch kommentar"
+                                      << "[karten|kommentar] [runden]";
+    QTest::newRow("Anzahl statt Wort") << "bench_editor_grosses_deck" << QStringList{"2000"}
+                                       << "„2000“ ist weder karten noch kommentar"
                                        << "[karten|kommentar] [runden]";
+    // The word is taken: what is wrong is the count of rounds behind it.
+    QTest::newRow("karten, zu wenige Runden")
+        << "bench_editor_grosses_deck" << QStringList{"karten", "1"}
+        << "runden: „1“ ist keine ganze Zahl ab 2"
+        << "[karten|kommentar] [runden]";
+    QTest::newRow("kommentar, eins zu viel")
+        << "bench_editor_grosses_deck" << QStringList{"kommentar", "2", "3"}
+        << "„3“ ist ein Argument zu viel"
+        << "[karten|kommentar] [runden]";
     QTest::newRow("keine Zahl") << "bench_editor_tastendruck" << QStringList{"abc", "-5"}
                                 << "runden: „abc“ ist keine ganze Zahl ab 2"
                                 << "[runden] [drähte]";
@@ -75,6 +111,18 @@ class BenchmarksTest : public QObject {
     QTest::newRow("Hilfe erbeten") << "bench_feindliche_eingaben" << QStringList{"--hilfe"}
                                    << "„--hilfe“ ist ein Argument zu viel"
                                    << "";
+    QTest::newRow("Spalten ohne Modulordner")
+        << "accel_columns.py" << QStringList{"quatsch"}
+        << "modulordner: „quatsch“ ist kein Ordner mit _halbraum_accel"
+        << "[modulordner]";
+    QTest::newRow("Stapel, eins zu viel")
+        << "accel_six_batch.py" << QStringList{FEROLITH_MODULE, "--child"}
+        << "„--child“ ist ein Argument zu viel"
+        << "[modulordner]";
+    QTest::newRow("Gitter und Punkte, Hilfe erbeten")
+        << "accel_grid_point.py" << QStringList{"--hilfe"}
+        << "modulordner: „--hilfe“ ist kein Ordner mit _halbraum_accel und _halbraum_point_accel"
+        << "[modulordner]";
   }
 
   void falscheArgumente() {
@@ -84,14 +132,25 @@ class BenchmarksTest : public QObject {
     QFETCH(QString, aufruf);
     const auto [fehler, status] = laufen(name, argumente);
     QCOMPARE(status, 2);
-    const QString programm = QStringLiteral(FEROLITH_BIN "/") + name;
-    const QString verwendung = aufruf.isEmpty() ? programm : programm + u' ' + aufruf;
-    QCOMPARE(fehler, QStringLiteral("%1: %2.\nAufruf: %3\n").arg(programm, grund, verwendung));
+    const Benchmark b = benchmark(name);
+    const QString verwendung = aufruf.isEmpty() ? b.aufruf : b.aufruf + u' ' + aufruf;
+    QCOMPARE(fehler, QStringLiteral("%1: %2.\nAufruf: %3\n").arg(b.pfad, grund, verwendung));
   }
 
   // The arguments as the usage names them still measure.
   void richtigeArgumenteLaufen() {
     const auto [fehler, status] = laufen(QStringLiteral("bench_app_rechnen"), {"1"});
+    QVERIFY2(status == 0, qPrintable(fehler));
+  }
+
+  // The Python benchmarks take the folder of the built modules; one of the batch benchmark's
+  // child runs, which times a few points on one thread, is short enough to prove it.
+  void modulordnerWirdGenommen() {
+    QProcessEnvironment kind;
+    kind.insert(QStringLiteral("ACCEL_SIX_BATCH_CHILD"), QStringLiteral("16"));
+    kind.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
+    const auto [fehler, status] =
+        laufen(QStringLiteral("accel_six_batch.py"), {FEROLITH_MODULE}, kind);
     QVERIFY2(status == 0, qPrintable(fehler));
   }
 };

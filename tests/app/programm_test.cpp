@@ -173,6 +173,10 @@ class ProgrammTest : public QObject {
           "(vertikal); Dipol 70 cm (vertikal); Yagi 2 m, 5 Elemente; Yagi 70 cm, 5 Elemente; "
           "Kollinear 70 cm, 2 × 5/8 λ; Handfunkgerät 2 m, kurze Antenne; 868-MHz-Funkmodul: "
           "λ/4-Stab auf Platine; 868-MHz-Funkmodul: Federwendel auf Platine."}},
+        {{"--schnappschuss", bild, "--beispiel", "dipol", "--schnappschuss"},
+         0,
+         {"„--schnappschuss“ ohne Wert übergangen: es gilt das erste „--schnappschuss " + bild +
+          "“."}},
         {{"--schnappschuss", fehlt},
          2,
          {"Schnappschuss „" + fehlt + "“ nicht geschrieben: Datei oder Ordner nicht vorhanden."}},

@@ -133,11 +133,22 @@ class ProgrammstartTest : public QObject {
                                     "„--kern arcanum“ übergangen: es gilt das erste „--kern "
                                     "kelvane“."};
     QTest::newRow("zweimal, zuletzt ohne Wert")
-        << "ferolith --beispiel quad --beispiel" << QStringList();
+        << "ferolith --beispiel quad --beispiel"
+        << QStringList{"„--beispiel“ ohne Wert übergangen: es gilt das erste „--beispiel quad“."};
+    QTest::newRow("Schnappschuss zweimal, zuletzt ohne Wert")
+        << "ferolith --schnappschuss a.png --beispiel dipol --schnappschuss"
+        << QStringList{
+               "„--schnappschuss“ ohne Wert übergangen: es gilt das erste „--schnappschuss "
+               "a.png“."};
     QTest::newRow("Wert, der wie eine Option aussieht")
         << "ferolith --datei --beispiel quad" << QStringList();
-    QTest::newRow("Schalter als Wert eines zweiten Vorkommens")
-        << "ferolith --kern a --kern --feld" << QStringList();
+    QTest::newRow("Schalter nach einem zweiten Vorkommen")
+        << "ferolith --kern a --kern --feld"
+        << QStringList{"„--kern“ ohne Wert übergangen: es gilt das erste „--kern a“."};
+    QTest::newRow("dreimal, das zweite ohne Wert")
+        << "ferolith --datei a.nec --datei --datei b.nec"
+        << QStringList{"„--datei“ ohne Wert übergangen: es gilt das erste „--datei a.nec“.",
+                       "„--datei b.nec“ übergangen: es gilt das erste „--datei a.nec“."};
   }
   void uebergangenesWirdGenannt() {
     QFETCH(QString, zeile);

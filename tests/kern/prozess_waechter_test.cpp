@@ -1,22 +1,28 @@
 // The watcher of a kernel run seen from the runner: killed from outside during a run, the run
-// ends with a message and leaves nothing, its kernel's whole group killed; a request that finds
-// it gone is dropped, and none can end this process with SIGPIPE, even at that signal's default
-// action; after the release no request goes anywhere.
+// ends with a message and leaves nothing, its kernel's whole group killed; killed together with
+// the runner, its kernel dies with it all the same; a request that finds it gone is dropped, and
+// none can end this process with SIGPIPE, even at that signal's default action; after the
+// release no request goes anywhere.
 #include "kern/prozess_waechter.hpp"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <future>
+#include <vector>
 
 #include "kern/prozess.hpp"
 #include "kern/rechenkern.hpp"
 #include "kernskripte.hpp"
+
+extern char** environ;
 
 namespace ferolith {
 namespace {
@@ -52,11 +58,12 @@ std::string nameVon(pid_t pid) {
 
 class ProzessWaechterTest : public test::KernUmgebung {
  protected:
-  // A kernel that writes its pid beside the temporary folder and sleeps for a minute.
-  fs::path schlaefer() const {
+  // A kernel that writes its pid beside the temporary folder and sleeps for `sekunden`.
+  fs::path schlaefer(int sekunden = 60) const {
     return skript("schlaefer",
                   "echo $$ > ../../kern.pid.neu && mv ../../kern.pid.neu ../../kern.pid\n"
-                  "exec sleep 60\n");
+                  "exec sleep " +
+                      std::to_string(sekunden) + "\n");
   }
 
   // A kernel with a second process in its group, a helper that outlives it unless the group is
@@ -124,6 +131,61 @@ TEST_F(ProzessWaechterTest, GetoeteterWaechterBeendetDenLaufMitMeldung) {
   // The next run works as ever.
   EXPECT_EQ(Prozess::deckRechnen(skript("kurz", "exit 3\n"), {}, "EN\n", 30).lauf.status, 3);
   EXPECT_THAT(reste(), IsEmpty());
+}
+
+// What a test started outside of any run's control, killed when the value ends, so that a check
+// that fails on the way leaves no process behind: the runner program, a child of this process
+// and reaped here, and the watcher and the kernel while they live.
+struct Zurueckgelassen {
+  pid_t laeufer = -1;
+  std::vector<pid_t> prozesse;
+
+  Zurueckgelassen() = default;
+  Zurueckgelassen(const Zurueckgelassen&) = delete;
+  Zurueckgelassen& operator=(const Zurueckgelassen&) = delete;
+  ~Zurueckgelassen() {
+    for (const pid_t pid : prozesse)
+      if (pid > 0 && test::prozessLebt(pid)) ::kill(pid, SIGKILL);
+    if (laeufer <= 0) return;
+    ::kill(laeufer, SIGKILL);
+    ::waitpid(laeufer, nullptr, 0);
+  }
+};
+
+TEST_F(ProzessWaechterTest, KernStirbtMitWaechterUndLaeufer) {
+  // The runner and the watcher killed at once (the OOM killer, or kill -9 of both): no one is
+  // left to end the kernel but the system, through the signal the watcher has its kernel get at
+  // its death. Both are stopped first, so that neither can end the kernel on the other's end.
+  Zurueckgelassen reste;
+  const std::string helfer = FEROLITH_KERN_HELFER, programm = schlaefer(600).string();
+  char* argv[] = {const_cast<char*>(helfer.c_str()), const_cast<char*>(programm.c_str()), nullptr};
+  ASSERT_EQ(::posix_spawn(&reste.laeufer, argv[0], nullptr, nullptr, argv, environ), 0);
+  const pid_t kern = kernPid();
+  ASSERT_GT(kern, 0);
+  reste.prozesse.push_back(kern);
+  const pid_t waechter = waechterVon(kern);
+  ASSERT_GT(waechter, 0);
+  reste.prozesse.push_back(waechter);
+  const auto waechterStand = test::prozessStand(waechter);
+  ASSERT_TRUE(waechterStand);
+  ASSERT_EQ(waechterStand->eltern, reste.laeufer);
+
+  for (const pid_t pid : {reste.laeufer, waechter}) {
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(test::warteBis([pid] {
+      const auto stand = test::prozessStand(pid);
+      return stand && stand->zustand == 'T';
+    }));
+  }
+  ASSERT_TRUE(test::prozessLebt(kern));
+  ASSERT_EQ(::kill(waechter, SIGKILL), 0);
+  ASSERT_EQ(::kill(reste.laeufer, SIGKILL), 0);
+
+  EXPECT_TRUE(test::prozessVerschwindet(kern));
+  int status = 0;
+  ASSERT_EQ(::waitpid(reste.laeufer, &status, 0), reste.laeufer);
+  reste.laeufer = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
 TEST_F(ProzessWaechterTest, AnfragenAnEinenWaechterDerFortIstBleibenFolgenlos) {

@@ -65,15 +65,21 @@ QStringList uebergangenIn(const QStringList& argumente) {
     const qsizetype erste = argumente.indexOf(option);
     for (qsizetype i = erste; i >= 0; i = argumente.indexOf(option, i + 1)) {
       erklaeren(i);
-      if (i + 1 >= argumente.size()) {
-        if (i == erste) zeilen[i] = QStringLiteral("%1 ohne Wert übergangen.").arg(genannt(option));
+      const bool mitWert = i + 1 < argumente.size();
+      if (mitWert) erklaeren(i + 1);
+      if (i == erste) {
+        if (!mitWert) zeilen[i] = QStringLiteral("%1 ohne Wert übergangen.").arg(genannt(option));
         continue;
       }
-      erklaeren(i + 1);
-      if (i != erste && !istOption(argumente[i + 1]))
+      // A later occurrence followed by an option has no value of its own: that option acts as
+      // itself.
+      const QString gilt = genannt(option + u' ' + argumente[erste + 1]);
+      if (!mitWert || istOption(argumente[i + 1]))
+        zeilen[i] = QStringLiteral("%1 ohne Wert übergangen: es gilt das erste %2.")
+                        .arg(genannt(option), gilt);
+      else
         zeilen[i] = QStringLiteral("%1 übergangen: es gilt das erste %2.")
-                        .arg(genannt(option + u' ' + argumente[i + 1]),
-                             genannt(option + u' ' + argumente[erste + 1]));
+                        .arg(genannt(option + u' ' + argumente[i + 1]), gilt);
     }
   }
   for (qsizetype i = 0; i < argumente.size(); ++i) {

@@ -23,7 +23,8 @@ struct Startoptionen {
   bool feld = false;                     // "--feld": field map 2 s after the start
   bool animation = false;                // "--animation": current animation on from the start
   // What of the list has no effect, one German line each: an unknown argument, an option
-  // without its value, the value of a later occurrence of an option.
+  // without its value (in last place, or a later occurrence followed by an option), the value of
+  // a later occurrence of an option.
   QStringList uebergangen;
 
   static Startoptionen lesen(const QStringList& argumente);
