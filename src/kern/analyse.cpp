@@ -148,20 +148,35 @@ std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rec
   Modellpruefung::Lauf lauf;
   lauf.zeitlimit = kern.zeitlimit();
   lauf.frequenzen = "Punkte im Frequenzgang";
+  // The chunks run at once, so each must fit into the temporary folder beside the others.
+  std::vector<Modell> kopien;
+  std::vector<Modellpruefung::Aufwand> aufwaende;
   std::vector<std::string> decks;
   for (const Abschnitt abschnitt : plan) {
     const Karte fr =
         frKarte(abschnitt.anzahl, von + schritt * static_cast<double>(abschnitt.erster), schritt);
-    Modell kopie = modell;
+    Modell& kopie = kopien.emplace_back(modell);
     kopie.karten = abschnittKarten(modell.karten, fr, mitDiagramm);
     decks.push_back(kopie.deck({}, fr, false));
-    if (const auto meldung = Modellpruefung::vorpruefen(kopie, lauf)) throw KernFehler(*meldung);
+    aufwaende.push_back(Modellpruefung::aufwand(kopie).value_or(Modellpruefung::Aufwand{}));
+  }
+  // One kernel process per processor at most, whatever the caller asked for.
+  const auto gleichzeitig = std::min(plan.size(), prozessorAnzahl());
+  for (std::size_t i = 0; i < kopien.size(); ++i) {
+    // Beside a chunk run at most as many others as may run at once, the largest at worst.
+    lauf.daneben = aufwaende;
+    lauf.daneben.erase(lauf.daneben.begin() + static_cast<std::ptrdiff_t>(i));
+    std::sort(lauf.daneben.begin(), lauf.daneben.end(),
+              [](const auto& a, const auto& b) { return a.ausgabeBytes > b.ausgabeBytes; });
+    lauf.daneben.resize(std::min(lauf.daneben.size(), gleichzeitig - 1));
+    if (const auto meldung = Modellpruefung::vorpruefen(kopien[i], lauf))
+      throw KernFehler(*meldung);
   }
 
   std::vector<std::function<std::vector<Frequenzpunkt>(std::stop_token)>> aufgaben;
   for (std::size_t i = 0; i < plan.size(); ++i)
     aufgaben.push_back([&, abschnitt = plan[i], deck = decks[i]](std::stop_token) {
-      const NECErgebnis ergebnis = kern.rechnen(deck);
+      const NECErgebnis ergebnis = ganzRechnen(kern, deck);
       vollstaendigPruefen(ergebnis, abschnitt.anzahl,
                           von + schritt * static_cast<double>(abschnitt.erster));
       std::vector<Frequenzpunkt> liste;
@@ -172,8 +187,6 @@ std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rec
       return liste;
     });
 
-  // One kernel process per processor at most, whatever the caller asked for.
-  const auto gleichzeitig = std::min(plan.size(), prozessorAnzahl());
   std::vector<Frequenzpunkt> alle;
   for (auto& liste : parallelAusfuehren(aufgaben, gleichzeitig))
     alle.insert(alle.end(), liste.begin(), liste.end());

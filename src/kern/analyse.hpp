@@ -45,11 +45,13 @@ namespace Analyse {
 // time, and returns the points sorted by frequency. Without `mitDiagramm` the RP cards are left
 // out, and gain and front-to-back ratio stay empty.
 //
-// Every chunk's deck is written and pre-checked (with the kernel's time limit) before the first
-// run: a formula error of a deck, or KernFehler with the pre-check's message for the first chunk
-// it refuses, ends the sweep before any kernel starts. Otherwise throws the first error of any
-// chunk (the kernel's error, or KernFehler when a kernel run returns fewer frequencies than its
-// chunk asked for), but only after every chunk's run has ended; no partial list is returned.
+// Every chunk's deck is written and pre-checked (with the kernel's time limit, and the room of
+// the temporary folder for all chunks at once) before the first run: a formula error of a deck,
+// or KernFehler with the pre-check's message for the first chunk it refuses, ends the sweep
+// before any kernel starts. Otherwise throws the first error of any chunk (the kernel's error,
+// KernFehler when a kernel's output is cut, or when a kernel run returns fewer frequencies than
+// its chunk asked for), but only after every chunk's run has ended; no partial list is
+// returned.
 std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& kern, double von,
                                         double bis, long long punkte, bool mitDiagramm,
                                         long long parallel);

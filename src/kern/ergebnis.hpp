@@ -144,6 +144,11 @@ struct NECErgebnis {
   std::vector<std::string> warnungen;        // kernel lines reporting an error or a warning
   std::string kern;                          // display name of the kernel; set by the kernel
   double dauer = 0;                          // run time in seconds; set by the kernel
+  // The kernel's output ended before it answered all its deck asked: the message that says so
+  // and what is missing ("NEC-2 (nec2c): Ausgabe unvollständig: …"), which is also among
+  // `warnungen`. None for a whole output. Set by the kernel. Such a result is never shown
+  // without this word, and the analyses take it as a failed run.
+  std::optional<std::string> unvollstaendig;
 
   bool operator==(const NECErgebnis&) const = default;
 };

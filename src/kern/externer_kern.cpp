@@ -59,6 +59,7 @@ bool istFeldkarte(std::string_view schluessel) {
 void feldlaufAnhaengen(NECErgebnis& basis, NECErgebnis lauf) {
   basis.dauer += lauf.dauer;
   basis.warnungen.insert(basis.warnungen.end(), lauf.warnungen.begin(), lauf.warnungen.end());
+  if (!basis.unvollstaendig) basis.unvollstaendig = std::move(lauf.unvollstaendig);
   const auto gemeinsam = std::min(basis.frequenzen.size(), lauf.frequenzen.size());
   for (std::size_t i = 0; i < gemeinsam; ++i) {
     auto& ziel = basis.frequenzen[i];
@@ -124,13 +125,7 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck,
     throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) +
                      Prozess::mitOrdnerFehler(lauf, text));
   }
-  NECErgebnis ergebnis =
-      NEC2Ausgabe::lesen(*lauf.ausgabe, NEC2Ausgabe::angeforderteFrequenzen(deck));
-  for (auto& warnung : Prozess::laufWarnungen(lauf, name_))
-    ergebnis.warnungen.push_back(std::move(warnung));
-  ergebnis.kern = name_;
-  ergebnis.dauer = lauf.sekundenSeitBeginn();
-  return ergebnis;
+  return Prozess::ergebnisLesen(lauf, *lauf.ausgabe, deck, name_, name_);
 }
 
 std::vector<std::string> ExternerKern::feldkartenTrennen(const std::string& deck) {

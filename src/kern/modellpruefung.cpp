@@ -9,6 +9,7 @@
 #include <map>
 
 #include "kern/ausdruck.hpp"
+#include "kern/nec2_ablauf.hpp"
 #include "kern/prozess_vertrag.hpp"
 #include "kern/text.hpp"
 #include "kern/zeichen.hpp"
@@ -346,31 +347,6 @@ std::optional<double> anzahlFeld(const Kartenwerte& karte, std::size_t index) {
   return static_cast<double>(*wert);
 }
 
-// nec2c computes one frequency for a count below 1.
-double frequenzzahl(const Kartenwerte& fr) { return std::max(anzahlFeld(fr, 1).value_or(1), 1.0); }
-
-// nec2c takes a count of 0 as 1 and prints no direction for a negative one.
-double richtungenVon(const Kartenwerte& rp) {
-  double produkt = 1;
-  for (const std::size_t index : {1, 2}) {
-    const auto n = anzahlFeld(rp, index);
-    if (!n || *n < 0) return 0;
-    produkt *= std::max(*n, 1.0);
-  }
-  return produkt;
-}
-
-// nec2c prints no point when a count is below 1.
-double feldpunkteVon(const Kartenwerte& nahfeld) {
-  double produkt = 1;
-  for (const std::size_t index : {1, 2, 3}) {
-    const auto n = anzahlFeld(nahfeld, index);
-    if (!n || *n < 1) return 0;
-    produkt *= *n;
-  }
-  return produkt;
-}
-
 bool istDraht(const Karte& karte) {
   return karte.typ == "GW" || karte.typ == "GA" || karte.typ == "GH";
 }
@@ -388,11 +364,8 @@ void typMerken(std::string& liste, const std::string& typ) {
   liste += typ;
 }
 
-// How nec2c runs a deck, as its output shows: an FR card only sets the frequencies (a second one
-// before a computation replaces the first), and the next RP or XQ card runs them all, printing
-// at each the pattern and the near field of the last NE or NH card before it (of every one, at
-// a single frequency). After that, each RP, NE or NH card prints its lines once, at the last
-// frequency, and XQ nothing.
+// The course of the deck's run through nec2c (Nec2Ablauf) gives the counts. The current table
+// holds a row per segment at each frequency; a PT card may turn it off.
 Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
   Schaetzung s;
   Aufwand& a = s.aufwand;
@@ -402,56 +375,31 @@ Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
     a.segmente += segmente;
     if (segmente > 0) typMerken(s.drahtkarten, modell.karten[i].typ);
   }
-  // A PT card may turn the current table off.
-  const double stromzeilen = hatTyp(modell, {"PT"}) ? 0 : a.segmente;
-  double offen = 0;    // the frequencies of the last FR card not yet computed, or 0
-  double nahfeld = 0;  // the near-field points asked for at each of them
-  bool gerechnet = false;
-  const auto schleife = [&](double richtungen) {
-    a.frequenzen += offen;
-    a.ausgabeBytes +=
-        offen * (bytesJeFrequenz + (stromzeilen + richtungen + nahfeld) * bytesJeZeile);
-    a.ausgabeSegmente += offen * stromzeilen * bytesJeZeile;
-    a.ausgabeRichtungen += offen * richtungen * bytesJeZeile;
-    a.ausgabeFeldpunkte += offen * nahfeld * bytesJeZeile;
-    offen = 0;
-    nahfeld = 0;
-    gerechnet = true;
-  };
-  const auto einmal = [&](double zeilen, double Aufwand::*teil) {
-    if (!gerechnet) return;
-    a.ausgabeBytes += zeilen * bytesJeZeile;
-    a.*teil += zeilen * bytesJeZeile;
-  };
-  for (std::size_t i = 0; i < modell.karten.size(); ++i) {
-    const std::string& typ = modell.karten[i].typ;
-    if (typ == "EN") break;
-    if (typ == "FR") {
-      offen = frequenzzahl(k[i]);
-      nahfeld = 0;
-    } else if (typ == "RP") {
-      const double richtungen = richtungenVon(k[i]);
-      a.richtungen += richtungen;
-      if (offen > 0)
-        schleife(richtungen);
-      else
-        einmal(richtungen, &Aufwand::ausgabeRichtungen);
-    } else if (typ == "NE" || typ == "NH") {
-      const double punkte = feldpunkteVon(k[i]);
+  // nec2c reads no card after the end card.
+  std::vector<Nec2Ablauf::Kartenzeile> karten;
+  for (std::size_t i = 0; i < modell.karten.size() && modell.karten[i].typ != "EN"; ++i) {
+    const Karte& karte = modell.karten[i];
+    if (!imDeck(karte)) continue;
+    const Nec2Ablauf::Kartenzeile zeile{karte.typ, k[i].ganz};
+    if (karte.typ == "RP") {
+      a.richtungen += Nec2Ablauf::richtungen(zeile);
+    } else if (karte.typ == "NE" || karte.typ == "NH") {
+      const double punkte = Nec2Ablauf::feldpunkte(zeile);
       a.feldpunkte += punkte;
-      if (punkte > 0) typMerken(s.feldkarten, typ);
-      // At a single frequency every NE and NH card prints its points; over several, only the
-      // last one before the computation.
-      if (offen > 0)
-        nahfeld = offen == 1 ? nahfeld + punkte : punkte;
-      else
-        einmal(punkte, &Aufwand::ausgabeFeldpunkte);
-    } else if (typ == "XQ" && offen > 0) {
-      schleife(0);
+      if (punkte > 0) typMerken(s.feldkarten, karte.typ);
     }
+    karten.push_back(zeile);
   }
-  // Without RP or XQ the deck writer ends the deck with "XQ 0".
-  if (offen > 0 && !hatTyp(modell, {"RP", "XQ"})) schleife(0);
+  // Without RP or XQ the deck writer puts "XQ 0" before the end card.
+  if (!hatTyp(modell, {"RP", "XQ"})) karten.push_back({"XQ", {0.0}});
+  const Nec2Ablauf::Ablauf ablauf = Nec2Ablauf::ablauf(karten);
+  a.frequenzen = ablauf.frequenzen;
+  const double stromzeilen = ablauf.stromAuswahl ? 0 : a.segmente;
+  a.ausgabeSegmente = a.frequenzen * stromzeilen * bytesJeZeile;
+  a.ausgabeRichtungen = ablauf.diagrammZeilen() * bytesJeZeile;
+  a.ausgabeFeldpunkte = ablauf.nahfeldZeilen() * bytesJeZeile;
+  a.ausgabeBytes = a.frequenzen * bytesJeFrequenz + a.ausgabeSegmente + a.ausgabeRichtungen +
+                   a.ausgabeFeldpunkte;
   a.matrixBytes = 16 * a.segmente * a.segmente;
   a.sekunden = a.frequenzen * faktorisierung(a.segmente);
   return s;
@@ -539,6 +487,34 @@ std::optional<std::string> aufwandPruefen(const Schaetzung& s, const Lauf& lauf)
   return "Zu viel Rechenzeit: " + anzahl(a.frequenzen) + " Frequenzen bei " + anzahl(a.segmente) +
          " Segmenten brauchen geschätzt mindestens " + dauer(a.sekunden) + grenze +
          weniger({lauf.frequenzen, segmente});
+}
+
+// Sizes for a person: KiB below a MiB, so that a small folder's figures do not all read 0.1 MiB.
+std::string groesse(double bytes) {
+  if (bytes < 1024.0 * 1024.0) return formatiert("%.0f KiB", std::ceil(bytes / 1024));
+  return speicher(bytes);
+}
+
+// Whether the run fits into the temporary folder beside the job's other runs at that time. The
+// folder may be a small memory file system (tmpfs) or lie under a quota; nec2c does not check its
+// writes, so a folder that fills up while it runs leaves an output cut anywhere.
+std::optional<std::string> platzPruefen(const Aufwand& a, const Lauf& lauf) {
+  const Prozess::TemporaererOrdner ordner = Prozess::temporaererOrdner();
+  const auto platz = Prozess::platz(ordner.pfad);
+  // A folder that cannot be looked at is the runner's to report.
+  if (!platz) return std::nullopt;
+  const double block = std::max(static_cast<double>(platz->block), 1.0);
+  const auto laeufe = static_cast<double>(std::max<std::size_t>(lauf.gleichzeitig, 1));
+  double bedarf = laeufe * platzBedarf(a, block);
+  for (const Aufwand& anderer : lauf.daneben) bedarf += platzBedarf(anderer, block);
+  const auto frei = static_cast<double>(platz->frei);
+  if (bedarf <= frei) return std::nullopt;
+  const bool mehrere = laeufe > 1 || !lauf.daneben.empty();
+  return formatiert(
+      "Kein Platz im temporären Ordner „%s“: %s dort geschätzt mindestens %s, frei "
+      "sind %s. %s",
+      ordner.pfad.c_str(), mehrere ? "die gleichzeitigen Läufe brauchen" : "der Lauf braucht",
+      groesse(bedarf).c_str(), groesse(frei).c_str(), Prozess::platzRat);
 }
 
 // ---- kernel messages -------------------------------------------------------------------------
@@ -755,13 +731,19 @@ std::optional<std::string> vorpruefen(const Modell& modell, const Lauf& lauf) {
   if (auto meldung = draehtePruefen(modell, k, draehte)) return meldung;
   if (auto meldung = quellenPruefen(modell, k, draehte)) return meldung;
   if (auto meldung = frequenzenPruefen(modell, k)) return meldung;
-  return aufwandPruefen(schaetzen(modell, k), lauf);
+  const Schaetzung schaetzung = schaetzen(modell, k);
+  if (auto meldung = aufwandPruefen(schaetzung, lauf)) return meldung;
+  return platzPruefen(schaetzung.aufwand, lauf);
 }
 
 std::optional<std::string> vorpruefen(const Modell& modell, const Rechenkern& kern) {
   Lauf lauf;
   lauf.zeitlimit = kern.zeitlimit();
   return vorpruefen(modell, lauf);
+}
+
+double platzBedarf(const Aufwand& aufwand, double block) {
+  return block + std::ceil(aufwand.ausgabeBytes / block) * block;
 }
 
 std::optional<Aufwand> aufwand(const Modell& modell, const Variablentabelle& ueberschreiben) {

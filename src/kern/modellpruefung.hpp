@@ -74,15 +74,26 @@ struct Lauf {
   double zeitlimit = Prozess::standardZeitlimit;
   // What sets the number of frequencies of the run, for the advice of a refusal.
   std::string frequenzen = "Frequenzen in FR";
+  // The runs of the same job that write into the temporary folder at the same time: as many runs
+  // of this deck in all (the optimiser's trial points), and the estimates of other decks (the
+  // other chunks of a sweep).
+  std::size_t gleichzeitig = 1;
+  std::vector<Aufwand> daneben;
 };
+
+// Bytes a run of this estimate takes in the temporary folder at least: its deck and its output,
+// each in whole blocks of `block` bytes.
+double platzBedarf(const Aufwand& aufwand, double block);
 
 // No value when the model may go to a kernel, else one German sentence naming the first problem
 // found: variables, missing wires, GE, EX or FR, cards out of order, a field whose value is no
 // finite number (with the card, the field and the variable behind it), unusable wires, sources
-// on missing segments, frequencies not above 0, and last a run beyond its limits (the segments
-// of one frequency beyond the time limit, the output beyond the file limit of the run, which a
+// on missing segments, frequencies not above 0, then a run beyond its limits (the segments of
+// one frequency beyond the time limit, the output beyond the file limit of the run, which a
 // lower `ulimit -f` lowers, all frequencies beyond the time limit), with the estimate and the
-// counts that drive it. Every formula is evaluated once. Never throws.
+// counts that drive it, and last a run whose deck and output, beside the job's other runs at
+// the time, do not fit into the free room of the temporary folder (TMPDIR, else /tmp), naming
+// the folder and both sizes. Every formula is evaluated once. Never throws.
 std::optional<std::string> vorpruefen(const Modell& modell, const Lauf& lauf = {});
 // The same for a run of `kern` on the document as it stands: under the kernel's own time limit.
 std::optional<std::string> vorpruefen(const Modell& modell, const Rechenkern& kern);

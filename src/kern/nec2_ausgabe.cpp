@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kern/nec2_ablauf.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith::NEC2Ausgabe {
@@ -184,6 +185,10 @@ bool enthaeltAusserhalb(std::string_view text, std::string_view wort,
     suche = b->ende;
   }
 }
+
+// nec2c's banner, and its closing line, which it prints last of all ("TOTAL RUN TIME: 40 msec").
+constexpr std::string_view nec2cKopf = "NUMERICAL ELECTROMAGNETICS CODE (nec2c)";
+constexpr std::string_view nec2cSchluss = "TOTAL RUN TIME";
 
 // Line feeds only: CR LF and lone CR become LF.
 std::string zeilenendenVereinheitlicht(std::string_view text) {
@@ -353,6 +358,7 @@ class Leser {
     boden_ = enthaeltAusserhalb(text, "GROUND PLANE SPECIFIED", kommentare_) ||
              enthaeltAusserhalb(text, "FINITE GROUND", kommentare_) ||
              enthaeltAusserhalb(text, "PERFECT GROUND", kommentare_);
+    nec2c_ = enthaeltAusserhalb(text, nec2cKopf, kommentare_);
   }
 
   NECErgebnis lesen() {
@@ -363,7 +369,89 @@ class Leser {
     return std::move(ergebnis_);
   }
 
+  // What the read result lacks of what the deck asks (`soll`), because the text ends too early;
+  // none for a whole output, and none for one without any frequency, which is no result at all
+  // and taken as such by every caller. Only the end of a text can be missing: the table begun
+  // last counts when nothing but its cut line follows it, the feed of the last frequency, the
+  // number of frequencies, and last nec2c's closing line.
+  std::optional<std::string> fehlendes(const Nec2Ablauf::Ablauf& soll,
+                                       const NECErgebnis& ergebnis) const {
+    if (ergebnis.frequenzen.empty()) return std::nullopt;
+    std::vector<std::string> teile;
+    if (auto tabelle = tabelleFehlt(soll)) teile.push_back(std::move(*tabelle));
+    const auto& frequenzen = ergebnis.frequenzen;
+    if (soll.spannungsquelle && frequenzen.back().quellen.empty())
+      teile.push_back(bei(frequenzen.back().mhz) + " fehlen die Werte der Speisung (EX)");
+    const auto geliefert = static_cast<double>(frequenzen.size());
+    if (geliefert < soll.frequenzen) {
+      teile.push_back(formatiert("es fehlen %.0f der %.0f Frequenzen (FR)",
+                                 soll.frequenzen - geliefert, soll.frequenzen));
+    }
+    if (teile.empty() && nec2c_ && !schlussGelesen_) {
+      teile.push_back("das Ende der Ausgabe von nec2c fehlt (sie bricht " +
+                      bei(frequenzen.back().mhz) + " ab)");
+    }
+    if (teile.empty()) return std::nullopt;
+    std::string text = teile.front();
+    for (std::size_t i = 1; i < teile.size(); ++i) text += "; " + teile[i];
+    return text;
+  }
+
  private:
+  // The kinds of table, in the order of `begonnen_`.
+  enum class Tabellenart { segmente, quellen, stroeme, nahfeld, diagramm };
+
+  // The table begun last: which of its kind it is (from 0), the rows taken, the frequency it
+  // belongs to, and whether the text ends with it.
+  struct Tabellenstand {
+    Tabellenart art = Tabellenart::segmente;
+    std::size_t nummer = 0;
+    std::size_t zeilen = 0;
+    std::optional<double> mhz;
+    bool bisZumEnde = false;
+  };
+
+  static std::string bei(double mhz) { return formatiert("bei %.6g MHz", mhz); }
+
+  // A table that the text ends with, holding fewer rows than the deck asks of it: a row per
+  // segment of the segmentation table in a current table (unless a PT card chooses them), a row
+  // per direction or point of its card in a pattern or near-field table.
+  std::optional<std::string> tabelleFehlt(const Nec2Ablauf::Ablauf& soll) const {
+    if (!letzteTabelle_ || !letzteTabelle_->bisZumEnde) return std::nullopt;
+    const Tabellenstand& t = *letzteTabelle_;
+    std::optional<double> zeilen;
+    const char* format = nullptr;
+    switch (t.art) {
+      case Tabellenart::stroeme:
+        if (!soll.stromAuswahl && !segmenttabelle_.empty())
+          zeilen = static_cast<double>(segmenttabelle_.size());
+        format = "%s fehlen die Ströme von %.0f der %.0f Segmente";
+        break;
+      case Tabellenart::diagramm:
+        zeilen = Nec2Ablauf::zeilenDerTabelle(soll.diagramme, t.nummer);
+        format = "%s fehlen %.0f der %.0f Richtungen des Diagramms (RP)";
+        break;
+      case Tabellenart::nahfeld:
+        zeilen = Nec2Ablauf::zeilenDerTabelle(soll.nahfelder, t.nummer);
+        format = "%s fehlen %.0f der %.0f Nahfeldpunkte (NE/NH)";
+        break;
+      case Tabellenart::segmente:
+      case Tabellenart::quellen:
+        break;
+    }
+    const auto gelesen = static_cast<double>(t.zeilen);
+    if (!zeilen || gelesen >= *zeilen) return std::nullopt;
+    const std::string wo = t.mhz ? bei(*t.mhz) : std::string("zuletzt");
+    return formatiert(format, wo.c_str(), *zeilen - gelesen, *zeilen);
+  }
+
+  // Whether the text holds no more than the line at `pos` (a line cut short) and blank lines.
+  bool nurNochEineZeile(std::size_t pos) const {
+    const std::size_t umbruch = text_.find('\n', pos);
+    return umbruch == std::string_view::npos ||
+           text_.find_first_not_of(" \t\n", umbruch) == std::string_view::npos;
+  }
+
   std::string_view zeileAb(std::size_t pos) const {
     const std::size_t ende = text_.find('\n', pos);
     return text_.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
@@ -386,21 +474,25 @@ class Leser {
     if (const std::size_t ende = kommentarEnde(pos); ende != pos) return ende;
     const std::string_view zeile = zeileAb(pos);
     if (enthaelt(zeile, "SEGMENTATION DATA")) {
-      return tabelleLesen(pos, 12, 12, [this](const Zeilenzahlen& z) { segmentationszeile(z); });
+      return tabelleLesen(Tabellenart::segmente, pos, 12, 12,
+                          [this](const Zeilenzahlen& z) { segmentationszeile(z); });
     }
     if (istFrequenzzeile(zeile)) frequenzOeffnen(zuordnung_.zu(frequenzDerZeile(zeile)));
     if (enthaelt(zeile, "ANTENNA INPUT PARAMETERS")) {
       laufteil(Laufteil::quellen);
-      return tabelleLesen(pos, 9, 12, [this](const Zeilenzahlen& z) { quellenzeile(z); });
+      return tabelleLesen(Tabellenart::quellen, pos, 9, 12,
+                          [this](const Zeilenzahlen& z) { quellenzeile(z); });
     }
     if (enthaelt(zeile, "CURRENTS AND LOCATION")) {
       laufteil(Laufteil::stroeme);
-      return tabelleLesen(pos, 10, 10, [this](const Zeilenzahlen& z) { stromzeile(z); });
+      return tabelleLesen(Tabellenart::stroeme, pos, 10, 10,
+                          [this](const Zeilenzahlen& z) { stromzeile(z); });
     }
     if (enthaelt(zeile, "NEAR ELECTRIC FIELDS") || enthaelt(zeile, "NEAR MAGNETIC FIELDS")) {
       const bool elektrisch = enthaelt(zeile, "ELECTRIC");
       return tabelleLesen(
-          pos, 9, 9, [this, elektrisch](const Zeilenzahlen& z) { nahfeldzeile(z, elektrisch); });
+          Tabellenart::nahfeld, pos, 9, 9,
+          [this, elektrisch](const Zeilenzahlen& z) { nahfeldzeile(z, elektrisch); });
     }
     if (enthaelt(zeile, "ANTENNA ENVIRONMENT")) {
       umgebungLesen(naechsteZeile(pos, zeile));
@@ -415,11 +507,13 @@ class Leser {
       if (enthaelt(zeile, "EFFICIENCY")) offen_->wirkungsgrad = wertDerZeile(zeile);
     }
     if (enthaelt(zeile, "RADIATION PATTERNS")) {
-      return tabelleLesen(pos, 5, 5, [this](const Zeilenzahlen& z) { diagrammzeile(z); });
+      return tabelleLesen(Tabellenart::diagramm, pos, 5, 5,
+                          [this](const Zeilenzahlen& z) { diagrammzeile(z); });
     }
     if (enthaelt(zeile, "ERROR") || enthaelt(zeile, "WARNING")) {
       ergebnis_.warnungen.emplace_back(ohneRaender(zeile, " \t"));
     }
+    if (enthaelt(zeile, nec2cSchluss)) schlussGelesen_ = true;
     return naechsteZeile(pos, zeile);
   }
 
@@ -430,8 +524,21 @@ class Leser {
   // echoes the next data card ("DATA CARD No: 4 EN 0 0 0 0 0.00000E+00 ...") right after a
   // table, and that echo holds as many numbers as a row.
   template <typename Zeile>
-  std::size_t tabelleLesen(std::size_t kopf, std::size_t mindestens, std::size_t grenze,
-                           Zeile&& zeileVerarbeiten) {
+  std::size_t tabelleLesen(Tabellenart art, std::size_t kopf, std::size_t mindestens,
+                           std::size_t grenze, Zeile&& zeileVerarbeiten) {
+    Tabellenstand& stand = letzteTabelle_.emplace();
+    stand.art = art;
+    stand.nummer = begonnen_[static_cast<std::size_t>(art)]++;
+    if (offen_) stand.mhz = offen_->mhz;
+    const std::size_t ende = tabellenzeilenLesen(kopf, mindestens, grenze, stand.zeilen,
+                                                 std::forward<Zeile>(zeileVerarbeiten));
+    stand.bisZumEnde = nurNochEineZeile(ende);
+    return ende;
+  }
+
+  template <typename Zeile>
+  std::size_t tabellenzeilenLesen(std::size_t kopf, std::size_t mindestens, std::size_t grenze,
+                                  std::size_t& zeilen, Zeile&& zeileVerarbeiten) {
     std::size_t pos = naechsteZeile(kopf);
     while (pos < text_.size()) {
       pos = kommentarEnde(pos);
@@ -447,6 +554,7 @@ class Leser {
       const Zeilenzahlen z = zahlenBis(zeile, grenze);
       if (z.anzahl < mindestens) break;
       zeileVerarbeiten(z);
+      ++zeilen;
       pos = naechsteZeile(pos, zeile);
     }
     return pos;
@@ -602,39 +710,34 @@ class Leser {
   std::vector<Laufteil> gelesen_;  // parts of the open frequency's current run
   std::unordered_map<int, Segment> segmenttabelle_;
   NECErgebnis ergebnis_;
+  std::optional<Tabellenstand> letzteTabelle_;
+  std::array<std::size_t, 5> begonnen_{};  // tables begun, by kind
+  bool nec2c_ = false;                     // the text is nec2c's, by its banner
+  bool schlussGelesen_ = false;            // nec2c's closing line came
 };
 
 }  // namespace
 
 NECErgebnis lesen(std::string_view text) { return lesen(text, {}); }
 
-NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert) {
-  if (text.find('\r') == std::string_view::npos) return Leser(text, angefordert).lesen();
+namespace {
+
+// Reads with a Leser on the text with its line ends made uniform, copied only when it has CRs.
+template <typename Lesen>
+auto mitZeilenfeeds(std::string_view text, Lesen&& lesen) {
+  if (text.find('\r') == std::string_view::npos) return lesen(text);
   const std::string einheitlich = zeilenendenVereinheitlicht(text);
-  return Leser(einheitlich, angefordert).lesen();
+  return lesen(std::string_view(einheitlich));
 }
 
-std::vector<double> angeforderteFrequenzen(std::string_view deck) {
+std::vector<double> frequenzenDerKarten(const std::vector<Nec2Ablauf::Kartenzeile>& karten) {
   // More than any sweep asks for; a deck asking millions must not fill the memory.
   constexpr std::size_t hoechstens = 100000;
   std::vector<double> liste;
-  std::size_t pos = 0;
-  while (pos < deck.size() && liste.size() < hoechstens) {
-    const std::size_t ende = std::min(deck.find('\n', pos), deck.size());
-    const std::string_view zeile = ohneRaender(deck.substr(pos, ende - pos), " \t\r");
-    pos = ende + 1;
-    if (zeile.size() < 2) continue;
-    // Kernels read the card type from the first two characters, in either case, and the
-    // fields separated by blanks, commas or tabs.
-    const std::string typ{static_cast<char>(std::toupper(static_cast<unsigned char>(zeile[0]))),
-                          static_cast<char>(std::toupper(static_cast<unsigned char>(zeile[1])))};
-    if (typ == "EN") break;
-    if (typ != "FR") continue;
-    std::string felder(zeile.substr(2));
-    std::replace_if(
-        felder.begin(), felder.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
-    const std::vector<double> f = zahlen(felder);
-    const auto feld = [&f](std::size_t i) { return i < f.size() ? f[i] : 0.0; };
+  for (const Nec2Ablauf::Kartenzeile& karte : karten) {
+    if (liste.size() >= hoechstens || karte.typ == "EN") break;
+    if (karte.typ != "FR") continue;
+    const auto feld = [&karte](std::size_t i) { return karte.feld(i).value_or(0); };
     const bool multiplikativ = std::trunc(feld(0)) == 1;
     const double start = feld(4), schritt = feld(5);
     const double anzahl = std::trunc(feld(1));
@@ -646,6 +749,28 @@ std::vector<double> angeforderteFrequenzen(std::string_view deck) {
     }
   }
   return liste;
+}
+
+}  // namespace
+
+NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert) {
+  return mitZeilenfeeds(text, [&](std::string_view t) { return Leser(t, angefordert).lesen(); });
+}
+
+Gelesen lesenFuerDeck(std::string_view text, std::string_view deck) {
+  const auto karten = Nec2Ablauf::karten(deck);
+  const auto angefordert = frequenzenDerKarten(karten);
+  const Nec2Ablauf::Ablauf soll = Nec2Ablauf::ablauf(karten);
+  return mitZeilenfeeds(text, [&](std::string_view t) {
+    Leser leser(t, angefordert);
+    Gelesen gelesen{leser.lesen(), std::nullopt};
+    gelesen.fehlt = leser.fehlendes(soll, gelesen.ergebnis);
+    return gelesen;
+  });
+}
+
+std::vector<double> angeforderteFrequenzen(std::string_view deck) {
+  return frequenzenDerKarten(Nec2Ablauf::karten(deck));
 }
 
 std::vector<double> zahlen(std::string_view zeile) {

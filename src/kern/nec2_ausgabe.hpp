@@ -3,6 +3,8 @@
 // keywords anywhere in a line, table rows by counting the numbers on a line.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,25 @@ NECErgebnis lesen(std::string_view text);
 // frequency that agrees with a requested one to its last printed digit gets the requested
 // value. One that agrees with none stays as printed.
 NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert);
+
+// An output read for the deck that its kernel ran.
+struct Gelesen {
+  NECErgebnis ergebnis;
+  // What the output lacks of what the deck asked, because it ends too early (the kernel broke
+  // off, or its folder filled up: nec2c does not check its writes), in words that follow
+  // "Ausgabe unvollständig: " ("bei 14.175 MHz fehlen 2330 der 2701 Richtungen des Diagramms
+  // (RP)"); none for a whole output, and none for an output without any frequency, which is
+  // no result at all (every caller takes it as such). Only the end of an output can be missing:
+  // the table that
+  // it ends with holds fewer rows than asked (a current table one per segment, unless a PT card
+  // chooses them; a pattern or near-field table one per direction or point of its card), the
+  // last frequency lacks the feed's input parameters though the deck feeds a voltage source,
+  // fewer frequencies came than the deck computes, or nec2c's output lacks its closing line.
+  std::optional<std::string> fehlt;
+};
+
+// `lesen` with the frequencies of `deck`, and the output measured against the deck.
+Gelesen lesenFuerDeck(std::string_view text, std::string_view deck);
 
 // The frequencies a deck asks for, in the order a kernel computes them: the steps of each FR
 // card up to the end card, linear or (first integer field 1) multiplicative, at least one per

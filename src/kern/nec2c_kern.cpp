@@ -42,12 +42,7 @@ NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
   const std::string ausgabe = lauf.ausgabe.value_or("");
   if (Prozess::fehlgeschlagen(lauf.lauf) && ausgabe.empty())
     throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
-  NECErgebnis ergebnis = NEC2Ausgabe::lesen(ausgabe, NEC2Ausgabe::angeforderteFrequenzen(deck));
-  for (auto& warnung : Prozess::laufWarnungen(lauf, "nec2c"))
-    ergebnis.warnungen.push_back(std::move(warnung));
-  ergebnis.kern = name();
-  ergebnis.dauer = lauf.sekundenSeitBeginn();
-  return ergebnis;
+  return Prozess::ergebnisLesen(lauf, ausgabe, deck, "nec2c", name());
 }
 
 }  // namespace ferolith

@@ -225,9 +225,18 @@ Ziel Ziel::ausJson(const Json& json) {
 Optimierer::Optimierer(Modell modell, RechenkernZeiger kern, std::vector<Ziel> ziele)
     : modell_(std::move(modell)), kern_(std::move(kern)), ziele_(std::move(ziele)) {}
 
+Modellpruefung::Lauf Optimierer::lauf(const Variablentabelle& ueberschreiben) const {
+  // A batch holds the start simplex, one point per marked variable and one more.
+  const auto markiert = std::count_if(modell_.variablen.begin(), modell_.variablen.end(),
+                                      [](const Variable& v) { return v.optimieren; });
+  return {.ueberschreiben = ueberschreiben,
+          .zeitlimit = kern_->zeitlimit(),
+          .gleichzeitig = std::min(static_cast<std::size_t>(markiert) + 1, prozessorAnzahl()),
+          .daneben = {}};
+}
+
 double Optimierer::kosten(const Variablentabelle& ueberschreiben) const {
-  const Modellpruefung::Lauf lauf{.ueberschreiben = ueberschreiben,
-                                  .zeitlimit = kern_->zeitlimit()};
+  const Modellpruefung::Lauf lauf = this->lauf(ueberschreiben);
   const auto buchen = [this](long long Bilanz::*zaehler,
                              std::optional<std::string> Bilanz::*erste = nullptr,
                              const std::string& warum = {}) {
@@ -243,7 +252,7 @@ double Optimierer::kosten(const Variablentabelle& ueberschreiben) const {
       buchen(&Bilanz::abgelehnt, &Bilanz::ersteAblehnung, *k.einwand);
       return strafe;
     }
-    const NECErgebnis ergebnis = kern_->rechnen(k.deck);
+    const NECErgebnis ergebnis = ganzRechnen(*kern_, k.deck);
     if (ergebnis.frequenzen.empty()) {
       buchen(&Bilanz::ohneFrequenz, &Bilanz::ersteWarnung,
              ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front());
@@ -276,8 +285,7 @@ std::map<std::string, double> Optimierer::starten(int maxSchritte,
 
   // The document as it stands, the start point, must be computable at every target frequency:
   // a search from a point no kernel may be given would collect penalties only.
-  Modellpruefung::Lauf start;
-  start.zeitlimit = kern_->zeitlimit();
+  const Modellpruefung::Lauf start = lauf({});
   for (const double mhz : zielFrequenzen(ziele_))
     if (const auto einwand = kostenlauf(modell_, ziele_, mhz, start).einwand)
       throw KernFehler(*einwand);

@@ -16,6 +16,7 @@
 
 #include "kern/json.hpp"
 #include "kern/modell.hpp"
+#include "kern/modellpruefung.hpp"
 #include "kern/rechenkern.hpp"
 #include "kern/uuid.hpp"
 
@@ -114,9 +115,11 @@ class Optimierer {
   // one kernel run per distinct target frequency, in ascending order, one after another; 0 when
   // every target is met or there is none. Each run's deck is pre-checked with the kernel's time
   // limit first: a deck it refuses costs `strafe` and starts no kernel, and neither does a later
-  // frequency. A run without any frequency, or a total that is not finite (an SWR of infinity, a
-  // weight of 0 times infinity), costs `strafe` too. Throws the deck writer's and the kernel's
-  // errors unchanged. Safe to call from several threads at once.
+  // frequency. The pre-check counts the room in the temporary folder for as many runs at once as
+  // a parallel batch of the search holds. A run without any frequency, or a total that is not
+  // finite (an SWR of infinity, a weight of 0 times infinity), costs `strafe` too. Throws the deck
+  // writer's and the kernel's errors unchanged, and KernFehler when a kernel's output is cut.
+  // Safe to call from several threads at once.
   double kosten(const Variablentabelle& ueberschreiben) const;
 
   // The runs of all cost evaluations so far. Safe from any thread.
@@ -134,6 +137,9 @@ class Optimierer {
   std::map<std::string, double> starten(int maxSchritte, const Fortschritt& fortschritt) const;
 
  private:
+  // How the pre-check judges a trial point's run.
+  Modellpruefung::Lauf lauf(const Variablentabelle& ueberschreiben) const;
+
   Modell modell_;
   RechenkernZeiger kern_;
   std::vector<Ziel> ziele_;

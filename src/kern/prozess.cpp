@@ -26,8 +26,10 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "kern/datei.hpp"
+#include "kern/nec2_ausgabe.hpp"
 #include "kern/ordner_entfernen.hpp"
 #include "kern/prozess_waechter.hpp"
 #include "kern/rechenkern.hpp"
@@ -169,11 +171,24 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
   return {alsUtf8(std::string_view(bytes.get(), gelesen)), std::nullopt};
 }
 
+bool ohnePlatz(int fehler) { return fehler == ENOSPC || fehler == EDQUOT; }
+
+// A full temporary folder named as the cause, with what it kept from happening.
+std::string vollMeldung(int fehler, const std::string& folge) {
+  const char* kontingent =
+      fehler == EDQUOT ? " (das Kontingent des Benutzers ist aufgebraucht)" : "";
+  return formatiert("Der temporäre Ordner „%s“ ist voll%s: %s. %s",
+                    temporaererOrdner().pfad.c_str(), kontingent, folge.c_str(), platzRat);
+}
+
 // Written beside the target and renamed over it, so the program never sees half a deck. Private
 // to the user, and not waited for on the disk: it lives for one run.
 void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& text) {
   const auto fehler = Datei::atomarSchreiben(ziel, text, {.dauerhaft = false, .neueRechte = 0600});
   if (!fehler) return;
+  if (ohnePlatz(fehler->nummer))
+    throw KernFehler(vollMeldung(
+        fehler->nummer, "das Deck „" + ziel.filename().string() + "“ ließ sich nicht schreiben"));
   throw std::filesystem::filesystem_error("Datei nicht geschrieben", ziel,
                                           std::error_code(fehler->nummer, std::generic_category()));
 }
@@ -336,26 +351,50 @@ namespace {
 
 // The user's temporary folder: TMPDIR, or /tmp when it is not set. One that is missing or is no
 // folder is named in the message, with where it comes from.
-std::filesystem::path temporaererOrdner() {
-  const char* umgebung = std::getenv("TMPDIR");
-  const bool ausUmgebung = umgebung != nullptr && *umgebung != '\0';
-  const std::filesystem::path basis = ausUmgebung ? umgebung : "/tmp";
+std::filesystem::path vorhandenerTemporaererOrdner() {
+  const TemporaererOrdner ordner = temporaererOrdner();
   std::error_code fehler;
-  const auto art = std::filesystem::status(basis, fehler).type();
+  const auto art = std::filesystem::status(ordner.pfad, fehler).type();
   // Cannot be looked at (no rights on a folder above): creating the folder will say why.
   if (art == std::filesystem::file_type::none || art == std::filesystem::file_type::directory)
-    return basis;
-  const char* herkunft = ausUmgebung ? " (aus TMPDIR)" : "";
+    return ordner.pfad;
+  const char* herkunft = ordner.ausUmgebung ? " (aus TMPDIR)" : "";
   if (art == std::filesystem::file_type::not_found)
-    throw KernFehler(formatiert("Der temporäre Ordner „%s“%s fehlt", basis.c_str(), herkunft));
+    throw KernFehler(
+        formatiert("Der temporäre Ordner „%s“%s fehlt", ordner.pfad.c_str(), herkunft));
   throw KernFehler(
-      formatiert("Der temporäre Ordner „%s“%s ist kein Ordner", basis.c_str(), herkunft));
+      formatiert("Der temporäre Ordner „%s“%s ist kein Ordner", ordner.pfad.c_str(), herkunft));
+}
+
+// Whether the file system of the run's folder takes no further block from this user, when the
+// kernel has ended: a write of one block there fails for want of room or of quota. nec2c does
+// not check its writes, so a full folder leaves no other trace than an output cut anywhere. The
+// error, or 0 when the block went in (or the question could not be asked).
+int platzErschoepft(const std::filesystem::path& ordner) {
+  const auto p = platz(ordner);
+  const std::size_t block =
+      std::clamp<std::uintmax_t>(p && p->block > 0 ? p->block : 4096, 512, 65536);
+  // Unnamed where the file system allows, so that nothing of the kernel's can be in its way.
+  Deskriptor datei(::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  std::string name;
+  if (datei.fd() < 0 && !ohnePlatz(errno)) {
+    name = ".platz-" + Uuid().text();
+    datei = Deskriptor(::openat(AT_FDCWD, (ordner / name).c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  }
+  if (datei.fd() < 0) return ohnePlatz(errno) ? errno : 0;
+  const std::vector<char> nullen(block, 0);
+  int fehler = ganzSchreiben(datei.fd(), nullen.data(), nullen.size());
+  // A network file system may tell only when the file is closed.
+  if (const int beimSchliessen = datei.schliessen(); fehler == 0) fehler = beimSchliessen;
+  if (!name.empty()) ::unlink((ordner / name).c_str());
+  return ohnePlatz(fehler) ? fehler : 0;
 }
 
 }  // namespace
 
 Arbeitsordner arbeitsordner() {
-  const auto basis = temporaererOrdner();
+  const auto basis = vorhandenerTemporaererOrdner();
   std::filesystem::path pfad;
   for (int versuch = 0; versuch < namensVersuche; ++versuch) {
     pfad = basis / ("nec-" + Uuid().text().substr(0, 8));
@@ -368,6 +407,7 @@ Arbeitsordner arbeitsordner() {
     }
     if (errno != EEXIST) break;
   }
+  if (ohnePlatz(errno)) throw KernFehler(vollMeldung(errno, "kein Arbeitsordner für den Lauf"));
   throw std::filesystem::filesystem_error("Arbeitsordner nicht angelegt", pfad,
                                           std::error_code(errno, std::generic_category()));
 }
@@ -555,6 +595,9 @@ DeckLauf deckRechnen(const std::filesystem::path& programm,
                                   Ausgabe ausgabe = ausgabeLesen(ordner.pfad(), "a.out");
                                   ergebnis.ausgabe = std::move(ausgabe.text);
                                   ergebnis.ausgabeFehler = std::move(ausgabe.fehler);
+                                  if (const int voll = platzErschoepft(ordner.pfad()))
+                                    ergebnis.ordnerVoll = vollMeldung(
+                                        voll, "die Ausgabe des Laufs passte nicht ganz hinein");
                                   ergebnis.ordnerFehler = ordner.entfernen();
                                 });
   return ergebnis;
@@ -585,18 +628,34 @@ std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text) {
 bool fehlgeschlagen(const Lauf& lauf) { return lauf.status != 0 || lauf.zeitlimit; }
 
 void unbrauchbarAblehnen(const DeckLauf& lauf, const std::string& wer) {
+  if (lauf.ordnerVoll) throw KernFehler(wer + ": " + mitOrdnerFehler(lauf, *lauf.ordnerVoll));
   if (lauf.ausgabeFehler) throw KernFehler(wer + ": " + mitOrdnerFehler(lauf, *lauf.ausgabeFehler));
   if (vonSignalBeendet(lauf.lauf))
     throw KernFehler(wer + ": " + mitOrdnerFehler(lauf, meldung(lauf)));
 }
 
-std::vector<std::string> laufWarnungen(const DeckLauf& lauf, const std::string& wer) {
-  std::vector<std::string> warnungen;
+NECErgebnis ergebnisLesen(const DeckLauf& lauf, std::string_view ausgabe, std::string_view deck,
+                          const std::string& wer, const std::string& kern) {
+  NEC2Ausgabe::Gelesen gelesen = NEC2Ausgabe::lesenFuerDeck(ausgabe, deck);
+  NECErgebnis& ergebnis = gelesen.ergebnis;
+  const std::string luecke =
+      gelesen.fehlt ? "Ausgabe unvollständig: " + *gelesen.fehlt : std::string();
   // A failed run that left output is worth showing, but not without saying so.
-  if (fehlgeschlagen(lauf.lauf))
-    warnungen.push_back(wer + formatiert(" beendet mit %d: ", lauf.lauf.status) + meldung(lauf));
-  if (lauf.ordnerFehler) warnungen.push_back(*lauf.ordnerFehler);
-  return warnungen;
+  if (fehlgeschlagen(lauf.lauf)) {
+    std::string warnung = wer + formatiert(" beendet mit %d: ", lauf.lauf.status) + meldung(lauf);
+    if (gelesen.fehlt) {
+      warnung += "; " + luecke;
+      ergebnis.unvollstaendig = warnung;
+    }
+    ergebnis.warnungen.push_back(std::move(warnung));
+  } else if (gelesen.fehlt) {
+    ergebnis.unvollstaendig = wer + ": " + luecke;
+    ergebnis.warnungen.push_back(*ergebnis.unvollstaendig);
+  }
+  if (lauf.ordnerFehler) ergebnis.warnungen.push_back(*lauf.ordnerFehler);
+  ergebnis.kern = kern;
+  ergebnis.dauer = lauf.sekundenSeitBeginn();
+  return std::move(gelesen.ergebnis);
 }
 
 }  // namespace ferolith::Prozess

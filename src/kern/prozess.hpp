@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kern/ergebnis.hpp"
 #include "kern/prozess_vertrag.hpp"
 
 namespace ferolith::Prozess {
@@ -48,8 +49,8 @@ class Arbeitsordner {
 
 // Creates a new, empty working folder in the temporary folder (TMPDIR, else /tmp); a name that
 // is taken is replaced by a fresh one. Throws KernFehler naming the temporary folder when it is
-// missing or is no folder, std::filesystem::filesystem_error when no folder can be created in
-// it.
+// missing, is no folder or is full, std::filesystem::filesystem_error when no folder can be
+// created in it otherwise.
 Arbeitsordner arbeitsordner();
 
 // The file is a regular file (after links) that the user may execute.
@@ -138,13 +139,17 @@ std::stop_token abbruchToken();
 // One kernel run as both kernels do it: working folder, the deck's ASCII form written as "a.nec",
 // the program run with `argumente`, then "a.out" read (a regular file of the folder only, no
 // link, below the file size bound of the run: one that reached it was stopped there and is
-// refused). The folder is gone when this returns or throws, unless its removal failed, which
-// `ordnerFehler` says.
+// refused) and the folder's room looked at. The folder is gone when this returns or throws,
+// unless its removal failed, which `ordnerFehler` says. A temporary folder too full for the
+// working folder or the deck throws KernFehler naming it.
 struct DeckLauf {
   Lauf lauf;
   std::optional<std::string> ausgabe;        // "a.out" as UTF-8; none when missing or unreadable
   std::optional<std::string> ausgabeFehler;  // why "a.out" was refused (it grew too large)
-  std::optional<std::string> ordnerFehler;   // the working folder could not be removed
+  // The temporary folder was full (or the user's quota used up) when the program ended, so its
+  // output may be cut anywhere: the message that says so.
+  std::optional<std::string> ordnerVoll;
+  std::optional<std::string> ordnerFehler;       // the working folder could not be removed
   std::chrono::steady_clock::time_point beginn;  // when the run was asked for
 
   // Seconds from `beginn` until now: the deck's preparation, the program's run and whatever
@@ -180,12 +185,18 @@ bool fehlgeschlagen(const Lauf& lauf);
 std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text);
 
 // The checks both kernels make before they take what a run wrote, `wer` ("nec2c", the kernel's
-// name) in front of the message: an output refused as too large, and a run that broke off
-// (`vonSignalBeendet`), throw KernFehler; the last good result stays.
+// name) in front of the message: a temporary folder that was full when the program ended, an
+// output refused as too large, and a run that broke off (`vonSignalBeendet`), throw KernFehler;
+// the last good result stays.
 void unbrauchbarAblehnen(const DeckLauf& lauf, const std::string& wer);
 
-// The warnings a kernel adds to the result of a run it takes: "<wer> beendet mit <status>: " and
-// `meldung` for a failed run, then the message of a working folder left behind.
-std::vector<std::string> laufWarnungen(const DeckLauf& lauf, const std::string& wer);
+// What a kernel makes of a run it takes: `ausgabe` read for the `deck` it ran, with `kern` and
+// `dauer` (`sekundenSeitBeginn`), and the warnings of the run after the reader's: for a failed
+// run "<wer> beendet mit <status>: " and `meldung`; for an output that lacks part of what its
+// deck asked "Ausgabe unvollständig: " and what is missing, behind the failure or as
+// "<wer>: Ausgabe unvollständig: …", the same text in `unvollstaendig`; then the message of a
+// working folder left behind.
+NECErgebnis ergebnisLesen(const DeckLauf& lauf, std::string_view ausgabe, std::string_view deck,
+                          const std::string& wer, const std::string& kern);
 
 }  // namespace ferolith::Prozess

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 namespace ferolith::Prozess {
 
@@ -32,6 +37,38 @@ inline std::size_t dateiGrenze() {
     return ausgabeGrenze;
   return static_cast<std::size_t>(std::min<rlim_t>(grenze.rlim_cur, ausgabeGrenze));
 }
+
+// The folder in which kernel runs make their working folders: TMPDIR when it is set, else /tmp.
+// Their deck and everything their kernel writes lands there.
+struct TemporaererOrdner {
+  std::filesystem::path pfad;
+  bool ausUmgebung = false;  // named by TMPDIR
+};
+
+inline TemporaererOrdner temporaererOrdner() {
+  const char* umgebung = std::getenv("TMPDIR");
+  if (umgebung != nullptr && *umgebung != '\0') return {umgebung, true};
+  return {"/tmp", false};
+}
+
+// What the file system of a folder still takes: the bytes an ordinary user may write there, and
+// the block that every file takes at least and grows by. A quota is not seen here.
+struct Platz {
+  std::uintmax_t frei = 0;
+  std::uintmax_t block = 0;
+};
+
+// No value when the file system cannot be asked (the folder is missing).
+inline std::optional<Platz> platz(const std::filesystem::path& ordner) {
+  struct statvfs angaben {};
+  if (::statvfs(ordner.c_str(), &angaben) != 0) return std::nullopt;
+  const std::uintmax_t block = angaben.f_frsize > 0 ? angaben.f_frsize : angaben.f_bsize;
+  return Platz{static_cast<std::uintmax_t>(angaben.f_bavail) * block, block};
+}
+
+// What the messages about a full temporary folder advise.
+inline constexpr const char* platzRat =
+    "Platz schaffen oder TMPDIR auf einen Ordner auf einem größeren Datenträger setzen.";
 
 // How the runner and the watcher talk. The watcher is started as
 //   ferolith-waechter <folder> <program> [<argument> ...]

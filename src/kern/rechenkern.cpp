@@ -1,5 +1,5 @@
-// The ASCII form of deck texts. nec2c and the other kernels read plain ASCII; documents carry
-// umlauts in comments and "λ" in formulas and notes.
+// The ASCII form of deck texts (nec2c and the other kernels read plain ASCII; documents carry
+// umlauts in comments and "λ" in formulas and notes), and the kernel runs of the analyses.
 #include "kern/rechenkern.hpp"
 
 #include <unicode/translit.h>
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+
+#include "kern/ergebnis.hpp"
 
 namespace ferolith {
 
@@ -76,6 +78,12 @@ std::string ascii(const std::string& text) {
     asciiAnhaengen(rest.substr(0, ende), ergebnis);
     rest.remove_prefix(ende);
   }
+  return ergebnis;
+}
+
+NECErgebnis ganzRechnen(const Rechenkern& kern, const std::string& deck) {
+  NECErgebnis ergebnis = kern.rechnen(deck);
+  if (ergebnis.unvollstaendig) throw KernFehler(*ergebnis.unvollstaendig);
   return ergebnis;
 }
 

@@ -77,6 +77,11 @@ class Rechenkern {
 
 using RechenkernZeiger = std::shared_ptr<const Rechenkern>;
 
+// `kern.rechnen(deck)` for the analyses (sweep, optimiser, field map, quality test, self-test,
+// cross-check), which take whole outputs only: a result whose output is cut
+// (`NECErgebnis::unvollstaendig`) is a failed run, KernFehler with that message.
+NECErgebnis ganzRechnen(const Rechenkern& kern, const std::string& deck);
+
 // The ASCII form of a deck for programs that read plain ASCII: "λ" becomes "lambda", other
 // scripts are transliterated to Latin, diacritics are removed ("ä" -> "a", "é" -> "e"), and what
 // is still not ASCII is dropped (emoji, "ß"). Tabs and line ends stay.

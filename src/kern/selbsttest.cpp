@@ -4,6 +4,7 @@
 
 #include "kern/ergebnis.hpp"
 #include "kern/guetetest.hpp"
+#include "kern/modellpruefung.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith::Selbsttest {
@@ -29,11 +30,14 @@ constexpr const char* dipolMitNahfeld =
 
 constexpr const char* keinWert = "–";  // U+2013
 
-// The first frequency of a run, or none when the run failed or computed nothing. The kernel's
-// error is of no interest here: the rows that need the run show that it gave no value.
+// The first frequency of a run, or none when the run failed, was cut short or computed nothing.
+// The kernel's error is of no interest here: the rows that need the run show that it gave no
+// value. A deck that the pre-check refuses for this kernel (no room for its output in the
+// temporary folder) is not run at all.
 std::optional<FrequenzErgebnis> lauf(const Rechenkern& kern, const char* deck) {
   try {
-    NECErgebnis ergebnis = kern.rechnen(deck);
+    if (Modellpruefung::vorpruefen(Modell::lesen(deck, "Selbsttest"), kern)) return std::nullopt;
+    NECErgebnis ergebnis = ganzRechnen(kern, deck);
     if (ergebnis.frequenzen.empty()) return std::nullopt;
     return std::move(ergebnis.frequenzen.front());
   } catch (...) {

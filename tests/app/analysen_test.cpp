@@ -305,6 +305,46 @@ class AnalysenTest : public QObject {
     QVERIFY(!app->rechnetGerade());
   }
 
+  // A kernel that leaves out the last 300 bytes of nec2c's whole output and exits 0: every run of
+  // a sweep, an optimisation or a field map is a failed run. The job ends with the message that
+  // the output is incomplete and stores nothing of it: the old sweep stays.
+  void abgeschnitteneAusgabeBeendetJedeAnalyse() {
+    test::TestOrdner ordner;
+    const auto kern = test::zaehlenderKern(
+        ordner, Prozess::standardZeitlimit,
+        FEROLITH_NEC2C
+        " -i \"$1\" -o ganz.out\nhead -c $(( $(wc -c < ganz.out) - 300 )) ganz.out "
+        "> \"$2\"");
+    auto app = mitKern(kern);
+    const auto unvollstaendig = [&app] {
+      return app->fehler().value_or(QString()).contains(
+          QStringLiteral(": Ausgabe unvollständig: "));
+    };
+    Frequenzpunkt alt;
+    alt.mhz = 7.1;
+    app->setGang({alt});
+    app->frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->gangLaeuft(), warteMs);
+    QVERIFY2(unvollstaendig(), qPrintable(app->fehler().value_or(QString())));
+    QCOMPARE(app->gang(), std::vector<Frequenzpunkt>{alt});
+
+    app->setFehler(std::nullopt);
+    app->setModell(draht());
+    app->optimieren();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->optimierer(), warteMs);
+    QVERIFY2(unvollstaendig(), qPrintable(app->fehler().value_or(QString())));
+    QVERIFY(app->optVerlauf().empty());  // the start simplex already failed
+
+    app->setFehler(std::nullopt);
+    app->setErgebnis(ergebnisMitSegmenten());
+    app->feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->feldLaeuft(), warteMs);
+    QVERIFY2(unvollstaendig(), qPrintable(app->fehler().value_or(QString())));
+    QVERIFY(!app->feld());
+    QVERIFY(test::starts(ordner) > 0);
+    QVERIFY(ordner.reste().empty());
+  }
+
   // nec2c hangs on 0 MHz over a Sommerfeld ground: a sweep touching such a frequency is refused
   // before any run, with the compute's message.
   void gangOhnePositiveFrequenzWirdAbgelehnt_data() {

@@ -272,6 +272,18 @@ class ErgebnisDetailsTest : public QObject {
     QCOMPARE(test::textFarbe(kind(&details, "details.guete.klasse")), farbe(Farbe::gelb));
   }
 
+  // A quality test that gave no figure says why, until the next result clears the reason.
+  void gueteOhneWertSagtWarum() {
+    AppModell app;
+    ErgebnisDetails details(app);
+    app.setErgebnis(ergebnis({test::frequenz(14.1, {50, 0}, 5)}));
+    app.setGueteGrund(QStringLiteral("Kern: Ausgabe unvollständig: das Ende fehlt"));
+    QCOMPARE(test::text(&details, "details.guete.fehlt"),
+             "nicht berechnet: Kern: Ausgabe unvollständig: das Ende fehlt");
+    app.setGueteGrund(std::nullopt);
+    QCOMPARE(test::text(&details, "details.guete.fehlt"), "nicht berechnet");
+  }
+
   // Thousands of sources, comment lines and findings: the feeds are one table holding every
   // source, the comment and the findings show their first entries and how many more there are,
   // a comment line megabytes long shows its beginning, and a keystroke in a card rebuilds none.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "../kern/ausgabe_schnitt.hpp"
+#include "../kern/nec2c_lauf.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/externer_kern.hpp"
 #include "kern/guetetest.hpp"
@@ -24,6 +26,8 @@ using namespace ferolith;
 using test::mitKern;
 using test::SteuerKern;
 using test::Tor;
+
+Q_DECLARE_METATYPE(test::Schnitt)
 
 namespace {
 
@@ -656,6 +660,75 @@ class RechnenTest : public QObject {
     QCOMPARE(app.ergebnis()->frequenzen[1].impedanz, f.impedanz);
     QVERIFY(std::abs(*app.guete() - 1) < 0.05);
     QVERIFY(ordner.reste().empty());
+  }
+
+  // A kernel that writes only the start of nec2c's whole output of the Yagi at three
+  // frequencies and exits 0 (as one does whose folder fills up): the result shows with the word
+  // "unvollständig" and what is missing in the message line, and nothing vouches for it, neither
+  // the cross-check nor the quality test.
+  void abgeschnitteneAusgabeIstNieGanz_data() {
+    QTest::addColumn<test::Schnitt>("schnitt");
+    QTest::addColumn<QString>("fehlt");
+    QTest::newRow("nach der Frequenzüberschrift")
+        << test::Schnitt{"", "FREQUENCY :", 1, 0, 0, ""}
+        << QStringLiteral(
+               "bei 14 MHz fehlen die Werte der Speisung (EX); es fehlen 2 der 3 "
+               "Frequenzen (FR)");
+    QTest::newRow("in den Strömen")
+        << test::Schnitt{"", "CURRENTS AND LOCATION", 2, 13, 30, ""}
+        << QStringLiteral(
+               "bei 14.1 MHz fehlen die Ströme von 50 der 63 Segmente; es fehlen 1 der "
+               "3 Frequenzen (FR)");
+    QTest::newRow("im Diagramm")
+        << test::Schnitt{"", "RADIATION PATTERNS", 3, 400, 0, ""}
+        << QStringLiteral("bei 14.2 MHz fehlen 987 der 1387 Richtungen des Diagramms (RP)");
+  }
+  void abgeschnitteneAusgabeIstNieGanz() {
+    QFETCH(test::Schnitt, schnitt);
+    QFETCH(QString, fehlt);
+    test::TestOrdner ordner;
+    const Modell modell = yagiDreiFrequenzen();
+    const auto teil = ordner.wurzel() / "teil.out";
+    std::ofstream(teil, std::ios::binary)
+        << test::geschnitten(test::nec2cRechnen(ascii(modell.deck())).text, schnitt);
+    const auto programm = ordner.skript("kerne/kurz", "cat '" + teil.string() + "' > \"$2\"\n");
+    AppModell app;
+    test::mitKern(app, test::programmKern("kurz", "Kurz", programm));
+    app.setModell(modell);
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.ergebnis());
+    QVERIFY(!app.ergebnis()->frequenzen.empty());
+    QCOMPARE(app.fehler(), QStringLiteral("Kurz: Ausgabe unvollständig: ") + fehlt);
+    QCOMPARE(app.ergebnis()->warnungen.back(), app.fehler()->toStdString());
+    QCOMPARE(app.gueteGrund(), QStringLiteral("Das Ergebnis ist unvollständig."));
+    QVERIFY(!app.guete());
+    QVERIFY(!app.gegenprobe());
+    QVERIFY(ordner.reste().empty());
+  }
+
+  // The quality test's run, cut short, leaves no figure but says why.
+  void guetetestSagtWarumKeinWert() {
+    test::TestOrdner ordner;
+    // The quality test's deck is the only one with a pattern of 72 azimuths.
+    const auto programm =
+        ordner.skript("kerne/guete-kurz", FEROLITH_NEC2C
+                      " -i \"$1\" -o ganz.out\n"
+                      "if grep -q '^RP 0 [0-9]* 72 ' \"$1\"; then head -c 20000 ganz.out > "
+                      "\"$2\"; else cp ganz.out \"$2\"; fi\n");
+    AppModell app;
+    test::mitKern(app, test::programmKern("guete-kurz", "Gütekurz", programm));
+    app.setModell(yagi());
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(!app.fehler());
+    QVERIFY(!app.guete());
+    QVERIFY(app.gueteGrund());
+    QVERIFY2(app.gueteGrund()->startsWith(QStringLiteral("Gütekurz: Ausgabe unvollständig: ")),
+             qPrintable(*app.gueteGrund()));
+    // A new result clears the reason with the figure.
+    app.setKernKennung(QStringLiteral("nec2c"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.guete());
+    QVERIFY(!app.gueteGrund());
   }
 
   // The document changed in place while a compute runs on it: the job goes on with the document

@@ -11,6 +11,7 @@
 
 #include "kern/geometrie.hpp"
 #include "kern/guetetest.hpp"
+#include "kern/nec2c_kern.hpp"
 #include "nec2c_testlauf.hpp"
 
 namespace ferolith {
@@ -260,6 +261,20 @@ TEST_P(BeispielNec2c, RechnetUndBleibtNachDemUmschreibenDieselbeAntenne) {
                                           std::string(art) == "flach"));
     EXPECT_TRUE(testlauf::gleicheImpedanzen(soll.erste.quellen, ist.erste.quellen));
   }
+}
+
+TEST_P(BeispielNec2c, GanzeAusgabeOhneWortUeberFehlendes) {
+  // The example's run and its quality test's run, as the window computes them, are whole: no
+  // false word of a cut output, no full folder.
+  const Modell modell = Beispiele::alle()[GetParam()].modell();
+  const NECErgebnis e = Nec2cKern().rechnen(modell.deck());
+  ASSERT_FALSE(e.frequenzen.empty());
+  EXPECT_EQ(e.unvollstaendig, std::nullopt);
+  EXPECT_TRUE(e.warnungen.empty()) << e.warnungen.front();
+  const FrequenzErgebnis& letzte = e.frequenzen.back();
+  const NECErgebnis guete =
+      ganzRechnen(Nec2cKern(), Guetetest::deck(modell, letzte.mhz, letzte.segmente));
+  EXPECT_TRUE(Guetetest::mittlererGewinn(guete.frequenzen.at(0).diagramm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Alle, BeispielNec2c, ::testing::Range<std::size_t>(0, 14),

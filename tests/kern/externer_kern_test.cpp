@@ -10,10 +10,12 @@
 #include <functional>
 #include <sstream>
 
+#include "ausgabe_schnitt.hpp"
 #include "kern/ergebnis.hpp"
 #include "kern/geometrie.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kernskripte.hpp"
+#include "nec2c_lauf.hpp"
 
 namespace ferolith {
 namespace {
@@ -197,6 +199,9 @@ TEST_F(ExternerKernTest, FeldkartenEinzelnGerechnetUndZusammengefuehrt) {
     EXPECT_EQ(f.diagramm.size(), 5u);
   }
   EXPECT_EQ(e.kern, "Testkern");
+  // Each run is whole for the deck it got, though that deck has no execute card.
+  EXPECT_EQ(e.unvollstaendig, std::nullopt);
+  EXPECT_THAT(e.warnungen, IsEmpty());
   EXPECT_THAT(reste(), IsEmpty());
 }
 
@@ -281,6 +286,7 @@ TEST_F(ExternerKernTest, FehlstatusMitAusgabeGibtErgebnisUndWarnung) {
     EXPECT_EQ(e.frequenzen, referenz.frequenzen);
     ASSERT_FALSE(e.warnungen.empty());
     EXPECT_EQ(e.warnungen.back(), fall.warnung);
+    EXPECT_EQ(e.unvollstaendig, std::nullopt);  // it wrote everything
   }
   EXPECT_THAT(reste(), IsEmpty());
 }
@@ -380,6 +386,62 @@ TEST_F(ExternerKernTest, ZeitlimitNachTeilausgabeWirdGemeldet) {
   ASSERT_FALSE(e.warnungen.empty());
   EXPECT_EQ(e.warnungen.back(), "Testkern beendet mit 9: Zeitlimit 3 s überschritten");
   EXPECT_THAT(prozesseImTmp(), IsEmpty());
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+// A kernel that writes only the first `bytes` of nec2c's whole output and exits 0, as one does
+// whose folder fills up; with `haengen` it then hangs until its time limit.
+std::string kurzerKern(std::size_t bytes, bool haengen = false) {
+  return std::string(haengen ? "trap '' TERM\n" : "") + nec2c + " -i a.nec -o ganz.out\nhead -c " +
+         std::to_string(bytes) + " ganz.out > a.out\n" +
+         (haengen ? "while :; do sleep 1; done\n" : "");
+}
+
+TEST_F(ExternerKernTest, AbgeschnitteneAusgabeIstNieGanz) {
+  // The result says that it is incomplete and what is missing, in its last warning; the
+  // analyses take it as a failed run.
+  const std::string ganz = test::nec2cRechnen(feldDeck).text;
+  const struct {
+    test::Schnitt schnitt;
+    std::string fehlt;
+  } faelle[] = {
+      {{"nach der Frequenzüberschrift", "FREQUENCY :", 1, 0, 0, ""},
+       "bei 14 MHz fehlen die Werte der Speisung (EX); es fehlen 1 der 2 Frequenzen (FR)"},
+      {{"in den Strömen", "CURRENTS AND LOCATION", 1, 10, 5, ""},
+       "bei 14 MHz fehlen die Ströme von 11 der 21 Segmente; es fehlen 1 der 2 Frequenzen (FR)"},
+      {{"im Diagramm", "RADIATION PATTERNS", 2, 2, 0, ""},
+       "bei 14.2 MHz fehlen 3 der 5 Richtungen des Diagramms (RP)"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.schnitt.name);
+    const auto bytes = test::geschnitten(ganz, fall.schnitt).size();
+    const ExternerKern k = kern(skript("kurz", kurzerKern(bytes)), {});
+    const NECErgebnis e = k.rechnen(feldDeck);
+    ASSERT_FALSE(e.frequenzen.empty());
+    EXPECT_EQ(e.unvollstaendig, "Testkern: Ausgabe unvollständig: " + fall.fehlt);
+    EXPECT_EQ(e.warnungen.back(), e.unvollstaendig);
+    try {
+      ganzRechnen(k, feldDeck);
+      ADD_FAILURE() << "kein Fehler";
+    } catch (const KernFehler& fehler) {
+      EXPECT_EQ(fehler.what(), "Testkern: Ausgabe unvollständig: " + fall.fehlt);
+    }
+  }
+  EXPECT_EQ(ganzRechnen(kern(skript("ganz", kurzerKern(ganz.size())), {}), feldDeck).frequenzen,
+            Nec2cKern().rechnen(feldDeck).frequenzen);
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ExternerKernTest, ZeitlimitNachAbgeschnittenerAusgabeSagtWasFehlt) {
+  const std::string ganz = test::nec2cRechnen(feldDeck).text;
+  const auto bytes = test::geschnitten(ganz, {"", "CURRENTS AND LOCATION", 1, 10, 5, ""}).size();
+  const NECErgebnis e =
+      kern(skript("teil", kurzerKern(bytes, true)), {}, false, false, false, 3).rechnen(feldDeck);
+  ASSERT_FALSE(e.warnungen.empty());
+  EXPECT_EQ(e.warnungen.back(),
+            "Testkern beendet mit 9: Zeitlimit 3 s überschritten; Ausgabe unvollständig: bei 14 "
+            "MHz fehlen die Ströme von 11 der 21 Segmente; es fehlen 1 der 2 Frequenzen (FR)");
+  EXPECT_EQ(e.unvollstaendig, e.warnungen.back());
   EXPECT_THAT(reste(), IsEmpty());
 }
 

@@ -9,12 +9,15 @@
 #include <limits>
 #include <string>
 
+#include "ausgabe_schnitt.hpp"
 #include "nec2c_lauf.hpp"
 
 namespace ferolith {
 namespace {
 
+using test::geschnitten;
 using test::nec2cRechnen;
+using test::Schnitt;
 using ::testing::ElementsAre;
 
 // A vertical half-wave dipole for 20 m in free space: 10.56 m of 1 mm wire in 21 segments,
@@ -722,6 +725,114 @@ TEST(NEC2Ausgabe, BeginntMitZahl) {
     SCOPED_TRACE(fall.zeile);
     EXPECT_EQ(NEC2Ausgabe::beginntMitZahl(fall.zeile), fall.zahl);
   }
+}
+
+// ---- whole and cut outputs ----------------------------------------------------------------------
+
+TEST(NEC2AusgabeNec2c, GanzeAusgabenSindGanzAbgeschnitteneSagenWasFehlt) {
+  // A Yagi over real ground at three frequencies, with a near field and the pattern; a dipole
+  // whose currents a PT card leaves out; a dipole with two feeds and two patterns.
+  const std::string yagi =
+      "CM Yagi\nCE\nGW 1 11 0 -5.3 10 0 5.3 10 0.005\nGW 2 11 -2 -5.5 10 -2 5.5 10 0.005\n"
+      "GW 3 11 2 -5 10 2 5 10 0.005\nGE 1\nGN 2 0 0 0 13 0.005\nEX 0 1 6 0 1 0\n"
+      "FR 0 3 0 0 14 0.1\nNE 0 2 2 1 0 0 2 1 1 0\nRP 0 10 37 1000 0 0 10 10\nEN\n";
+  const std::string ohneStroeme = dipolDeck(
+      "CM Ohne Stroeme\n", "PT -1 0 0 0\nFR 0 2 0 0 14.0 0.2\nRP 0 19 37 1000 0 0 10 10\n");
+  const std::string auswahl =
+      dipolDeck("CM Auswahl\n", "PT 0 1 5 15\nFR 0 1 0 0 14.2 0\nRP 0 5 5 1000 0 0 10 10\n");
+  const std::string zweiMal =
+      dipolDeck("CM Zwei Speisungen\n",
+                "EX 0 1 5 0 0.5 0\nFR 0 1 0 0 14.2 0\nRP 0 3 3 1000 0 0 30 30\n"
+                "RP 0 19 1 1000 0 0 10 0\n");
+  const struct {
+    const char* name;
+    std::string deck;
+    std::vector<Schnitt> schnitte;
+  } decks[] = {
+      {"Yagi über Boden",
+       yagi,
+       {{"im Kopf", "SEGMENTATION DATA", 1, 12, 30, ""},
+        {"nach der Frequenzüberschrift", "FREQUENCY :", 1, 0, 0,
+         "bei 14 MHz fehlen die Werte der Speisung (EX); es fehlen 2 der 3 Frequenzen (FR)"},
+        {"in den Strömen", "CURRENTS AND LOCATION", 1, 11, 40,
+         "bei 14 MHz fehlen die Ströme von 22 der 33 Segmente; es fehlen 2 der 3 Frequenzen (FR)"},
+        {"im Nahfeld", "NEAR ELECTRIC FIELDS", 2, 3, 0,
+         "bei 14.1 MHz fehlen 1 der 4 Nahfeldpunkte (NE/NH); es fehlen 1 der 3 Frequenzen (FR)"},
+        {"im Diagramm", "RADIATION PATTERNS", 3, 101, 7,
+         "bei 14.2 MHz fehlen 269 der 370 Richtungen des Diagramms (RP)"},
+        {"zwischen Frequenzen", "- FREQUENCY -", 2, -1, 0, "es fehlen 2 der 3 Frequenzen (FR)"},
+        {"vor der Schlusszeile", "TOTAL RUN TIME", 1, -1, 0,
+         "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)"}}},
+      {"PT -1: keine Ströme",
+       ohneStroeme,
+       {{"im Diagramm", "RADIATION PATTERNS", 1, 300, 0,
+         "bei 14 MHz fehlen 403 der 703 Richtungen des Diagramms (RP); es fehlen 1 der 2 "
+         "Frequenzen (FR)"},
+        {"vor dem zweiten Diagramm", "RADIATION PATTERNS", 2, -1, 0,
+         "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)"}}},
+      {"PT wählt Ströme aus",
+       auswahl,
+       {{"in den Strömen", "CURRENTS AND LOCATION", 1, 3, 0,
+         "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)"}}},
+      {"Zwei Speisungen, zwei Diagramme",
+       zweiMal,
+       {{"im ersten Diagramm", "RADIATION PATTERNS", 1, 5, 0,
+         "bei 14.2 MHz fehlen 4 der 9 Richtungen des Diagramms (RP)"},
+        {"im zweiten Diagramm", "RADIATION PATTERNS", 2, 6, 3,
+         "bei 14.2 MHz fehlen 13 der 19 Richtungen des Diagramms (RP)"}}},
+  };
+  for (const auto& d : decks) {
+    SCOPED_TRACE(d.name);
+    const auto lauf = nec2cRechnen(d.deck);
+    ASSERT_EQ(lauf.status, 0) << lauf.text;
+    const NEC2Ausgabe::Gelesen ganz = NEC2Ausgabe::lesenFuerDeck(lauf.text, d.deck);
+    EXPECT_EQ(ganz.fehlt, std::nullopt);
+    EXPECT_FALSE(ganz.ergebnis.frequenzen.empty());
+    EXPECT_EQ(ganz.ergebnis,
+              NEC2Ausgabe::lesen(lauf.text, NEC2Ausgabe::angeforderteFrequenzen(d.deck)));
+    for (const Schnitt& s : d.schnitte) {
+      SCOPED_TRACE(s.name);
+      const NEC2Ausgabe::Gelesen teil =
+          NEC2Ausgabe::lesenFuerDeck(geschnitten(lauf.text, s), d.deck);
+      if (s.fehlt.empty()) {
+        EXPECT_TRUE(teil.ergebnis.frequenzen.empty());
+        EXPECT_EQ(teil.fehlt, std::nullopt);
+      } else {
+        EXPECT_EQ(teil.fehlt.value_or("ganz"), s.fehlt);
+      }
+    }
+  }
+}
+
+TEST(NEC2AusgabeNec2c, AndererKernDarfMitEinerGanzenTabelleEnden) {
+  // A kernel that imitates nec2c's tables but not its banner and closing line, and stops after
+  // its last pattern row: whole. The same output cut within that table is not.
+  const std::string deck =
+      dipolDeck("CM Fremd\n", "FR 0 2 0 0 14.0 0.2\nRP 0 19 37 1000 0 0 10 10\n");
+  auto text = nec2cRechnen(deck).text;
+  text.replace(text.find("(nec2c)"), 7, "(Fremd)");
+  text.erase(text.find("  DATA CARD No:", text.rfind("RADIATION PATTERNS")));
+  EXPECT_EQ(NEC2Ausgabe::lesenFuerDeck(text, deck).fehlt, std::nullopt);
+  EXPECT_EQ(NEC2Ausgabe::lesenFuerDeck(text + "\n\n", deck).fehlt, std::nullopt);
+  const std::string teil = geschnitten(text, {"", "RADIATION PATTERNS", 2, 700, 12, ""});
+  EXPECT_EQ(NEC2Ausgabe::lesenFuerDeck(teil, deck).fehlt,
+            "bei 14.2 MHz fehlen 3 der 703 Richtungen des Diagramms (RP)");
+  // Which directions such a kernel prints is its own choice: a table that more text follows
+  // is whole, however many rows it holds. Only the end of an output can be cut.
+  std::string luecke = text + "\n  ENDE DER BERECHNUNG\n";
+  const std::size_t erste = geschnitten(luecke, {"", "RADIATION PATTERNS", 2, 10, 0, ""}).size();
+  luecke.erase(erste,
+               geschnitten(luecke, {"", "RADIATION PATTERNS", 2, 100, 0, ""}).size() - erste);
+  const NEC2Ausgabe::Gelesen gelesen = NEC2Ausgabe::lesenFuerDeck(luecke, deck);
+  EXPECT_EQ(gelesen.fehlt, std::nullopt);
+  EXPECT_EQ(gelesen.ergebnis.frequenzen.back().diagramm.size(), 703u - 90u);
+  // Without its closing line nec2c's own text is cut, wherever it ends.
+  const std::string echt = nec2cRechnen(deck).text;
+  EXPECT_EQ(
+      NEC2Ausgabe::lesenFuerDeck(
+          echt.substr(0, echt.find("  DATA CARD No:", echt.rfind("RADIATION PATTERNS"))), deck)
+          .fehlt,
+      "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)");
 }
 
 }  // namespace

@@ -105,10 +105,17 @@ TEST(Selbsttest, IdealerKernBestehtAlleZeilen) {
 }
 
 TEST(Selbsttest, KernOhneErgebnisGibtStricheOhneUrteil) {
-  // Failing by an exception and by returning nothing look the same in the table.
+  // Failing by an exception, by returning nothing and by a cut output look the same in the
+  // table.
   const TestKern wirft([](const std::string&) -> NECErgebnis { throw KernFehler("kaputt"); });
   const TestKern leer([](const std::string&) { return NECErgebnis{}; });
-  for (const TestKern* kern : {&wirft, &leer}) {
+  // A cut output is a failed run too, whatever of it came back.
+  const TestKern abgeschnitten([](const std::string& deck) {
+    NECErgebnis e = Nec2cKern().rechnen(deck);
+    e.unvollstaendig = "Testkern: Ausgabe unvollständig: das Ende der Ausgabe von nec2c fehlt";
+    return e;
+  });
+  for (const TestKern* kern : {&wirft, &leer, &abgeschnitten}) {
     const auto zeilen = Selbsttest::laufen(*kern);
     ASSERT_EQ(zeilen.size(), 8u);
     const char* soll[] = {"0.4935", "1.76", "2.15", "77.90", "1.000", "1.000", "3.01", "–"};

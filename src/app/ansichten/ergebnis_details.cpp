@@ -381,7 +381,8 @@ ErgebnisDetails::ErgebnisDetails(AppModell& app, QWidget* parent)
 
   for (auto signal : {&AppModell::ergebnisGeaendert, &AppModell::frequenzIndexGeaendert,
                       &AppModell::gegenprobeGeaendert, &AppModell::gueteGeaendert,
-                      &AppModell::gueteLaeuftGeaendert, &AppModell::befundeGeaendert}) {
+                      &AppModell::gueteLaeuftGeaendert, &AppModell::gueteGrundGeaendert,
+                      &AppModell::befundeGeaendert}) {
     connect(&app_, signal, this, &ErgebnisDetails::neuAufbauen);
   }
   // Of the document only the comment shows here: a keystroke in a card changes nothing.
@@ -504,7 +505,10 @@ void ErgebnisDetails::guete() {
   } else if (app_.gueteLaeuft()) {
     block->addWidget(benannt(new Arbeitsanzeige, "details.guete.laeuft"));
   } else {
-    block->addWidget(hinweisText("nicht berechnet", Textstil::klein, "details.guete.fehlt"));
+    // Why there is no figure, when the test ran and failed.
+    const QString grund = app_.gueteGrund() ? QStringLiteral(": ") + *app_.gueteGrund() : QString();
+    block->addWidget(hinweisText(QStringLiteral("nicht berechnet") + grund, Textstil::klein,
+                                 "details.guete.fehlt"));
   }
   block->addWidget(hinweisText(
       "Verlustlos gerechnet (freier Raum oder idealer Boden) muss 1 herauskommen (0 dB). "

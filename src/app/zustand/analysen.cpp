@@ -187,7 +187,7 @@ void AppModell::feldRechnen() {
       const std::string deck = feldmodell.deck();
       if (const auto meldung = Modellpruefung::vorpruefen(feldmodell, *kern))
         throw KernFehler(*meldung);
-      ergebnis = kern->rechnen(deck);
+      ergebnis = ganzRechnen(*kern, deck);
     } catch (const Prozess::Abgebrochen&) {
       throw;  // a newer map or the quit ended it: nothing to report
     } catch (const std::exception& e) {

@@ -196,6 +196,9 @@ void AppModell::setGuete(const std::optional<double>& guete) {
 void AppModell::setGueteLaeuft(bool laeuft) {
   setzen(this, gueteLaeuft_, laeuft, &AppModell::gueteLaeuftGeaendert);
 }
+void AppModell::setGueteGrund(const std::optional<QString>& grund) {
+  setzen(this, gueteGrund_, grund, &AppModell::gueteGrundGeaendert);
+}
 void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
   immerMelden(this, selbsttest_, zeilen, &AppModell::selbsttestGeaendert);
 }

@@ -129,6 +129,9 @@ class AppModell : public QObject {
   const std::vector<Befund>& befunde() const { return befunde_; }
   const std::optional<double>& guete() const { return guete_; }
   bool gueteLaeuft() const { return gueteLaeuft_; }
+  // Why the quality test of the result gave no figure (its run failed, was refused or cut short,
+  // its pattern was no closed grid); cleared with `guete`.
+  const std::optional<QString>& gueteGrund() const { return gueteGrund_; }
 
   const std::vector<Selbsttest::Zeile>& selbsttest() const { return selbsttest_; }
   bool selbsttestLaeuft() const { return selbsttestLaeuft_; }
@@ -168,6 +171,7 @@ class AppModell : public QObject {
   void setBefunde(const std::vector<Befund>& befunde);
   void setGuete(const std::optional<double>& guete);
   void setGueteLaeuft(bool laeuft);
+  void setGueteGrund(const std::optional<QString>& grund);
   void setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen);
   void setSelbsttestLaeuft(bool laeuft);
   void setFeld(const std::optional<FeldErgebnis>& feld);
@@ -237,6 +241,7 @@ class AppModell : public QObject {
   void befundeGeaendert();
   void gueteGeaendert();
   void gueteLaeuftGeaendert();
+  void gueteGrundGeaendert();
   void selbsttestGeaendert();
   void selbsttestLaeuftGeaendert();
   void zeigeSelbsttestGeaendert();
@@ -315,6 +320,7 @@ class AppModell : public QObject {
   std::vector<Befund> befunde_;
   std::optional<double> guete_;
   bool gueteLaeuft_ = false;
+  std::optional<QString> gueteGrund_;
   std::vector<Selbsttest::Zeile> selbsttest_;
   bool selbsttestLaeuft_ = false;
   bool zeigeSelbsttest_ = false;

@@ -7,8 +7,10 @@
 #include "kern/guetetest.hpp"
 #include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "kern/prozess.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
+#include "zustand/dateien.hpp"
 
 namespace ferolith {
 
@@ -35,7 +37,7 @@ void ersatzgeometrieEinsetzen(NECErgebnis& ergebnis, const Rechenkern& nec2cKern
                               const std::string& deck) {
   NECErgebnis nec2c;
   try {
-    nec2c = nec2cKern.rechnen(deck);
+    nec2c = ganzRechnen(nec2cKern, deck);
   } catch (...) {
     return;
   }
@@ -65,16 +67,51 @@ std::vector<Befund> befundeVon(const NECErgebnis& ergebnis) {
   return befunde;
 }
 
+// Why a kernel run gave no frequency: the German reading of the kernel's first warning.
+std::string ohneFrequenz(const NECErgebnis& ergebnis) {
+  return Modellpruefung::necMeldung(ergebnis.warnungen.empty() ? "keine Ausgabe"
+                                                               : ergebnis.warnungen.front());
+}
+
 // The message of a result: without a frequency the German reading of the kernel's first
-// warning; with figures that are no numbers, that the kernel delivered none usable; else none.
+// warning; for a cut output that it is incomplete and what is missing; with figures that are no
+// numbers, that the kernel delivered none usable; else none.
 std::optional<QString> meldungVon(const NECErgebnis& ergebnis) {
-  if (!ergebnis.frequenzen.empty()) {
-    const auto keineZahlen = Modellpruefung::zahlenPruefen(ergebnis);
-    return keineZahlen ? std::optional(QString::fromStdString(*keineZahlen)) : std::nullopt;
+  if (ergebnis.frequenzen.empty()) return QString::fromStdString(ohneFrequenz(ergebnis));
+  if (ergebnis.unvollstaendig) return QString::fromStdString(*ergebnis.unvollstaendig);
+  const auto keineZahlen = Modellpruefung::zahlenPruefen(ergebnis);
+  return keineZahlen ? std::optional(QString::fromStdString(*keineZahlen)) : std::nullopt;
+}
+
+// The quality test's figure, or why there is none. Throws Prozess::Abgebrochen when its job
+// was stopped.
+struct Guete {
+  std::optional<double> wert;
+  std::optional<std::string> grund;
+};
+
+Guete gueteTesten(const Modell& modell, const Rechenkern& kern, double mhz,
+                  const std::vector<Segment>& segmente) {
+  try {
+    // The loss-free copy has a deck of its own (one frequency, the whole sphere), which the
+    // pre-check judges before its run.
+    const Modell verlustfrei = Guetetest::modell(modell, mhz, segmente);
+    const std::string deck = verlustfrei.deck();
+    if (auto einwand = Modellpruefung::vorpruefen(verlustfrei, kern)) return {{}, einwand};
+    const NECErgebnis probe = ganzRechnen(kern, deck);
+    if (probe.frequenzen.empty()) return {{}, ohneFrequenz(probe)};
+    // Gains that are no numbers would average to a figure that looks real.
+    if (auto keineZahlen = Modellpruefung::zahlenPruefen(probe)) return {{}, keineZahlen};
+    if (const auto wert = Guetetest::mittlererGewinn(probe.frequenzen.front().diagramm))
+      return {wert, {}};
+    return {{},
+            "Das Richtungsdiagramm des Kerns überdeckt die Kugel nicht als geschlossenes "
+            "Raster."};
+  } catch (const Prozess::Abgebrochen&) {
+    throw;
+  } catch (const std::exception& fehler) {
+    return {{}, fehlerMeldung(fehler).toStdString()};
   }
-  const std::string warnung =
-      ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front();
-  return QString::fromStdString(Modellpruefung::necMeldung(warnung));
 }
 
 // nec2c's figures at each frequency; the one shown is picked when they arrive.
@@ -103,6 +140,7 @@ RechenkernZeiger AppModell::kernWaehlen() const {
 void AppModell::gueteVerwerfen() {
   auftraege_->ersetzen(Auftraege::Art::guete);
   setGuete(std::nullopt);
+  setGueteGrund(std::nullopt);
 }
 
 void AppModell::modellAbgelehnt(const QString& meldung) {
@@ -136,7 +174,11 @@ void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
   if (!ergebnis.frequenzen.empty()) {
     const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
     setBefunde(befunde);
-    gueteRechnen(modell, kern, letzte.mhz, letzte.segmente);
+    // The segments of a cut output would misjudge the loss-free copy's ground.
+    if (ergebnis.unvollstaendig)
+      setGueteGrund(QStringLiteral("Das Ergebnis ist unvollständig."));
+    else
+      gueteRechnen(modell, kern, letzte.mhz, letzte.segmente);
   }
   setGegenprobe(std::nullopt);
 }
@@ -166,15 +208,17 @@ std::function<void(Auftrag&)> AppModell::rechenArbeit() const {
     const Nec2cKern nec2c;
     const bool fuerNec2c = !istNec2c && !Modellpruefung::vorpruefen(*modell, nec2c);
     if (fuerNec2c && ohneSegmente(ergebnis)) ersatzgeometrieEinsetzen(ergebnis, nec2c, deck);
+    // A cut output has nothing a cross-check could confirm: the message line says it is cut.
+    const bool gegenprobe = fuerNec2c && !ergebnis.unvollstaendig;
 
     auftrag.anwenden([=, meldung = meldungVon(ergebnis), befunde = befundeVon(ergebnis),
                       ergebnis = std::move(ergebnis)](AppModell& app) {
       app.ergebnisSpeichern(ergebnis, meldung, befunde, modell, kern, fehlerStand);
     });
-    if (!fuerNec2c || auftrag.abgebrochen()) return;
+    if (!gegenprobe || auftrag.abgebrochen()) return;
     std::vector<Gegenprobe> proben;
     try {
-      proben = gegenprobenVon(nec2c.rechnen(deck));
+      proben = gegenprobenVon(ganzRechnen(nec2c, deck));
     } catch (...) {
       return;  // the cross-check stays absent
     }
@@ -198,18 +242,13 @@ void AppModell::gueteRechnen(const std::shared_ptr<const Modell>& modell,
                              const std::vector<Segment>& segmente) {
   gueteVerwerfen();
   auftraege_->starten(Auftraege::Art::guete, [=](Auftrag& auftrag) {
-    // Failures leave `guete` absent without a message: the machinery reports none for this kind.
-    // The loss-free copy has a deck of its own (one frequency, the whole sphere), which the
-    // pre-check judges before its run; one it refuses leaves the figure absent the same way.
-    const Modell verlustfrei = Guetetest::modell(*modell, mhz, segmente);
-    const std::string deck = verlustfrei.deck();
-    if (Modellpruefung::vorpruefen(verlustfrei, *kern)) return;
-    const NECErgebnis probe = kern->rechnen(deck);
-    // Gains that are no numbers would average to a figure that looks real.
-    if (auftrag.abgebrochen() || probe.frequenzen.empty() || Modellpruefung::zahlenPruefen(probe))
-      return;
-    const auto guete = Guetetest::mittlererGewinn(probe.frequenzen.front().diagramm);
-    auftrag.anwenden([guete](AppModell& app) { app.setGuete(guete); });
+    // A failure leaves `guete` absent, and its reason goes to `gueteGrund`, not to `fehler`: the
+    // result it belongs to stands.
+    const Guete guete = gueteTesten(*modell, *kern, mhz, segmente);
+    auftrag.anwenden([guete](AppModell& app) {
+      app.setGuete(guete.wert);
+      if (guete.grund) app.setGueteGrund(QString::fromStdString(*guete.grund));
+    });
   });
 }
 

@@ -1,0 +1,79 @@
+// The compute in a temporary folder too small for its run, as users meet it (/tmp as a tmpfs of
+// limited size): refused before any kernel starts when the estimate does not fit, and the full
+// folder named as the cause when it fills up while the kernel runs, with nothing of the cut
+// output shown. The test process mounts its small file systems in a mount namespace of its own.
+#include <QTest>
+#include <optional>
+#include <string>
+
+#include "../kern/kleiner_ordner.hpp"
+#include "kern/beispiele.hpp"
+#include "testkerne.hpp"
+#include "zustand/app_modell.hpp"
+
+using namespace ferolith;
+
+namespace {
+
+constexpr int geduld = 60000;
+
+// Before any thread starts: a process with threads cannot leave its mount namespace.
+const std::optional<std::string> mountFehler = test::eigenerMountRaum();
+
+// Computes the Yagi with `kern` and waits for the end of the compute and its quality test.
+void yagiRechnen(AppModell& app, const RechenkernZeiger& kern) {
+  test::mitKern(app, kern);
+  app.setModell(Beispiele::yagi());
+  app.rechnen(false);
+  QTRY_VERIFY_WITH_TIMEOUT(app.fehler() && !app.rechnetGerade() && !app.gueteLaeuft(), geduld);
+}
+
+}  // namespace
+
+class PlatzTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY2(!mountFehler, mountFehler.value_or("").c_str()); }
+
+  void ohnePlatzStartetKeinKern() {
+    test::TestOrdner ordner;
+    const auto kern = test::zaehlenderKern(ordner);
+    const test::KleinerOrdner klein(64 * 1024);
+    qputenv("TMPDIR", QByteArray::fromStdString(klein.pfad().string()));
+    AppModell app;
+    yagiRechnen(app, kern);
+    const QString fehler = *app.fehler();
+    QVERIFY2(fehler.startsWith(QStringLiteral("Kein Platz im temporären Ordner „%1“: ")
+                                   .arg(QString::fromStdString(klein.pfad().string()))),
+             qPrintable(fehler));
+    QVERIFY(fehler.contains(QStringLiteral("frei sind 64 KiB")));
+    QCOMPARE(test::starts(ordner), 0);
+    QVERIFY(!app.ergebnis());
+  }
+
+  void vollerOrdnerIstDerGrund() {
+    // The kernel fills its working folder, then runs nec2c, which then writes into a full
+    // folder without noticing.
+    test::TestOrdner ordner;
+    const auto kern =
+        test::zaehlenderKern(ordner, Prozess::standardZeitlimit,
+                             "dd if=/dev/zero of=fuellung bs=4096 2>/dev/null\nexec " FEROLITH_NEC2C
+                             " -i \"$1\" -o \"$2\"");
+    const test::KleinerOrdner klein(1024 * 1024);
+    qputenv("TMPDIR", QByteArray::fromStdString(klein.pfad().string()));
+    AppModell app;
+    yagiRechnen(app, kern);
+    QCOMPARE(app.fehler(),
+             QStringLiteral("Zählt: Der temporäre Ordner „%1“ ist voll: die Ausgabe des Laufs "
+                            "passte nicht ganz hinein. %2")
+                 .arg(QString::fromStdString(klein.pfad().string()),
+                      QString::fromUtf8(Prozess::platzRat)));
+    QCOMPARE(test::starts(ordner), 1);
+    QVERIFY(!app.ergebnis());
+    QVERIFY(std::filesystem::is_empty(klein.pfad()));
+  }
+};
+
+QTEST_MAIN(PlatzTest)
+#include "platz_test.moc"
