@@ -347,6 +347,19 @@ bool istAbschnittsbeginn(std::string_view zeile) {
   return istFrequenzzeile(zeile) || istGestrichelterTitel(zeile);
 }
 
+// The kinds of table a reader counts, in the order of its count by kind.
+enum class Tabellenart { segmente, quellen, stroeme, nahfeld, diagramm };
+
+// The table begun last: which of its kind it is (from 0), the rows taken, the frequency it
+// belongs to, and whether the text ends with it.
+struct Tabellenstand {
+  Tabellenart art = Tabellenart::segmente;
+  std::size_t nummer = 0;
+  std::size_t zeilen = 0;
+  std::optional<double> mhz;
+  bool bisZumEnde = false;
+};
+
 class Leser {
  public:
   Leser(std::string_view text, const std::vector<double>& angefordert)
@@ -398,19 +411,6 @@ class Leser {
   }
 
  private:
-  // The kinds of table, in the order of `begonnen_`.
-  enum class Tabellenart { segmente, quellen, stroeme, nahfeld, diagramm };
-
-  // The table begun last: which of its kind it is (from 0), the rows taken, the frequency it
-  // belongs to, and whether the text ends with it.
-  struct Tabellenstand {
-    Tabellenart art = Tabellenart::segmente;
-    std::size_t nummer = 0;
-    std::size_t zeilen = 0;
-    std::optional<double> mhz;
-    bool bisZumEnde = false;
-  };
-
   static std::string bei(double mhz) { return formatiert("bei %.6g MHz", mhz); }
 
   // A table that the text ends with, holding fewer rows than the deck asks of it: a row per

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace ferolith::test {
 
@@ -54,8 +55,19 @@ inline bool teiltMounts(const std::filesystem::path& pfad) {
 // Puts the process into a mount namespace of its own: as root directly, otherwise in a user
 // namespace of its own in which the user is root. Must run before the process has a second
 // thread (a static initializer): a process with threads cannot leave its mount namespace. The
-// reason when it failed, none on success.
+// process then starts its program again, so that its own file is seen from the new namespace:
+// in a chroot the old one would show it by its path outside (/proc/self/exe), and the program
+// finds nec2c and the watcher beside itself. The reason when it failed, none on success.
 inline std::optional<std::string> eigenerMountRaum() {
+  constexpr const char* merker = "FEROLITH_EIGENER_MOUNTRAUM";
+  if (std::getenv(merker) != nullptr) return std::nullopt;  // started again in it
+  std::error_code fehler;
+  const std::string programm = std::filesystem::read_symlink("/proc/self/exe", fehler).string();
+  std::ifstream aufrufDatei("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> aufruf;
+  for (std::string teil; std::getline(aufrufDatei, teil, '\0');) aufruf.push_back(teil);
+  if (fehler || aufruf.empty()) return std::string("das Programm kennt seinen Aufruf nicht");
+
   const uid_t uid = ::getuid();
   const gid_t gid = ::getgid();
   if (::unshare(CLONE_NEWNS) != 0) {
@@ -72,7 +84,12 @@ inline std::optional<std::string> eigenerMountRaum() {
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 &&
       kleiner_ordner_detail::teiltMounts(std::filesystem::temp_directory_path()))
     return std::string("der temporäre Ordner liegt auf einem geteilten Mount");
-  return std::nullopt;
+  ::setenv(merker, "1", 1);
+  std::vector<char*> argumente;
+  for (std::string& teil : aufruf) argumente.push_back(teil.data());
+  argumente.push_back(nullptr);
+  ::execv(programm.c_str(), argumente.data());
+  return std::string("Neustart im eigenen Namensraum: ") + std::strerror(errno);
 }
 
 // A tmpfs of `bytes` (whole pages) on a fresh folder below the system's temporary folder,
