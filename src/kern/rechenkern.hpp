@@ -28,6 +28,9 @@ struct NECErgebnis;  // kern/ergebnis.hpp
 //   "Die Überwachung des Laufs endete unerwartet"         the watcher of the run was killed
 //   "Der temporäre Ordner „…“ (aus TMPDIR) fehlt", "… ist kein Ordner"
 //                                                         no temporary folder for the run
+//   [wer + ": "] "Der temporäre Ordner „…“ ist voll: …"  the folder took no working folder or
+//                                                         deck, or was full when the run ended
+//   name + ": Ausgabe unvollständig: …"                   `ganzRechnen`: the output was cut
 // The platform's own errors (working folder, deck file, launch) are not wrapped: they arrive as
 // std::system_error / std::filesystem::filesystem_error.
 class KernFehler : public std::runtime_error {
@@ -64,9 +67,11 @@ class Rechenkern {
 
   // Computes a deck text (the numeric deck, or a fixed reference deck). Throws KernFehler when
   // the program fails without output or is ended by a signal that is not the time limit's (a
-  // crash, a kill), or the platform's error when the working folder, the deck file or the launch
-  // fails. A program that fails after writing output (with an exit status, or at the time limit)
-  // gives the result of that output with a warning at the end of `warnungen`.
+  // crash, a kill) or leaves the temporary folder full, or the platform's error when the working
+  // folder, the deck file or the launch fails. A program that fails after writing output (with
+  // an exit status, or at the time limit) gives the result of that output with a warning at the
+  // end of `warnungen`; an output that ends before it answered the deck is marked
+  // `NECErgebnis::unvollstaendig`.
   virtual NECErgebnis rechnen(const std::string& deck) const = 0;
 
  protected:
