@@ -724,7 +724,7 @@ namespace {
 
 // Reads with a Leser on the text with its line ends made uniform, copied only when it has CRs.
 template <typename Lesen>
-auto mitZeilenfeeds(std::string_view text, Lesen&& lesen) {
+auto mitEinheitlichenZeilenenden(std::string_view text, Lesen&& lesen) {
   if (text.find('\r') == std::string_view::npos) return lesen(text);
   const std::string einheitlich = zeilenendenVereinheitlicht(text);
   return lesen(std::string_view(einheitlich));
@@ -754,14 +754,15 @@ std::vector<double> frequenzenDerKarten(const std::vector<Nec2Ablauf::Kartenzeil
 }  // namespace
 
 NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert) {
-  return mitZeilenfeeds(text, [&](std::string_view t) { return Leser(t, angefordert).lesen(); });
+  return mitEinheitlichenZeilenenden(
+      text, [&](std::string_view t) { return Leser(t, angefordert).lesen(); });
 }
 
 Gelesen lesenFuerDeck(std::string_view text, std::string_view deck) {
   const auto karten = Nec2Ablauf::karten(deck);
   const auto angefordert = frequenzenDerKarten(karten);
   const Nec2Ablauf::Ablauf soll = Nec2Ablauf::ablauf(karten);
-  return mitZeilenfeeds(text, [&](std::string_view t) {
+  return mitEinheitlichenZeilenenden(text, [&](std::string_view t) {
     Leser leser(t, angefordert);
     Gelesen gelesen{leser.lesen(), std::nullopt};
     gelesen.fehlt = leser.fehlendes(soll, gelesen.ergebnis);
