@@ -695,6 +695,11 @@ class RechnenTest : public QObject {
     AppModell app;
     test::mitKern(app, test::programmKern("kurz", "Kurz", programm));
     app.setModell(modell);
+    // A whole result first: its quality figure must not stay with the cut one.
+    app.setKernKennung(QStringLiteral("nec2c"));
+    QVERIFY(rechnenUndWarten(app));
+    QVERIFY(app.guete());
+    app.setKernKennung(QStringLiteral("kurz"));
     QVERIFY(rechnenUndWarten(app));
     QVERIFY(app.ergebnis());
     QVERIFY(!app.ergebnis()->frequenzen.empty());

@@ -174,11 +174,14 @@ void AppModell::ergebnisSpeichern(const NECErgebnis& ergebnis,
   if (!ergebnis.frequenzen.empty()) {
     const FrequenzErgebnis& letzte = ergebnis.frequenzen.back();
     setBefunde(befunde);
-    // The segments of a cut output would misjudge the loss-free copy's ground.
-    if (ergebnis.unvollstaendig)
+    // The segments of a cut output would misjudge the loss-free copy's ground; the figure of
+    // the result before belongs to that one.
+    if (ergebnis.unvollstaendig) {
+      gueteVerwerfen();
       setGueteGrund(QStringLiteral("Das Ergebnis ist unvollständig."));
-    else
+    } else {
       gueteRechnen(modell, kern, letzte.mhz, letzte.segmente);
+    }
   }
   setGegenprobe(std::nullopt);
 }
