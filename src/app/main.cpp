@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   ferolith::dateigroessenGrenzeMelden();
   QApplication programm(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ferolith"));
+  // Task bars under Wayland and X11 match the window to the desktop entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(FEROLITH_KENNUNG));
+  QApplication::setWindowIcon(ferolith::programmSymbol());
   ferolith::dunklesAussehen();
   ferolith::deutscheTexteLaden();
 

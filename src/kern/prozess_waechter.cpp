@@ -55,10 +55,14 @@ std::filesystem::path waechterProgramm() {
   }();
   if (pfad) return *pfad;
   std::error_code fehler;
-  const auto selbst = std::filesystem::read_symlink("/proc/self/exe", fehler).parent_path();
-  throw KernFehler(formatiert(
-      "Kein Kern lässt sich starten: das Hilfsprogramm „%s“ fehlt (gesucht in %s und %s)",
-      waechterName, selbst.c_str(), (selbst.parent_path() / "share" / "ferolith").c_str()));
+  const auto orte =
+      waechterOrte(std::filesystem::read_symlink("/proc/self/exe", fehler).parent_path());
+  std::string gesucht;
+  for (std::size_t i = 0; i < orte.size(); ++i)
+    gesucht += (i == 0 ? "" : i + 1 == orte.size() ? " und " : ", ") + orte[i].string();
+  throw KernFehler(
+      formatiert("Kein Kern lässt sich starten: das Hilfsprogramm „%s“ fehlt (gesucht in %s)",
+                 waechterName, gesucht.c_str()));
 }
 
 // The watcher's command line: its folder and the program, made absolute because the watcher
@@ -196,10 +200,14 @@ std::pair<Deskriptor, Deskriptor> rohr() {
   return {Deskriptor(enden[0]), Deskriptor(enden[1])};
 }
 
+std::vector<std::filesystem::path> waechterOrte(const std::filesystem::path& programmOrdner) {
+  const auto wurzel = programmOrdner.parent_path();
+  return {programmOrdner, wurzel / "libexec" / "ferolith", wurzel / "share" / "ferolith"};
+}
+
 std::optional<std::filesystem::path> waechterFinden(const std::filesystem::path& programmOrdner) {
-  for (const auto& pfad : {programmOrdner / waechterName,
-                           programmOrdner.parent_path() / "share" / "ferolith" / waechterName}) {
-    if (ausfuehrbar(pfad)) return pfad;
+  for (const auto& ort : waechterOrte(programmOrdner)) {
+    if (ausfuehrbar(ort / waechterName)) return ort / waechterName;
   }
   return std::nullopt;
 }

@@ -22,8 +22,13 @@ namespace ferolith::Prozess {
 // The watcher program's file name.
 inline constexpr const char* waechterName = "ferolith-waechter";
 
-// Where the watcher program is, looked for as nec2c is: beside the running program, then in
-// "share/ferolith" beside the folder of the running program. None when it is in neither.
+// The folders the watcher program is looked for in, first hit wins: beside the running program
+// (the build tree), "libexec/ferolith" beside its folder (an installed tree: a helper that no
+// user starts stays off the PATH), then "share/ferolith" there.
+std::vector<std::filesystem::path> waechterOrte(const std::filesystem::path& programmOrdner);
+
+// Where the watcher program is: the first of `waechterOrte` that holds it as an executable file.
+// None when none does.
 std::optional<std::filesystem::path> waechterFinden(const std::filesystem::path& programmOrdner);
 
 // What ends a run when its watcher is gone before it reported the end (killed from outside):

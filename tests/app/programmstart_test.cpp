@@ -22,6 +22,7 @@
 
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -124,8 +125,14 @@ class ProgrammstartTest : public QObject {
                                       "--feld --animation --schnappschuss s"
                                    << QStringList();
     QTest::newRow("Unbekanntes") << "ferolith -x --beispiel quad antenne.nec"
-                                 << QStringList{"Unbekanntes Argument „-x“" + bekannt,
-                                                "Unbekanntes Argument „antenne.nec“" + bekannt};
+                                 << QStringList{"Unbekanntes Argument „-x“" + bekannt};
+    QTest::newRow("zweite Datei") << "ferolith a.nec --feld b.nec"
+                                  << QStringList{
+                                         "Zweite Datei „b.nec“ übergangen: geöffnet wird „a.nec“."};
+    QTest::newRow("Datei neben --datei")
+        << "ferolith b.nec --datei a.nec c.nec"
+        << QStringList{"Datei „b.nec“ übergangen: es gilt „--datei a.nec“.",
+                       "Datei „c.nec“ übergangen: es gilt „--datei a.nec“."};
     QTest::newRow("ohne Wert") << "ferolith --selbsttest --schnappschuss"
                                << QStringList{"„--schnappschuss“ ohne Wert übergangen."};
     QTest::newRow("zweimal") << "ferolith --kern kelvane --feld --kern arcanum"
@@ -153,6 +160,77 @@ class ProgrammstartTest : public QObject {
   void uebergangenesWirdGenannt() {
     QFETCH(QString, zeile);
     QTEST(lesen(zeile).uebergangen, "uebergangen");
+  }
+
+  // The first argument that is no option and no option's value is the deck to open.
+  void dateiAlsArgument_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QString>("dokument");
+    QTest::newRow("allein") << "ferolith antenne.nec"
+                            << "antenne.nec";
+    QTest::newRow("zwischen Optionen") << "ferolith --kern nec2c antenne.nec --feld"
+                                       << "antenne.nec";
+    QTest::newRow("erste von zweien") << "ferolith a.nec b.nec"
+                                      << "a.nec";
+    QTest::newRow("Werte sind keine Datei") << "ferolith --beispiel quad --schnappschuss s.png"
+                                            << "<kein>";
+    QTest::newRow("Wert einer Option ohne eigenen Wert") << "ferolith --datei --feld x.nec"
+                                                         << "x.nec";
+    QTest::newRow("neben --datei gilt --datei") << "ferolith b.nec --datei a.nec"
+                                                << "<kein>";
+    QTest::newRow("hinter unbekannter Option") << "ferolith --unbekannt 3"
+                                               << "3";
+  }
+  void dateiAlsArgument() {
+    QFETCH(QString, zeile);
+    QTEST(text(lesen(zeile).dokument), "dokument");
+  }
+
+  // "ferolith antenne.nec" opens as "Öffnen …" does: the document is bound to the file, and
+  // "Sichern" writes it back there without asking. "--datei" beside it counts, unbound.
+  void dateiAlsArgumentWirdGesichertWieGeoeffnet() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("dipol.nec");
+    const QString zweite = ordner.filePath("zweite.nec");
+    schreiben(pfad,
+              "cm Handgeschrieben\ngw 1 21 0 -2.5 10 0 2.5 10 0.001\nge 0\n"
+              "ex 0 1 11 0 1 0\nfr 0 1 0 0 28.5 0\nen\n");
+    schreiben(zweite, kDipolDeck);
+    AppModell app;
+    const auto dialog = test::testDialog(app);
+    const Startoptionen optionen = lesen("ferolith " + pfad + " --beispiel quad " + zweite);
+    QCOMPARE(optionen.uebergangen, QStringList{"Zweite Datei „" + zweite +
+                                               "“ übergangen: geöffnet wird „" + pfad + "“."});
+    QCOMPARE(startBehandeln(app, optionen),
+             QStringList{"„--beispiel quad“ übergangen: die Datei „" + pfad + "“ wird gerechnet."});
+    QCOMPARE(app.datei(), std::optional<QString>(pfad));
+    QCOMPARE(app.modell().name, std::string("Handgeschrieben"));
+    gerechnet(app);
+    QCOMPARE(app.aktuell()->mhz, 28.5);
+
+    Modell geaendert = app.modell();
+    geaendert.kommentar.push_back("zweite Zeile");
+    app.setModell(geaendert);
+    app.speichern(false);
+    QVERIFY(dialog->sichernVorschlaege.empty());
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readAll().toStdString(), app.modell().schreiben());
+    QVERIFY(app.modell().schreiben().find("CM zweite Zeile") != std::string::npos);
+
+    AppModell mitOption;
+    startBehandeln(mitOption, lesen("ferolith " + pfad + " --datei " + zweite));
+    QCOMPARE(mitOption.modell().name, std::string("Testdipol aus Datei"));
+    QCOMPARE(mitOption.datei(), std::nullopt);
+  }
+
+  // The window's icon: the desktop entry's pictures, built into the program.
+  void programmSymbolInDreiGroessen() {
+    const QIcon symbol = programmSymbol();
+    QCOMPARE(symbol.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+    const QImage bild = symbol.pixmap(QSize(256, 256)).toImage();
+    QCOMPARE(bild.size(), QSize(256, 256));
+    QVERIFY(bild.pixelColor(128, 128).alpha() == 255);  // drawn, not an empty picture
   }
 
   void dateiVorBeispielMitGewaehltemKern() {

@@ -139,8 +139,8 @@ TEST_F(ProzessAbsturzTest, OhneWaechterEineMeldungStattEinesLaufs) {
   EXPECT_EQ(fehlerText(),
             "Kein Kern lässt sich starten: das Hilfsprogramm „ferolith-waechter“ fehlt (gesucht "
             "in " +
-                ordner.string() + " und " + (ordner.parent_path() / "share" / "ferolith").string() +
-                ")\n");
+                ordner.string() + ", " + (ordner.parent_path() / "libexec" / "ferolith").string() +
+                " und " + (ordner.parent_path() / "share" / "ferolith").string() + ")\n");
   EXPECT_FALSE(fs::exists(spur));
   EXPECT_THAT(reste(), IsEmpty());
 }
@@ -155,6 +155,12 @@ TEST_F(ProzessAbsturzTest, WaechterAusShareFerolith) {
                 wurzel / "share" / "ferolith" / Prozess::waechterName);
   EXPECT_EQ(Prozess::waechterFinden(wurzel / "bin"),
             wurzel / "share" / "ferolith" / Prozess::waechterName);
+  // An installed tree keeps its helper programs in libexec/ferolith, which goes first.
+  fs::create_directories(wurzel / "libexec" / "ferolith");
+  fs::copy_file(helfer().parent_path() / Prozess::waechterName,
+                wurzel / "libexec" / "ferolith" / Prozess::waechterName);
+  EXPECT_EQ(Prozess::waechterFinden(wurzel / "bin"),
+            wurzel / "libexec" / "ferolith" / Prozess::waechterName);
   EXPECT_EQ(Prozess::waechterFinden(helfer().parent_path()),
             helfer().parent_path() / Prozess::waechterName);
   EXPECT_EQ(Prozess::waechterFinden(tmp()), std::nullopt);

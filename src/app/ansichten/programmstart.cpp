@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QSocketNotifier>
@@ -48,8 +49,9 @@ bool istOption(const QString& argument) {
   return false;
 }
 
-// One line for each argument of the list that has no effect, in the order of the list.
-QStringList uebergangenIn(const QStringList& argumente) {
+// One line for each argument of the list that has no effect, in the order of the list. The first
+// argument that is neither an option nor an option's value is the deck to open (`dokument`).
+QStringList uebergangenIn(const QStringList& argumente, std::optional<QString>& dokument) {
   std::map<qsizetype, QString> zeilen;
   std::vector<bool> erklaert(static_cast<std::size_t>(argumente.size()), false);
   const auto erklaeren = [&](qsizetype stelle) {
@@ -82,8 +84,19 @@ QStringList uebergangenIn(const QStringList& argumente) {
                         .arg(genannt(option + u' ' + argumente[i + 1]), gilt);
     }
   }
+  const auto datei = wertNach(argumente, QStringLiteral("--datei"));
   for (qsizetype i = 0; i < argumente.size(); ++i) {
     if (erklaert[static_cast<std::size_t>(i)]) continue;
+    if (!argumente[i].startsWith(u'-')) {
+      if (datei)
+        zeilen[i] = QStringLiteral("Datei %1 übergangen: es gilt %2.")
+                        .arg(genannt(argumente[i]), genannt(QStringLiteral("--datei ") + *datei));
+      else if (dokument)
+        zeilen[i] = QStringLiteral("Zweite Datei %1 übergangen: geöffnet wird %2.")
+                        .arg(genannt(argumente[i]), genannt(*dokument));
+      if (!dokument) dokument = argumente[i];
+      continue;
+    }
     zeilen[i] = QStringLiteral(
                     "Unbekanntes Argument %1 übergangen. Bekannt sind --kern NAME, --datei PFAD, "
                     "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.")
@@ -164,7 +177,8 @@ Startoptionen Startoptionen::lesen(const QStringList& argumente) {
   o.selbsttest = argumente.contains(QStringLiteral("--selbsttest"));
   o.feld = argumente.contains(QStringLiteral("--feld"));
   o.animation = argumente.contains(QStringLiteral("--animation"));
-  o.uebergangen = uebergangenIn(argumente);
+  o.uebergangen = uebergangenIn(argumente, o.dokument);
+  if (o.datei) o.dokument.reset();
   return o;
 }
 
@@ -174,9 +188,11 @@ QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
     app.setKernKennung(*optionen.kern);
     if (const auto grund = kernNichtDa(app, *optionen.kern)) zeilen << *grund;
   }
+  // A plain deck argument opens as "Öffnen …" does, bound to its file; "--datei" only loads.
+  const std::optional<QString> datei = optionen.datei ? optionen.datei : optionen.dokument;
   std::optional<QString> dateiFehler;
-  if (optionen.datei) dateiFehler = app.dateiLaden(*optionen.datei, false);
-  const bool dateiGeladen = optionen.datei && !dateiFehler;
+  if (datei) dateiFehler = app.dateiLaden(*datei, !optionen.datei);
+  const bool dateiGeladen = datei && !dateiFehler;
   const bool beispielGeladen =
       !dateiGeladen && optionen.beispiel && beispielLaden(app, *optionen.beispiel);
   if (!dateiGeladen && !beispielGeladen) app.rechnen(false);
@@ -186,8 +202,9 @@ QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
     zeilen << *dateiFehler + u' ' + gerechnet(app);
   }
   if (optionen.beispiel && dateiGeladen) {
-    zeilen << QStringLiteral("%1 übergangen: die Datei aus --datei wird gerechnet.")
-                  .arg(genannt(QStringLiteral("--beispiel ") + *optionen.beispiel));
+    zeilen << QStringLiteral("%1 übergangen: die Datei %2 wird gerechnet.")
+                  .arg(genannt(QStringLiteral("--beispiel ") + *optionen.beispiel),
+                       optionen.datei ? QStringLiteral("aus --datei") : genannt(*datei));
   } else if (optionen.beispiel && !beispielGeladen) {
     QStringList namen;
     for (const Beispiele::Eintrag& eintrag : Beispiele::alle())
@@ -201,6 +218,14 @@ QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
     QTimer::singleShot(kFeldVerzoegerungMs, &app, [&app] { app.feldRechnen(); });
   }
   return zeilen;
+}
+
+QIcon programmSymbol() {
+  QIcon symbol;
+  QDirIterator bilder(QStringLiteral(":/symbol"), {QStringLiteral("*.png")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+  while (bilder.hasNext()) symbol.addFile(bilder.next());
+  return symbol;
 }
 
 void startMelden(const QString& zeile) {

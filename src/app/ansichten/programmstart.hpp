@@ -2,6 +2,7 @@
 // shown, and the window snapshot that ends a run started with "--schnappschuss".
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -22,6 +23,9 @@ struct Startoptionen {
   bool selbsttest = false;               // "--selbsttest"
   bool feld = false;                     // "--feld": field map 2 s after the start
   bool animation = false;                // "--animation": current animation on from the start
+  // The first argument that is no option and no option's value: the deck opened as "Öffnen …"
+  // opens one, bound to the document; none beside a "--datei". A second one is passed over.
+  std::optional<QString> dokument;
   // What of the list has no effect, one German line each: an unknown argument, an option
   // without its value (in last place, or a later occurrence followed by an option), the value of
   // a later occurrence of an option.
@@ -35,8 +39,13 @@ struct Startoptionen {
 // is passed over with its message in `fehler`. Gives, one German line each, what of the options
 // did not take effect and what is used instead: a kernel that is unknown or not installed
 // (nec2c computes), a file that cannot be read, an example name that matches none, an example
-// passed over for the file.
+// passed over for the file. Without "--datei" the plain deck argument is loaded in its place, and
+// the document is bound to that file.
 QStringList startBehandeln(AppModell& app, const Startoptionen& optionen);
+
+// The program's icon at the sizes built into it (48, 128 and 256 pixels), the pictures of the
+// desktop entry's icon.
+QIcon programmSymbol();
 
 // Writes one line about the start to standard error: "ferolith: " + `zeile`.
 void startMelden(const QString& zeile);
