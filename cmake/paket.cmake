@@ -23,15 +23,16 @@ set(CPACK_PACKAGE_CONTACT ${FEROLITH_BETREUER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wire antenna modelling by the method of moments")
+# The extended description, below the summary; CPack indents its lines and marks the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "wire antenna modelling by the method of moments
- Ferolith describes a wire antenna as NEC-2 cards whose fields are formulas over
- named variables, runs a calculation kernel (nec2c) on it and shows impedance,
- SWR, gain, radiation pattern, currents and near field, with a frequency sweep,
- an optimiser, model checks and a kernel self-test. Its window speaks German.
- .
- The package also holds two Python extension modules for the ground-interaction
- integrals of the solver kelvane.")
+    "Ferolith describes a wire antenna as NEC-2 cards whose fields are formulas
+over named variables, runs a calculation kernel (nec2c) on it and shows
+impedance, SWR, gain, radiation pattern, currents and near field, with a
+frequency sweep, an optimiser, model checks and a kernel self-test. Its
+window speaks German.
+
+The package also holds two Python extension modules for the
+ground-interaction integrals of the solver kelvane.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
