@@ -174,7 +174,7 @@ class ProgrammstartTest : public QObject {
                                       << "a.nec";
     QTest::newRow("Werte sind keine Datei") << "ferolith --beispiel quad --schnappschuss s.png"
                                             << "<kein>";
-    QTest::newRow("Wert einer Option ohne eigenen Wert") << "ferolith --datei --feld x.nec"
+    QTest::newRow("Wert einer Option ohne eigenen Wert") << "ferolith --kern --feld x.nec"
                                                          << "x.nec";
     QTest::newRow("neben --datei gilt --datei") << "ferolith b.nec --datei a.nec"
                                                 << "<kein>";

@@ -3,12 +3,8 @@
 # other: the entry opens the MIME type that *.nec maps to, the metadata launches the entry, and
 # the icon bears the entry's ID.
 # Usage: desktop_dateien_test.sh SOURCE_DESKTOP_FOLDER MANUAL_PAGE DESKTOP_ID
-set -euo pipefail
+source "$(dirname "$0")/pruefung.sh"
 ordner=$1 handbuch=$2 kennung=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/ferolith-desktop.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fehler=0
-falsch() { echo "FEHLER: $*" >&2; fehler=1; }
 eintrag="$ordner/$kennung.desktop"
 # Only a line of one of these checkers that names an error or a warning counts; their hints and
 # notes on style do not.
@@ -53,5 +49,4 @@ for variable in TMPDIR XDG_DATA_HOME HOME; do
   grep -qE "^ *$variable( |\$)" "$tmp/man.txt" || falsch "die Handbuchseite nennt $variable nicht"
 done
 
-[ $fehler -eq 0 ] && echo "Eintrag, Metadaten, MIME-Typ und Handbuchseite ohne Beanstandung"
-exit $fehler
+ende "Eintrag, Metadaten, MIME-Typ und Handbuchseite ohne Beanstandung"

@@ -4,13 +4,9 @@
 # program starts is traced (strace): the watcher, nec2c and the deck must come from the moved
 # tree, never from the build folder. Then the desktop entry's Exec line is run as a file
 # manager runs it, with a deck in place of %f.
-# Usage: installiert_test.sh BUILD_FOLDER SOURCE_FOLDER DESKTOP_ID
-set -euo pipefail
-bau=$1 quelle=$2 kennung=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/ferolith-installiert.XXXXXX")
-trap '[ -n "${BEHALTEN:-}" ] || rm -rf "$tmp"' EXIT
-fehler=0
-falsch() { echo "FEHLER: $*" >&2; fehler=1; }
+# Usage: installiert_test.sh BUILD_FOLDER DESKTOP_ID
+source "$(dirname "$0")/pruefung.sh"
+bau=$1 kennung=$2
 
 DESTDIR="$tmp/ziel" cmake --install "$bau" --prefix /opt/ferolith >"$tmp/install.log"
 baum="$tmp/ziel/opt/ferolith"
@@ -95,5 +91,4 @@ grep -q "openat([^,]*, \"$deck\", O_RDONLY" "$spur.exec" || falsch "die Exec-Zei
 # Qt's offscreen platform says it cannot raise a window; the program's own lines begin so.
 if grep '^ferolith: ' "$tmp/stderr.exec"; then falsch "die Exec-Zeile wurde nicht ganz verstanden"; fi
 
-[ $fehler -eq 0 ] && echo "installiert, verschoben und gestartet: alles aus $anders"
-exit $fehler
+ende "installiert, verschoben und gestartet: alles aus $anders"
