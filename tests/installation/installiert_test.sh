@@ -78,6 +78,8 @@ exec_zeile=$(sed -n 's/^Exec=//p' "$anders/share/applications/$kennung.desktop")
 [ "$(echo "$exec_zeile" | grep -o '%[fFuU]' | tr -d '\n')" = "%f" ] ||
   falsch "die Exec-Zeile „$exec_zeile“ nimmt nicht genau eine Datei (%f)"
 read -r -a befehl <<<"$exec_zeile"
+# An option in front of the file would change how it opens ("--datei" leaves it unbound).
+[ ${#befehl[@]} -eq 2 ] || falsch "die Exec-Zeile „$exec_zeile“ ist nicht das Programm mit nur der Datei"
 aufruf=()
 for wort in "${befehl[@]}"; do
   if [ "$wort" = %f ]; then aufruf+=("$deck"); else aufruf+=("$wort"); fi
