@@ -151,12 +151,13 @@ class ProgrammTest : public QObject {
     };
     const std::vector<Fall> faelle = {
         {{"--beispiel", "dipol", "--schnappschuss", bild}, 0, {}},
-        {{"--gibtsnicht", "--beispiel", "dipol", "yagi.nec", "--schnappschuss", bild},
+        {{"--gibtsnicht", "--beispiel", "dipol", "yagi.nec", "zweite.nec", "--schnappschuss", bild},
          0,
          {"Unbekanntes Argument „--gibtsnicht“ übergangen. Bekannt sind --kern NAME, --datei "
           "PFAD, --beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.",
-          "Unbekanntes Argument „yagi.nec“ übergangen. Bekannt sind --kern NAME, --datei PFAD, "
-          "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD."}},
+          "Zweite Datei „zweite.nec“ übergangen: geöffnet wird „yagi.nec“.",
+          "„yagi.nec“ konnte nicht geöffnet werden: Datei oder Ordner nicht vorhanden. Es wird "
+          "„Halbwellendipol 20 m“ gerechnet."}},
         {{"--kern", "nec3", "--schnappschuss", bild},
          0,
          {"Rechenkern „nec3“ (--kern) gibt es nicht; bekannt sind nec2c, kelvane, kelvane5, "
