@@ -22,6 +22,7 @@ struct Startoptionen {
   bool selbsttest = false;               // "--selbsttest"
   bool feld = false;                     // "--feld": field map 2 s after the start
   bool animation = false;                // "--animation": current animation on from the start
+  std::optional<QString> messung;        // "--messung": Touchstone file of a measurement
   // What of the list has no effect, one German line each: an unknown argument, an option
   // without its value (in last place, or a later occurrence followed by an option), the value of
   // a later occurrence of an option.
@@ -31,10 +32,11 @@ struct Startoptionen {
 };
 
 // Once the window is shown: kernel choice; the deck file, else the example, else the start model,
-// computed; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
+// computed; the measurement; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
 // is passed over with its message in `fehler`. Gives, one German line each, what of the options
 // did not take effect and what is used instead: a kernel that is unknown or not installed
-// (nec2c computes), a file that cannot be read, an example name that matches none, an example
+// (nec2c computes), a file that cannot be read, a measurement that cannot be read (its message
+// in `fehler` too), an example name that matches none, an example
 // passed over for the file.
 QStringList startBehandeln(AppModell& app, const Startoptionen& optionen);
 
