@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(pfad);
   std::printf("Touchstone lesen: %zu Frequenzen, %.1f MB, %d Runden\n", punkte,
               static_cast<double>(groesse) / 1e6, runden);
-  std::printf("  Median %8.3f s, langsamste Runde %8.3f s (Ziel unter 1 s)\n", bench::median(zeiten),
-              *std::max_element(zeiten.begin(), zeiten.end()));
+  std::printf("  Median %8.3f s, langsamste Runde %8.3f s (Ziel unter 1 s)\n",
+              bench::median(zeiten), *std::max_element(zeiten.begin(), zeiten.end()));
   return 0;
 }

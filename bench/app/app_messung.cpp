@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
   std::printf("  ohne Messung neu gezeichnet              %7.1f ms (langsamste %7.1f ms)\n",
               1000 * bench::median(ohneZeiten),
               1000 * *std::max_element(ohneZeiten.begin(), ohneZeiten.end()));
-  std::printf("  Messung mit 10001 Frequenzen geladen     %7.1f ms (langsamste %7.1f ms; Ziel "
-              "unter 100 ms)\n",
-              1000 * bench::median(mitZeiten),
-              1000 * *std::max_element(mitZeiten.begin(), mitZeiten.end()));
+  std::printf(
+      "  Messung mit 10001 Frequenzen geladen     %7.1f ms (langsamste %7.1f ms; Ziel "
+      "unter 100 ms)\n",
+      1000 * bench::median(mitZeiten),
+      1000 * *std::max_element(mitZeiten.begin(), mitZeiten.end()));
   return 0;
 }

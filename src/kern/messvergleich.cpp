@@ -1,5 +1,7 @@
 #include "kern/messvergleich.hpp"
 
+#include <cmath>
+
 #include "kern/text.hpp"
 
 namespace ferolith::Messvergleich {
@@ -23,14 +25,15 @@ std::string minimaZeile(const std::vector<Frequenzpunkt>& modell,
   const Frequenzpunkt* messMinimum = Analyse::swrMinimum(gemessen);
   const Frequenzpunkt* modellMinimum = Analyse::swrMinimum(modell);
   if (!messMinimum) return "Messung: kein Messwert";
-  std::string text = lesbarFormatiert("Messung: Minimum %.3f MHz, SWR %.2f", messMinimum->mhz,
-                                      *messMinimum->swr);
+  std::string text =
+      lesbarFormatiert("Messung: Minimum %.3f MHz, SWR %.2f", messMinimum->mhz, *messMinimum->swr);
   if (!modellMinimum) return text + " · Modell: kein Frequenzgang";
-  text += lesbarFormatiert(" · Modell: %.3f MHz, SWR %.2f", modellMinimum->mhz,
-                           *modellMinimum->swr);
-  text += lesbarFormatiert(" · Unterschied %+.0f kHz, SWR %+.2f",
-                           (messMinimum->mhz - modellMinimum->mhz) * 1000,
-                           *messMinimum->swr - *modellMinimum->swr);
+  text +=
+      lesbarFormatiert(" · Modell: %.3f MHz, SWR %.2f", modellMinimum->mhz, *modellMinimum->swr);
+  // Rounded as shown, and + 0.0 turns a −0 into 0: equal minima differ by "+0.00", not "-0.00".
+  const double khz = std::round((messMinimum->mhz - modellMinimum->mhz) * 1000) + 0.0;
+  const double swr = std::round((*messMinimum->swr - *modellMinimum->swr) * 100) / 100 + 0.0;
+  text += lesbarFormatiert(" · Unterschied %+.0f kHz, SWR %+.2f", khz, swr);
   return text;
 }
 

@@ -127,9 +127,8 @@ class Leser {
     if (endung.size() < 3 || endung.front() != 'S' || endung.back() != 'P') return;
     const auto tore = ganzzahlLesen(std::string_view(endung).substr(1, endung.size() - 2));
     if (!tore || *tore == 1 || !std::isdigit(static_cast<unsigned char>(endung[1]))) return;
-    throw Lesefehler("„" + datei_ + "“ hat " + std::to_string(*tore) + " Tore, " +
-                         std::string(kNurEinTor),
-                     0);
+    throw Lesefehler(
+        "„" + datei_ + "“ hat " + std::to_string(*tore) + " Tore, " + std::string(kNurEinTor), 0);
   }
 
   // The next line without its break (LF, CR LF or CR); false at the end of the text.
@@ -146,9 +145,8 @@ class Leser {
       return false;
     }
     zeile_ = text_.substr(position_, ende - position_);
-    position_ = ende + (text_[ende] == '\r' && ende + 1 < text_.size() && text_[ende + 1] == '\n'
-                            ? 2
-                            : 1);
+    position_ =
+        ende + (text_[ende] == '\r' && ende + 1 < text_.size() && text_[ende + 1] == '\n' ? 2 : 1);
     return true;
   }
 
@@ -190,7 +188,8 @@ class Leser {
         optionen_.r = zahl(*r);
         if (optionen_.r <= 0) fehler(nummer_, "der Bezugswiderstand R muss größer als 0 sein");
       } else if (w == "H" || w == "G") {
-        fehler(nummer_, "Parameter " + std::string(*wort) + " werden nicht gelesen, nur S, Z und Y");
+        fehler(nummer_,
+               "Parameter " + std::string(*wort) + " werden nicht gelesen, nur S, Z und Y");
       } else {
         fehler(nummer_, "unbekannte Angabe " + zitiert(*wort) +
                             " in der Optionszeile (gelesen werden Hz, kHz, MHz, GHz, S, Z, Y, "
@@ -217,8 +216,8 @@ class Leser {
                           "Tor, " +
                           std::string(kNurEinTor));
     if (werte != 2)
-      fehler(nummer_, "zwei Zahlen nach der Frequenz erwartet, aber " + std::to_string(werte) +
-                          " gefunden");
+      fehler(nummer_,
+             "zwei Zahlen nach der Frequenz erwartet, aber " + std::to_string(werte) + " gefunden");
 
     const double mhz = zahlen[0] * optionen_.mhzJeEinheit;
     if (mhz < 0) fehler(nummer_, "die Frequenz ist negativ");
@@ -244,7 +243,9 @@ class Leser {
 
 }  // namespace
 
-Messung lesen(std::string_view text, const std::string& datei) { return Leser(text, datei).lesen(); }
+Messung lesen(std::string_view text, const std::string& datei) {
+  return Leser(text, datei).lesen();
+}
 
 Messung lesen(const std::filesystem::path& pfad) {
   const auto scheitern = [&](const std::string& grund) {

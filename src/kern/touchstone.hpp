@@ -34,8 +34,7 @@ struct Messung {
 // (counted from 1) and what is wrong there: „ant.s1p“, Zeile 12: zwei Zahlen erwartet …
 class Lesefehler : public std::runtime_error {
  public:
-  Lesefehler(const std::string& meldung, int zeile)
-      : std::runtime_error(meldung), zeile_(zeile) {}
+  Lesefehler(const std::string& meldung, int zeile) : std::runtime_error(meldung), zeile_(zeile) {}
   // The line at fault; 0 when the fault is the file's (it cannot be opened, it is a two-port
   // file by its name).
   int zeile() const { return zeile_; }

@@ -240,9 +240,10 @@ class MessungTest : public QObject {
     test::ereignisseAbarbeiten();
     QCOMPARE(pixelIn(*smith, farbe(Farbe::rosa)), 0);
     QTemporaryDir ordner;
-    QVERIFY(!app.messungLaden(test::messdatei(ordner, "yagi.s1p", test::yagiMessung())));
+    // Resistances of 33, 75 and 55 Ω: a locus on the real axis, where the model's does not run.
+    QVERIFY(!app.messungLaden(test::messdatei(ordner, "a.s1p", kDrei)));
     test::ereignisseAbarbeiten();
-    QVERIFY2(pixelIn(*smith, farbe(Farbe::rosa)) > 100, "keine Ortskurve der Messung");
+    QVERIFY2(pixelIn(*smith, farbe(Farbe::rosa)) > 30, "keine Ortskurve der Messung");
     app.messungEntfernen();
     test::ereignisseAbarbeiten();
     QCOMPARE(pixelIn(*smith, farbe(Farbe::rosa)), 0);

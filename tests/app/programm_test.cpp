@@ -154,9 +154,11 @@ class ProgrammTest : public QObject {
         {{"--gibtsnicht", "--beispiel", "dipol", "yagi.nec", "--schnappschuss", bild},
          0,
          {"Unbekanntes Argument „--gibtsnicht“ übergangen. Bekannt sind --kern NAME, --datei "
-          "PFAD, --beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.",
+          "PFAD, --beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD, "
+          "--messung DATEI.",
           "Unbekanntes Argument „yagi.nec“ übergangen. Bekannt sind --kern NAME, --datei PFAD, "
-          "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD."}},
+          "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD, --messung "
+          "DATEI."}},
         {{"--kern", "nec3", "--schnappschuss", bild},
          0,
          {"Rechenkern „nec3“ (--kern) gibt es nicht; bekannt sind nec2c, kelvane, kelvane5, "

@@ -51,14 +51,16 @@ struct Schlecht {
 TEST(Touchstone, SchlechteDateienMitMeldungUndZeile) {
   std::string zahlen;
   for (int i = 0; i < 2'500'000; ++i) zahlen += " 0.5";
-  const std::string binaer("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  const std::string binaer(
+      "\x7F"
+      "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+      16);
   const Schlecht faelle[] = {
       {"leer", "", 1, "kein Messwert"},
       {"nur Kommentare", "! nichts\n\n! gemessen\n", 3, "kein Messwert"},
       {"Optionszeile zweimal", "# MHz S RI R 50\n14 0.1 0\n# MHz S RI R 50\n", 3,
        "zweite Optionszeile (die erste steht in Zeile 1)"},
-      {"Optionszeile zweimal vor Werten", "# MHz\n! x\n# RI\n14 0.1 0\n", 3,
-       "zweite Optionszeile"},
+      {"Optionszeile zweimal vor Werten", "# MHz\n! x\n# RI\n14 0.1 0\n", 3, "zweite Optionszeile"},
       {"unbekannte Einheit", "! a\n# THz S RI\n14 0.1 0\n", 2, "unbekannte Angabe „THz“"},
       {"R ohne Zahl", "# MHz R\n", 1, "fehlt der Bezugswiderstand"},
       {"R null", "# MHz R 0\n", 1, "größer als 0"},

@@ -110,9 +110,9 @@ std::optional<QString> Dateiwahl::oeffnen() {
 
 std::optional<QString> Dateiwahl::messungOeffnen() {
   // Analysers write the extension in capitals as often as not.
-  return waehlen(fenster_, QFileDialog::AcceptOpen, QString(),
-                 {QStringLiteral("Touchstone-Messungen (*.s1p *.S1P)"),
-                  QStringLiteral("Alle Dateien (*)")});
+  return waehlen(
+      fenster_, QFileDialog::AcceptOpen, QString(),
+      {QStringLiteral("Touchstone-Messungen (*.s1p *.S1P)"), QStringLiteral("Alle Dateien (*)")});
 }
 
 std::optional<QString> Dateiwahl::sichern(const QString& vorschlag) {

@@ -32,12 +32,11 @@ struct Startoptionen {
 };
 
 // Once the window is shown: kernel choice; the deck file, else the example, else the start model,
-// computed; the measurement; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
-// is passed over with its message in `fehler`. Gives, one German line each, what of the options
-// did not take effect and what is used instead: a kernel that is unknown or not installed
-// (nec2c computes), a file that cannot be read, a measurement that cannot be read (its message
-// in `fehler` too), an example name that matches none, an example
-// passed over for the file.
+// computed; the measurement; the self-test; the field map 2.0 s later. A file that cannot be read
+// as UTF-8 text is passed over with its message in `fehler`. Gives, one German line each, what of
+// the options did not take effect and what is used instead: a kernel that is unknown or not
+// installed (nec2c computes), a file that cannot be read, a measurement that cannot be read (its
+// message in `fehler` too), an example name that matches none, an example passed over for the file.
 QStringList startBehandeln(AppModell& app, const Startoptionen& optionen);
 
 // Writes one line about the start to standard error: "ferolith: " + `zeile`.

@@ -234,8 +234,9 @@ void SmithDiagramm::paintEvent(QPaintEvent*) {
   maler.setPen(swr2);
   maler.drawEllipse(mitte, radius / 3, radius / 3);
 
-  const auto ortskurve = [&](const std::vector<QPointF>& punkte, const QColor& farbton) {
-    maler.setPen(QPen(farbton, 2));
+  const auto ortskurve = [&](const std::vector<QPointF>& punkte, const QColor& farbton,
+                             double breite) {
+    maler.setPen(QPen(farbton, breite));
     for (const std::vector<QPointF>& teil : smithImKreis(punkte)) {
       QPolygonF linie;
       linie.reserve(teil.size());
@@ -243,8 +244,9 @@ void SmithDiagramm::paintEvent(QPaintEvent*) {
       maler.drawPolyline(linie);
     }
   };
-  ortskurve(messOrt_, farbe(Farbe::rosa));
-  ortskurve(ort_, farbe(Farbe::cyan));
+  // The measurement narrower on top: where it runs on the model's locus, both still show.
+  ortskurve(ort_, farbe(Farbe::cyan), 2);
+  ortskurve(messOrt_, farbe(Farbe::rosa), 1.25);
 
   // A marked point beyond the outer circle lies off the chart like its part of the locus.
   if (markiert_ && betrag(*markiert_) <= 1) {

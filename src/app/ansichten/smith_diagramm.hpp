@@ -1,8 +1,9 @@
 // The Smith chart of a frequency sweep: the feed impedance of each sweep point as a locus,
 // normalised to the reference impedance, over a reduced grid with the circle of SWR 2, the
 // point nearest to a chosen frequency marked in red and the first and last frequency written at
-// the ends of the locus; beside it, the locus of a measured antenna. Everything stays inside the chart: the locus is cut at the outer circle
-// (a negative resistance lies beyond it) and the labels stand inside the widget.
+// the ends of the locus; beside it, the locus of a measured antenna. Everything stays inside the
+// chart: the locus is cut at the outer circle (a negative resistance lies beyond it) and the labels
+// stand inside the widget.
 //
 // Embedding it (the frequency-response page):
 //   auto* smith = new SmithDiagramm(this);

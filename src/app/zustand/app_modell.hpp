@@ -350,7 +350,7 @@ class AppModell : public QObject {
   QString selbsttestKern_;
   std::optional<Touchstone::Messung> messung_;
   std::optional<QString> messungFehler_;  // the message of the last failed load
-  std::string selbsttestKennung_;  // identifier of the kernel the last self-test ran on
+  std::string selbsttestKennung_;         // identifier of the kernel the last self-test ran on
 
   std::unique_ptr<Dateidialog> dateidialog_;
   std::unique_ptr<Auftraege> auftraege_;

@@ -1,5 +1,5 @@
-// The open and save panels as the state sees them (decks, measurements). The window puts in the platform's file
-// dialogs; tests put in their own answers.
+// The open and save panels as the state sees them (decks, measurements). The window puts in the
+// platform's file dialogs; tests put in their own answers.
 #pragma once
 
 #include <QString>
