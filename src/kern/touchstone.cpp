@@ -31,8 +31,17 @@ struct Optionen {
   double r = 50;  // ohms
 };
 
-constexpr std::string_view kLeerraum = " \t\v\f";
 constexpr std::string_view kNurEinTor = "gelesen werden nur Dateien mit einem Tor (.s1p)";
+
+// The blanks between words; tested by hand, as the set searches of string_view call memchr once
+// for every character and cost a file of a million lines most of its time.
+bool leer(char z) { return z == ' ' || z == '\t' || z == '\v' || z == '\f'; }
+
+std::string_view ohneLeerraum(std::string_view text) {
+  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
+  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::string gross(std::string_view text) {
   std::string ergebnis(text);
@@ -56,11 +65,12 @@ class Woerter {
  public:
   explicit Woerter(std::string_view zeile) : rest_(zeile) {}
   std::optional<std::string_view> naechstes() {
-    const std::size_t anfang = rest_.find_first_not_of(kLeerraum);
-    if (anfang == std::string_view::npos) return std::nullopt;
-    rest_.remove_prefix(anfang);
-    const std::size_t ende = std::min(rest_.find_first_of(kLeerraum), rest_.size());
-    const std::string_view wort = rest_.substr(0, ende);
+    std::size_t anfang = 0;
+    while (anfang < rest_.size() && leer(rest_[anfang])) ++anfang;
+    if (anfang == rest_.size()) return std::nullopt;
+    std::size_t ende = anfang;
+    while (ende < rest_.size() && !leer(rest_[ende])) ++ende;
+    const std::string_view wort = rest_.substr(anfang, ende - anfang);
     rest_.remove_prefix(ende);
     return wort;
   }
@@ -101,7 +111,7 @@ class Leser {
     Messung messung{datei_, {}};
     while (naechsteZeile()) {
       textPruefen();
-      const std::string_view inhalt = ohneRaender(zeile_.substr(0, zeile_.find('!')), kLeerraum);
+      const std::string_view inhalt = ohneLeerraum(zeile_.substr(0, zeile_.find('!')));
       if (inhalt.empty()) continue;
       if (inhalt.front() == '#') {
         optionenLesen(inhalt.substr(1), !messung.punkte.empty());
@@ -134,9 +144,10 @@ class Leser {
   // The next line without its break (LF, CR LF or CR); false at the end of the text.
   bool naechsteZeile() {
     if (fertig_) return false;
-    const std::size_t ende = text_.find_first_of("\r\n", position_);
+    std::size_t ende = position_;
+    while (ende < text_.size() && text_[ende] != '\n' && text_[ende] != '\r') ++ende;
     ++nummer_;
-    if (ende == std::string_view::npos) {
+    if (ende == text_.size()) {
       zeile_ = text_.substr(position_);
       fertig_ = true;
       // A last line break ends the last line; nothing follows it.
@@ -155,7 +166,7 @@ class Leser {
   void textPruefen() const {
     for (const char z : zeile_) {
       const auto byte = static_cast<unsigned char>(z);
-      if ((byte >= 0x20 && byte != 0x7F) || kLeerraum.find(z) != std::string_view::npos) continue;
+      if ((byte >= 0x20 && byte != 0x7F) || leer(z)) continue;
       fehler(nummer_, formatiert("Steuerzeichen (Byte 0x%02X), das ist keine Textdatei", byte));
     }
   }

@@ -80,6 +80,29 @@ std::vector<QPointF> reihe(const std::vector<Frequenzpunkt>& gang, Wert wert) {
   return punkte;
 }
 
+// A measurement holds far more points than a chart has pixels across: the line drawn from the
+// least and the largest value of each of `hoechstens` / 2 runs of points looks the same, peaks
+// included, and costs what the chart can show instead of what the file holds.
+std::vector<QPointF> ausgeduennt(const std::vector<QPointF>& punkte, std::size_t hoechstens) {
+  if (punkte.size() <= hoechstens) return punkte;
+  const std::size_t laeufe = hoechstens / 2;
+  std::vector<QPointF> duenn;
+  duenn.reserve(hoechstens);
+  for (std::size_t lauf = 0; lauf < laeufe; ++lauf) {
+    const auto anfang = punkte.begin() + static_cast<std::ptrdiff_t>(lauf * punkte.size() / laeufe);
+    const auto ende =
+        punkte.begin() + static_cast<std::ptrdiff_t>((lauf + 1) * punkte.size() / laeufe);
+    const auto [tief, hoch] = std::minmax_element(
+        anfang, ende, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    duenn.push_back(tief < hoch ? *tief : *hoch);
+    if (tief != hoch) duenn.push_back(tief < hoch ? *hoch : *tief);
+  }
+  return duenn;
+}
+
+// Points of a measured line at most: some two per pixel of the widest chart.
+constexpr std::size_t kMesspunkteJeLinie = 2000;
+
 QLabel* text(const QString& inhalt) { return new QLabel(inhalt); }
 
 }  // namespace
@@ -236,9 +259,12 @@ void FrequenzgangAnsicht::gangZeigen() {
   // The measurement first, so the model's lines stay on top where the two meet.
   if (!gemessen.empty()) {
     const QColor rosa = farbe(Farbe::rosa);
-    swr_->linie("Messung SWR", reihe(gemessen, swrBis), rosa);
-    rx_->linie("Messung R", reihe(gemessen, r), rosa);
-    QLineSeries* messX = rx_->linie("Messung X", reihe(gemessen, x), rosa);
+    const auto duenn = [&](const auto& wert) {
+      return ausgeduennt(reihe(gemessen, wert), kMesspunkteJeLinie);
+    };
+    swr_->linie("Messung SWR", duenn(swrBis), rosa);
+    rx_->linie("Messung R", duenn(r), rosa);
+    QLineSeries* messX = rx_->linie("Messung X", duenn(x), rosa);
     QPen gestrichelt = messX->pen();
     gestrichelt.setStyle(Qt::DashLine);
     messX->setPen(gestrichelt);
