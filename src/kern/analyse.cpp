@@ -131,6 +131,14 @@ Frequenzpunkt Frequenzpunkt::ausJson(const Json& json) {
   return p;
 }
 
+const Frequenzpunkt* Analyse::swrMinimum(const std::vector<Frequenzpunkt>& gang) {
+  const Frequenzpunkt* minimum = nullptr;
+  for (const Frequenzpunkt& p : gang) {
+    if (p.swr && (!minimum || *p.swr < *minimum->swr)) minimum = &p;
+  }
+  return minimum;
+}
+
 void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr) {
   karten.insert(
       std::find_if(karten.begin(), karten.end(), [](const Karte& k) { return k.typ == "EX"; }), fr);

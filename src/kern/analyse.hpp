@@ -56,6 +56,9 @@ std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& 
                                         double bis, long long punkte, bool mitDiagramm,
                                         long long parallel);
 
+// The first point of smallest SWR; null when no point has an SWR.
+const Frequenzpunkt* swrMinimum(const std::vector<Frequenzpunkt>& gang);
+
 // Puts an FR card directly before the first EX card of a card list, or at its end when there
 // is none: where NEC-2 expects the frequency before the excitation that starts a computation.
 void frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr);

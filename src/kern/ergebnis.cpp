@@ -82,14 +82,18 @@ std::optional<int> FrequenzErgebnis::speiseSegment() const {
   return quellen.front().segment;
 }
 
-std::optional<double> FrequenzErgebnis::swr(double r0) const {
-  if (!impedanz) return std::nullopt;
-  const double zaehler = std::hypot(impedanz->re - r0, impedanz->im);
-  double nenner = std::hypot(impedanz->re + r0, impedanz->im);
+double swr(const Komplex& impedanz, double r0) {
+  const double zaehler = std::hypot(impedanz.re - r0, impedanz.im);
+  double nenner = std::hypot(impedanz.re + r0, impedanz.im);
   if (!(nenner >= kleinsterNenner)) nenner = kleinsterNenner;
   const double gamma = zaehler / nenner;
   if (gamma >= 1) return std::numeric_limits<double>::infinity();
   return (1 + gamma) / (1 - gamma);
+}
+
+std::optional<double> FrequenzErgebnis::swr(double r0) const {
+  if (!impedanz) return std::nullopt;
+  return ferolith::swr(*impedanz, r0);
 }
 
 std::optional<Richtung> FrequenzErgebnis::maxGewinn() const {

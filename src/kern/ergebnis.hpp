@@ -24,6 +24,9 @@ struct Komplex {
   bool operator==(const Komplex&) const = default;
 };
 
+// SWR of `impedanz` against the real reference resistance r0 (ohms); +∞ when Γ ≥ 1.
+double swr(const Komplex& impedanz, double r0);
+
 // A point or direction in space, metres.
 using Punkt3 = std::array<double, 3>;
 

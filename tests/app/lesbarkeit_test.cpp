@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
@@ -34,6 +35,7 @@
 #include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/optimierer.hpp"
+#include "messdatei.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"
@@ -315,6 +317,23 @@ class LesbarkeitTest : public QObject {
     fenster_ = std::make_unique<Hauptfenster>(app_, false);
     fenster_->show();
     QVERIFY(QTest::qWaitForWindowExposed(fenster_.get()));
+  }
+
+  // The Yagi's real sweep beside a measurement of it 100 kHz higher: both sets of curves, the
+  // legend naming the file and the line of both minima read whole at both sizes.
+  void frequenzgangMitMessung() {
+    QTemporaryDir ordner;
+    app_.setGang(nec2cYagiGang());
+    QVERIFY(!app_.messungLaden(test::messdatei(ordner, "yagi-gemessen.s1p", test::yagiMessung())));
+    beideGroessen(Seite::gang, "frequenzgang_messung");
+    QVERIFY(kind(fenster_.get(), "gang.legende")->isVisible());
+    QVERIFY(test::text(fenster_.get(), "gang.legende").contains("Messung: yagi-gemessen.s1p"));
+    const QString minima = test::text(fenster_.get(), "gang.minima");
+    QVERIFY2(minima.contains("Unterschied +100 kHz, SWR +0.00"), qPrintable(minima));
+    auto* swr = kind<LinienDiagramm>(fenster_.get(), "gang.swr");
+    QCOMPARE(swr->xAchse()->min(), 13.8);
+    QCOMPARE(swr->xAchse()->max(), 14.7);
+    app_.messungEntfernen();
   }
 
   void frequenzgang() {

@@ -154,7 +154,8 @@ class ProgrammTest : public QObject {
         {{"--gibtsnicht", "--beispiel", "dipol", "yagi.nec", "zweite.nec", "--schnappschuss", bild},
          0,
          {"Unbekanntes Argument „--gibtsnicht“ übergangen. Bekannt sind --kern NAME, --datei "
-          "PFAD, --beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.",
+          "PFAD, --beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD, "
+          "--messung DATEI.",
           "Zweite Datei „zweite.nec“ übergangen: geöffnet wird „yagi.nec“.",
           "„yagi.nec“ konnte nicht geöffnet werden: Datei oder Ordner nicht vorhanden. Es wird "
           "„Halbwellendipol 20 m“ gerechnet."}},

@@ -120,9 +120,9 @@ class ProgrammstartTest : public QObject {
     QTest::addColumn<QStringList>("uebergangen");
     const QString bekannt = QStringLiteral(
         " übergangen. Bekannt sind --kern NAME, --datei PFAD, --beispiel TEXT, --selbsttest, "
-        "--feld, --animation, --schnappschuss PFAD.");
+        "--feld, --animation, --schnappschuss PFAD, --messung DATEI.");
     QTest::newRow("alles bekannt") << "ferolith --kern a --datei d --beispiel b --selbsttest "
-                                      "--feld --animation --schnappschuss s"
+                                      "--feld --animation --schnappschuss s --messung m"
                                    << QStringList();
     QTest::newRow("Unbekanntes") << "ferolith -x --beispiel quad antenne.nec"
                                  << QStringList{"Unbekanntes Argument „-x“" + bekannt};

@@ -16,6 +16,8 @@ struct DialogProtokoll {
   std::optional<QString> sichernAntwort;
   int oeffnenGefragt = 0;
   std::vector<QString> sichernVorschlaege;  // one per save panel shown
+  std::optional<QString> messungAntwort;
+  int messungGefragt = 0;
 };
 
 class TestDialog final : public Dateidialog {
@@ -30,6 +32,11 @@ class TestDialog final : public Dateidialog {
   std::optional<QString> sichern(const QString& vorschlag) override {
     protokoll_->sichernVorschlaege.push_back(vorschlag);
     return protokoll_->sichernAntwort;
+  }
+
+  std::optional<QString> messungOeffnen() override {
+    ++protokoll_->messungGefragt;
+    return protokoll_->messungAntwort;
   }
 
  private:

@@ -19,6 +19,7 @@ QString dateiArt(const QFileInfo& info) {
   const QString endung = info.suffix().toLower();
   if (endung == QStringLiteral("nec")) return QStringLiteral("NEC-Deck");
   if (endung == QStringLiteral("txt")) return QStringLiteral("Textdatei");
+  if (endung == QStringLiteral("s1p")) return QStringLiteral("Messung");
   if (endung.isEmpty()) return QStringLiteral("Datei");
   return endung.toUpper() + QStringLiteral("-Datei");
 }
@@ -79,7 +80,7 @@ void spaltenAnpassen(const QFileDialog& panel, const DeutscheDateiliste& liste) 
 
 // Runs one panel over `fenster`; the chosen path, or nothing when the user cancelled.
 std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
-                               const QString& vorschlag) {
+                               const QString& vorschlag, const QStringList& filter) {
   const bool sichern = art == QFileDialog::AcceptSave;
   QFileDialog panel(fenster, sichern ? QStringLiteral("Sichern") : QStringLiteral("Öffnen"));
   panel.setAcceptMode(art);
@@ -87,8 +88,7 @@ std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
   auto* liste = new DeutscheDateiliste(&panel);
   panel.setProxyModel(liste);
   spaltenAnpassen(panel, *liste);
-  panel.setNameFilters({QStringLiteral("NEC-Decks (*.nec)"), QStringLiteral("Textdateien (*.txt)"),
-                        QStringLiteral("Alle Dateien (*)")});
+  panel.setNameFilters(filter);
   // A name typed without an extension becomes a deck file.
   if (sichern) panel.setDefaultSuffix(QStringLiteral("nec"));
   if (!vorschlag.isEmpty()) panel.selectFile(vorschlag);
@@ -96,16 +96,27 @@ std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
   return panel.selectedFiles().front();
 }
 
+const QStringList kDecks = {QStringLiteral("NEC-Decks (*.nec)"),
+                            QStringLiteral("Textdateien (*.txt)"),
+                            QStringLiteral("Alle Dateien (*)")};
+
 }  // namespace
 
 Dateiwahl::Dateiwahl(QWidget* fenster) : fenster_(fenster) {}
 
 std::optional<QString> Dateiwahl::oeffnen() {
-  return waehlen(fenster_, QFileDialog::AcceptOpen, QString());
+  return waehlen(fenster_, QFileDialog::AcceptOpen, QString(), kDecks);
+}
+
+std::optional<QString> Dateiwahl::messungOeffnen() {
+  // Analysers write the extension in capitals as often as not.
+  return waehlen(
+      fenster_, QFileDialog::AcceptOpen, QString(),
+      {QStringLiteral("Touchstone-Messungen (*.s1p *.S1P)"), QStringLiteral("Alle Dateien (*)")});
 }
 
 std::optional<QString> Dateiwahl::sichern(const QString& vorschlag) {
-  return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag);
+  return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag, kDecks);
 }
 
 }  // namespace ferolith

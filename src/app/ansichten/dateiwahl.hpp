@@ -1,4 +1,4 @@
-// The platform's open and save panels for decks, as the state asks for them.
+// The platform's open and save panels for decks and measurements, as the state asks for them.
 #pragma once
 
 #include <QPointer>
@@ -15,6 +15,7 @@ class Dateiwahl : public Dateidialog {
 
   std::optional<QString> oeffnen() override;
   std::optional<QString> sichern(const QString& vorschlag) override;
+  std::optional<QString> messungOeffnen() override;
 
  private:
   QPointer<QWidget> fenster_;

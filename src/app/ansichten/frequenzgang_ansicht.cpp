@@ -14,6 +14,7 @@
 #include "ansichten/smith_diagramm.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/zahlenfeld.hpp"
+#include "kern/messvergleich.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {
@@ -41,13 +42,11 @@ double swrObergrenze(const std::vector<Frequenzpunkt>& gang) {
 }
 
 std::optional<std::string> gangZusammenfassung(const std::vector<Frequenzpunkt>& gang) {
-  const Frequenzpunkt* minimum = nullptr;
+  const Frequenzpunkt* minimum = Analyse::swrMinimum(gang);
   const Frequenzpunkt* bandAnfang = nullptr;
   const Frequenzpunkt* bandEnde = nullptr;
   for (const Frequenzpunkt& p : gang) {
-    if (!p.swr) continue;
-    if (!minimum || *p.swr < *minimum->swr) minimum = &p;
-    if (*p.swr <= 2.0) {
+    if (p.swr && *p.swr <= 2.0) {
       if (!bandAnfang) bandAnfang = &p;
       bandEnde = &p;
     }
@@ -81,6 +80,29 @@ std::vector<QPointF> reihe(const std::vector<Frequenzpunkt>& gang, Wert wert) {
   return punkte;
 }
 
+// A measurement holds far more points than a chart has pixels across: the line drawn from the
+// least and the largest value of each of `hoechstens` / 2 runs of points looks the same, peaks
+// included, and costs what the chart can show instead of what the file holds.
+std::vector<QPointF> ausgeduennt(const std::vector<QPointF>& punkte, std::size_t hoechstens) {
+  if (punkte.size() <= hoechstens) return punkte;
+  const std::size_t laeufe = hoechstens / 2;
+  std::vector<QPointF> duenn;
+  duenn.reserve(hoechstens);
+  for (std::size_t lauf = 0; lauf < laeufe; ++lauf) {
+    const auto anfang = punkte.begin() + static_cast<std::ptrdiff_t>(lauf * punkte.size() / laeufe);
+    const auto ende =
+        punkte.begin() + static_cast<std::ptrdiff_t>((lauf + 1) * punkte.size() / laeufe);
+    const auto [tief, hoch] = std::minmax_element(
+        anfang, ende, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    duenn.push_back(tief < hoch ? *tief : *hoch);
+    if (tief != hoch) duenn.push_back(tief < hoch ? *hoch : *tief);
+  }
+  return duenn;
+}
+
+// Points of a measured line at most: some two per pixel of the widest chart.
+constexpr std::size_t kMesspunkteJeLinie = 2000;
+
 QLabel* text(const QString& inhalt) { return new QLabel(inhalt); }
 
 }  // namespace
@@ -94,12 +116,14 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
       rechnen_(benannt(new QPushButton("Rechnen"), "gang.rechnen")),
       laeuft_(benannt(new Arbeitsanzeige, "gang.laeuft")),
       ergebnis_(benannt(new QWidget, "gang.ergebnis")),
+      legende_(benannt(new QLabel, "gang.legende")),
       swr_(benannt(new LinienDiagramm(164, "SWR"), "gang.swr")),
       rx_(benannt(new LinienDiagramm(164, "R (grün) · X (orange) Ω"), "gang.rx")),
       gewinn_(benannt(new LinienDiagramm(154, "Gewinn dBi (cyan) · V/R dB (lila)"), "gang.gewinn")),
       smithTitel_(benannt(new QLabel, "gang.smithTitel")),
       smith_(benannt(new SmithDiagramm, "gang.smith")),
-      zusammenfassung_(benannt(new QLabel, "gang.zusammenfassung")) {
+      zusammenfassung_(benannt(new QLabel, "gang.zusammenfassung")),
+      minima_(benannt(new QLabel, "gang.minima")) {
   benannt(this, "frequenzgang");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -151,6 +175,11 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   auto* spalte = new QVBoxLayout(ergebnis_);
   spalte->setContentsMargins(0, 0, 0, 0);
   spalte->setSpacing(8);
+  legende_->setFont(schrift(Textstil::klein));
+  legende_->setTextFormat(Qt::RichText);
+  minima_->setTextFormat(Qt::PlainText);
+  legende_->setWordWrap(true);
+  spalte->addWidget(legende_);
   spalte->addWidget(swr_);
   spalte->addWidget(rx_);
   spalte->addWidget(gewinn_);
@@ -158,10 +187,13 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   spalte->addWidget(smithTitel_);
   smith_->setMaximumSize(320, 320);
   spalte->addWidget(smith_);
-  zusammenfassung_->setFont(schrift(Textstil::klein));
-  zusammenfassung_->setWordWrap(true);
-  zusammenfassung_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   spalte->addWidget(zusammenfassung_);
+  for (QLabel* zeile : {zusammenfassung_, minima_}) {
+    zeile->setFont(schrift(Textstil::klein));
+    zeile->setWordWrap(true);
+    zeile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
+  spalte->addWidget(minima_);
   layout->addWidget(ergebnis_);
   // Height beyond what the page needs goes below it, not between its rows.
   layout->addStretch(1);
@@ -169,6 +201,12 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   connect(&app_, &AppModell::rechnetGeradeGeaendert, this, &FrequenzgangAnsicht::steuerungZeigen);
   connect(&app_, &AppModell::gangLaeuftGeaendert, this, &FrequenzgangAnsicht::steuerungZeigen);
   connect(&app_, &AppModell::gangGeaendert, this, &FrequenzgangAnsicht::gangZeigen);
+  connect(&app_, &AppModell::messungGeaendert, this, &FrequenzgangAnsicht::gangZeigen);
+  // The measurement's SWR follows the document's reference impedance; the model's stays as its
+  // sweep computed it.
+  connect(&app_, &AppModell::modellGeaendert, this, [this] {
+    if (app_.messung() && app_.modell().z0 != messungZ0_) gangZeigen();
+  });
   for (auto signal : {&AppModell::modellGeaendert, &AppModell::ergebnisGeaendert,
                       &AppModell::frequenzIndexGeaendert}) {
     connect(&app_, signal, this, &FrequenzgangAnsicht::smithZeigen);
@@ -183,49 +221,64 @@ void FrequenzgangAnsicht::steuerungZeigen() {
 
 void FrequenzgangAnsicht::gangZeigen() {
   const std::vector<Frequenzpunkt>& gang = app_.gang();
-  ergebnis_->setVisible(!gang.empty());
+  const std::optional<Touchstone::Messung>& messung = app_.messung();
+  messungZ0_ = app_.modell().z0;
+  const std::vector<Frequenzpunkt> gemessen =
+      messung ? Messvergleich::alsGang(*messung, messungZ0_) : std::vector<Frequenzpunkt>();
+  ergebnis_->setVisible(!gang.empty() || !gemessen.empty());
 
-  // Every chart spans the whole sweep, so their frequencies stand one above the other.
+  // Every chart spans the whole sweep and the whole measurement, overlapping or not, so their
+  // frequencies stand one above the other.
   std::optional<std::pair<double, double>> bereich;
-  if (!gang.empty()) {
+  for (const std::vector<Frequenzpunkt>* punkte : {&gang, &gemessen}) {
+    if (punkte->empty()) continue;
     const auto [tief, hoch] = std::minmax_element(
-        gang.begin(), gang.end(),
+        punkte->begin(), punkte->end(),
         [](const Frequenzpunkt& a, const Frequenzpunkt& b) { return a.mhz < b.mhz; });
-    bereich = std::pair(tief->mhz, hoch->mhz);
+    bereich = bereich ? std::pair(std::min(bereich->first, tief->mhz),
+                                  std::max(bereich->second, hoch->mhz))
+                      : std::pair(tief->mhz, hoch->mhz);
   }
   for (LinienDiagramm* diagramm : {swr_, rx_, gewinn_}) diagramm->setXBereich(bereich);
 
   // An SWR above the chart's top, infinite ones too, leaves the chart at its top edge: the line
   // shows where the match is lost instead of running straight across the gap.
-  const double obergrenze = swrObergrenze(gang);
+  const double obergrenze = std::max(swrObergrenze(gang), swrObergrenze(gemessen));
+  const auto swrBis = [obergrenze](const Frequenzpunkt& p) -> std::optional<double> {
+    if (!p.swr || std::isnan(*p.swr)) return std::nullopt;
+    return std::min(*p.swr, 2 * obergrenze);
+  };
+  const auto r = [](const Frequenzpunkt& p) {
+    return p.impedanz ? std::optional(p.impedanz->re) : std::nullopt;
+  };
+  const auto x = [](const Frequenzpunkt& p) {
+    return p.impedanz ? std::optional(p.impedanz->im) : std::nullopt;
+  };
   swr_->leeren();
-  swr_->linie("SWR",
-              reihe(gang,
-                    [obergrenze](const Frequenzpunkt& p) -> std::optional<double> {
-                      if (!p.swr || std::isnan(*p.swr)) return std::nullopt;
-                      return std::min(*p.swr, 2 * obergrenze);
-                    }),
-              farbe(Farbe::gelb));
+  rx_->leeren();
+  // The measurement first, so the model's lines stay on top where the two meet.
+  if (!gemessen.empty()) {
+    const QColor rosa = farbe(Farbe::rosa);
+    const auto duenn = [&](const auto& wert) {
+      return ausgeduennt(reihe(gemessen, wert), kMesspunkteJeLinie);
+    };
+    swr_->linie("Messung SWR", duenn(swrBis), rosa);
+    rx_->linie("Messung R", duenn(r), rosa);
+    QLineSeries* messX = rx_->linie("Messung X", duenn(x), rosa);
+    QPen gestrichelt = messX->pen();
+    gestrichelt.setStyle(Qt::DashLine);
+    messX->setPen(gestrichelt);
+  }
+  swr_->linie("SWR", reihe(gang, swrBis), farbe(Farbe::gelb));
   swr_->setYBereich(std::pair(1.0, obergrenze));
   swr_->achsenAnpassen();
 
-  rx_->leeren();
-  rx_->linie("R",
-             reihe(gang,
-                   [](const Frequenzpunkt& p) {
-                     return p.impedanz ? std::optional(p.impedanz->re) : std::nullopt;
-                   }),
-             farbe(Farbe::gruen));
-  rx_->linie("X",
-             reihe(gang,
-                   [](const Frequenzpunkt& p) {
-                     return p.impedanz ? std::optional(p.impedanz->im) : std::nullopt;
-                   }),
-             farbe(Farbe::orange));
-  if (!gang.empty()) {
+  rx_->linie("R", reihe(gang, r), farbe(Farbe::gruen));
+  rx_->linie("X", reihe(gang, x), farbe(Farbe::orange));
+  if (bereich) {
     QColor grau = farbe(Farbe::grau);
     grau.setAlphaF(0.4f);
-    rx_->linie("0", {{gang.front().mhz, 0.0}, {gang.back().mhz, 0.0}}, grau);
+    rx_->linie("0", {{bereich->first, 0.0}, {bereich->second, 0.0}}, grau);
   }
   rx_->achsenAnpassen();
 
@@ -247,7 +300,26 @@ void FrequenzgangAnsicht::gangZeigen() {
   const std::optional<std::string> zusammenfassung = gangZusammenfassung(gang);
   zusammenfassung_->setVisible(zusammenfassung.has_value());
   zusammenfassung_->setText(QString::fromStdString(zusammenfassung.value_or("")));
+  messungZeigen();
+  smith_->setMessung(gemessen, messungZ0_);
   smithZeigen();
+}
+
+void FrequenzgangAnsicht::messungZeigen() {
+  const std::optional<Touchstone::Messung>& messung = app_.messung();
+  legende_->setVisible(messung.has_value());
+  minima_->setVisible(messung.has_value());
+  if (!messung) return;
+  const QString datei = QString::fromStdString(messung->datei).toHtmlEscaped();
+  legende_->setText(
+      QStringLiteral("<span style=\"color:%1\">━</span><span style=\"color:%2\">━</span>"
+                     "<span style=\"color:%3\">━</span> Modell &nbsp;&nbsp; "
+                     "<span style=\"color:%4\">━━</span> Messung: %5 (X gestrichelt)")
+          .arg(farbe(Farbe::gelb).name(), farbe(Farbe::gruen).name(), farbe(Farbe::orange).name(),
+               farbe(Farbe::rosa).name(), datei));
+  legende_->setToolTip(QStringLiteral("Messung: ") + QString::fromStdString(messung->datei));
+  minima_->setText(
+      QString::fromStdString(Messvergleich::minimaZeile(app_.gang(), *messung, messungZ0_)));
 }
 
 void FrequenzgangAnsicht::smithZeigen() {

@@ -1,5 +1,6 @@
 // The page "Frequenzgang": the range of a frequency sweep, its start, and the last completed
-// sweep as SWR, R/X and gain charts, a Smith chart and one summary line.
+// sweep as SWR, R/X and gain charts, a Smith chart and one summary line; beside them, in a colour
+// of its own, a measured antenna with the line that sets its SWR minimum beside the model's.
 #pragma once
 
 #include <QWidget>
@@ -48,6 +49,7 @@ class FrequenzgangAnsicht : public QWidget {
   void steuerungZeigen();
   void gangZeigen();
   void smithZeigen();
+  void messungZeigen();
 
   AppModell& app_;
   Zahlenfeld* von_;
@@ -56,12 +58,15 @@ class FrequenzgangAnsicht : public QWidget {
   QPushButton* rechnen_;
   Arbeitsanzeige* laeuft_;
   QWidget* ergebnis_;
+  QLabel* legende_;
   LinienDiagramm* swr_;
   LinienDiagramm* rx_;
   LinienDiagramm* gewinn_;
   QLabel* smithTitel_;
   SmithDiagramm* smith_;
   QLabel* zusammenfassung_;
+  QLabel* minima_;
+  double messungZ0_ = 0;  // the reference the measurement's SWR is drawn at
 };
 
 }  // namespace ferolith

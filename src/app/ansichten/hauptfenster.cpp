@@ -244,6 +244,18 @@ void Hauptfenster::aktionenAnlegen() {
   connect(sichernUnter, &QAction::triggered, this, [this] { this->sichern(true); });
   datei->addActions({oeffnen, sichern, sichernUnter});
   datei->addSeparator();
+  // A measurement is no part of the document: it replaces nothing that would need saving.
+  QAction* messungLaden = aktion(this, QStringLiteral("Messung laden …"));
+  connect(messungLaden, &QAction::triggered, &app_, &AppModell::messungOeffnen);
+  QAction* messungEntfernen = aktion(this, QStringLiteral("Messung entfernen"));
+  connect(messungEntfernen, &QAction::triggered, &app_, &AppModell::messungEntfernen);
+  const auto entfernbar = [this, messungEntfernen] {
+    messungEntfernen->setEnabled(app_.messung().has_value());
+  };
+  connect(&app_, &AppModell::messungGeaendert, messungEntfernen, entfernbar);
+  entfernbar();
+  datei->addActions({messungLaden, messungEntfernen});
+  datei->addSeparator();
   // Ctrl+Q on every platform: the platform's own binding for quitting is empty on some.
   QAction* beenden = aktion(this, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(beenden, &QAction::triggered, this, &QWidget::close);

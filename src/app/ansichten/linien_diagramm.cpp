@@ -145,7 +145,7 @@ QLineSeries* LinienDiagramm::linie(const QString& name, const std::vector<QPoint
                                    const QColor& farbton, bool markiert) {
   auto* serie = new QLineSeries;
   serie->setName(name);
-  for (const QPointF& p : punkte) serie->append(p);
+  serie->replace(QList<QPointF>(punkte.begin(), punkte.end()));
   chart()->addSeries(serie);
   serie->attachAxis(x_);
   serie->attachAxis(y_);

@@ -31,8 +31,8 @@ namespace {
 constexpr int kFeldVerzoegerungMs = 2000;
 constexpr int kSchnappschussBreite = 600;
 
-constexpr std::array<const char*, 4> kWertOptionen = {"--kern", "--datei", "--beispiel",
-                                                      "--schnappschuss"};
+constexpr std::array<const char*, 5> kWertOptionen = {"--kern", "--datei", "--beispiel",
+                                                      "--schnappschuss", "--messung"};
 constexpr std::array<const char*, 3> kSchalter = {"--selbsttest", "--feld", "--animation"};
 
 std::optional<QString> wertNach(const QStringList& argumente, const QString& option) {
@@ -99,7 +99,8 @@ QStringList uebergangenIn(const QStringList& argumente, std::optional<QString>& 
     }
     zeilen[i] = QStringLiteral(
                     "Unbekanntes Argument %1 übergangen. Bekannt sind --kern NAME, --datei PFAD, "
-                    "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD.")
+                    "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD, "
+                    "--messung DATEI.")
                     .arg(genannt(argumente[i]));
   }
   QStringList liste;
@@ -174,6 +175,7 @@ Startoptionen Startoptionen::lesen(const QStringList& argumente) {
   o.datei = wertNach(argumente, QStringLiteral("--datei"));
   o.beispiel = wertNach(argumente, QStringLiteral("--beispiel"));
   o.schnappschuss = wertNach(argumente, QStringLiteral("--schnappschuss"));
+  o.messung = wertNach(argumente, QStringLiteral("--messung"));
   o.selbsttest = argumente.contains(QStringLiteral("--selbsttest"));
   o.feld = argumente.contains(QStringLiteral("--feld"));
   o.animation = argumente.contains(QStringLiteral("--animation"));
@@ -212,6 +214,12 @@ QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
     zeilen << QStringLiteral("Kein Beispiel passt zu %1 (--beispiel). %2 Beispiele: %3.")
                   .arg(genannt(*optionen.beispiel), gerechnet(app),
                        namen.join(QStringLiteral("; ")));
+  }
+  if (optionen.messung) {
+    if (const auto fehler = app.messungLaden(*optionen.messung)) {
+      app.setFehler(*fehler);
+      zeilen << *fehler;
+    }
   }
   if (optionen.selbsttest) app.selbsttestStarten();
   if (optionen.feld) {

@@ -23,6 +23,7 @@ struct Startoptionen {
   bool selbsttest = false;               // "--selbsttest"
   bool feld = false;                     // "--feld": field map 2 s after the start
   bool animation = false;                // "--animation": current animation on from the start
+  std::optional<QString> messung;        // "--messung": Touchstone file of a measurement
   // The first argument that is no option and no option's value: the deck opened as "Öffnen …"
   // opens one, bound to the document; none beside a "--datei". A second one is passed over.
   std::optional<QString> dokument;
@@ -35,12 +36,13 @@ struct Startoptionen {
 };
 
 // Once the window is shown: kernel choice; the deck file, else the example, else the start model,
-// computed; the self-test; the field map 2.0 s later. A file that cannot be read as UTF-8 text
-// is passed over with its message in `fehler`. Gives, one German line each, what of the options
-// did not take effect and what is used instead: a kernel that is unknown or not installed
-// (nec2c computes), a file that cannot be read, an example name that matches none, an example
-// passed over for the file. Without "--datei" the plain deck argument is loaded in its place, and
-// the document is bound to that file.
+// computed; the measurement; the self-test; the field map 2.0 s later. A file that cannot be read
+// as UTF-8 text is passed over with its message in `fehler`. Gives, one German line each, what of
+// the options did not take effect and what is used instead: a kernel that is unknown or not
+// installed (nec2c computes), a file that cannot be read, a measurement that cannot be read (its
+// message in `fehler` too), an example name that matches none, an example passed over for the file.
+// Without "--datei" the plain deck argument is loaded in its place, and the document is bound to
+// that file.
 QStringList startBehandeln(AppModell& app, const Startoptionen& optionen);
 
 // The program's icon at the sizes built into it (48, 128 and 256 pixels), the pictures of the

@@ -167,6 +167,17 @@ void SmithDiagramm::setDaten(const std::vector<Frequenzpunkt>& punkte, double z0
   update();
 }
 
+void SmithDiagramm::setMessung(const std::vector<Frequenzpunkt>& punkte, double z0) {
+  messOrt_.clear();
+  for (const Frequenzpunkt& p : punkte) {
+    if (!p.impedanz) continue;
+    const std::optional<QPointF> gamma = smithGamma(*p.impedanz, z0);
+    if (!gamma) break;
+    messOrt_.push_back(*gamma);
+  }
+  update();
+}
+
 std::vector<SmithBeschriftung> SmithDiagramm::beschriftungen() const {
   const auto erstes = std::find_if(ort_.begin(), ort_.end(), endlich);
   if (erstes == ort_.end()) return {};
@@ -223,13 +234,19 @@ void SmithDiagramm::paintEvent(QPaintEvent*) {
   maler.setPen(swr2);
   maler.drawEllipse(mitte, radius / 3, radius / 3);
 
-  maler.setPen(QPen(farbe(Farbe::cyan), 2));
-  for (const std::vector<QPointF>& teil : smithImKreis(ort_)) {
-    QPolygonF linie;
-    linie.reserve(teil.size());
-    for (const QPointF& gamma : teil) linie << ort(gamma);
-    maler.drawPolyline(linie);
-  }
+  const auto ortskurve = [&](const std::vector<QPointF>& punkte, const QColor& farbton,
+                             double breite) {
+    maler.setPen(QPen(farbton, breite));
+    for (const std::vector<QPointF>& teil : smithImKreis(punkte)) {
+      QPolygonF linie;
+      linie.reserve(teil.size());
+      for (const QPointF& gamma : teil) linie << ort(gamma);
+      maler.drawPolyline(linie);
+    }
+  };
+  // The measurement narrower on top: where it runs on the model's locus, both still show.
+  ortskurve(ort_, farbe(Farbe::cyan), 2);
+  ortskurve(messOrt_, farbe(Farbe::rosa), 1.25);
 
   // A marked point beyond the outer circle lies off the chart like its part of the locus.
   if (markiert_ && betrag(*markiert_) <= 1) {

@@ -1,8 +1,9 @@
 // The Smith chart of a frequency sweep: the feed impedance of each sweep point as a locus,
 // normalised to the reference impedance, over a reduced grid with the circle of SWR 2, the
 // point nearest to a chosen frequency marked in red and the first and last frequency written at
-// the ends of the locus. Everything stays inside the chart: the locus is cut at the outer circle
-// (a negative resistance lies beyond it) and the labels stand inside the widget.
+// the ends of the locus; beside it, the locus of a measured antenna. Everything stays inside the
+// chart: the locus is cut at the outer circle (a negative resistance lies beyond it) and the labels
+// stand inside the widget.
 //
 // Embedding it (the frequency-response page):
 //   auto* smith = new SmithDiagramm(this);
@@ -60,6 +61,9 @@ class SmithDiagramm : public QWidget {
   // impedance that is not a finite number above 0 leaves the locus out.
   void setDaten(const std::vector<Frequenzpunkt>& punkte, double z0,
                 std::optional<double> markiert);
+  // A measured antenna's points (only `mhz` and `impedanz` are read) at the same reference
+  // impedance, drawn as a locus of their own in the measurement's colour; empty draws none.
+  void setMessung(const std::vector<Frequenzpunkt>& punkte, double z0);
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int breite) const override { return breite; }
@@ -75,6 +79,7 @@ class SmithDiagramm : public QWidget {
 
  private:
   std::vector<QPointF> ort_;         // Γ of the points with an impedance, in sweep order
+  std::vector<QPointF> messOrt_;     // Γ of the measured points, in rising frequency
   QString erstesMhz_, letztesMhz_;   // labels at the two ends of the locus
   std::optional<QPointF> markiert_;  // Γ of the marked point
 };

@@ -30,6 +30,8 @@ QColor farbe(Farbe f) {
       return QColor(191, 90, 242);
     case Farbe::blau:
       return QColor(10, 132, 255);
+    case Farbe::rosa:
+      return QColor(255, 112, 204);
     case Farbe::sekundaer:
       return QColor(163, 163, 170);
   }

@@ -16,7 +16,7 @@ namespace ferolith {
 
 // --- Colours -------------------------------------------------------------------------------------
 
-enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, sekundaer };
+enum class Farbe { gruen, gelb, orange, rot, cyan, grau, lila, blau, rosa, sekundaer };
 
 QColor farbe(Farbe f);
 // The colour at an opacity from 0 to 1, for grids and fills drawn over other things.

@@ -22,6 +22,7 @@
 #include "kern/optimierer.hpp"
 #include "kern/rechenkern.hpp"
 #include "kern/selbsttest.hpp"
+#include "kern/touchstone.hpp"
 
 namespace ferolith {
 
@@ -151,6 +152,11 @@ class AppModell : public QObject {
 
   const std::optional<QString>& installation() const { return installation_; }
 
+  // The measured antenna shown beside the model's sweep, as read from its Touchstone file. No
+  // part of the document: loading or removing it computes nothing and leaves `ungesichert` as
+  // it is; what becomes of the file afterwards shows only when it is loaded again.
+  const std::optional<Touchstone::Messung>& messung() const { return messung_; }
+
   // True while a sweep runs (`rechnetGerade` is shared with the ordinary computation). A new
   // sweep takes the place of the running one, whose kernel runs end at once.
   bool gangLaeuft() const { return gangLaeuft_; }
@@ -204,6 +210,14 @@ class AppModell : public QObject {
   // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
   void beispiel(const Modell& beispiel);
+  // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
+  // in `fehler`.
+  void messungOeffnen();
+  // Reads the Touchstone file at `pfad` as the measurement. Gives the message when it cannot be
+  // read, and then keeps the measurement there was; a load that succeeds takes away the message
+  // of one that failed before it.
+  std::optional<QString> messungLaden(const QString& pfad);
+  void messungEntfernen();
 
   // The kernel list in display order, nec2c first, built anew from the kernel folders.
   static std::vector<RechenkernZeiger> kerneFinden();
@@ -254,6 +268,7 @@ class AppModell : public QObject {
   void installationGeaendert();
   void gangLaeuftGeaendert();
   void selbsttestKernGeaendert();
+  void messungGeaendert();
 
  private:
   friend class Auftraege;
@@ -333,7 +348,9 @@ class AppModell : public QObject {
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;
-  std::string selbsttestKennung_;  // identifier of the kernel the last self-test ran on
+  std::optional<Touchstone::Messung> messung_;
+  std::optional<QString> messungFehler_;  // the message of the last failed load
+  std::string selbsttestKennung_;         // identifier of the kernel the last self-test ran on
 
   std::unique_ptr<Dateidialog> dateidialog_;
   std::unique_ptr<Auftraege> auftraege_;

@@ -1,5 +1,5 @@
-// The open and save panels as the state sees them. The window puts in the platform's file
-// dialogs; tests put in their own answers.
+// The open and save panels as the state sees them (decks, measurements). The window puts in the
+// platform's file dialogs; tests put in their own answers.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,8 @@ class Dateidialog {
   virtual std::optional<QString> oeffnen() = 0;
   // The file to save to, proposing `vorschlag` as its name; nothing when the user cancelled.
   virtual std::optional<QString> sichern(const QString& vorschlag) = 0;
+  // The measurement file (Touchstone, ".s1p") to load; nothing when the user cancelled.
+  virtual std::optional<QString> messungOeffnen() = 0;
 };
 
 }  // namespace ferolith

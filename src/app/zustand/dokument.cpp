@@ -1,6 +1,8 @@
-// Opening and saving deck files, and loading the built-in examples. A document on disk is only
-// ever replaced whole: a save writes a temporary file beside the target and renames it over the
-// target when it is complete, so a full disk or a lost connection leaves the old file as it was.
+// Opening and saving deck files, loading the built-in examples, and loading a measurement. A
+// document on disk is only ever replaced whole: a save writes a temporary file beside the target
+// and renames it over the target when it is complete, so a full disk or a lost connection leaves
+// the old file as it was.
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -13,6 +15,7 @@
 
 #include "kern/ausdruck.hpp"
 #include "kern/text.hpp"
+#include "kern/touchstone.hpp"
 #include "kern/zeichen.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateidialog.hpp"
@@ -172,6 +175,32 @@ void AppModell::anFrequenzAnpassen() {
   }
   gangVerwerfen();
   optimierungVerwerfen();
+}
+
+void AppModell::messungOeffnen() {
+  if (!dateidialog_) return;
+  const std::optional<QString> pfad = dateidialog_->messungOeffnen();
+  if (!pfad) return;
+  if (const auto fehler = messungLaden(*pfad)) setFehler(*fehler);
+}
+
+std::optional<QString> AppModell::messungLaden(const QString& pfad) {
+  try {
+    messung_ = Touchstone::lesen(std::filesystem::path(QFile::encodeName(pfad).toStdString()));
+  } catch (const Touchstone::Lesefehler& fehler) {
+    messungFehler_ = QString::fromStdString(fehler.what());
+    return messungFehler_;
+  }
+  if (fehler_ && fehler_ == messungFehler_) setFehler(std::nullopt);
+  messungFehler_.reset();
+  emit messungGeaendert();
+  return std::nullopt;
+}
+
+void AppModell::messungEntfernen() {
+  if (!messung_) return;
+  messung_.reset();
+  emit messungGeaendert();
 }
 
 }  // namespace ferolith

@@ -1,0 +1,284 @@
+#include "kern/touchstone.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <optional>
+
+#include "kern/datei.hpp"
+#include "kern/deskriptor.hpp"
+#include "kern/text.hpp"
+
+namespace ferolith::Touchstone {
+
+// --- Reading ----------------------------------------------------------------------------------
+
+namespace {
+
+enum class Parameter { s, z, y };
+enum class Form { ri, ma, db };
+
+// What the option line says; a file without one has these defaults.
+struct Optionen {
+  double mhzJeEinheit = 1000;  // GHz
+  Parameter parameter = Parameter::s;
+  Form form = Form::ma;
+  double r = 50;  // ohms
+};
+
+constexpr std::string_view kNurEinTor = "gelesen werden nur Dateien mit einem Tor (.s1p)";
+
+// The blanks between words; tested by hand, as the set searches of string_view call memchr once
+// for every character and cost a file of a million lines most of its time.
+bool leer(char z) { return z == ' ' || z == '\t' || z == '\v' || z == '\f'; }
+
+std::string_view ohneLeerraum(std::string_view text) {
+  while (!text.empty() && leer(text.front())) text.remove_prefix(1);
+  while (!text.empty() && leer(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string gross(std::string_view text) {
+  std::string ergebnis(text);
+  for (char& z : ergebnis)
+    if (z >= 'a' && z <= 'z') z = static_cast<char>(z - 'a' + 'A');
+  return ergebnis;
+}
+
+// A word of the file as a message quotes it: at most 20 bytes, cut before a UTF-8 sequence, so
+// that a line of megabytes gives a message of one line.
+std::string zitiert(std::string_view wort) {
+  constexpr std::size_t hoechstens = 20;
+  if (wort.size() <= hoechstens) return "„" + std::string(wort) + "“";
+  std::size_t ende = hoechstens;
+  while (ende > 0 && (static_cast<unsigned char>(wort[ende]) & 0xC0) == 0x80) --ende;
+  return "„" + std::string(wort.substr(0, ende)) + "…“";
+}
+
+// The words of a line between blanks and tabs, one after the other.
+class Woerter {
+ public:
+  explicit Woerter(std::string_view zeile) : rest_(zeile) {}
+  std::optional<std::string_view> naechstes() {
+    std::size_t anfang = 0;
+    while (anfang < rest_.size() && leer(rest_[anfang])) ++anfang;
+    if (anfang == rest_.size()) return std::nullopt;
+    std::size_t ende = anfang;
+    while (ende < rest_.size() && !leer(rest_[ende])) ++ende;
+    const std::string_view wort = rest_.substr(anfang, ende - anfang);
+    rest_.remove_prefix(ende);
+    return wort;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// The value pair as a complex number: real and imaginary part, magnitude and angle in degrees,
+// or magnitude in dB (20·log10) and angle in degrees.
+std::complex<double> wert(double a, double b, Form form) {
+  if (form == Form::ri) return {a, b};
+  const double betrag = form == Form::ma ? a : std::pow(10.0, a / 20);
+  const double winkel = b * std::numbers::pi / 180;
+  return {betrag * std::cos(winkel), betrag * std::sin(winkel)};
+}
+
+std::complex<double> impedanz(std::complex<double> w, const Optionen& o) {
+  switch (o.parameter) {
+    case Parameter::s:
+      return o.r * (1.0 + w) / (1.0 - w);
+    case Parameter::z:
+      return o.r * w;
+    case Parameter::y:
+      return o.r / w;
+  }
+  return {};
+}
+
+class Leser {
+ public:
+  Leser(std::string_view text, const std::string& datei) : text_(text), datei_(datei) {}
+
+  Messung lesen() {
+    portzahlPruefen();
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text_.starts_with(bom)) text_.remove_prefix(bom.size());
+    Messung messung{datei_, {}};
+    while (naechsteZeile()) {
+      textPruefen();
+      const std::string_view inhalt = ohneLeerraum(zeile_.substr(0, zeile_.find('!')));
+      if (inhalt.empty()) continue;
+      if (inhalt.front() == '#') {
+        optionenLesen(inhalt.substr(1), !messung.punkte.empty());
+        continue;
+      }
+      messung.punkte.push_back(punktLesen(inhalt, messung.punkte));
+    }
+    if (messung.punkte.empty())
+      fehler(std::max(nummer_, 1), "Ende der Datei, aber kein Messwert darin");
+    return messung;
+  }
+
+ private:
+  [[noreturn]] void fehler(int zeile, const std::string& was) const {
+    throw Lesefehler("„" + datei_ + "“, Zeile " + std::to_string(zeile) + ": " + was, zeile);
+  }
+
+  // A name ending in ".s2p", ".s3p" … names a file of that many ports.
+  void portzahlPruefen() const {
+    const std::size_t punkt = datei_.rfind('.');
+    if (punkt == std::string::npos) return;
+    const std::string endung = gross(std::string_view(datei_).substr(punkt + 1));
+    if (endung.size() < 3 || endung.front() != 'S' || endung.back() != 'P') return;
+    const auto tore = ganzzahlLesen(std::string_view(endung).substr(1, endung.size() - 2));
+    if (!tore || *tore == 1 || !std::isdigit(static_cast<unsigned char>(endung[1]))) return;
+    throw Lesefehler(
+        "„" + datei_ + "“ hat " + std::to_string(*tore) + " Tore, " + std::string(kNurEinTor), 0);
+  }
+
+  // The next line without its break (LF, CR LF or CR); false at the end of the text.
+  bool naechsteZeile() {
+    if (fertig_) return false;
+    std::size_t ende = position_;
+    while (ende < text_.size() && text_[ende] != '\n' && text_[ende] != '\r') ++ende;
+    ++nummer_;
+    if (ende == text_.size()) {
+      zeile_ = text_.substr(position_);
+      fertig_ = true;
+      // A last line break ends the last line; nothing follows it.
+      if (!zeile_.empty()) return true;
+      --nummer_;
+      return false;
+    }
+    zeile_ = text_.substr(position_, ende - position_);
+    position_ =
+        ende + (text_[ende] == '\r' && ende + 1 < text_.size() && text_[ende + 1] == '\n' ? 2 : 1);
+    return true;
+  }
+
+  // A control character stands in no text file: a binary file is refused at its first line
+  // holding one, not read as words of garbage.
+  void textPruefen() const {
+    for (const char z : zeile_) {
+      const auto byte = static_cast<unsigned char>(z);
+      if ((byte >= 0x20 && byte != 0x7F) || leer(z)) continue;
+      fehler(nummer_, formatiert("Steuerzeichen (Byte 0x%02X), das ist keine Textdatei", byte));
+    }
+  }
+
+  double zahl(std::string_view wort) const {
+    const std::optional<double> wert = zahlLesen(wort);
+    if (!wert) fehler(nummer_, zitiert(wort) + " ist keine Zahl");
+    if (!std::isfinite(*wert)) fehler(nummer_, zitiert(wort) + " ist keine endliche Zahl");
+    return *wert;
+  }
+
+  void optionenLesen(std::string_view angaben, bool nachWerten) {
+    if (optionszeile_)
+      fehler(nummer_, "eine zweite Optionszeile (die erste steht in Zeile " +
+                          std::to_string(optionszeile_) + ")");
+    if (nachWerten) fehler(nummer_, "die Optionszeile steht nach den ersten Messwerten");
+    optionszeile_ = nummer_;
+    Woerter woerter(angaben);
+    while (const auto wort = woerter.naechstes()) {
+      const std::string w = gross(*wort);
+      if (w == "HZ" || w == "KHZ" || w == "MHZ" || w == "GHZ") {
+        optionen_.mhzJeEinheit = w == "HZ" ? 1e-6 : w == "KHZ" ? 1e-3 : w == "MHZ" ? 1 : 1e3;
+      } else if (w == "S" || w == "Z" || w == "Y") {
+        optionen_.parameter = w == "S" ? Parameter::s : w == "Z" ? Parameter::z : Parameter::y;
+      } else if (w == "RI" || w == "MA" || w == "DB") {
+        optionen_.form = w == "RI" ? Form::ri : w == "MA" ? Form::ma : Form::db;
+      } else if (w == "R") {
+        const auto r = woerter.naechstes();
+        if (!r) fehler(nummer_, "nach „R“ fehlt der Bezugswiderstand in Ohm");
+        optionen_.r = zahl(*r);
+        if (optionen_.r <= 0) fehler(nummer_, "der Bezugswiderstand R muss größer als 0 sein");
+      } else if (w == "H" || w == "G") {
+        fehler(nummer_,
+               "Parameter " + std::string(*wort) + " werden nicht gelesen, nur S, Z und Y");
+      } else {
+        fehler(nummer_, "unbekannte Angabe " + zitiert(*wort) +
+                            " in der Optionszeile (gelesen werden Hz, kHz, MHz, GHz, S, Z, Y, "
+                            "RI, MA, DB und R mit einer Zahl)");
+      }
+    }
+  }
+
+  Messpunkt punktLesen(std::string_view inhalt, const std::vector<Messpunkt>& davor) const {
+    if (inhalt.front() == '[')
+      fehler(nummer_, zitiert(inhalt) + ": Touchstone 2 wird nicht gelesen, nur Version 1");
+    double zahlen[3] = {};
+    std::size_t anzahl = 0;
+    Woerter woerter(inhalt);
+    while (const auto wort = woerter.naechstes()) {
+      const double z = zahl(*wort);
+      if (anzahl < 3) zahlen[anzahl] = z;
+      ++anzahl;
+    }
+    const std::size_t werte = anzahl - 1;
+    if (werte > 2 && werte % 2 == 0)
+      fehler(nummer_, std::to_string(werte) +
+                          " Zahlen nach der Frequenz gehören zu einer Datei mit mehr als einem "
+                          "Tor, " +
+                          std::string(kNurEinTor));
+    if (werte != 2)
+      fehler(nummer_,
+             "zwei Zahlen nach der Frequenz erwartet, aber " + std::to_string(werte) + " gefunden");
+
+    const double mhz = zahlen[0] * optionen_.mhzJeEinheit;
+    if (mhz < 0) fehler(nummer_, "die Frequenz ist negativ");
+    if (!davor.empty() && !(mhz > davor.back().mhz))
+      fehler(nummer_, lesbarFormatiert("die Frequenz %.9g MHz steigt nicht über die davor "
+                                       "(%.9g MHz); die Frequenzen müssen steigen",
+                                       mhz, davor.back().mhz));
+    const std::complex<double> z = impedanz(wert(zahlen[1], zahlen[2], optionen_.form), optionen_);
+    if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+      fehler(nummer_, "dieser Wert ergibt keine endliche Impedanz");
+    return {mhz, {z.real(), z.imag()}};
+  }
+
+  std::string_view text_;
+  const std::string& datei_;
+  std::size_t position_ = 0;
+  bool fertig_ = false;
+  std::string_view zeile_;
+  int nummer_ = 0;
+  int optionszeile_ = 0;
+  Optionen optionen_;
+};
+
+}  // namespace
+
+Messung lesen(std::string_view text, const std::string& datei) {
+  return Leser(text, datei).lesen();
+}
+
+Messung lesen(const std::filesystem::path& pfad) {
+  const auto scheitern = [&](const std::string& grund) {
+    return Lesefehler("„" + pfad.string() + "“ konnte nicht gelesen werden: " + grund + ".", 0);
+  };
+  // Without O_NONBLOCK, opening a pipe waits for a writer, forever if none comes.
+  const Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (datei.fd() < 0) throw scheitern(Datei::systemGrund(errno));
+  struct stat art {};
+  if (::fstat(datei.fd(), &art) != 0) throw scheitern(Datei::systemGrund(errno));
+  if (!S_ISREG(art.st_mode)) throw scheitern(Datei::keineDatei(art.st_mode));
+  std::string text;
+  text.reserve(static_cast<std::size_t>(art.st_size));
+  char puffer[65536];
+  for (;;) {
+    const ssize_t stueck = ::read(datei.fd(), puffer, sizeof puffer);
+    if (stueck < 0 && errno == EINTR) continue;
+    if (stueck < 0) throw scheitern(Datei::systemGrund(errno));
+    if (stueck == 0) break;
+    text.append(puffer, static_cast<std::size_t>(stueck));
+  }
+  return lesen(text, pfad.filename().string());
+}
+
+}  // namespace ferolith::Touchstone
