@@ -466,6 +466,18 @@ TEST(Vorpruefung, AufwandNachDenKarten) {
             std::nullopt);
 }
 
+TEST(Vorpruefung, PlatzFuerDeckUndAusgabeInGanzenBloecken) {
+  // The deck takes a block of its own beside the output, even beside no output at all.
+  struct Fall {
+    double ausgabe, bedarf;
+  };
+  for (const Fall f : {Fall{0, 4096}, Fall{1, 8192}, Fall{4096, 8192}, Fall{4097, 12288}}) {
+    Modellpruefung::Aufwand a;
+    a.ausgabeBytes = f.ausgabe;
+    EXPECT_EQ(Modellpruefung::platzBedarf(a, 4096), f.bedarf) << f.ausgabe;
+  }
+}
+
 TEST(Vorpruefung, AusgabeWaechstMitJederZeile) {
   // Each frequency, segment, direction and field point adds to the output; a PT card may turn
   // the current table off, so its segments add only their line in the segmentation table,

@@ -221,6 +221,8 @@ TEST_F(PlatzTest, VollerOrdnerIstDerGrund) {
       {"kein Platz für das Deck", [&ordner] { ordner.fuellen(); },
        [&] { return Nec2cKern().rechnen(deck); },
        voll("das Deck „a.nec“ ließ sich nicht schreiben")},
+      {"keine freien Inodes für den Arbeitsordner", [&ordner] { ordner.inodesAufbrauchen(); },
+       [&] { return Nec2cKern().rechnen(deck); }, voll("kein Arbeitsordner für den Lauf")},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
