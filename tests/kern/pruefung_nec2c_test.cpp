@@ -275,8 +275,8 @@ TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
 
 // The cost estimate of a model that passes the pre-check against nec2c's run of its deck: the
 // frequencies it computes, and an output never larger than it prints (the pre-check must not
-// refuse a run that fits) and not far below it either: at least half, every table nec2c prints
-// counted.
+// refuse a run that fits) and not far below it either: every table nec2c prints counted, it
+// comes to 59 % (a single short wire, whose headings it counts low) to 96 % (600 wires) of it.
 void schaetzungGegenNec2c(const char* name, const Modell& m) {
   ASSERT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << name;
   const auto aufwand = Modellpruefung::aufwand(m);
@@ -290,13 +290,13 @@ void schaetzungGegenNec2c(const char* name, const Modell& m) {
   EXPECT_EQ(gerechnet, aufwand->frequenzen) << name;
   const double echt = static_cast<double>(lauf.text.size());
   EXPECT_LE(aufwand->ausgabeBytes, echt) << name;
-  EXPECT_GE(aufwand->ausgabeBytes, echt / 2)
+  EXPECT_GE(aufwand->ausgabeBytes, echt * 0.58)
       << name << ": " << aufwand->ausgabeBytes << " von " << echt;
 }
 
 // A lower bound on nec2c's output, and a close one, from a single wire at one frequency to 600
 // wires at one frequency, whose structure tables make up nearly all of it.
-TEST(PruefungMitNec2c, AusgabeGeschaetztHoechstensSoGrossWieSieIstUndMindestensHalb) {
+TEST(PruefungMitNec2c, AusgabeGeschaetztHoechstensSoGrossWieSieIstUndNichtWeitDarunter) {
   const Karte draht("GW", {"1", "21"}, {"0", "0", "5", "0", "0", "15", "1mm"});
   const Karte feed("EX", {"0", "1", "11", "0"}, {"1", "0"});
   const Karte welle("EX", {"1", "1", "1", "0"}, {"0", "0", "0"});
