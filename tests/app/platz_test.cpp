@@ -56,6 +56,27 @@ class PlatzTest : public QObject {
     QVERIFY(!app.ergebnis());
   }
 
+  // The dipole without its pattern fits into 64 KiB, the loss-free copy of the quality test
+  // with its pattern over the sphere does not: the result shows, and the quality test says why
+  // it has no figure.
+  void gueteTestSagtWarumErNichtRechnet() {
+    test::TestOrdner ordner;
+    const auto kern = test::zaehlenderKern(ordner);
+    const test::KleinerOrdner klein(64 * 1024);
+    qputenv("TMPDIR", QByteArray::fromStdString(klein.pfad().string()));
+    AppModell app;
+    test::mitKern(app, kern);
+    Modell dipol = Beispiele::dipol();
+    std::erase_if(dipol.karten, [](const Karte& k) { return k.typ == "RP"; });
+    app.setModell(dipol);
+    app.rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade() && !app.gueteLaeuft(), geduld);
+    QVERIFY(!app.guete());
+    QVERIFY2(app.gueteGrund().value_or("").startsWith(QStringLiteral("Kein Platz im temporären "
+                                                                     "Ordner „")),
+             qPrintable(app.gueteGrund().value_or("")));
+  }
+
   void vollerOrdnerIstDerGrund() {
     // The kernel fills its working folder, then runs nec2c, which then writes into a full
     // folder without noticing.
