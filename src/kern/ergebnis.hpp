@@ -123,6 +123,12 @@ struct FrequenzErgebnis {
   // Feed segment within a segment geometry lent by another kernel run; never set by the reader.
   std::optional<int> speiseSegmentGeometrie;
   bool mitBoden = false;  // the calculation included a ground
+  // The kernel's output ends inside this frequency's pattern, current or near-field table
+  // (set by the reader together with NECErgebnis::unvollstaendig): what was read of it is
+  // there, but no figure of the whole table (a maximum, a ratio, a count) can be drawn from it.
+  bool diagrammAbgeschnitten = false;
+  bool stroemeAbgeschnitten = false;
+  bool nahfeldAbgeschnitten = false;
 
   // The first source, if any.
   std::optional<Quelle> speisung() const;

@@ -67,6 +67,8 @@ void feldlaufAnhaengen(NECErgebnis& basis, NECErgebnis lauf) {
     ziel.diagramm.insert(ziel.diagramm.end(), quelle.diagramm.begin(), quelle.diagramm.end());
     ziel.nahfeldE.insert(ziel.nahfeldE.end(), quelle.nahfeldE.begin(), quelle.nahfeldE.end());
     ziel.nahfeldH.insert(ziel.nahfeldH.end(), quelle.nahfeldH.begin(), quelle.nahfeldH.end());
+    ziel.diagrammAbgeschnitten = ziel.diagrammAbgeschnitten || quelle.diagrammAbgeschnitten;
+    ziel.nahfeldAbgeschnitten = ziel.nahfeldAbgeschnitten || quelle.nahfeldAbgeschnitten;
   }
 }
 

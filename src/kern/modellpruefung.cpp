@@ -329,6 +329,11 @@ std::optional<std::string> frequenzenPruefen(const Modell& modell,
 // current table (97 bytes), per pattern direction (95 to 127) and per near-field point (94).
 constexpr double bytesJeFrequenz = 1024;
 constexpr double bytesJeZeile = 90;
+// Printed once, before the first frequency: the structure table, a line of 108 bytes per wire
+// card (a helix two more), and the segmentation table, a line of 101 bytes per segment. Their
+// columns have fixed widths that only a number too wide for them can widen.
+constexpr double bytesJeDrahtkarte = 108;
+constexpr double bytesJeSegmentzeile = 101;
 
 // Seconds per cubed segment count of nec2c's LU factorisation, which grows with N³ and outweighs
 // the matrix fill (N²) from a few thousand segments on. On a server core nec2c factors 4000
@@ -369,8 +374,10 @@ void typMerken(std::string& liste, const std::string& typ) {
 Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
   Schaetzung s;
   Aufwand& a = s.aufwand;
+  double drahtkarten = 0;
   for (std::size_t i = 0; i < modell.karten.size(); ++i) {
     if (!istDraht(modell.karten[i])) continue;
+    ++drahtkarten;
     const double segmente = std::max(anzahlFeld(k[i], 1).value_or(0), 0.0);
     a.segmente += segmente;
     if (segmente > 0) typMerken(s.drahtkarten, modell.karten[i].typ);
@@ -395,7 +402,8 @@ Schaetzung schaetzen(const Modell& modell, const std::vector<Kartenwerte>& k) {
   const Nec2Ablauf::Ablauf ablauf = Nec2Ablauf::ablauf(karten);
   a.frequenzen = ablauf.frequenzen;
   const double stromzeilen = ablauf.stromAuswahl ? 0 : a.segmente;
-  a.ausgabeSegmente = a.frequenzen * stromzeilen * bytesJeZeile;
+  a.ausgabeSegmente = drahtkarten * bytesJeDrahtkarte + a.segmente * bytesJeSegmentzeile +
+                      a.frequenzen * stromzeilen * bytesJeZeile;
   a.ausgabeRichtungen = ablauf.diagrammZeilen() * bytesJeZeile;
   a.ausgabeFeldpunkte = ablauf.nahfeldZeilen() * bytesJeZeile;
   a.ausgabeBytes = a.frequenzen * bytesJeFrequenz + a.ausgabeSegmente + a.ausgabeRichtungen +

@@ -49,8 +49,9 @@ struct Aufwand {
   double richtungen = 0;    // pattern directions of all RP cards
   double feldpunkte = 0;    // near-field points of all NE and NH cards
   double ausgabeBytes = 0;  // what nec2c writes into its output file
-  // Of `ausgabeBytes`: the current tables, the patterns and the near fields (the rest is the
-  // headings and feed figures of each frequency).
+  // Of `ausgabeBytes`: the lines that grow with the wires (the structure and segmentation
+  // tables printed once, the current tables of each frequency), the patterns and the near
+  // fields (the rest is the headings and feed figures of each frequency).
   double ausgabeSegmente = 0;
   double ausgabeRichtungen = 0;
   double ausgabeFeldpunkte = 0;

@@ -105,7 +105,8 @@ Ablauf ablauf(const std::vector<Kartenzeile>& karten) {
       const auto art = ganzesFeld(karte, 0);
       if (art == 0.0 || art == 5.0) a.spannungsquelle = true;
     } else if (ist(karte, "PT")) {
-      a.stromAuswahl = true;
+      // PT -2 asks for every current, as the run without a PT card prints them.
+      a.stromAuswahl = ganzesFeld(karte, 0) != -2.0;
     } else if (ist(karte, "RP")) {
       const auto zeilen = diagrammZeilen(karte);
       if (offen > 0) {

@@ -39,8 +39,8 @@ struct Ablauf {
   // An EX card feeds a voltage source (types 0 and 5): each computed frequency prints the input
   // parameters of the feed.
   bool spannungsquelle = false;
-  // A PT card chooses which segment currents are printed, or none: the current tables need not
-  // hold a row per segment.
+  // The last PT card chooses which segment currents are printed, or none: the current tables
+  // need not hold a row per segment. PT -2 chooses none: it prints every current.
   bool stromAuswahl = false;
   std::vector<Tabellen> diagramme;  // "RADIATION PATTERNS" tables, in print order
   std::vector<Tabellen> nahfelder;  // near-field tables, electric and magnetic, in print order

@@ -387,11 +387,15 @@ class Leser {
   // and taken as such by every caller. Only the end of a text can be missing: the table begun
   // last counts when nothing but its cut line follows it, the feed of the last frequency, the
   // number of frequencies, and last nec2c's closing line.
+  // The table it ends with is marked cut at the last frequency (the only one still open when
+  // the text ended): when it holds fewer rows than asked, or when nec2c's closing line is what
+  // tells the cut and the deck does not say how many rows the table needs.
   std::optional<std::string> fehlendes(const Nec2Ablauf::Ablauf& soll,
-                                       const NECErgebnis& ergebnis) const {
+                                       NECErgebnis& ergebnis) const {
     if (ergebnis.frequenzen.empty()) return std::nullopt;
     std::vector<std::string> teile;
-    if (auto tabelle = tabelleFehlt(soll)) teile.push_back(std::move(*tabelle));
+    const auto tabelle = tabelleFehlt(soll);
+    if (tabelle) teile.push_back(tabelle->text);
     const auto& frequenzen = ergebnis.frequenzen;
     if (soll.spannungsquelle && frequenzen.back().quellen.empty())
       teile.push_back(bei(frequenzen.back().mhz) + " fehlen die Werte der Speisung (EX)");
@@ -403,7 +407,11 @@ class Leser {
     if (teile.empty() && nec2c_ && !schlussGelesen_) {
       teile.push_back("das Ende der Ausgabe von nec2c fehlt (sie bricht " +
                       bei(frequenzen.back().mhz) + " ab)");
+      if (letzteTabelle_ && letzteTabelle_->bisZumEnde && !sollZeilen(soll)) {
+        abgeschnittenMarkieren(letzteTabelle_->art, ergebnis.frequenzen.back());
+      }
     }
+    if (tabelle) abgeschnittenMarkieren(tabelle->art, ergebnis.frequenzen.back());
     if (teile.empty()) return std::nullopt;
     std::string text = teile.front();
     for (std::size_t i = 1; i < teile.size(); ++i) text += "; " + teile[i];
@@ -413,36 +421,50 @@ class Leser {
  private:
   static std::string bei(double mhz) { return formatiert("bei %.6g MHz", mhz); }
 
-  // A table that the text ends with, holding fewer rows than the deck asks of it: a row per
-  // segment of the segmentation table in a current table (unless a PT card chooses them), a row
-  // per direction or point of its card in a pattern or near-field table.
-  std::optional<std::string> tabelleFehlt(const Nec2Ablauf::Ablauf& soll) const {
-    if (!letzteTabelle_ || !letzteTabelle_->bisZumEnde) return std::nullopt;
+  static void abgeschnittenMarkieren(Tabellenart art, FrequenzErgebnis& f) {
+    if (art == Tabellenart::diagramm) f.diagrammAbgeschnitten = true;
+    if (art == Tabellenart::stroeme) f.stroemeAbgeschnitten = true;
+    if (art == Tabellenart::nahfeld) f.nahfeldAbgeschnitten = true;
+  }
+
+  // The rows the deck asks of the table begun last: a row per segment of the segmentation
+  // table in a current table (unless a PT card chooses them), a row per direction or point of
+  // its card in a pattern or near-field table; none where the deck does not tell.
+  std::optional<double> sollZeilen(const Nec2Ablauf::Ablauf& soll) const {
     const Tabellenstand& t = *letzteTabelle_;
-    std::optional<double> zeilen;
-    const char* format = nullptr;
     switch (t.art) {
       case Tabellenart::stroeme:
-        if (!soll.stromAuswahl && !segmenttabelle_.empty())
-          zeilen = static_cast<double>(segmenttabelle_.size());
-        format = "%s fehlen die Ströme von %.0f der %.0f Segmente";
-        break;
+        if (soll.stromAuswahl || segmenttabelle_.empty()) return std::nullopt;
+        return static_cast<double>(segmenttabelle_.size());
       case Tabellenart::diagramm:
-        zeilen = Nec2Ablauf::zeilenDerTabelle(soll.diagramme, t.nummer);
-        format = "%s fehlen %.0f der %.0f Richtungen des Diagramms (RP)";
-        break;
+        return Nec2Ablauf::zeilenDerTabelle(soll.diagramme, t.nummer);
       case Tabellenart::nahfeld:
-        zeilen = Nec2Ablauf::zeilenDerTabelle(soll.nahfelder, t.nummer);
-        format = "%s fehlen %.0f der %.0f Nahfeldpunkte (NE/NH)";
-        break;
+        return Nec2Ablauf::zeilenDerTabelle(soll.nahfelder, t.nummer);
       case Tabellenart::segmente:
       case Tabellenart::quellen:
         break;
     }
+    return std::nullopt;
+  }
+
+  struct Tabellenluecke {
+    Tabellenart art;
+    std::string text;
+  };
+
+  // A table that the text ends with, holding fewer rows than the deck asks of it.
+  std::optional<Tabellenluecke> tabelleFehlt(const Nec2Ablauf::Ablauf& soll) const {
+    if (!letzteTabelle_ || !letzteTabelle_->bisZumEnde) return std::nullopt;
+    const Tabellenstand& t = *letzteTabelle_;
+    const std::optional<double> zeilen = sollZeilen(soll);
     const auto gelesen = static_cast<double>(t.zeilen);
     if (!zeilen || gelesen >= *zeilen) return std::nullopt;
+    const char* format =
+        t.art == Tabellenart::stroeme    ? "%s fehlen die Ströme von %.0f der %.0f Segmente"
+        : t.art == Tabellenart::diagramm ? "%s fehlen %.0f der %.0f Richtungen des Diagramms (RP)"
+                                         : "%s fehlen %.0f der %.0f Nahfeldpunkte (NE/NH)";
     const std::string wo = t.mhz ? bei(*t.mhz) : std::string("zuletzt");
-    return formatiert(format, wo.c_str(), *zeilen - gelesen, *zeilen);
+    return Tabellenluecke{t.art, formatiert(format, wo.c_str(), *zeilen - gelesen, *zeilen)};
   }
 
   // Whether the text holds no more than the line at `pos` (a line cut short) and blank lines.

@@ -1,6 +1,8 @@
 #include "kern/selbsttest.hpp"
 
 #include <cmath>
+#include <exception>
+#include <initializer_list>
 
 #include "kern/ergebnis.hpp"
 #include "kern/guetetest.hpp"
@@ -30,19 +32,40 @@ constexpr const char* dipolMitNahfeld =
 
 constexpr const char* keinWert = "–";  // U+2013
 
-// The first frequency of a run, or none when the run failed, was cut short or computed nothing.
-// The kernel's error is of no interest here: the rows that need the run show that it gave no
-// value. A deck that the pre-check refuses for this kernel (no room for its output in the
-// temporary folder) is not run at all.
-std::optional<FrequenzErgebnis> lauf(const Rechenkern& kern, const char* deck) {
+// One reference run: its first frequency, or none with the reason when the pre-check refused
+// its deck for this kernel (no room for its output in the temporary folder), the kernel failed,
+// its output came back cut or it computed no frequency.
+struct Lauf {
+  std::optional<FrequenzErgebnis> f;
+  std::optional<std::string> grund;
+};
+
+Lauf lauf(const Rechenkern& kern, const char* deck) {
   try {
-    if (Modellpruefung::vorpruefen(Modell::lesen(deck, "Selbsttest"), kern)) return std::nullopt;
+    if (auto abgelehnt = Modellpruefung::vorpruefen(Modell::lesen(deck, "Selbsttest"), kern))
+      return {std::nullopt, std::move(abgelehnt)};
     NECErgebnis ergebnis = ganzRechnen(kern, deck);
-    if (ergebnis.frequenzen.empty()) return std::nullopt;
-    return std::move(ergebnis.frequenzen.front());
+    if (ergebnis.frequenzen.empty())
+      return {std::nullopt, kern.name() + ": keine Frequenz in der Ausgabe"};
+    return {std::move(ergebnis.frequenzen.front()), std::nullopt};
+  } catch (const std::exception& fehler) {
+    return {std::nullopt, std::string(fehler.what())};
   } catch (...) {
-    return std::nullopt;
+    return {std::nullopt, kern.name() + ": unbekannter Fehler"};
   }
+}
+
+// The reason of the first of a row's runs that gave nothing.
+std::optional<std::string> grundVon(std::initializer_list<const Lauf*> laeufe) {
+  for (const Lauf* l : laeufe)
+    if (l->grund) return l->grund;
+  return std::nullopt;
+}
+
+// The row, with the reason why it has no value when one of its runs gave nothing.
+Zeile mitGrund(Zeile zeile, std::initializer_list<const Lauf*> laeufe) {
+  if (!zeile.bestanden) zeile.grund = grundVon(laeufe);
+  return zeile;
 }
 
 std::optional<double> widerstand(const std::optional<FrequenzErgebnis>& f) {
@@ -93,10 +116,18 @@ std::optional<double> bildVerhaeltnis(std::optional<double> monopol, std::option
 }
 
 // The near field at 30 λ against the far field expected from the dipole's gain G (dBi) and the
-// input power P (W): |E| = sqrt(P · 2·Z0 · 10^(G/10) / (4π r²)), peak value.
-Zeile nahfeldZeile(std::optional<double> g, const std::optional<FrequenzErgebnis>& f4) {
+// input power P (W): |E| = sqrt(P · 2·Z0 · 10^(G/10) / (4π r²)), peak value. That the kernel
+// delivers no near field is said only of a whole output without one; a run that gave nothing
+// has its reason instead.
+Zeile nahfeldZeile(std::optional<double> g, const Lauf& l2, const Lauf& l4) {
+  const std::optional<FrequenzErgebnis>& f4 = l4.f;
   const std::optional<double> p = f4 ? f4->leistungEingang : std::nullopt;
-  if (!g || !p) return {"|E| in 30 λ (V/m)", keinWert, keinWert, "Kern liefert kein Nahfeld"};
+  if (!g || !p) {
+    const bool ohneNahfeld = f4 && f4->nahfeldE.empty();
+    return mitGrund({"|E| in 30 λ (V/m)", keinWert, keinWert,
+                     ohneNahfeld ? "Kern liefert kein Nahfeld" : "Fernfeld aus G und P"},
+                    {&l2, &l4});
+  }
   const double erwartet =
       std::sqrt(*p * 753.460627336 * std::pow(10.0, *g / 10) / 11309.733552923255);
   std::optional<double> wert;
@@ -110,37 +141,46 @@ Zeile nahfeldZeile(std::optional<double> g, const std::optional<FrequenzErgebnis
 std::vector<Zeile> laufen(const Rechenkern& kern) {
   std::vector<Zeile> zeilen;
 
-  const auto f1 = lauf(kern, kurzerDipol);
+  const Lauf l1 = lauf(kern, kurzerDipol);
+  const auto& f1 = l1.f;
   // Radiation resistance of a short dipole, 20 π² (l/λ)² for l = 0.05 λ, as the correctly
   // rounded constant: multiplied out in double precision it comes out one unit in the last place
   // lower, which would move the bounds of the verdict.
   constexpr double rKurz = 0.49348022005446796;
-  zeilen.push_back(vergleich("Kurzer Dipol 0,05 λ: Strahlungswiderstand (Ω)", widerstand(f1), rKurz,
-                             0.05 * rKurz, vierStellen, "Kestrov 4.3"));
   zeilen.push_back(
-      vergleich("Kurzer Dipol: Gewinn (dBi)", gewinn(f1), 1.76, 0.05, zweiStellen, "Kestrov 4.3"));
+      mitGrund(vergleich("Kurzer Dipol 0,05 λ: Strahlungswiderstand (Ω)", widerstand(f1), rKurz,
+                         0.05 * rKurz, vierStellen, "Kestrov 4.3"),
+               {&l1}));
+  zeilen.push_back(mitGrund(
+      vergleich("Kurzer Dipol: Gewinn (dBi)", gewinn(f1), 1.76, 0.05, zweiStellen, "Kestrov 4.3"),
+      {&l1}));
 
-  const auto f2 = lauf(kern, halbwellenDipol);
+  const Lauf l2 = lauf(kern, halbwellenDipol);
+  const auto& f2 = l2.f;
   const auto r2 = widerstand(f2);
   const auto g2 = gewinn(f2);
-  zeilen.push_back(
-      vergleich("λ/2-Dipol: Gewinn (dBi)", g2, 2.15, 0.05, zweiStellen, "Kestrov 4.6"));
-  zeilen.push_back(vergleich("λ/2-Dipol (a = 10⁻⁵ λ): R (Ω)", r2, 77.9, 0.02 * 77.9, zweiStellen,
-                             "nec2c, gegen a → 0 = 73,1 Ω geprüft"));
+  zeilen.push_back(mitGrund(
+      vergleich("λ/2-Dipol: Gewinn (dBi)", g2, 2.15, 0.05, zweiStellen, "Kestrov 4.6"), {&l2}));
+  zeilen.push_back(mitGrund(vergleich("λ/2-Dipol (a = 10⁻⁵ λ): R (Ω)", r2, 77.9, 0.02 * 77.9,
+                                      zweiStellen, "nec2c, gegen a → 0 = 73,1 Ω geprüft"),
+                            {&l2}));
   const auto mittel = f2 ? Guetetest::mittlererGewinn(f2->diagramm) : std::nullopt;
-  zeilen.push_back(vergleich("λ/2-Dipol: mittlerer Gewinn (Energieerhaltung)", mittel, 1.0, 0.02,
-                             dreiStellen, "verlustlos = 1"));
+  zeilen.push_back(mitGrund(vergleich("λ/2-Dipol: mittlerer Gewinn (Energieerhaltung)", mittel, 1.0,
+                                      0.02, dreiStellen, "verlustlos = 1"),
+                            {&l2}));
 
-  const auto f3 = lauf(kern, monopol);
-  const auto r3 = widerstand(f3);
-  zeilen.push_back(vergleich("Monopol über idealem Boden: R / (Dipol-R / 2)",
-                             bildVerhaeltnis(r3, r2), 1.0, 0.03, dreiStellen,
-                             "Spiegelungsprinzip"));
-  zeilen.push_back(vergleich("Monopol: Gewinn − Dipol (dB)", differenz(gewinn(f3), g2), 3.01, 0.1,
-                             zweiStellen, "Spiegelungsprinzip"));
+  const Lauf l3 = lauf(kern, monopol);
+  const auto r3 = widerstand(l3.f);
+  zeilen.push_back(
+      mitGrund(vergleich("Monopol über idealem Boden: R / (Dipol-R / 2)", bildVerhaeltnis(r3, r2),
+                         1.0, 0.03, dreiStellen, "Spiegelungsprinzip"),
+               {&l3, &l2}));
+  zeilen.push_back(mitGrund(vergleich("Monopol: Gewinn − Dipol (dB)", differenz(gewinn(l3.f), g2),
+                                      3.01, 0.1, zweiStellen, "Spiegelungsprinzip"),
+                            {&l3, &l2}));
 
-  const auto f4 = lauf(kern, dipolMitNahfeld);
-  zeilen.push_back(nahfeldZeile(g2, f4));
+  const Lauf l4 = lauf(kern, dipolMitNahfeld);
+  zeilen.push_back(mitGrund(nahfeldZeile(g2, l2, l4), {&l2, &l4}));
   return zeilen;
 }
 

@@ -20,6 +20,10 @@ struct Zeile {
   std::string ist;                  // the kernel's value, or "–" when there is none
   std::string quelle;               // where the expected value comes from
   std::optional<bool> bestanden{};  // no verdict when nothing could be compared
+  // Why the row has no value when a run it needs gave none: the refusal of the pre-check
+  // ("Kein Platz im temporären Ordner …"), the kernel's error or its cut output ("… Ausgabe
+  // unvollständig: …"), of the first such run. None when every run it needs came back whole.
+  std::optional<std::string> grund{};
 
   const std::string& id() const { return pruefung; }
 
@@ -27,7 +31,8 @@ struct Zeile {
 };
 
 // Runs the four reference decks one after another and returns the eight rows. Never throws: a
-// run that fails leaves the rows that need it with "–" and no verdict.
+// run that is refused, fails or comes back cut leaves the rows that need it with "–", no
+// verdict and its message as `grund`.
 std::vector<Zeile> laufen(const Rechenkern& kern);
 
 }  // namespace ferolith::Selbsttest

@@ -1,6 +1,8 @@
 // The benchmarks' command lines: a wrong argument gives the usage and exit status 2 instead of
 // measuring something else than was asked for (and the Python ones no traceback of a module
 // they could not import); right ones still run.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +137,21 @@ class BenchmarksTest : public QObject {
     const Benchmark b = benchmark(name);
     const QString verwendung = aufruf.isEmpty() ? b.aufruf : b.aufruf + u' ' + aufruf;
     QCOMPARE(fehler, QStringLiteral("%1: %2.\nAufruf: %3\n").arg(b.pfad, grund, verwendung));
+  }
+
+  // A folder that holds the first of the modules a benchmark needs but not the second is no
+  // module folder for it: the usage, not a traceback of the import.
+  void ordnerMitNurEinemModul() {
+    const QTemporaryDir ordner;
+    const QDir gebaut(QStringLiteral(FEROLITH_MODULE));
+    const QString modul = gebaut.entryList({QStringLiteral("_halbraum_accel.*")}).value(0);
+    QVERIFY(!modul.isEmpty());
+    QVERIFY(QFile::link(gebaut.filePath(modul), ordner.filePath(modul)));
+    const auto [fehler, status] = laufen(QStringLiteral("accel_grid_point.py"), {ordner.path()});
+    QCOMPARE(status, 2);
+    QVERIFY2(fehler.contains(QStringLiteral("“ ist kein Ordner mit _halbraum_accel und "
+                                            "_halbraum_point_accel.")),
+             qPrintable(fehler));
   }
 
   // The arguments as the usage names them still measure.

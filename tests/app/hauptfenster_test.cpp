@@ -359,9 +359,28 @@ class HauptfensterTest : public QObject {
     auto* fehler = finden<QLabel>("fehler-text");
     QCOMPARE(fehler->text(), QStringLiteral("Rechenkern nicht gefunden"));
     QCOMPARE(fehler->palette().color(QPalette::WindowText), farbe(Farbe::orange));
-    // A long message keeps to two lines over the scene.
-    app_->setFehler(QString(600, QLatin1Char('x')).replace(QLatin1Char('x'), "Fehler "));
+    // A long message keeps to two lines over the scene, and says that it goes on: it ends in
+    // "…" where it is cut, and its tooltip holds it whole. A path without blanks breaks too.
+    const QString lang = QString(600, QLatin1Char('x')).replace(QLatin1Char('x'), "Fehler ");
+    app_->setFehler(lang);
     QVERIFY(fehler->maximumHeight() <= 2 * fehler->fontMetrics().lineSpacing());
+    QTRY_VERIFY(fehler->text().endsWith(QStringLiteral("…")));
+    QCOMPARE(fehler->toolTip(), lang);
+    const QString pfad = QStringLiteral("Kein Platz im temporären Ordner „/") +
+                         QString(150, QLatin1Char('p')) +
+                         QStringLiteral(
+                             "“: der Lauf braucht dort "
+                             "geschätzt mindestens "
+                             "136 KiB, frei sind 64 "
+                             "KiB.");
+    app_->setFehler(pfad);
+    QTRY_VERIFY(fehler->text().endsWith(QStringLiteral("…")));
+    QVERIFY(fehler->heightForWidth(fehler->width()) <= 2 * fehler->fontMetrics().lineSpacing() + 2);
+    QCOMPARE(fehler->toolTip(), pfad);
+    // A message that fits stays whole, without "…".
+    app_->setFehler(QStringLiteral("Rechenkern nicht gefunden"));
+    QCOMPARE(fehler->text(), QStringLiteral("Rechenkern nicht gefunden"));
+    app_->setFehler(lang);
     FrequenzErgebnis ohne = nec2cYagi();
     ohne.stroemeGeliefert = false;
     zeigen(*app_, ohne);

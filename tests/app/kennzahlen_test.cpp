@@ -10,14 +10,20 @@
 #include <cmath>
 #include <limits>
 
+#include "../kern/ausgabe_schnitt.hpp"
+#include "../kern/nec2c_lauf.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/zahltext.hpp"
+#include "kern/beispiele.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "kern/rechenkern.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
+
+Q_DECLARE_METATYPE(test::Schnitt)
 
 namespace {
 
@@ -108,6 +114,47 @@ class KennzahlenTest : public QObject {
     QCOMPARE(gezeigt(*panel_, "ergebnis-kern"), QStringLiteral("NEC-2 (nec2c) \u00b7 12 ms"));
     QVERIFY(!panel_->findChild<QComboBox*>("frequenz-wahl")->isVisibleTo(panel_.get()));
     schnappschuss(*panel_, QStringLiteral("kennzahlen-yagi"));
+  }
+
+  // nec2c's output of the Yagi cut inside its pattern or inside its currents, read as every
+  // kernel's output is read: the figures of the cut table show "–" and none of them is taken
+  // from the part that came; the impedance and SWR of the whole feed table stay.
+  void abgeschnitteneTabelleGibtKeineZahl_data() {
+    QTest::addColumn<test::Schnitt>("schnitt");
+    QTest::addColumn<bool>("diagramm");
+    QTest::newRow("im Diagramm") << test::Schnitt{"", "RADIATION PATTERNS", 1, 56, 0, "", ""}
+                                 << true;
+    QTest::newRow("in den Strömen")
+        << test::Schnitt{"", "CURRENTS AND LOCATION", 1, 6, 30, "", ""} << false;
+  }
+  void abgeschnitteneTabelleGibtKeineZahl() {
+    QFETCH(test::Schnitt, schnitt);
+    QFETCH(bool, diagramm);
+    const std::string deck = ascii(Beispiele::yagi().deck());
+    const std::string ganz = test::nec2cRechnen(deck).text;
+    NEC2Ausgabe::Gelesen gelesen =
+        NEC2Ausgabe::lesenFuerDeck(test::geschnitten(ganz, schnitt), deck);
+    QVERIFY(gelesen.fehlt);
+    const std::string meldung = "NEC-2 (nec2c): Ausgabe unvollständig: " + *gelesen.fehlt;
+    zeigen(*app_, gelesen.ergebnis.frequenzen, {meldung});
+    const FrequenzErgebnis& f = gelesen.ergebnis.frequenzen.back();
+    const QString strich = QStringLiteral("\u2013");
+    const QString segmente = gezeigt(*panel_, "ergebnis-segmente").value_or("");
+    if (diagramm) {
+      QVERIFY(!f.diagramm.empty());
+      QCOMPARE(gezeigt(*panel_, "ergebnis-gewinn"), strich);
+      QCOMPARE(gezeigt(*panel_, "ergebnis-richtung"), strich);
+      QCOMPARE(gezeigt(*panel_, "ergebnis-vor-rueck"), strich);
+      QCOMPARE(segmente, QStringLiteral("63"));
+    } else {
+      QVERIFY(!f.segmente.empty());
+      QCOMPARE(segmente, strich);
+    }
+    QVERIFY(gezeigt(*panel_, "ergebnis-impedanz").value_or(strich) != strich);
+    QVERIFY(gezeigt(*panel_, "ergebnis-swr").value_or(strich) != strich);
+    QVERIFY(gezeigt(*panel_, "ergebnis-warnungen")->contains(QStringLiteral("unvollständig")));
+    schnappschuss(*panel_, diagramm ? QStringLiteral("kennzahlen-diagramm-abgeschnitten")
+                                    : QStringLiteral("kennzahlen-stroeme-abgeschnitten"));
   }
 
   // nec2c prints 8.6952E+02 for the 868 MHz example; the figures show the frequency asked for.

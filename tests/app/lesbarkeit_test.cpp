@@ -384,6 +384,33 @@ class LesbarkeitTest : public QObject {
     QVERIFY(fehler->minimumSizeHint().width() < 400);
   }
 
+  // A run refused for room in a temporary folder of a long path, and the quality test refused
+  // likewise: the message line over the scene ends in "…" where its two lines cut it, and the
+  // path in the quality test's reason breaks instead of widening the page.
+  void langerPfadInDerPlatzmeldung() {
+    const QString ordner = QStringLiteral("/tmp/") + QString(145, QLatin1Char('t'));
+    const QString meldung = QStringLiteral(
+                                "Kein Platz im temporären Ordner „%1“: der Lauf braucht "
+                                "dort geschätzt mindestens 136 KiB, frei sind 64 KiB. "
+                                "Platz schaffen oder TMPDIR auf einen Ordner auf einem "
+                                "größeren Datenträger setzen.")
+                                .arg(ordner);
+    app_.setErgebnis(NECErgebnis{{nec2cYagi()}, {}, "NEC-2 (nec2c)", 0.01, std::nullopt});
+    app_.setGuete(std::nullopt);
+    app_.setGueteGrund(meldung);
+    app_.setFehler(meldung);
+    auto* zeile = kind<QLabel>(fenster_.get(), "fehler-text");
+    for (const QSize& groesse : {kErste, kKleinste}) {
+      fenster_->resize(groesse);
+      test::ereignisseAbarbeiten();
+      QTRY_VERIFY2(zeile->text().endsWith(QStringLiteral("…")), qPrintable(zeile->text()));
+      QCOMPARE(zeile->toolTip(), meldung);
+    }
+    beideGroessen(Seite::ergebnis, "platzmeldung_langer_pfad");
+    app_.setFehler({});
+    app_.setGueteGrund({});
+  }
+
   // The installer's report on the kernel page: pip's output with long paths and addresses.
   void installationsberichtAufDerKernseite() {
     app_.setInstallation(fehlerflut());

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "../kern/kleiner_ordner.hpp"
+#include "ansicht_hilfen.hpp"
+#include "ansichten/selbsttest_blatt.hpp"
+#include "ansichten/stil.hpp"
 #include "kern/beispiele.hpp"
+#include "schnappschuss.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -52,6 +56,27 @@ class PlatzTest : public QObject {
     QVERIFY(!app.ergebnis());
   }
 
+  // The dipole without its pattern fits into 64 KiB, the loss-free copy of the quality test
+  // with its pattern over the sphere does not: the result shows, and the quality test says why
+  // it has no figure.
+  void gueteTestSagtWarumErNichtRechnet() {
+    test::TestOrdner ordner;
+    const auto kern = test::zaehlenderKern(ordner);
+    const test::KleinerOrdner klein(64 * 1024);
+    qputenv("TMPDIR", QByteArray::fromStdString(klein.pfad().string()));
+    AppModell app;
+    test::mitKern(app, kern);
+    Modell dipol = Beispiele::dipol();
+    std::erase_if(dipol.karten, [](const Karte& k) { return k.typ == "RP"; });
+    app.setModell(dipol);
+    app.rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade() && !app.gueteLaeuft(), geduld);
+    QVERIFY(!app.guete());
+    QVERIFY2(app.gueteGrund().value_or("").startsWith(QStringLiteral("Kein Platz im temporären "
+                                                                     "Ordner „")),
+             qPrintable(app.gueteGrund().value_or("")));
+  }
+
   void vollerOrdnerIstDerGrund() {
     // The kernel fills its working folder, then runs nec2c, which then writes into a full
     // folder without noticing.
@@ -72,6 +97,53 @@ class PlatzTest : public QObject {
     QCOMPARE(test::starts(ordner), 1);
     QVERIFY(!app.ergebnis());
     QVERIFY(std::filesystem::is_empty(klein.pfad()));
+  }
+
+  // The self-test in a 64 KiB folder, and with a kernel that cuts its output inside the
+  // half-wave dipole's pattern over the sphere: the sheet says under its table why six rows
+  // have no value; the verdict counts the rows that were computed.
+  void selbsttestNenntDenGrund_data() {
+    QTest::addColumn<int>("kib");
+    QTest::addColumn<QString>("schnitt");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("64 KiB") << 64 << QString()
+                            << QStringLiteral("Kein Platz im temporären Ordner „");
+    QTest::newRow("Diagramm abgeschnitten")
+        << 4096
+        << QStringLiteral(
+               "n=$(grep -n 'RADIATION PATTERNS' \"$2\" | head -1 | cut -d: -f1)\n"
+               "head -n $((n + 60)) \"$2\" > \"$2.k\" && mv \"$2.k\" \"$2\"\n")
+        << QStringLiteral("Zählt: Ausgabe unvollständig: bei 299.792 MHz fehlen ");
+  }
+  void selbsttestNenntDenGrund() {
+    QFETCH(int, kib);
+    QFETCH(QString, schnitt);
+    QFETCH(QString, grund);
+    test::TestOrdner ordner;
+    const auto kern =
+        test::zaehlenderKern(ordner, Prozess::standardZeitlimit,
+                             FEROLITH_NEC2C " -i \"$1\" -o \"$2\"\n" + schnitt.toStdString());
+    const test::KleinerOrdner klein(static_cast<std::size_t>(kib) * 1024);
+    qputenv("TMPDIR", QByteArray::fromStdString(klein.pfad().string()));
+    AppModell app;
+    test::mitKern(app, kern);
+    SelbsttestAnsicht blatt(app);
+    blatt.resize(900, 520);
+    blatt.show();
+    app.selbsttestStarten();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.selbsttestLaeuft() && !app.selbsttest().empty(), geduld);
+    QVERIFY(test::kind(&blatt, "selbsttest.nichtGerechnet")->isVisible());
+    const QString text = test::text(&blatt, "selbsttest.nichtGerechnet").remove(QChar(0x200B));
+    QVERIFY2(text.startsWith(QStringLiteral("6 Fälle nicht gerechnet: ") + grund),
+             qPrintable(text));
+    QCOMPARE(test::textFarbe(test::kind(&blatt, "selbsttest.nichtGerechnet")),
+             farbe(Farbe::orange));
+    QCOMPARE(test::text(&blatt, "selbsttest.urteil"),
+             QStringLiteral("Alle prüfbaren Fälle bestanden."));
+    QCOMPARE(test::text(&blatt, "selbsttest.zeile.8.quelle"),
+             QStringLiteral("Fernfeld aus G und P"));
+    schnappschuss(blatt, kib == 64 ? QStringLiteral("selbsttest-64k")
+                                   : QStringLiteral("selbsttest-diagramm-abgeschnitten"));
   }
 };
 

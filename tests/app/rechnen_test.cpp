@@ -670,17 +670,17 @@ class RechnenTest : public QObject {
     QTest::addColumn<test::Schnitt>("schnitt");
     QTest::addColumn<QString>("fehlt");
     QTest::newRow("nach der Frequenzüberschrift")
-        << test::Schnitt{"", "FREQUENCY :", 1, 0, 0, ""}
+        << test::Schnitt{"", "FREQUENCY :", 1, 0, 0, "", ""}
         << QStringLiteral(
                "bei 14 MHz fehlen die Werte der Speisung (EX); es fehlen 2 der 3 "
                "Frequenzen (FR)");
     QTest::newRow("in den Strömen")
-        << test::Schnitt{"", "CURRENTS AND LOCATION", 2, 13, 30, ""}
+        << test::Schnitt{"", "CURRENTS AND LOCATION", 2, 13, 30, "", ""}
         << QStringLiteral(
                "bei 14.1 MHz fehlen die Ströme von 50 der 63 Segmente; es fehlen 1 der "
                "3 Frequenzen (FR)");
     QTest::newRow("im Diagramm")
-        << test::Schnitt{"", "RADIATION PATTERNS", 3, 400, 0, ""}
+        << test::Schnitt{"", "RADIATION PATTERNS", 3, 400, 0, "", ""}
         << QStringLiteral("bei 14.2 MHz fehlen 987 der 1387 Richtungen des Diagramms (RP)");
   }
   void abgeschnitteneAusgabeIstNieGanz() {

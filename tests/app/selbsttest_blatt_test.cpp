@@ -112,6 +112,48 @@ class SelbsttestBlattTest : public QObject {
     QVERIFY(test::textFarbe(kind(&blatt, "selbsttest.urteil")) != farbe(Farbe::gruen));
   }
 
+  // Rows whose runs were refused or came back cut: under the table, in orange, how many and the
+  // reason of the first; the verdict counts the failed row only. Without such rows no line.
+  void nichtGerechneteFaelleMitGrund() {
+    AppModell app;
+    SelbsttestAnsicht blatt(app);
+    blatt.show();
+    auto ohneWert = [](const char* name, const char* grund) {
+      Selbsttest::Zeile z = zeile(name, std::nullopt);
+      z.grund = grund;
+      return z;
+    };
+    const char* platz =
+        "Kein Platz im temporären Ordner „/tmp/k“: der Lauf braucht dort "
+        "geschätzt mindestens 272 KiB, frei sind 64 KiB.";
+    app.setSelbsttest({zeile("Kurzer Dipol", true), ohneWert("Halbwellendipol", platz),
+                       zeile("Monopol", false),
+                       ohneWert("Nahfeld",
+                                "kelvane: Ausgabe "
+                                "unvollständig: …")});
+    QVERIFY(kind(&blatt, "selbsttest.nichtGerechnet")->isVisible());
+    QCOMPARE(test::text(&blatt, "selbsttest.nichtGerechnet").remove(QChar(0x200B)),
+             QStringLiteral("2 Fälle nicht gerechnet: ") + platz);
+    QCOMPARE(test::textFarbe(kind(&blatt, "selbsttest.nichtGerechnet")), farbe(Farbe::orange));
+    QCOMPARE(test::text(&blatt, "selbsttest.urteil"),
+             "1 Fall/Fälle nicht bestanden – Ergebnisse dieses Kerns nicht verwenden.");
+
+    app.setSelbsttest({zeile("Kurzer Dipol", true), ohneWert("Nahfeld", "nec2c: kaputt")});
+    QCOMPARE(test::text(&blatt, "selbsttest.nichtGerechnet").remove(QChar(0x200B)),
+             QStringLiteral("1 Fall nicht gerechnet: nec2c: kaputt"));
+    QCOMPARE(test::text(&blatt, "selbsttest.urteil"), "Alle prüfbaren Fälle bestanden.");
+
+    // Nothing has a value: the reason, and still the verdict that nothing could be checked.
+    app.setSelbsttest({ohneWert("Kurzer Dipol", platz), ohneWert("Monopol", platz)});
+    QCOMPARE(test::text(&blatt, "selbsttest.urteil"),
+             "Kein Fall prüfbar – der Kern hat keine verwertbaren Werte geliefert.");
+    QVERIFY(kind(&blatt, "selbsttest.nichtGerechnet")->isVisible());
+
+    // Rows without a value but with whole runs (no near field delivered) have no reason.
+    app.setSelbsttest({zeile("Kurzer Dipol", true), zeile("Nahfeld", std::nullopt)});
+    QVERIFY(!kind(&blatt, "selbsttest.nichtGerechnet")->isVisible());
+  }
+
   // The sheet names the kernel that was tested, also after another one was chosen.
   void titelNenntDenGeprueftenKern() {
     AppModell app;

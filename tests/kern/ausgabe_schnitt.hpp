@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kern/nec2_ausgabe.hpp"
 
@@ -20,7 +21,23 @@ struct Schnitt {
   std::size_t zeichen = 0;
   // What the reader must say is missing; empty: the cut leaves no frequency, so no result.
   std::string fehlt;
+  // The table of the last frequency the cut falls in, as the reader marks it: "diagramm",
+  // "stroeme", "nahfeld", or empty for none.
+  std::string abgeschnitten;
 };
+
+// The tables of `f` that the reader marks as cut, by the names of `Schnitt::abgeschnitten`.
+inline std::string abgeschnitteneTabellen(const FrequenzErgebnis& f) {
+  std::string namen;
+  for (const auto& [gesetzt, name] : {std::pair{f.diagrammAbgeschnitten, "diagramm"},
+                                      std::pair{f.stroemeAbgeschnitten, "stroeme"},
+                                      std::pair{f.nahfeldAbgeschnitten, "nahfeld"}}) {
+    if (!gesetzt) continue;
+    if (!namen.empty()) namen += ",";
+    namen += name;
+  }
+  return namen;
+}
 
 inline std::string geschnitten(const std::string& text, const Schnitt& s) {
   std::size_t pos = std::string::npos;

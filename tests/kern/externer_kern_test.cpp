@@ -397,6 +397,25 @@ std::string kurzerKern(std::size_t bytes, bool haengen = false) {
          (haengen ? "while :; do sleep 1; done\n" : "");
 }
 
+TEST_F(ExternerKernTest, AbgeschnitteneAusgabeEinesFeldlaufsIstNieGanz) {
+  // The run of the pattern card alone comes back cut inside its table: the merged result says
+  // so, and its pattern is marked cut.
+  const auto programm =
+      skript("feldlauf-kurz",
+             "grep -v -e '^XQ' -e '^EN' \"$1\" > x.nec\nprintf 'XQ\\nEN\\n' >> x.nec\n" + nec2c +
+                 " -i x.nec -o \"$2\"\nif grep -q '^RP' \"$1\"; then\n"
+                 "  n=$(grep -n 'RADIATION PATTERNS' \"$2\" | tail -1 | cut -d: -f1)\n"
+                 "  head -n $((n + 6)) \"$2\" > y && mv y \"$2\"\nfi\n");
+  const NECErgebnis e = kern(programm, {"{ein}", "{aus}"}, false, false, true).rechnen(feldDeck);
+  ASSERT_EQ(e.frequenzen.size(), 2u);
+  ASSERT_TRUE(e.unvollstaendig);
+  EXPECT_THAT(*e.unvollstaendig, ::testing::HasSubstr("Richtungen des Diagramms (RP)"));
+  EXPECT_TRUE(e.frequenzen.back().diagrammAbgeschnitten);
+  EXPECT_FALSE(e.frequenzen.front().diagrammAbgeschnitten);
+  EXPECT_THROW(ganzRechnen(kern(programm, {"{ein}", "{aus}"}, false, false, true), feldDeck),
+               KernFehler);
+}
+
 TEST_F(ExternerKernTest, AbgeschnitteneAusgabeIstNieGanz) {
   // The result says that it is incomplete and what is missing, in its last warning; the
   // analyses take it as a failed run.

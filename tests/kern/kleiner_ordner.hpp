@@ -127,10 +127,29 @@ class KleinerOrdner {
     }
   }
 
+  // Uses up the folder's inodes: no file or folder can be made there, however many blocks are
+  // free (a file system of many small files meets it before its room is full).
+  void inodesAufbrauchen() const {
+    inodes(16);
+    for (int i = 0; i < 64; ++i)
+      if (!std::ofstream(pfad_ / ("inode-" + std::to_string(i)))) break;
+  }
+
   // Makes room again.
-  void leeren() const { std::filesystem::remove(pfad_ / "fuellung"); }
+  void leeren() const {
+    std::filesystem::remove(pfad_ / "fuellung");
+    for (int i = 0; i < 64; ++i) std::filesystem::remove(pfad_ / ("inode-" + std::to_string(i)));
+    inodes(65536);
+  }
 
  private:
+  void inodes(std::size_t anzahl) const {
+    const std::string optionen = "nr_inodes=" + std::to_string(anzahl);
+    if (::mount("tmpfs", pfad_.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                optionen.c_str()) != 0)
+      throw std::system_error(errno, std::generic_category(), "tmpfs nicht neu eingehängt");
+  }
+
   std::filesystem::path pfad_;
 };
 

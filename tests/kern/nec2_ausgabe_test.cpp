@@ -15,6 +15,7 @@
 namespace ferolith {
 namespace {
 
+using test::abgeschnitteneTabellen;
 using test::geschnitten;
 using test::nec2cRechnen;
 using test::Schnitt;
@@ -744,6 +745,17 @@ TEST(NEC2AusgabeNec2c, GanzeAusgabenSindGanzAbgeschnitteneSagenWasFehlt) {
       dipolDeck("CM Zwei Speisungen\n",
                 "EX 0 1 5 0 0.5 0\nFR 0 1 0 0 14.2 0\nRP 0 3 3 1000 0 0 30 30\n"
                 "RP 0 19 1 1000 0 0 10 0\n");
+  // PT -2 prints every current, as a deck without PT does.
+  const std::string alleStroeme =
+      dipolDeck("CM Alle Stroeme\n", "PT -2 0 0 0\nFR 0 1 0 0 14.2 0\nXQ\n");
+  const std::string magnetisch =
+      dipolDeck("CM Magnetisch\n", "FR 0 1 0 0 14.2 0\nNH 0 2 2 1 0 0 2 1 1 0\nXQ\n");
+  // EX 5 feeds a voltage source too (at the current-slope discontinuity).
+  const std::string ex5 = "CM Ex 5\nCE\n" + std::string(dipolGeometrie) +
+                          "EX 5 1 11 0 1 0\nFR 0 2 0 0 14 0.2\nXQ\nEN\n";
+  // Only the last of two FR cards before XQ is computed.
+  const std::string zweiFr =
+      dipolDeck("CM Zwei FR\n", "FR 0 3 0 0 14 0.1\nFR 0 2 0 0 14 0.2\nXQ\n");
   const struct {
     const char* name;
     std::string deck;
@@ -755,11 +767,15 @@ TEST(NEC2AusgabeNec2c, GanzeAusgabenSindGanzAbgeschnitteneSagenWasFehlt) {
         {"nach der Frequenzüberschrift", "FREQUENCY :", 1, 0, 0,
          "bei 14 MHz fehlen die Werte der Speisung (EX); es fehlen 2 der 3 Frequenzen (FR)"},
         {"in den Strömen", "CURRENTS AND LOCATION", 1, 11, 40,
-         "bei 14 MHz fehlen die Ströme von 22 der 33 Segmente; es fehlen 2 der 3 Frequenzen (FR)"},
+         "bei 14 MHz fehlen die Ströme von 22 der 33 Segmente; es fehlen 2 der 3 Frequenzen (FR)",
+         "stroeme"},
         {"im Nahfeld", "NEAR ELECTRIC FIELDS", 2, 3, 0,
-         "bei 14.1 MHz fehlen 1 der 4 Nahfeldpunkte (NE/NH); es fehlen 1 der 3 Frequenzen (FR)"},
+         "bei 14.1 MHz fehlen 1 der 4 Nahfeldpunkte (NE/NH); es fehlen 1 der 3 Frequenzen (FR)",
+         "nahfeld"},
         {"im Diagramm", "RADIATION PATTERNS", 3, 101, 7,
-         "bei 14.2 MHz fehlen 269 der 370 Richtungen des Diagramms (RP)"},
+         "bei 14.2 MHz fehlen 269 der 370 Richtungen des Diagramms (RP)", "diagramm"},
+        {"nach der letzten Frequenzüberschrift", "FREQUENCY :", 3, 0, 0,
+         "bei 14.2 MHz fehlen die Werte der Speisung (EX)"},
         {"zwischen Frequenzen", "- FREQUENCY -", 2, -1, 0, "es fehlen 2 der 3 Frequenzen (FR)"},
         {"vor der Schlusszeile", "TOTAL RUN TIME", 1, -1, 0,
          "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)"}}},
@@ -767,19 +783,35 @@ TEST(NEC2AusgabeNec2c, GanzeAusgabenSindGanzAbgeschnitteneSagenWasFehlt) {
        ohneStroeme,
        {{"im Diagramm", "RADIATION PATTERNS", 1, 300, 0,
          "bei 14 MHz fehlen 403 der 703 Richtungen des Diagramms (RP); es fehlen 1 der 2 "
-         "Frequenzen (FR)"},
+         "Frequenzen (FR)",
+         "diagramm"},
         {"vor dem zweiten Diagramm", "RADIATION PATTERNS", 2, -1, 0,
          "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)"}}},
       {"PT wählt Ströme aus",
        auswahl,
        {{"in den Strömen", "CURRENTS AND LOCATION", 1, 3, 0,
-         "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)"}}},
+         "das Ende der Ausgabe von nec2c fehlt (sie bricht bei 14.2 MHz ab)", "stroeme"}}},
       {"Zwei Speisungen, zwei Diagramme",
        zweiMal,
        {{"im ersten Diagramm", "RADIATION PATTERNS", 1, 5, 0,
-         "bei 14.2 MHz fehlen 4 der 9 Richtungen des Diagramms (RP)"},
+         "bei 14.2 MHz fehlen 4 der 9 Richtungen des Diagramms (RP)", "diagramm"},
         {"im zweiten Diagramm", "RADIATION PATTERNS", 2, 6, 3,
-         "bei 14.2 MHz fehlen 13 der 19 Richtungen des Diagramms (RP)"}}},
+         "bei 14.2 MHz fehlen 13 der 19 Richtungen des Diagramms (RP)", "diagramm"}}},
+      {"PT -2: alle Ströme",
+       alleStroeme,
+       {{"in den Strömen", "CURRENTS AND LOCATION", 1, 4, 0,
+         "bei 14.2 MHz fehlen die Ströme von 17 der 21 Segmente", "stroeme"}}},
+      {"Magnetisches Nahfeld",
+       magnetisch,
+       {{"im Nahfeld", "NEAR MAGNETIC FIELDS", 1, 2, 0,
+         "bei 14.2 MHz fehlen 2 der 4 Nahfeldpunkte (NE/NH)", "nahfeld"}}},
+      {"EX 5",
+       ex5,
+       {{"nach der letzten Frequenzüberschrift", "FREQUENCY :", 2, 0, 0,
+         "bei 14.2 MHz fehlen die Werte der Speisung (EX)"}}},
+      {"Zwei FR vor XQ",
+       zweiFr,
+       {{"zwischen Frequenzen", "- FREQUENCY -", 2, -1, 0, "es fehlen 1 der 2 Frequenzen (FR)"}}},
   };
   for (const auto& d : decks) {
     SCOPED_TRACE(d.name);
@@ -788,6 +820,8 @@ TEST(NEC2AusgabeNec2c, GanzeAusgabenSindGanzAbgeschnitteneSagenWasFehlt) {
     const NEC2Ausgabe::Gelesen ganz = NEC2Ausgabe::lesenFuerDeck(lauf.text, d.deck);
     EXPECT_EQ(ganz.fehlt, std::nullopt);
     EXPECT_FALSE(ganz.ergebnis.frequenzen.empty());
+    for (const FrequenzErgebnis& f : ganz.ergebnis.frequenzen)
+      EXPECT_EQ(abgeschnitteneTabellen(f), "") << f.mhz;
     EXPECT_EQ(ganz.ergebnis,
               NEC2Ausgabe::lesen(lauf.text, NEC2Ausgabe::angeforderteFrequenzen(d.deck)));
     for (const Schnitt& s : d.schnitte) {
@@ -799,6 +833,11 @@ TEST(NEC2AusgabeNec2c, GanzeAusgabenSindGanzAbgeschnitteneSagenWasFehlt) {
         EXPECT_EQ(teil.fehlt, std::nullopt);
       } else {
         EXPECT_EQ(teil.fehlt.value_or("ganz"), s.fehlt);
+        // Only the table the cut falls in is marked, at the frequency it belongs to.
+        const auto& frequenzen = teil.ergebnis.frequenzen;
+        EXPECT_EQ(abgeschnitteneTabellen(frequenzen.back()), s.abgeschnitten);
+        for (std::size_t i = 0; i + 1 < frequenzen.size(); ++i)
+          EXPECT_EQ(abgeschnitteneTabellen(frequenzen[i]), "") << i;
       }
     }
   }

@@ -274,9 +274,10 @@ TEST(PruefungMitNec2c, FreiesDrahtendeInDerEchtenSegmentierung) {
 }
 
 // The cost estimate of a model that passes the pre-check against nec2c's run of its deck: the
-// frequencies it computes, and an output never larger than it prints and, with enough
-// frequencies (`grossGenug`), not far below.
-void schaetzungGegenNec2c(const char* name, const Modell& m, bool grossGenug) {
+// frequencies it computes, and an output never larger than it prints (the pre-check must not
+// refuse a run that fits) and not far below it either: every table nec2c prints counted, it
+// comes to 59 % (a single short wire, whose headings it counts low) to 96 % (600 wires) of it.
+void schaetzungGegenNec2c(const char* name, const Modell& m) {
   ASSERT_EQ(Modellpruefung::vorpruefen(m), std::nullopt) << name;
   const auto aufwand = Modellpruefung::aufwand(m);
   ASSERT_TRUE(aufwand) << name;
@@ -289,14 +290,13 @@ void schaetzungGegenNec2c(const char* name, const Modell& m, bool grossGenug) {
   EXPECT_EQ(gerechnet, aufwand->frequenzen) << name;
   const double echt = static_cast<double>(lauf.text.size());
   EXPECT_LE(aufwand->ausgabeBytes, echt) << name;
-  if (grossGenug) {
-    EXPECT_GT(aufwand->ausgabeBytes, echt / 2) << name;
-  }
+  EXPECT_GE(aufwand->ausgabeBytes, echt * 0.58)
+      << name << ": " << aufwand->ausgabeBytes << " von " << echt;
 }
 
-// The cost estimate against what nec2c really prints: never more, and not far from it once the
-// frequencies outweigh the structure tables printed once.
-TEST(PruefungMitNec2c, AufwandUnterschaetztDieAusgabeNie) {
+// A lower bound on nec2c's output, and a close one, from a single wire at one frequency to 600
+// wires at one frequency, whose structure tables make up nearly all of it.
+TEST(PruefungMitNec2c, AusgabeGeschaetztHoechstensSoGrossWieSieIstUndNichtWeitDarunter) {
   const Karte draht("GW", {"1", "21"}, {"0", "0", "5", "0", "0", "15", "1mm"});
   const Karte feed("EX", {"0", "1", "11", "0"}, {"1", "0"});
   const Karte welle("EX", {"1", "1", "1", "0"}, {"0", "0", "0"});
@@ -314,45 +314,43 @@ TEST(PruefungMitNec2c, AufwandUnterschaetztDieAusgabeNie) {
   struct Fall {
     const char* name;
     std::vector<Karte> karten;
-    bool grossGenug;  // enough frequencies for a close estimate
   };
   const Fall faelle[] = {
-      {"Eine Frequenz", {draht, ge0, feed, frequenzen("1")}, false},
-      {"Viele Frequenzen", {draht, ge0, feed, frequenzen("40")}, true},
-      {"Diagramm", {draht, ge0, feed, frequenzen("20"), rp("19", "37")}, true},
+      {"Eine Frequenz", {draht, ge0, feed, frequenzen("1")}},
+      {"Viele Frequenzen", {draht, ge0, feed, frequenzen("40")}},
+      {"Diagramm", {draht, ge0, feed, frequenzen("20"), rp("19", "37")}},
       {"Zweites Diagramm einmal",
-       {draht, ge0, feed, frequenzen("20"), rp("1", "1"), rp("19", "37")},
-       true},
+       {draht, ge0, feed, frequenzen("20"), rp("1", "1"), rp("19", "37")}},
       {"Nahfeld und Diagramm",
-       {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "5"), rp("19", "37")},
-       true},
+       {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "5"), rp("19", "37")}},
       {"Nur das letzte Nahfeld",
-       {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "9"), nahfeld("NH", "3"), xq},
-       true},
-      {"Nahfeld ohne RP", {draht, ge0, feed, frequenzen("20"), nahfeld("NH", "5")}, true},
+       {draht, ge0, feed, frequenzen("20"), nahfeld("NE", "9"), nahfeld("NH", "3"), xq}},
+      {"Nahfeld ohne RP", {draht, ge0, feed, frequenzen("20"), nahfeld("NH", "5")}},
       // At a single frequency each near-field card prints its points.
       {"Jedes Nahfeld bei einer Frequenz",
-       {draht, ge0, feed, frequenzen("1"), nahfeld("NE", "30"), nahfeld("NH", "30"), xq},
-       true},
-      {"Ersetzte Frequenzen",
-       {draht, ge0, feed, frequenzen("30"), frequenzen("20"), rp("1", "1")},
-       true},
-      {"Zwei Läufe",
-       {draht, ge0, feed, frequenzen("10"), rp("1", "1"), frequenzen("15"), xq},
-       true},
+       {draht, ge0, feed, frequenzen("1"), nahfeld("NE", "30"), nahfeld("NH", "30"), xq}},
+      {"Ersetzte Frequenzen", {draht, ge0, feed, frequenzen("30"), frequenzen("20"), rp("1", "1")}},
+      {"Zwei Läufe", {draht, ge0, feed, frequenzen("10"), rp("1", "1"), frequenzen("15"), xq}},
       {"Nie gerechnete Frequenzen",
-       {draht, ge0, feed, frequenzen("1"), rp("1", "1"), frequenzen("30")},
-       false},
-      {"Ohne Stromtabelle", {draht, ge0, feed, Karte("PT", {"-1"}), frequenzen("40")}, true},
-      {"Ebene Welle", {draht, ge0, welle, frequenzen("40")}, true},
-      {"Boden", {draht, Karte("GE", {"1"}), boden, feed, frequenzen("40"), rp("10", "37")}, true},
+       {draht, ge0, feed, frequenzen("1"), rp("1", "1"), frequenzen("30")}},
+      {"Ohne Stromtabelle", {draht, ge0, feed, Karte("PT", {"-1"}), frequenzen("40")}},
+      {"Ebene Welle", {draht, ge0, welle, frequenzen("40")}},
+      {"Boden", {draht, Karte("GE", {"1"}), boden, feed, frequenzen("40"), rp("10", "37")}},
       {"Bogen und Wendel",
        {draht, Karte("GA", {"2", "12"}, {"3", "0", "180", "1mm"}),
         Karte("GH", {"3", "30"}, {"0.5", "2", "0.5", "0.5", "0.5", "0.5", "1mm", "0"}), ge0, feed,
-        frequenzen("40")},
-       true},
+        frequenzen("40")}},
   };
-  for (const Fall& f : faelle) schaetzungGegenNec2c(f.name, modellAus(f.karten), f.grossGenug);
+  for (const Fall& f : faelle) schaetzungGegenNec2c(f.name, modellAus(f.karten));
+  // 600 wires of two segments at one frequency: nec2c prints some 306 KB, most of it a line per
+  // wire and two per segment (segmentation and currents).
+  std::vector<Karte> viele;
+  for (int i = 0; i < 600; ++i) {
+    const std::string x = std::to_string(0.5 * i);
+    viele.push_back(Karte("GW", {std::to_string(i + 1), "2"}, {x, "0", "0", x, "0", "1", "1mm"}));
+  }
+  viele.insert(viele.end(), {ge0, Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}), frequenzen("1")});
+  schaetzungGegenNec2c("600 Drähte", modellAus(viele));
 }
 
 // The decks the jobs write themselves: the field map's near-field grid and the quality test's
@@ -362,12 +360,10 @@ TEST(PruefungMitNec2c, AufwandDerDeckesDerAuftraegeUnterschaetztNie) {
   ueberBoden.karten[1] = Karte("GE", {"1"});
   ueberBoden.karten.insert(ueberBoden.karten.begin() + 2,
                            Karte("GN", {"2", "0", "0", "0"}, {"13", "0.005"}));
-  schaetzungGegenNec2c("Feldkarte", Feldstaerke::modell(dipol(), 14.2, 2, 0, 0, 15, 31), true);
-  schaetzungGegenNec2c("Kleine Feldkarte", Feldstaerke::modell(dipol(), 14.2, 2, 0, 0, 15, 3),
-                       false);
-  schaetzungGegenNec2c("Gütetest", Guetetest::modell(dipol(), 14.2, std::nullopt), true);
-  schaetzungGegenNec2c("Gütetest über Boden", Guetetest::modell(ueberBoden, 14.2, std::nullopt),
-                       true);
+  schaetzungGegenNec2c("Feldkarte", Feldstaerke::modell(dipol(), 14.2, 2, 0, 0, 15, 31));
+  schaetzungGegenNec2c("Kleine Feldkarte", Feldstaerke::modell(dipol(), 14.2, 2, 0, 0, 15, 3));
+  schaetzungGegenNec2c("Gütetest", Guetetest::modell(dipol(), 14.2, std::nullopt));
+  schaetzungGegenNec2c("Gütetest über Boden", Guetetest::modell(ueberBoden, 14.2, std::nullopt));
 }
 
 // The output limit of the pre-check is the run's own: under a lower `ulimit -f` it refuses what

@@ -115,19 +115,60 @@ TEST(Selbsttest, KernOhneErgebnisGibtStricheOhneUrteil) {
     e.unvollstaendig = "Testkern: Ausgabe unvollständig: das Ende der Ausgabe von nec2c fehlt";
     return e;
   });
-  for (const TestKern* kern : {&wirft, &leer, &abgeschnitten}) {
-    const auto zeilen = Selbsttest::laufen(*kern);
+  // Each row says why it has no value: the message of its first run that gave nothing. The
+  // near field is not said to be missing: no whole output came back.
+  struct Fall {
+    const TestKern* kern;
+    const char* grund;
+  };
+  for (const Fall& f :
+       {Fall{&wirft, "kaputt"}, Fall{&leer, "Testkern: keine Frequenz in der Ausgabe"},
+        Fall{&abgeschnitten,
+             "Testkern: Ausgabe unvollständig: das Ende der "
+             "Ausgabe von nec2c fehlt"}}) {
+    const auto zeilen = Selbsttest::laufen(*f.kern);
     ASSERT_EQ(zeilen.size(), 8u);
     const char* soll[] = {"0.4935", "1.76", "2.15", "77.90", "1.000", "1.000", "3.01", "–"};
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(zeilen[i].soll, soll[i]) << i;
       EXPECT_EQ(zeilen[i].ist, "–") << i;
       EXPECT_FALSE(zeilen[i].bestanden) << i;
+      EXPECT_EQ(zeilen[i].grund, f.grund) << i;
     }
     EXPECT_EQ(zeilen[7].pruefung, "|E| in 30 λ (V/m)");
-    EXPECT_EQ(zeilen[7].quelle, "Kern liefert kein Nahfeld");
-    EXPECT_EQ(kern->decks().size(), 4u);
+    EXPECT_EQ(zeilen[7].quelle, "Fernfeld aus G und P");
+    EXPECT_EQ(f.kern->decks().size(), 4u);
   }
+}
+
+TEST(Selbsttest, GrundJeZeileVomErstenLaufOhneWert) {
+  // Run 2 cut, run 4 refused by its kernel: the rows of run 2 and those that need it name the
+  // cut (run 2 comes first), the rows of runs 1 and 3 alone have values and no reason.
+  const TestKern kern([](const std::string& deck) -> NECErgebnis {
+    if (lauf(deck) == 4) throw KernFehler("Testkern: Der temporäre Ordner „/t“ ist voll");
+    NECErgebnis e = antwort(deck, Werte{});
+    if (lauf(deck) == 2) e.unvollstaendig = "Testkern: Ausgabe unvollständig: RP";
+    return e;
+  });
+  const auto zeilen = Selbsttest::laufen(kern);
+  ASSERT_EQ(zeilen.size(), 8u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(zeilen[i].grund, std::nullopt) << i;
+    EXPECT_EQ(zeilen[i].bestanden, true) << i;
+  }
+  for (int i : {2, 3, 4, 5, 6, 7})
+    EXPECT_EQ(zeilen[i].grund, "Testkern: Ausgabe unvollständig: RP") << i;
+  EXPECT_EQ(zeilen[7].quelle, "Fernfeld aus G und P");
+
+  // Only run 4 refused: the near-field row alone names it.
+  const TestKern nurNahfeld([](const std::string& deck) -> NECErgebnis {
+    if (lauf(deck) == 4) throw KernFehler("Testkern: Der temporäre Ordner „/t“ ist voll");
+    return antwort(deck, Werte{});
+  });
+  const auto ohne4 = Selbsttest::laufen(nurNahfeld);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(ohne4[i].grund, std::nullopt) << i;
+  EXPECT_EQ(ohne4[7].grund, "Testkern: Der temporäre Ordner „/t“ ist voll");
+  EXPECT_EQ(ohne4[7].quelle, "Fernfeld aus G und P");
 }
 
 TEST(Selbsttest, GrenzenDerToleranz) {
@@ -195,6 +236,19 @@ TEST(Selbsttest, OhneNahfeldUndOhneDiagramm) {
   EXPECT_EQ(zeilen[3].bestanden, true);
   EXPECT_EQ(zeilen[7].pruefung, "|E| in 30 λ (V/m)");
   EXPECT_EQ(zeilen[7].soll, "–");
+  EXPECT_EQ(zeilen[7].quelle, "Fernfeld aus G und P");
+  EXPECT_EQ(zeilen[7].grund, std::nullopt);
+
+  // Whole outputs without a pattern in run 2 and without a near field in run 4: the kernel
+  // delivers no near field, and no row has a reason of a run.
+  const TestKern ohneBeides([&w](const std::string& deck) {
+    NECErgebnis e = antwort(deck, w);
+    if (lauf(deck) == 2) e.frequenzen[0].diagramm.clear();
+    return e;
+  });
+  const auto beide = Selbsttest::laufen(ohneBeides);
+  EXPECT_EQ(beide[7].quelle, "Kern liefert kein Nahfeld");
+  for (const auto& z : beide) EXPECT_EQ(z.grund, std::nullopt) << z.pruefung;
 }
 
 TEST(Selbsttest, FremdeAusnahmenWerdenGeschluckt) {
@@ -228,6 +282,8 @@ TEST(Selbsttest, KernDessenProgrammScheitert) {
   for (const auto& z : zeilen) {
     EXPECT_EQ(z.ist, "–") << z.pruefung;
     EXPECT_FALSE(z.bestanden) << z.pruefung;
+    ASSERT_TRUE(z.grund) << z.pruefung;
+    EXPECT_EQ(z.grund->rfind("nec2c:", 0), 0u) << *z.grund;
   }
-  EXPECT_EQ(zeilen[7].quelle, "Kern liefert kein Nahfeld");
+  EXPECT_EQ(zeilen[7].quelle, "Fernfeld aus G und P");
 }

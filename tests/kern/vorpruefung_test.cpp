@@ -458,24 +458,44 @@ TEST(Vorpruefung, AufwandNachDenKarten) {
     EXPECT_EQ(a->richtungen, f.richtungen) << f.name;
     EXPECT_EQ(a->feldpunkte, f.feldpunkte) << f.name;
     EXPECT_EQ(a->matrixBytes, 16 * f.segmente * f.segmente) << f.name;
-    EXPECT_EQ(a->ausgabeBytes > 0, f.frequenzen > 0) << f.name;
+    // The structure and segmentation tables come before any frequency is computed.
+    EXPECT_GT(a->ausgabeBytes, 0) << f.name;
+    EXPECT_EQ(a->ausgabeBytes > a->ausgabeSegmente, f.frequenzen > 0) << f.name;
   }
   EXPECT_EQ(Modellpruefung::aufwand(modellAus({gw("1", "11")}, {Variable("a", "(1")})),
             std::nullopt);
 }
 
+TEST(Vorpruefung, PlatzFuerDeckUndAusgabeInGanzenBloecken) {
+  // The deck takes a block of its own beside the output, even beside no output at all.
+  struct Fall {
+    double ausgabe, bedarf;
+  };
+  for (const Fall f : {Fall{0, 4096}, Fall{1, 8192}, Fall{4096, 8192}, Fall{4097, 12288}}) {
+    Modellpruefung::Aufwand a;
+    a.ausgabeBytes = f.ausgabe;
+    EXPECT_EQ(Modellpruefung::platzBedarf(a, 4096), f.bedarf) << f.ausgabe;
+  }
+}
+
 TEST(Vorpruefung, AusgabeWaechstMitJederZeile) {
   // Each frequency, segment, direction and field point adds to the output; a PT card may turn
-  // the current table off, so its segments add nothing.
+  // the current table off, so its segments add only their line in the segmentation table,
+  // which nec2c prints once with the structure table before any frequency.
   const auto bytes = [](const Modell& m) { return Modellpruefung::aufwand(m)->ausgabeBytes; };
   const double eine = bytes(dipolMit({fr()}));
-  EXPECT_DOUBLE_EQ(bytes(dipolMit({frequenzen("7")})), 7 * eine);
+  const double ohneFrequenz = bytes(dipolMit({frequenzen("5"), en(), rp("1", "1")}));
+  EXPECT_GT(ohneFrequenz, 0);
+  EXPECT_DOUBLE_EQ(bytes(dipolMit({frequenzen("7")})) - ohneFrequenz, 7 * (eine - ohneFrequenz));
   EXPECT_GT(bytes(dipolMit({fr()}, "12")), eine);
   EXPECT_GT(bytes(dipolMit({fr(), rp("1", "1")})), eine);
   EXPECT_GT(bytes(dipolMit({fr(), nahfeld("NE", "1", "1", "1")})), eine);
   EXPECT_LT(bytes(dipolMit({Karte("PT", {"-1"}), fr()})), eine);
-  EXPECT_EQ(bytes(dipolMit({Karte("PT", {"-1"}), fr()}, "12")),
-            bytes(dipolMit({Karte("PT", {"-1"}), fr()})));
+  EXPECT_EQ(bytes(dipolMit({Karte("PT", {"-1"}), fr()}, "12")) -
+                bytes(dipolMit({Karte("PT", {"-1"}), fr()})),
+            101);
+  // PT -2 prints every current, as a deck without a PT card does.
+  EXPECT_EQ(bytes(dipolMit({Karte("PT", {"-2"}), fr()})), eine);
   // A second RP behind the computed frequencies prints its pattern once, not at each of them.
   const double mitDiagramm = bytes(dipolMit({frequenzen("5"), rp("19", "73")}));
   const double nochEins = bytes(dipolMit({frequenzen("5"), rp("19", "73"), rp("19", "73")}));

@@ -208,8 +208,9 @@ QGridLayout* tabelle() {
   return gitter;
 }
 
+// Long words (a folder's path in a reason) break too, so that they never widen the pane.
 QLabel* hinweisText(const QString& inhalt, Textstil stil, const QString& name) {
-  QLabel* label = benannt(text(inhalt, schrift(stil), true), name);
+  QLabel* label = benannt(text(umbrechbar(inhalt), schrift(stil), true), name);
   faerben(label, Farbe::sekundaer);
   return label;
 }

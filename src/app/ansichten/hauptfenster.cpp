@@ -30,6 +30,7 @@
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
 #include "ansichten/laufanzeige.hpp"
+#include "ansichten/meldungszeile.hpp"
 #include "ansichten/optimierer_ansicht.hpp"
 #include "ansichten/polardiagramm.hpp"
 #include "ansichten/segmentwahl.hpp"
@@ -395,11 +396,7 @@ QWidget* Hauptfenster::steuerzeileAnlegen(QWidget* eltern) {
   arbeitet_ = benannt(new Arbeitsanzeige(zeile), QStringLiteral("arbeitsanzeige"));
 
   // At most two lines over the scene; the whole text stays in the tooltip.
-  fehler_ = benannt(new QLabel(zeile), QStringLiteral("fehler-text"));
-  fehler_->setWordWrap(true);
-  fehler_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  fehler_->setMaximumHeight(2 * fehler_->fontMetrics().lineSpacing());
-  fehler_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  fehler_ = benannt(new Meldungszeile(zeile), QStringLiteral("fehler-text"));
   faerben(fehler_, Farbe::orange);
 
   for (QWidget* w : std::initializer_list<QWidget*>{schalterDiagramm_, schalterStrom_,
@@ -597,8 +594,7 @@ void Hauptfenster::laufZeigen() { arbeitet_->setVisible(app_.rechnetGerade()); }
 
 void Hauptfenster::fehlerZeigen() {
   const QString text = app_.fehler().value_or(QString());
-  fehler_->setText(umbrechbar(text));
-  fehler_->setToolTip(text);
+  fehler_->setMeldung(text);
   fehler_->setVisible(app_.fehler().has_value());
 }
 

@@ -24,6 +24,7 @@ namespace ferolith {
 class Ansicht3D;
 class AppModell;
 class Arbeitsanzeige;
+class Meldungszeile;
 class Editor;
 class Polardiagramm;
 class Segmentwahl;
@@ -138,7 +139,7 @@ class Hauptfenster : public QMainWindow {
   QToolButton* schalterAnimation_ = nullptr;
   QLabel* ohneStroeme_ = nullptr;
   Arbeitsanzeige* arbeitet_ = nullptr;
-  QLabel* fehler_ = nullptr;
+  Meldungszeile* fehler_ = nullptr;
   Segmentwahl* seitenWahl_ = nullptr;
   QStackedWidget* seiten_ = nullptr;
   QDialog* selbsttestBlatt_ = nullptr;

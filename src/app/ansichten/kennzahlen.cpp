@@ -186,13 +186,20 @@ void Kennzahlen::zahlenZeigen() {
     zeigen(swr_.wert, swrText(s));
     faerben(swr_.wert, swrFarbe(s));
   }
-  if (const auto maximum = f.maxGewinn()) {
+  // A pattern the output ends in gives no maximum and no ratio of the whole pattern: its
+  // figures stand as "–" beside the message that says what is missing.
+  if (f.diagrammAbgeschnitten) {
+    for (const Zeile& z : {gewinn_, richtung_, vorRueck_}) {
+      z.titel->show();
+      zeigen(z.wert, QStringLiteral("\u2013"));
+    }
+  } else if (const auto maximum = f.maxGewinn()) {
     gewinn_.titel->show();
     zeigen(gewinn_.wert, zahlText("%.2f dBi", maximum->gesamt));
     richtung_.titel->show();
     zeigen(richtung_.wert, richtungText(*maximum));
   }
-  if (const auto verhaeltnis = f.vorRueck()) {
+  if (const auto verhaeltnis = f.vorRueck(); verhaeltnis && !f.diagrammAbgeschnitten) {
     vorRueck_.titel->show();
     zeigen(vorRueck_.wert, zahlText("%.1f dB", *verhaeltnis));
   }
@@ -200,7 +207,8 @@ void Kennzahlen::zahlenZeigen() {
     wirkungsgrad_.titel->show();
     zeigen(wirkungsgrad_.wert, zahlText("%.1f %%", *f.wirkungsgrad));
   }
-  segmente_.wert->setText(QString::number(f.segmente.size()));
+  segmente_.wert->setText(f.stroemeAbgeschnitten ? QStringLiteral("\u2013")
+                                                 : QString::number(f.segmente.size()));
   kern_.wert->setText(umbrechbar(QString::fromStdString(ergebnis.kern)) +
                       QStringLiteral(" \u00b7 ") + zahlText("%.0f ms", ergebnis.dauer * 1000));
 

@@ -68,6 +68,16 @@ std::optional<SelbsttestUrteil> selbsttestUrteil(const std::vector<Selbsttest::Z
   return SelbsttestUrteil{SelbsttestErgebnis::bestanden, "Alle prüfbaren Fälle bestanden."};
 }
 
+std::optional<QString> selbsttestNichtGerechnet(const std::vector<Selbsttest::Zeile>& zeilen) {
+  const auto erste = std::find_if(zeilen.begin(), zeilen.end(),
+                                  [](const Selbsttest::Zeile& z) { return z.grund.has_value(); });
+  if (erste == zeilen.end()) return std::nullopt;
+  const long anzahl = std::count_if(zeilen.begin(), zeilen.end(),
+                                    [](const Selbsttest::Zeile& z) { return z.grund.has_value(); });
+  return QString::number(anzahl) + (anzahl == 1 ? " Fall" : " Fälle") +
+         " nicht gerechnet: " + QString::fromStdString(*erste->grund);
+}
+
 QString selbsttestKernName(const AppModell& app) {
   if (!app.selbsttestKern().isEmpty()) return app.selbsttestKern();
   const std::string kennung = app.kernKennung().toStdString();
@@ -84,6 +94,7 @@ SelbsttestAnsicht::SelbsttestAnsicht(AppModell& app, QWidget* parent)
       titel_(benannt(new QLabel, "selbsttest.titel")),
       laeuft_(benannt(new QWidget, "selbsttest.laeuft")),
       tabelle_(new QGridLayout),
+      nichtGerechnet_(benannt(new QLabel, "selbsttest.nichtGerechnet")),
       urteil_(benannt(new QLabel, "selbsttest.urteil")) {
   benannt(this, "selbsttest");
   setMinimumWidth(760);
@@ -116,6 +127,12 @@ SelbsttestAnsicht::SelbsttestAnsicht(AppModell& app, QWidget* parent)
   tabelle_->setVerticalSpacing(4);
   tabelle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addLayout(tabelle_);
+
+  nichtGerechnet_->setFont(schrift(zeilenSchrift));
+  nichtGerechnet_->setWordWrap(true);
+  nichtGerechnet_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  faerben(nichtGerechnet_, Farbe::orange);
+  layout->addWidget(nichtGerechnet_);
 
   urteil_->setFont(schrift(13, true));
   urteil_->setWordWrap(true);
@@ -162,6 +179,10 @@ void SelbsttestAnsicht::neuAufbauen() {
     ++zeile;
   }
   layoutZeigen(tabelle_);
+
+  const auto nichtGerechnet = selbsttestNichtGerechnet(app_.selbsttest());
+  nichtGerechnet_->setVisible(nichtGerechnet.has_value());
+  nichtGerechnet_->setText(umbrechbar(nichtGerechnet.value_or(QString())));
 
   const auto urteil = selbsttestUrteil(app_.selbsttest(), app_.selbsttestLaeuft());
   urteil_->setVisible(urteil.has_value());

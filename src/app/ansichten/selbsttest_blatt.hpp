@@ -34,6 +34,11 @@ struct SelbsttestUrteil {
 std::optional<SelbsttestUrteil> selbsttestUrteil(const std::vector<Selbsttest::Zeile>& zeilen,
                                                  bool laeuft);
 
+// Why rows have no value, for the line under the table: how many were not computed and the
+// reason of the first of them ("6 Fälle nicht gerechnet: Kein Platz im temporären Ordner …");
+// none when every row's runs came back whole.
+std::optional<QString> selbsttestNichtGerechnet(const std::vector<Selbsttest::Zeile>& zeilen);
+
 // The name of the kernel in the sheet's title: the kernel the last test ran on when the state
 // knows it, else the one a test would run on now (the first available kernel of the chosen
 // identifier, nec2c otherwise).
@@ -56,6 +61,7 @@ class SelbsttestAnsicht : public QWidget {
   QLabel* titel_;
   QWidget* laeuft_;
   QGridLayout* tabelle_;
+  QLabel* nichtGerechnet_;
   QLabel* urteil_;
 };
 

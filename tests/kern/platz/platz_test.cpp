@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../kernskripte.hpp"
 #include "../kleiner_ordner.hpp"
@@ -156,6 +157,35 @@ TEST_F(PlatzTest, SelbsttestRechnetNurWasHineinpasst) {
   for (const std::string& deck : decks) EXPECT_EQ(deck.find("RP 0 37 72"), std::string::npos);
   EXPECT_EQ(zeilen.at(0).bestanden, true);  // the short dipole ran
   EXPECT_EQ(zeilen.at(2).ist, "–");         // the half-wave dipole did not
+  // Its rows, and those that need it, say why.
+  EXPECT_EQ(zeilen.at(0).grund, std::nullopt);
+  for (const std::size_t i : {2, 3, 4, 5, 6, 7})
+    EXPECT_THAT(zeilen.at(i).grund.value_or(""), StartsWith("Kein Platz im temporären Ordner „"))
+        << i;
+}
+
+TEST_F(PlatzTest, VieleDraehteBrauchenIhreStrukturtabellen) {
+  // 600 wires of two segments at one frequency: nec2c prints some 306 KB, most of it the
+  // structure table (a line per wire) and the segmentation table (a line per segment), once.
+  std::vector<Karte> karten;
+  for (int i = 0; i < 600; ++i) {
+    const std::string x = std::to_string(0.5 * i);
+    karten.emplace_back("GW", std::vector<std::string>{std::to_string(i + 1), "2"},
+                        std::vector<std::string>{x, "0", "0", x, "0", "1", "1mm"});
+  }
+  karten.emplace_back("GE", std::vector<std::string>{"0"});
+  karten.emplace_back("EX", std::vector<std::string>{"0", "1", "1", "0"},
+                      std::vector<std::string>{"1", "0"});
+  karten.emplace_back("FR", std::vector<std::string>{"0", "1", "0", "0"},
+                      std::vector<std::string>{"14", "0"});
+  Modell m;
+  m.karten = std::move(karten);
+  klein(160 * 1024);
+  const auto einwand = Modellpruefung::vorpruefen(m);
+  ASSERT_TRUE(einwand);
+  EXPECT_THAT(*einwand, StartsWith("Kein Platz im temporären Ordner „"));
+  EXPECT_THAT(*einwand, ::testing::ContainsRegex("der Lauf braucht dort geschätzt mindestens "
+                                                 "[0-9]+ KiB, frei sind 160 KiB"));
 }
 
 TEST_F(PlatzTest, VollerOrdnerIstDerGrund) {
@@ -191,6 +221,8 @@ TEST_F(PlatzTest, VollerOrdnerIstDerGrund) {
       {"kein Platz für das Deck", [&ordner] { ordner.fuellen(); },
        [&] { return Nec2cKern().rechnen(deck); },
        voll("das Deck „a.nec“ ließ sich nicht schreiben")},
+      {"keine freien Inodes für den Arbeitsordner", [&ordner] { ordner.inodesAufbrauchen(); },
+       [&] { return Nec2cKern().rechnen(deck); }, voll("kein Arbeitsordner für den Lauf")},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
