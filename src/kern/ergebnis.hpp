@@ -24,6 +24,10 @@ struct Komplex {
   bool operator==(const Komplex&) const = default;
 };
 
+// The reflection coefficient Γ = (Z − Z0) / (Z + Z0) of an impedance `z` against the real
+// reference impedance `z0` (ohms).
+Komplex reflexion(const Komplex& z, double z0);
+
 // A point or direction in space, metres.
 using Punkt3 = std::array<double, 3>;
 

@@ -16,6 +16,7 @@ struct DialogProtokoll {
   std::optional<QString> sichernAntwort;
   int oeffnenGefragt = 0;
   std::vector<QString> sichernVorschlaege;  // one per save panel shown
+  std::vector<QString> exportFilter;        // one per export panel shown
 };
 
 class TestDialog final : public Dateidialog {
@@ -30,6 +31,10 @@ class TestDialog final : public Dateidialog {
   std::optional<QString> sichern(const QString& vorschlag) override {
     protokoll_->sichernVorschlaege.push_back(vorschlag);
     return protokoll_->sichernAntwort;
+  }
+  std::optional<QString> exportieren(const QString& vorschlag, const QString& filter) override {
+    protokoll_->exportFilter.push_back(filter);
+    return sichern(vorschlag);
   }
 
  private:
