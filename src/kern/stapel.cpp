@@ -86,8 +86,11 @@ void verschiedenPruefen(const Auftrag& auftrag) {
   for (std::size_t i = 0; i < dateien.size(); ++i) {
     for (std::size_t j = i + 1; j < dateien.size(); ++j) {
       std::error_code fehler;
-      const auto a = std::filesystem::weakly_canonical(dateien[i].second, fehler);
-      const auto b = std::filesystem::weakly_canonical(dateien[j].second, fehler);
+      // A link, "./" or ".." names the same file as its target.
+      const auto a =
+          std::filesystem::weakly_canonical(std::filesystem::absolute(dateien[i].second), fehler);
+      const auto b =
+          std::filesystem::weakly_canonical(std::filesystem::absolute(dateien[j].second), fehler);
       if (a == b)
         throw Aufruffehler(dateien[i].first + " und " + dateien[j].first +
                            " nennen dieselbe Datei " + genannt(dateien[j].second.string()) + ".");
