@@ -233,7 +233,6 @@ def test_gescheiterter_lauf_laesst_nichts_zurueck(tmp_path):
     assert os.listdir(tmp_path / "tmp") == []
 
 
-@pytest.mark.skipif(os.geteuid() == 0, reason="root writes everywhere")
 def test_unschreibbare_datei_gibt_status_1(tmp_path):
     (tmp_path / "fest.csv").write_text("alt\n")
     (tmp_path / "fest.csv").chmod(0o444)
