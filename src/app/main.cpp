@@ -1,12 +1,20 @@
-// The program ferolith: one window over the one application state.
+// The program ferolith: one window over the one application state; or, before any of Qt is
+// made, the usage, the version or a run without a window, which need no display.
+#include <unistd.h>
+
 #include <QApplication>
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ansichten/dateiwahl.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/programmstart.hpp"
 #include "ansichten/stil.hpp"
+#include "kern/programmoptionen.hpp"
+#include "kern/stapel.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {
@@ -17,6 +25,21 @@ constexpr std::chrono::milliseconds kSchnappschussNach{6000};
 
 int main(int argc, char** argv) {
   ferolith::dateigroessenGrenzeMelden();
+  const std::vector<std::string> argumente(argv, argv + argc);
+  switch (ferolith::Programmoptionen::art(argumente)) {
+    case ferolith::Programmoptionen::Art::hilfe:
+      std::cout << ferolith::Programmoptionen::hilfe() << std::flush;
+      return 0;
+    case ferolith::Programmoptionen::Art::version:
+      std::cout << ferolith::Programmoptionen::version() << '\n' << std::flush;
+      return 0;
+    case ferolith::Programmoptionen::Art::stapel:
+      return ferolith::Stapel::ausfuehren(argumente, std::cout, std::cerr,
+                                          ::isatty(STDERR_FILENO) == 1);
+    case ferolith::Programmoptionen::Art::fenster:
+      break;
+  }
+
   QApplication programm(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ferolith"));
   // Task bars under Wayland and X11 match the window to the desktop entry by this name.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <stop_token>
 #include <utility>
 
@@ -57,16 +59,6 @@ std::vector<Karte> abschnittKarten(const std::vector<Karte>& karten, const Karte
   }
   if (!ersetzt) Analyse::frequenzkarteEinsetzen(liste, fr);
   return liste;
-}
-
-Frequenzpunkt punkt(const FrequenzErgebnis& f, double z0) {
-  Frequenzpunkt p;
-  p.mhz = f.mhz;
-  p.impedanz = f.impedanz;
-  p.swr = f.swr(z0);
-  if (const auto richtung = f.maxGewinn()) p.gewinn = richtung->gesamt;
-  p.vorRueck = f.vorRueck();
-  return p;
 }
 
 // The sweep's own frequency for a point the kernel gave back at `mhz`. The chunk's deck carries
@@ -131,6 +123,16 @@ Frequenzpunkt Frequenzpunkt::ausJson(const Json& json) {
   return p;
 }
 
+Frequenzpunkt Analyse::punkt(const FrequenzErgebnis& f, double z0) {
+  Frequenzpunkt p;
+  p.mhz = f.mhz;
+  p.impedanz = f.impedanz;
+  p.swr = f.swr(z0);
+  if (const auto richtung = f.maxGewinn()) p.gewinn = richtung->gesamt;
+  p.vorRueck = f.vorRueck();
+  return p;
+}
+
 const Frequenzpunkt* Analyse::swrMinimum(const std::vector<Frequenzpunkt>& gang) {
   const Frequenzpunkt* minimum = nullptr;
   for (const Frequenzpunkt& p : gang) {
@@ -147,6 +149,18 @@ void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr
 std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rechenkern& kern,
                                                  double von, double bis, long long punkte,
                                                  bool mitDiagramm, long long parallel) {
+  std::vector<Frequenzpunkt> gang;
+  for (const FrequenzErgebnis& f :
+       frequenzErgebnisse(modell, kern, von, bis, punkte, mitDiagramm, parallel))
+    gang.push_back(punkt(f, modell.z0));
+  return gang;
+}
+
+std::vector<FrequenzErgebnis> Analyse::frequenzErgebnisse(const Modell& modell,
+                                                          const Rechenkern& kern, double von,
+                                                          double bis, long long punkte,
+                                                          bool mitDiagramm, long long parallel,
+                                                          const Fortschritt& fortschritt) {
   const long long n = std::max(punkte, 2LL);
   const double schritt = (bis - von) / static_cast<double>(n - 1);
   const auto plan = abschnitte(n, parallel);
@@ -181,25 +195,35 @@ std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rec
       throw KernFehler(*meldung);
   }
 
-  std::vector<std::function<std::vector<Frequenzpunkt>(std::stop_token)>> aufgaben;
+  std::mutex meldeSperre;
+  long long fertig = 0;
+  std::vector<std::function<std::vector<FrequenzErgebnis>(std::stop_token)>> aufgaben;
   for (std::size_t i = 0; i < plan.size(); ++i)
     aufgaben.push_back([&, abschnitt = plan[i], deck = decks[i]](std::stop_token) {
-      const NECErgebnis ergebnis = ganzRechnen(kern, deck);
+      NECErgebnis ergebnis = ganzRechnen(kern, deck);
       vollstaendigPruefen(ergebnis, abschnitt.anzahl,
                           von + schritt * static_cast<double>(abschnitt.erster));
-      std::vector<Frequenzpunkt> liste;
-      for (const FrequenzErgebnis& f : ergebnis.frequenzen) {
-        liste.push_back(punkt(f, modell.z0));
-        liste.back().mhz = geplanteFrequenz(f.mhz, von, schritt, abschnitt);
+      for (FrequenzErgebnis& f : ergebnis.frequenzen) {
+        f.mhz = geplanteFrequenz(f.mhz, von, schritt, abschnitt);
+        f.segmente = {};
+        f.nahfeldE = {};
+        f.nahfeldH = {};
       }
-      return liste;
+      if (fortschritt) {
+        const std::scoped_lock sperre(meldeSperre);
+        fertig += abschnitt.anzahl;
+        fortschritt(fertig, n);
+      }
+      return std::move(ergebnis.frequenzen);
     });
 
-  std::vector<Frequenzpunkt> alle;
+  std::vector<FrequenzErgebnis> alle;
   for (auto& liste : parallelAusfuehren(aufgaben, gleichzeitig))
-    alle.insert(alle.end(), liste.begin(), liste.end());
-  std::stable_sort(alle.begin(), alle.end(),
-                   [](const Frequenzpunkt& a, const Frequenzpunkt& b) { return a.mhz < b.mhz; });
+    alle.insert(alle.end(), std::make_move_iterator(liste.begin()),
+                std::make_move_iterator(liste.end()));
+  std::stable_sort(
+      alle.begin(), alle.end(),
+      [](const FrequenzErgebnis& a, const FrequenzErgebnis& b) { return a.mhz < b.mhz; });
   return alle;
 }
 

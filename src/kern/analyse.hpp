@@ -4,6 +4,7 @@
 // chunk's frequencies itself), and the chunks run in parallel.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,21 @@ std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& 
                                         double bis, long long punkte, bool mitDiagramm,
                                         long long parallel);
 
+// The sweep point of one frequency's result, with its SWR against `z0` (ohms).
+Frequenzpunkt punkt(const FrequenzErgebnis& f, double z0);
+
 // The first point of smallest SWR; null when no point has an SWR.
 const Frequenzpunkt* swrMinimum(const std::vector<Frequenzpunkt>& gang);
+// Told after each kernel run of a sweep: how many of all its frequencies are done. Called from
+// the sweep's worker threads, one call at a time.
+using Fortschritt = std::function<void(long long fertig, long long alle)>;
+
+// The same sweep with each frequency's whole result (the sweep's own frequency in `mhz`, as in
+// `frequenzgang`) but without its currents and near fields, which no sweep keeps.
+std::vector<FrequenzErgebnis> frequenzErgebnisse(const Modell& modell, const Rechenkern& kern,
+                                                 double von, double bis, long long punkte,
+                                                 bool mitDiagramm, long long parallel,
+                                                 const Fortschritt& fortschritt = {});
 
 // Puts an FR card directly before the first EX card of a card list, or at its end when there
 // is none: where NEC-2 expects the frequency before the excitation that starts a computation.

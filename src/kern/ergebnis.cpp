@@ -31,6 +31,14 @@ constexpr double keinGewinn = -900;
 
 double Komplex::betrag() const { return std::hypot(re, im); }
 
+Komplex reflexion(const Komplex& z, double z0) {
+  // (a + jb) / (c + jd) with a = R − Z0, b = X, c = R + Z0, d = X.
+  const double a = z.re - z0;
+  const double c = z.re + z0;
+  const double nenner = c * c + z.im * z.im;
+  return {(a * c + z.im * z.im) / nenner, (z.im * c - a * z.im) / nenner};
+}
+
 double Komplex::phaseGrad() const { return std::atan2(im, re) * 180 / std::numbers::pi; }
 
 std::pair<Punkt3, Punkt3> Segment::enden() const {

@@ -26,6 +26,9 @@ struct Komplex {
 
 // SWR of `impedanz` against the real reference resistance r0 (ohms); +∞ when Γ ≥ 1.
 double swr(const Komplex& impedanz, double r0);
+// The reflection coefficient Γ = (Z − Z0) / (Z + Z0) of an impedance `z` against the real
+// reference impedance `z0` (ohms).
+Komplex reflexion(const Komplex& z, double z0);
 
 // A point or direction in space, metres.
 using Punkt3 = std::array<double, 3>;

@@ -170,4 +170,12 @@ std::string_view ohneRaender(std::string_view text, std::string_view raender) {
   return text.substr(anfang, text.find_last_not_of(raender) - anfang + 1);
 }
 
+void zahlAnhaengen(std::string& text, double wert, int stellen) {
+  char puffer[64];
+  const auto [ende, fehler] = stellen > 0 ? std::to_chars(puffer, puffer + sizeof puffer, wert,
+                                                          std::chars_format::general, stellen)
+                                          : std::to_chars(puffer, puffer + sizeof puffer, wert);
+  if (fehler == std::errc()) text.append(puffer, ende);
+}
+
 }  // namespace ferolith

@@ -49,6 +49,12 @@ std::string lesbarFormatiert(const char* format, Werte... werte) {
   return formatiert(angepasst.c_str(), werte...);
 }
 
+// Appends `wert` as a file of numbers needs it, with a full stop whatever the locale: the shortest
+// text that reads back as the same double when `stellen` is 0, else `stellen` significant digits
+// ("%.*g" without its locale); "inf", "-inf" and "nan" as such. Much faster than `formatiert`,
+// for files of a million figures.
+void zahlAnhaengen(std::string& text, double wert, int stellen = 0);
+
 // Reads a whole text as a decimal or exponent number ("-1.5", "+2", "3.0E-05", ".5", "inf",
 // "nan"), with a full stop as the decimal separator. Leading and trailing blanks are ignored;
 // anything else left over, or an empty text, gives no value.

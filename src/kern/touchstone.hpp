@@ -1,5 +1,6 @@
-// Touchstone files (version 1.x, one port): what antenna analysers and network analysers write
-// of a measured antenna, as frequencies and impedances.
+// Touchstone files (version 1.x, one port): the antenna as a reflection coefficient or an
+// impedance over frequency. Ferolith writes them for transmission-line and matching programs, and
+// reads those that antenna analysers and network analysers write of a measured antenna.
 #pragma once
 
 #include <filesystem>
@@ -57,5 +58,30 @@ Messung lesen(std::string_view text, const std::string& datei);
 // The same for the file at `pfad`, read whole; Lesefehler with the system's reason, in German,
 // when it cannot be read (not there, no permission, a folder or a pipe).
 Messung lesen(const std::filesystem::path& pfad);
+
+// --- Writing ----------------------------------------------------------------------------------
+
+// Why a result cannot become a Touchstone file; what() is the German message.
+class SchreibFehler : public std::runtime_error {
+ public:
+  explicit SchreibFehler(const std::string& text) : std::runtime_error(text) {}
+};
+
+// What the comment lines at the top of a written file say.
+struct Kopf {
+  std::string deck;   // the document's name
+  std::string kern;   // display name of the kernel that computed it
+  std::string datum;  // the day of the run, "2026-12-15"
+};
+
+// Today's date in UTC as `Kopf::datum` takes it.
+std::string heute();
+
+// The whole file: comment lines ("!") naming the program, the deck, the kernel and the date,
+// the option line "# MHZ S RI R <z0>", then one line per frequency, in rising order as the
+// format wants them: the frequency and the real and imaginary part of S11 = (Z − Z0)/(Z + Z0)
+// with twelve significant digits. Throws SchreibFehler when a frequency has no feed impedance
+// (the deck feeds no voltage source) or when there is no frequency at all.
+std::string text(const std::vector<FrequenzErgebnis>& frequenzen, double z0, const Kopf& kopf);
 
 }  // namespace ferolith::Touchstone

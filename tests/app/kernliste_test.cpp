@@ -1,6 +1,6 @@
 // The kernel list: five fixed entries, the embedded solver rule, the per-user kernel folder and
 // the deck adaptations of each kernel.
-#include "zustand/kernliste.hpp"
+#include "kern/kernliste.hpp"
 
 #include <QTest>
 #include <cstdlib>

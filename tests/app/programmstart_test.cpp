@@ -93,6 +93,11 @@ class ProgrammstartTest : public QObject {
                                            << "<kein>"
                                            << "<kein>"
                                            << "<kein>" << false;
+    QTest::newRow("Dateien ohne --stapel") << "ferolith --csv y.csv --beispiel helix --s1p --kern"
+                                           << "<kein>"
+                                           << "<kein>"
+                                           << "helix"
+                                           << "<kein>" << false;
     QTest::newRow("Unbekanntes wird uebergangen")
         << "ferolith -x --unbekannt 3 --beispiel helix --feldx"
         << "<kein>"
@@ -156,6 +161,16 @@ class ProgrammstartTest : public QObject {
         << "ferolith --datei a.nec --datei --datei b.nec"
         << QStringList{"„--datei“ ohne Wert übergangen: es gilt das erste „--datei a.nec“.",
                        "„--datei b.nec“ übergangen: es gilt das erste „--datei a.nec“."};
+    // The files of a run without a window need "--stapel"; their values are theirs, no unknown
+    // arguments, and the window opens as usual with the deck beside them.
+    QTest::newRow("Dateien ohne --stapel")
+        << "ferolith --csv y.csv --beispiel quad --s1p y.s1p --diagramm-csv p.csv --z0 75 "
+           "--bereich 1:2:3"
+        << QStringList{"„--csv“ gilt nur mit --stapel und wird übergangen.",
+                       "„--s1p“ gilt nur mit --stapel und wird übergangen.",
+                       "„--diagramm-csv“ gilt nur mit --stapel und wird übergangen.",
+                       "„--z0“ gilt nur mit --stapel und wird übergangen.",
+                       "„--bereich“ gilt nur mit --stapel und wird übergangen."};
   }
   void uebergangenesWirdGenannt() {
     QFETCH(QString, zeile);

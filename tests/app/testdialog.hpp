@@ -18,6 +18,7 @@ struct DialogProtokoll {
   std::vector<QString> sichernVorschlaege;  // one per save panel shown
   std::optional<QString> messungAntwort;
   int messungGefragt = 0;
+  std::vector<QString> exportFilter;  // one per export panel shown
 };
 
 class TestDialog final : public Dateidialog {
@@ -32,6 +33,10 @@ class TestDialog final : public Dateidialog {
   std::optional<QString> sichern(const QString& vorschlag) override {
     protokoll_->sichernVorschlaege.push_back(vorschlag);
     return protokoll_->sichernAntwort;
+  }
+  std::optional<QString> exportieren(const QString& vorschlag, const QString& filter) override {
+    protokoll_->exportFilter.push_back(filter);
+    return sichern(vorschlag);
   }
 
   std::optional<QString> messungOeffnen() override {

@@ -23,7 +23,7 @@ struct Schnitt {
   std::string fehlt;
   // The table of the last frequency the cut falls in, as the reader marks it: "diagramm",
   // "stroeme", "nahfeld", or empty for none.
-  std::string abgeschnitten;
+  std::string abgeschnitten = "";
 };
 
 // The tables of `f` that the reader marks as cut, by the names of `Schnitt::abgeschnitten`.

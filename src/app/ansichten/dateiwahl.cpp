@@ -78,9 +78,15 @@ void spaltenAnpassen(const QFileDialog& panel, const DeutscheDateiliste& liste) 
   });
 }
 
-// Runs one panel over `fenster`; the chosen path, or nothing when the user cancelled.
+const QStringList kDeckFilter = {QStringLiteral("NEC-Decks (*.nec)"),
+                                 QStringLiteral("Textdateien (*.txt)"),
+                                 QStringLiteral("Alle Dateien (*)")};
+
+// Runs one panel over `fenster`; the chosen path, or nothing when the user cancelled. A name
+// typed without an extension in a save panel gets `endung`.
 std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
-                               const QString& vorschlag, const QStringList& filter) {
+                               const QString& vorschlag, const QStringList& filter = kDeckFilter,
+                               const QString& endung = QStringLiteral("nec")) {
   const bool sichern = art == QFileDialog::AcceptSave;
   QFileDialog panel(fenster, sichern ? QStringLiteral("Sichern") : QStringLiteral("Öffnen"));
   panel.setAcceptMode(art);
@@ -89,8 +95,7 @@ std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
   panel.setProxyModel(liste);
   spaltenAnpassen(panel, *liste);
   panel.setNameFilters(filter);
-  // A name typed without an extension becomes a deck file.
-  if (sichern) panel.setDefaultSuffix(QStringLiteral("nec"));
+  if (sichern) panel.setDefaultSuffix(endung);
   if (!vorschlag.isEmpty()) panel.selectFile(vorschlag);
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
   return panel.selectedFiles().front();
@@ -117,6 +122,11 @@ std::optional<QString> Dateiwahl::messungOeffnen() {
 
 std::optional<QString> Dateiwahl::sichern(const QString& vorschlag) {
   return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag, kDecks);
+}
+
+std::optional<QString> Dateiwahl::exportieren(const QString& vorschlag, const QString& filter) {
+  return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag,
+                 {filter, QStringLiteral("Alle Dateien (*)")}, QFileInfo(vorschlag).suffix());
 }
 
 }  // namespace ferolith

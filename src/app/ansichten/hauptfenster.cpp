@@ -256,6 +256,7 @@ void Hauptfenster::aktionenAnlegen() {
   connect(&app_, &AppModell::messungGeaendert, messungEntfernen, entfernbar);
   entfernbar();
   datei->addActions({messungLaden, messungEntfernen});
+  exportEintragen(datei->addMenu(QStringLiteral("Exportieren")));
   datei->addSeparator();
   // Ctrl+Q on every platform: the platform's own binding for quitting is empty on some.
   QAction* beenden = aktion(this, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -276,6 +277,29 @@ void Hauptfenster::aktionenAnlegen() {
   QAction* selbsttest = aktion(this, QStringLiteral("Selbsttest der Rechenkerne …"));
   connect(selbsttest, &QAction::triggered, &app_, &AppModell::selbsttestStarten);
   hilfe->addAction(selbsttest);
+}
+
+void Hauptfenster::exportEintragen(QMenu* menue) {
+  menue->setObjectName(QStringLiteral("menueExportieren"));
+  struct Eintrag {
+    AppModell::Ausfuhr art;
+    const char* name;
+    const char* text;
+  };
+  static constexpr std::array<Eintrag, 3> eintraege = {{
+      {AppModell::Ausfuhr::frequenzgang, "exportFrequenzgang", "Frequenzgang als CSV …"},
+      {AppModell::Ausfuhr::touchstone, "exportTouchstone", "Eingangsreflexion als Touchstone …"},
+      {AppModell::Ausfuhr::diagramm, "exportDiagramm", "Richtungsdiagramm als CSV …"},
+  }};
+  for (const Eintrag& eintrag : eintraege) {
+    QAction* a = menue->addAction(QString::fromUtf8(eintrag.text));
+    a->setObjectName(QLatin1String(eintrag.name));
+    connect(a, &QAction::triggered, &app_, [this, art = eintrag.art] { app_.exportieren(art); });
+    // Greyed out while there is nothing of its kind to export.
+    const auto zeigen = [this, a, art = eintrag.art] { a->setEnabled(app_.exportierbar(art)); };
+    connect(&app_, &AppModell::ergebnisGeaendert, a, zeigen);
+    zeigen();
+  }
 }
 
 void Hauptfenster::beispieleEintragen(QMenu* menue) {

@@ -83,6 +83,7 @@ class Hauptfenster : public QMainWindow {
   void werkzeugleisteAnlegen();
   // One entry per built-in example, in list order; each builds a fresh model when chosen.
   void beispieleEintragen(QMenu* menue);
+  void exportEintragen(QMenu* menue);
   QWidget* mitteAnlegen();
   QWidget* steuerzeileAnlegen(QWidget* eltern);
   QWidget* rechteSpalteAnlegen();

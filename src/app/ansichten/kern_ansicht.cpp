@@ -15,7 +15,7 @@
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
 #include "ansichten/zahlenfeld.hpp"
-#include "zustand/kernliste.hpp"
+#include "kern/kernliste.hpp"
 
 namespace ferolith {
 

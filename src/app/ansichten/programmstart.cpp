@@ -18,11 +18,12 @@
 #include <map>
 
 #include "kern/beispiele.hpp"
+#include "kern/kernliste.hpp"
 #include "kern/modell.hpp"
 #include "kern/nec2c_kern.hpp"
+#include "kern/programmoptionen.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
-#include "zustand/kernliste.hpp"
 
 namespace ferolith {
 
@@ -31,9 +32,11 @@ namespace {
 constexpr int kFeldVerzoegerungMs = 2000;
 constexpr int kSchnappschussBreite = 600;
 
-constexpr std::array<const char*, 5> kWertOptionen = {"--kern", "--datei", "--beispiel",
-                                                      "--schnappschuss", "--messung"};
-constexpr std::array<const char*, 3> kSchalter = {"--selbsttest", "--feld", "--animation"};
+using Programmoptionen::Geltung;
+
+QString optionsName(const Programmoptionen::Option& option) {
+  return QString::fromUtf8(option.name.data(), static_cast<qsizetype>(option.name.size()));
+}
 
 std::optional<QString> wertNach(const QStringList& argumente, const QString& option) {
   const qsizetype stelle = argumente.indexOf(option);
@@ -42,11 +45,21 @@ std::optional<QString> wertNach(const QStringList& argumente, const QString& opt
 }
 
 bool istOption(const QString& argument) {
-  for (const char* option : kWertOptionen)
-    if (argument == QLatin1String(option)) return true;
-  for (const char* schalter : kSchalter)
-    if (argument == QLatin1String(schalter)) return true;
-  return false;
+  return Programmoptionen::finden(argument.toStdString()) != nullptr;
+}
+
+// "--kern NAME, --datei PFAD, …": the options the window knows, for the line on an unknown one.
+QString fensterOptionen() {
+  QStringList liste;
+  for (const Programmoptionen::Option& option : Programmoptionen::tabelle) {
+    if (option.geltung != Geltung::fenster && option.geltung != Geltung::beide) continue;
+    QString text = optionsName(option);
+    if (!option.wert.empty())
+      text +=
+          u' ' + QString::fromUtf8(option.wert.data(), static_cast<qsizetype>(option.wert.size()));
+    liste << text;
+  }
+  return liste.join(QStringLiteral(", "));
 }
 
 // One line for each argument of the list that has no effect, in the order of the list. The first
@@ -58,17 +71,22 @@ QStringList uebergangenIn(const QStringList& argumente, std::optional<QString>& 
     if (stelle < argumente.size()) erklaert[static_cast<std::size_t>(stelle)] = true;
   };
   erklaeren(0);  // the program's path
-  for (const char* name : kSchalter) {
-    for (qsizetype i = 0; i < argumente.size(); ++i)
-      if (argumente[i] == QLatin1String(name)) erklaeren(i);
-  }
-  for (const char* name : kWertOptionen) {
-    const QString option = QLatin1String(name);
+  for (const Programmoptionen::Option& eintrag : Programmoptionen::tabelle) {
+    const QString option = optionsName(eintrag);
     const qsizetype erste = argumente.indexOf(option);
+    // Options of the run without a window (and the switch itself) take no effect here.
+    if (eintrag.geltung == Geltung::stapel && erste >= 0)
+      zeilen[erste] =
+          QStringLiteral("%1 gilt nur mit --stapel und wird übergangen.").arg(genannt(option));
+    if (eintrag.wert.empty()) {
+      for (qsizetype i = erste; i >= 0; i = argumente.indexOf(option, i + 1)) erklaeren(i);
+      continue;
+    }
     for (qsizetype i = erste; i >= 0; i = argumente.indexOf(option, i + 1)) {
       erklaeren(i);
       const bool mitWert = i + 1 < argumente.size();
       if (mitWert) erklaeren(i + 1);
+      if (eintrag.geltung == Geltung::stapel) continue;
       if (i == erste) {
         if (!mitWert) zeilen[i] = QStringLiteral("%1 ohne Wert übergangen.").arg(genannt(option));
         continue;
@@ -97,11 +115,8 @@ QStringList uebergangenIn(const QStringList& argumente, std::optional<QString>& 
       if (!dokument) dokument = argumente[i];
       continue;
     }
-    zeilen[i] = QStringLiteral(
-                    "Unbekanntes Argument %1 übergangen. Bekannt sind --kern NAME, --datei PFAD, "
-                    "--beispiel TEXT, --selbsttest, --feld, --animation, --schnappschuss PFAD, "
-                    "--messung DATEI.")
-                    .arg(genannt(argumente[i]));
+    zeilen[i] = QStringLiteral("Unbekanntes Argument %1 übergangen. Bekannt sind %2.")
+                    .arg(genannt(argumente[i]), fensterOptionen());
   }
   QStringList liste;
   for (const auto& [stelle, zeile] : zeilen) liste << zeile;

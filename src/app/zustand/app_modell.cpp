@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kern/beispiele.hpp"
+#include "kern/kernliste.hpp"
 #include "zustand/auftraege.hpp"
 #include "zustand/dateidialog.hpp"
 
@@ -223,6 +224,17 @@ const FrequenzErgebnis* AppModell::aktuell() const {
 
 void AppModell::setDateidialog(std::unique_ptr<Dateidialog> dialog) {
   dateidialog_ = std::move(dialog);
+}
+
+std::vector<RechenkernZeiger> AppModell::kerneFinden() {
+  return Kernliste::kerne(Kernliste::eingebettet(Kernliste::ressourcenOrdner()),
+                          Kernliste::kernOrdner());
+}
+
+std::optional<std::string> AppModell::kelvaneEingebettet() {
+  const auto ordner = Kernliste::eingebettet(Kernliste::ressourcenOrdner());
+  if (!ordner) return std::nullopt;
+  return ordner->string();
 }
 
 }  // namespace ferolith

@@ -209,6 +209,15 @@ class AppModell : public QObject {
   // Writes the deck text to the document's file, or to one the save panel gives (always with
   // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
+  // The files a result goes out as: the sweep and the pattern as CSV, the feed as Touchstone.
+  enum class Ausfuhr { frequenzgang, touchstone, diagramm };
+  // Whether there is something to export: a whole result with a frequency (with a pattern, for
+  // the pattern file).
+  bool exportierbar(Ausfuhr art) const;
+  // Writes the result as the file `art` to the path the export panel gives, whole or not at
+  // all, against the document's reference impedance; a failure is said in `fehler`. The same
+  // file as the run without a window writes for the same deck.
+  void exportieren(Ausfuhr art);
   void beispiel(const Modell& beispiel);
   // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
   // in `fehler`.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "kern/ausdruck.hpp"
+#include "kern/diagramm_csv.hpp"
+#include "kern/frequenzgang_csv.hpp"
 #include "kern/text.hpp"
 #include "kern/touchstone.hpp"
 #include "kern/zeichen.hpp"
@@ -150,6 +153,51 @@ void AppModell::speichern(bool unter) {
   }
   setDatei(ziel);
   setUngesichert(false);
+}
+
+bool AppModell::exportierbar(Ausfuhr art) const {
+  if (!ergebnis_ || ergebnis_->frequenzen.empty() || ergebnis_->unvollstaendig) return false;
+  if (art != Ausfuhr::diagramm) return true;
+  return std::any_of(ergebnis_->frequenzen.begin(), ergebnis_->frequenzen.end(),
+                     [](const FrequenzErgebnis& f) { return !f.diagramm.empty(); });
+}
+
+void AppModell::exportieren(Ausfuhr art) {
+  if (!dateidialog_ || !exportierbar(art)) return;
+  struct Art {
+    const char* endung;
+    const char* filter;
+  };
+  const Art wie = art == Ausfuhr::touchstone ? Art{"s1p", "Touchstone-Dateien (*.s1p)"}
+                                             : Art{"csv", "CSV-Dateien (*.csv)"};
+  const QString stamm = dateinameVorschlag(modell_->name).chopped(4) +
+                        (art == Ausfuhr::diagramm ? QStringLiteral("-diagramm") : QString());
+  const std::optional<QString> ziel = dateidialog_->exportieren(
+      stamm + u'.' + QLatin1String(wie.endung), QString::fromUtf8(wie.filter));
+  if (!ziel) return;
+  const std::vector<FrequenzErgebnis>& frequenzen = ergebnis_->frequenzen;
+  std::optional<QString> grund;
+  try {
+    std::string text;
+    switch (art) {
+      case Ausfuhr::frequenzgang:
+        text = FrequenzgangCsv::text(frequenzen, modell_->z0);
+        break;
+      case Ausfuhr::touchstone:
+        text = Touchstone::text(frequenzen, modell_->z0,
+                                {modell_->name, ergebnis_->kern, Touchstone::heute()});
+        break;
+      case Ausfuhr::diagramm:
+        text = DiagrammCsv::text(frequenzen);
+        break;
+    }
+    grund = atomarSchreiben(*ziel, QByteArray::fromStdString(text));
+  } catch (const Touchstone::SchreibFehler& e) {
+    grund = QString::fromUtf8(e.what());
+  }
+  if (grund)
+    setFehler(
+        QStringLiteral("%1 konnte nicht geschrieben werden: %2.").arg(genannt(*ziel), *grund));
 }
 
 void AppModell::beispiel(const Modell& beispiel) {

@@ -23,7 +23,7 @@
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
 #include "zustand/dateien.hpp"
-#include "zustand/kernliste.hpp"
+#include "kern/kernliste.hpp"
 
 namespace ferolith {
 

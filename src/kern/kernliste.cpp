@@ -1,6 +1,6 @@
 // The fixed kernel table, the solver's console commands and the deck adaptations each kernel
 // needs, and the folders the programs are found in.
-#include "zustand/kernliste.hpp"
+#include "kern/kernliste.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,7 +12,6 @@
 #include "kern/externer_kern.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/prozess.hpp"
-#include "zustand/app_modell.hpp"
 
 namespace ferolith {
 
@@ -121,16 +120,5 @@ std::vector<RechenkernZeiger> kerne(const std::optional<std::filesystem::path>& 
 }
 
 }  // namespace Kernliste
-
-std::vector<RechenkernZeiger> AppModell::kerneFinden() {
-  return Kernliste::kerne(Kernliste::eingebettet(Kernliste::ressourcenOrdner()),
-                          Kernliste::kernOrdner());
-}
-
-std::optional<std::string> AppModell::kelvaneEingebettet() {
-  const auto ordner = Kernliste::eingebettet(Kernliste::ressourcenOrdner());
-  if (!ordner) return std::nullopt;
-  return ordner->string();
-}
 
 }  // namespace ferolith

@@ -1,0 +1,118 @@
+// What the run without a window costs beside the window's core. (1) The 3-element Yagi over 41
+// frequencies with its pattern, by the window's sweep in this process and by the program
+// "ferolith --stapel --bereich 13.8:14.6:41" started as a script starts it, side by side in
+// each round. (2) The three files of a 201-frequency sweep with a 37 × 73 pattern: the time to
+// write them against the kernel time of the sweep. Prints medians of several rounds.
+//
+//   build/bin/bench_stapel [runden]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "argumente.hpp"
+#include "kern/analyse.hpp"
+#include "kern/beispiele.hpp"
+#include "kern/datei.hpp"
+#include "kern/diagramm_csv.hpp"
+#include "kern/frequenzgang_csv.hpp"
+#include "kern/nec2c_kern.hpp"
+#include "kern/parallel.hpp"
+#include "kern/touchstone.hpp"
+#include "messen.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace ferolith;
+using bench::median;
+using bench::sekunden;
+namespace fs = std::filesystem;
+
+// The program beside this benchmark in bin/.
+fs::path programm() { return fs::read_symlink("/proc/self/exe").parent_path() / "ferolith"; }
+
+// Runs the program with `argumente`, its standard output to /dev/null; throws unless it ends
+// with status 0.
+void starten(const std::vector<std::string>& argumente) {
+  const std::string pfad = programm().string();
+  std::vector<char*> argv{const_cast<char*>(pfad.c_str())};
+  for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t aktionen;
+  posix_spawn_file_actions_init(&aktionen);
+  posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int fehler = posix_spawn(&pid, pfad.c_str(), &aktionen, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&aktionen);
+  if (fehler != 0) throw std::runtime_error("ferolith startet nicht");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("ferolith --stapel endete nicht mit Status 0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::Aufruf aufruf(argc, argv, "[runden]", 1);
+  const int runden = aufruf.zahl(1, 5, 1, "runden");
+  const Nec2cKern kern;
+  const Modell yagi = Beispiele::yagi();
+  const auto parallel = static_cast<long long>(prozessorAnzahl());
+  const fs::path ordner =
+      fs::temp_directory_path() / ("bench-stapel-" + std::to_string(::getpid()));
+  fs::create_directories(ordner);
+
+  std::vector<double> kernZeiten, stapelZeiten;
+  for (int r = 0; r < runden; ++r) {
+    kernZeiten.push_back(
+        sekunden([&] { Analyse::frequenzgang(yagi, kern, 13.8, 14.6, 41, true, parallel); }));
+    stapelZeiten.push_back(sekunden([&] {
+      starten({"--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:41", "--csv",
+               (ordner / "y.csv").string(), "--s1p", (ordner / "y.s1p").string(), "--diagramm-csv",
+               (ordner / "p.csv").string()});
+    }));
+  }
+  std::printf("Yagi, 41 Frequenzen mit Diagramm (Median aus %d Runden):\n", runden);
+  std::printf("  Frequenzgang im Kern des Fensters  %8.1f ms\n", median(kernZeiten) * 1e3);
+  std::printf("  ferolith --stapel mit drei Dateien %8.1f ms (%+.1f ms)\n",
+              median(stapelZeiten) * 1e3, (median(stapelZeiten) - median(kernZeiten)) * 1e3);
+
+  Modell gross = yagi;
+  for (Karte& karte : gross.karten)
+    if (karte.typ == "RP") karte = Karte("RP", {"0", "37", "73", "1000"}, {"0", "0", "5", "5"});
+  std::vector<double> rechnen, schreiben;
+  std::size_t bytes = 0;
+  for (int r = 0; r < runden; ++r) {
+    std::vector<FrequenzErgebnis> frequenzen;
+    rechnen.push_back(sekunden([&] {
+      frequenzen = Analyse::frequenzErgebnisse(gross, kern, 13.0, 15.0, 201, true, parallel);
+    }));
+    schreiben.push_back(sekunden([&] {
+      const std::string csv = FrequenzgangCsv::text(frequenzen, 50);
+      const std::string s1p = Touchstone::text(frequenzen, 50, {gross.name, kern.name(), "-"});
+      const std::string diagramm = DiagrammCsv::text(frequenzen);
+      bytes = csv.size() + s1p.size() + diagramm.size();
+      for (const auto& [name, text] :
+           {std::pair{"g.csv", &csv}, {"g.s1p", &s1p}, {"g-diagramm.csv", &diagramm}})
+        if (Datei::atomarSchreiben(ordner / name, *text))
+          throw std::runtime_error("nicht geschrieben");
+    }));
+  }
+  fs::remove_all(ordner);
+  std::printf("201 Frequenzen, Diagramm 37 × 73 (Median aus %d Runden):\n", runden);
+  std::printf("  Kernzeit des Frequenzgangs         %8.1f ms\n", median(rechnen) * 1e3);
+  std::printf("  drei Dateien schreiben (%.1f MB)   %8.1f ms (%.2f %% der Kernzeit)\n",
+              static_cast<double>(bytes) / 1e6, median(schreiben) * 1e3,
+              100 * median(schreiben) / median(rechnen));
+  return 0;
+}

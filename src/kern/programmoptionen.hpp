@@ -1,0 +1,74 @@
+// The command line of the program `ferolith`: one table of every option, read by the window's
+// start, by the run without a window and by the usage text, so that an option is added in one
+// place and all three know it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferolith::Programmoptionen {
+
+// Where an option takes effect.
+enum class Geltung {
+  fenster,  // the window only; a run without a window passes it over
+  stapel,   // the run without a window only; the window says it needs "--stapel"
+  beide,    // both
+  sofort,   // answers at once (usage, version) and ends, before anything else
+};
+
+struct Option {
+  std::string_view name;  // "--kern"
+  std::string_view wert;  // what its value is, for the usage text ("ID"); empty for a switch
+  Geltung geltung;
+  std::string_view hilfe;  // one German line on what it does
+};
+
+// Every option. A new option is a new row here; the window's start (programmstart.cpp) and the
+// run without a window (stapel.cpp) then read its value where they use it.
+inline constexpr std::array tabelle = {
+    Option{"--kern", "NAME", Geltung::beide,
+           "wählt den Rechenkern (nec2c, kelvane, kelvane5, kelvane-vireo, arcanum)"},
+    Option{"--datei", "PFAD", Geltung::beide, "öffnet die Deck-Datei PFAD"},
+    Option{"--beispiel", "TEXT", Geltung::beide,
+           "lädt das erste Beispiel, dessen Name TEXT enthält (Groß-/Kleinschreibung egal)"},
+    Option{"--selbsttest", "", Geltung::fenster, "startet den Selbsttest des Rechenkerns"},
+    Option{"--feld", "", Geltung::fenster, "rechnet die Feldstärkekarte 2 s nach dem Start"},
+    Option{"--animation", "", Geltung::fenster, "startet mit der Stromanimation"},
+    Option{"--schnappschuss", "PFAD", Geltung::fenster,
+           "sichert nach 6 s ein Bild des Fensters und endet"},
+    Option{"--messung", "DATEI", Geltung::beide,
+           "zeigt die Touchstone-Datei (.s1p) einer gemessenen Antenne neben dem Modell"},
+    Option{"--stapel", "", Geltung::stapel,
+           "rechnet ohne Fenster, schreibt eine Tabelle und die verlangten Dateien und endet"},
+    Option{"--bereich", "VON:BIS:PUNKTE", Geltung::stapel,
+           "rechnet PUNKTE Frequenzen von VON bis BIS MHz statt denen der FR-Karte"},
+    Option{"--z0", "OHM", Geltung::stapel,
+           "Bezugsimpedanz für SWR, Reflexion und Touchstone-Datei (sonst die des Modells, 50)"},
+    Option{"--csv", "DATEI", Geltung::stapel, "schreibt den Frequenzgang als CSV-Datei"},
+    Option{"--s1p", "DATEI", Geltung::stapel,
+           "schreibt die Eingangsreflexion als Touchstone-Datei (1 Tor)"},
+    Option{"--diagramm-csv", "DATEI", Geltung::stapel,
+           "schreibt das Richtungsdiagramm als CSV-Datei (eine Zeile je Richtung und Frequenz)"},
+    Option{"--hilfe", "", Geltung::sofort, "zeigt diese Hilfe (auch -h, --help)"},
+    Option{"-h", "", Geltung::sofort, ""},
+    Option{"--help", "", Geltung::sofort, ""},
+    Option{"--version", "", Geltung::sofort, "zeigt die Version"},
+};
+
+// The row of an argument that is an option; none for any other text.
+const Option* finden(std::string_view argument);
+
+// The usage in German: the forms of the call, then every option with its value and its line.
+std::string hilfe();
+
+// "ferolith " and the version of the build.
+std::string version();
+
+// What a command line asks for, in this order: the usage, the version, a run without a window,
+// else the window.
+enum class Art { hilfe, version, stapel, fenster };
+Art art(const std::vector<std::string>& argumente);
+
+}  // namespace ferolith::Programmoptionen

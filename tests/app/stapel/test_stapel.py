@@ -1,0 +1,245 @@
+"""The program run without a window, as a script runs it: no display, the table on standard
+output, the three files read with Python's csv module and held against nec2c's own output for the
+very same deck, and every wrong command line refused before any kernel starts."""
+
+import cmath
+import csv
+import math
+import os
+import re
+import stat
+import subprocess
+
+import pytest
+
+FEROLITH = os.environ["FEROLITH"]
+BEISPIEL_DECK = os.environ["BEISPIEL_DECK"]
+NEC2C = os.environ["NEC2C"]
+
+OHNE_BILDSCHIRM = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
+
+
+def umgebung(ordner, **mehr):
+    env = {k: v for k, v in os.environ.items() if k not in OHNE_BILDSCHIRM}
+    env["XDG_DATA_HOME"] = str(ordner / "daten")
+    env["TMPDIR"] = str(ordner / "tmp")
+    (ordner / "tmp").mkdir(exist_ok=True)
+    env.update(mehr)
+    return env
+
+
+def ferolith(ordner, *argumente, **mehr):
+    return subprocess.run([FEROLITH, *argumente], cwd=ordner, env=umgebung(ordner, **mehr),
+                          capture_output=True, text=True, timeout=300)
+
+
+def nec2c(ordner, deck):
+    (ordner / "nec2c.nec").write_text(deck)
+    subprocess.run([NEC2C, "-inec2c.nec", "-onec2c.out"], cwd=ordner, check=True, timeout=300)
+    return (ordner / "nec2c.out").read_text()
+
+
+def nec2c_lesen(ausgabe):
+    """Per frequency (in output order): nec2c's printed impedance as text pairs and its pattern
+    rows as text fields."""
+    frequenzen = []
+    zeilen = ausgabe.splitlines()
+    i = 0
+    while i < len(zeilen):
+        zeile = zeilen[i]
+        if m := re.search(r"FREQUENCY\s*:\s*(\S+)", zeile):
+            frequenzen.append({"mhz": float(m.group(1)), "z": None, "diagramm": []})
+        elif "ANTENNA INPUT PARAMETERS" in zeile:
+            felder = zeilen[i + 3].split()
+            frequenzen[-1]["z"] = (felder[6], felder[7])
+            i += 3
+        elif "RADIATION PATTERNS" in zeile:
+            i += 5
+            while i < len(zeilen) and zeilen[i].strip():
+                felder = zeilen[i].split()
+                frequenzen[-1]["diagramm"].append(felder[:5])
+                i += 1
+        i += 1
+    return frequenzen
+
+
+def csv_lesen(pfad):
+    with open(pfad, newline="", encoding="utf-8") as datei:
+        return list(csv.reader(datei))
+
+
+def touchstone_lesen(pfad):
+    kommentare, option, daten = [], None, []
+    for zeile in pfad.read_text(encoding="utf-8").splitlines():
+        if zeile.startswith("!"):
+            kommentare.append(zeile)
+        elif zeile.startswith("#"):
+            option = zeile.split()
+        elif zeile.strip():
+            daten.append([float(x) for x in zeile.split()])
+    return kommentare, option, daten
+
+
+def gleich_gedruckt(wert, gedruckt):
+    """Whether `wert` rounds to nec2c's printed E-format text (five significant digits)."""
+    return f"{wert:.4E}" == gedruckt.replace("E-00", "E+00") or math.isclose(
+        wert, float(gedruckt), rel_tol=0, abs_tol=0) or f"{wert:.4E}" == f"{float(gedruckt):.4E}"
+
+
+@pytest.mark.parametrize("locale", ["C.UTF-8", "de_DE.UTF-8"])
+def test_yagi_ohne_bildschirm_gleicht_nec2c(tmp_path, locale):
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--csv", "y.csv", "--s1p", "y.s1p",
+                    "--diagramm-csv", "p.csv", LC_ALL=locale)
+    assert lauf.returncode == 0, lauf.stderr
+    assert "R/Ohm" in lauf.stdout.splitlines()[0]
+    deck = subprocess.run([BEISPIEL_DECK, "yagi"], capture_output=True, text=True,
+                          check=True).stdout
+    referenz = nec2c_lesen(nec2c(tmp_path, deck))
+    assert len(referenz) == 1
+
+    # Touchstone: S11 turned back into Z is nec2c's impedance to its printed digits.
+    kommentare, option, daten = touchstone_lesen(tmp_path / "y.s1p")
+    assert option == ["#", "MHZ", "S", "RI", "R", "50"]
+    assert any("3-Element-Yagi 20 m" in k for k in kommentare)
+    assert any("nec2c" in k for k in kommentare)
+    assert len(daten) == len(referenz)
+    for (mhz, re_, im_), ref in zip(daten, referenz):
+        assert mhz == pytest.approx(ref["mhz"], rel=1e-4)
+        z = 50 * (1 + complex(re_, im_)) / (1 - complex(re_, im_))
+        assert f"{z.real:.4E}" == f"{float(ref['z'][0]):.4E}"
+        assert f"{z.imag:.4E}" == f"{float(ref['z'][1]):.4E}"
+
+    # The sweep file: a decimal point under every locale, R and X as nec2c printed them.
+    zeilen = csv_lesen(tmp_path / "y.csv")
+    assert zeilen[0] == ["frequenz_mhz", "r_ohm", "x_ohm", "swr", "s11_db", "gewinn_dbi",
+                         "theta_grad", "phi_grad", "vor_rueck_db"]
+    assert len(zeilen) == 1 + len(referenz)
+    for zeile, ref in zip(zeilen[1:], referenz):
+        werte = [float(x) for x in zeile]
+        assert werte[1] == float(ref["z"][0]) and werte[2] == float(ref["z"][1])
+        z = complex(werte[1], werte[2])
+        gamma = abs((z - 50) / (z + 50))
+        assert werte[3] == pytest.approx((1 + gamma) / (1 - gamma), rel=1e-8)
+        assert werte[4] == pytest.approx(20 * math.log10(gamma), rel=1e-8)
+        gesamt = [float(r[4]) for r in ref["diagramm"]]
+        assert werte[5] == max(gesamt)
+
+    # The pattern file: every direction of nec2c's table, its gains as printed.
+    zeilen = csv_lesen(tmp_path / "p.csv")
+    assert zeilen[0] == ["frequenz_mhz", "theta_grad", "phi_grad", "vertikal_db",
+                         "horizontal_db", "gesamt_db"]
+    erwartet = [[float(x) for x in r] for ref in referenz for r in ref["diagramm"]]
+    gelesen = [[float(x) for x in z[1:]] for z in zeilen[1:]]
+    assert gelesen == erwartet
+    assert all("," not in feld for z in zeilen for feld in z)
+
+
+def test_bereich_rechnet_in_abschnitten_wie_nec2c(tmp_path):
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:9",
+                    "--z0", "75", "--s1p", "b.s1p", "--csv", "b.csv")
+    assert lauf.returncode == 0, lauf.stderr
+    deck = subprocess.run([BEISPIEL_DECK, "yagi"], capture_output=True, text=True,
+                          check=True).stdout
+    deck = re.sub(r"^FR .*$", "FR 0 9 0 0 13.8 0.1", deck, flags=re.M)
+    referenz = nec2c_lesen(nec2c(tmp_path, deck))
+    _, option, daten = touchstone_lesen(tmp_path / "b.s1p")
+    assert option[-1] == "75"
+    assert [d[0] for d in daten] == pytest.approx([13.8 + 0.1 * k for k in range(9)])
+    for (mhz, re_, im_), ref in zip(daten, referenz):
+        z = 75 * (1 + complex(re_, im_)) / (1 - complex(re_, im_))
+        assert z.real == pytest.approx(float(ref["z"][0]), rel=2e-4)
+        assert z.imag == pytest.approx(float(ref["z"][1]), rel=2e-4, abs=1e-3)
+    assert len(csv_lesen(tmp_path / "b.csv")) == 10
+
+
+@pytest.mark.parametrize("argumente", [["--help"], ["-h"], ["--hilfe"], ["--version"]])
+def test_hilfe_und_version_ohne_bildschirm(tmp_path, argumente):
+    lauf = ferolith(tmp_path, *argumente)
+    assert lauf.returncode == 0
+    if argumente == ["--version"]:
+        assert re.fullmatch(r"ferolith \d+\.\d+(\.\d+)*\n", lauf.stdout)
+    else:
+        for option in ["--stapel", "--datei PFAD", "--bereich VON:BIS:PUNKTE", "--z0 OHM",
+                       "--csv DATEI", "--s1p DATEI", "--diagramm-csv DATEI", "--kern NAME"]:
+            assert option in lauf.stdout
+
+
+def zaehlender_kern(ordner):
+    """An "arcanum" kernel that records every start of its own in a file."""
+    kerne = ordner / "daten" / "Ferolith" / "Kerne"
+    kerne.mkdir(parents=True)
+    (ordner / "tmp").mkdir(exist_ok=True)
+    skript = kerne / "arcanum"
+    skript.write_text(f"#!/bin/sh\necho start >> '{ordner / 'starts'}'\nexit 1\n")
+    skript.chmod(0o755)
+    return ordner / "starts"
+
+
+FALSCHE_AUFRUFE = [
+    # (arguments, exit status, words of the message)
+    (["--datei", "fehlt.nec"], 1, "„fehlt.nec“ konnte nicht geöffnet werden"),
+    (["--datei"], 2, "--datei ohne Wert"),
+    (["--csv", "--s1p", "a.s1p"], 2, "--csv ohne Wert"),
+    (["--z0", "0"], 2, "--z0 „0“ ist keine Impedanz"),
+    (["--z0", "-50"], 2, "--z0 „-50“ ist keine Impedanz"),
+    (["--z0", "inf"], 2, "--z0 „inf“ ist keine Impedanz"),
+    (["--z0", "fünfzig"], 2, "--z0 „fünfzig“ ist keine Impedanz"),
+    (["--bereich", "14:15"], 2, "nicht die Form VON:BIS:PUNKTE"),
+    (["--bereich", "14:15:2:3"], 2, "nicht die Form VON:BIS:PUNKTE"),
+    (["--bereich", "a:15:3"], 2, "nicht die Form VON:BIS:PUNKTE"),
+    (["--bereich", "15:14:3"], 2, "VON < BIS"),
+    (["--bereich", "14:14:3"], 2, "VON < BIS"),
+    (["--bereich", "14:15:0"], 2, "weniger als einen Punkt"),
+    (["--bereich", "14:15:2.5"], 2, "nicht die Form VON:BIS:PUNKTE"),
+    (["--csv", "fehlt/a.csv"], 1, "der Ordner „fehlt“ fehlt"),
+    pytest.param(["--csv", "gesperrt/a.csv"], 1, "(--csv) kann nicht geschrieben werden",
+                 marks=pytest.mark.skipif(os.geteuid() == 0, reason="root writes everywhere")),
+    (["--csv", "a.csv", "--diagramm-csv", "./a.csv"], 2, "nennen dieselbe Datei"),
+    (["--gibtsnicht"], 2, "Unbekanntes Argument „--gibtsnicht“"),
+    (["--kern", "arcanum", "--kern", "nec2c"], 2, "--kern ist zweimal angegeben"),
+    (["--beispiel", "keins"], 2, "Kein Beispiel passt zu „keins“"),
+]
+
+
+@pytest.mark.parametrize("argumente,status,meldung", FALSCHE_AUFRUFE)
+def test_falsche_eingaben(tmp_path, argumente, status, meldung):
+    starts = zaehlender_kern(tmp_path)
+    gesperrt = tmp_path / "gesperrt"
+    gesperrt.mkdir()
+    gesperrt.chmod(stat.S_IRUSR | stat.S_IXUSR)
+    vorher = set(os.listdir(tmp_path))
+    lauf = ferolith(tmp_path, "--stapel", "--kern", "arcanum", *argumente) \
+        if "--kern" not in argumente else ferolith(tmp_path, "--stapel", *argumente)
+    gesperrt.chmod(stat.S_IRWXU)
+    assert lauf.returncode == status, lauf.stderr
+    zeilen = lauf.stderr.splitlines()
+    assert zeilen and all(z.startswith("ferolith: ") for z in zeilen)
+    assert meldung in lauf.stderr
+    assert lauf.stdout == ""
+    assert not starts.exists(), "a kernel was started"
+    assert set(os.listdir(tmp_path)) == vorher  # no file, partial or whole
+    assert os.listdir(tmp_path / "tmp") == []
+
+
+def test_gescheiterter_lauf_laesst_nichts_zurueck(tmp_path):
+    starts = zaehlender_kern(tmp_path)
+    (tmp_path / "alt.csv").write_text("alt\n")
+    lauf = ferolith(tmp_path, "--stapel", "--kern", "arcanum", "--csv", "alt.csv", "--s1p", "n.s1p")
+    assert lauf.returncode == 1
+    assert starts.exists()
+    assert lauf.stderr.startswith("ferolith: ")
+    assert (tmp_path / "alt.csv").read_text() == "alt\n"
+    assert not (tmp_path / "n.s1p").exists()
+    assert os.listdir(tmp_path / "tmp") == []
+
+
+def test_unschreibbare_datei_gibt_status_1(tmp_path):
+    (tmp_path / "fest.csv").write_text("alt\n")
+    (tmp_path / "fest.csv").chmod(0o444)
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "dipol 2", "--csv", "fest.csv",
+                    "--s1p", "d.s1p")
+    assert lauf.returncode == 1
+    assert "„fest.csv“ (--csv) konnte nicht geschrieben werden" in lauf.stderr
+    assert (tmp_path / "fest.csv").read_text() == "alt\n"
+    assert (tmp_path / "d.s1p").exists()
+    assert [n for n in os.listdir(tmp_path) if n.startswith(".")] == []
