@@ -26,10 +26,11 @@ const Option* finden(std::string_view argument) {
 
 std::string hilfe() {
   std::string text =
-      "Aufruf: ferolith [OPTION …]\n"
-      "        ferolith --stapel [--datei PFAD | --beispiel TEXT] [OPTION …]\n"
+      "Aufruf: ferolith [OPTION …] [DATEI.nec]\n"
+      "        ferolith --stapel [--datei PFAD | --beispiel TEXT | DATEI.nec] [OPTION …]\n"
       "\n"
-      "Ohne --stapel öffnet Ferolith sein Fenster. Mit --stapel rechnet es ohne Fenster und ohne\n"
+      "Ohne --stapel öffnet Ferolith sein Fenster, eine DATEI.nec wie „Öffnen …“: „Sichern“\n"
+      "schreibt sie zurück. Mit --stapel rechnet es ohne Fenster und ohne\n"
       "Bildschirm, gibt je Frequenz R, X, SWR, den größten Gewinn und das Vor-Rück-Verhältnis\n"
       "aus und endet: Status 0, wenn jede verlangte Datei geschrieben ist, 1, wenn das Deck\n"
       "abgelehnt wird, ein Lauf scheitert oder eine Datei nicht geschrieben werden kann, 2 bei\n"

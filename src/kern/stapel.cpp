@@ -231,9 +231,18 @@ std::string spalte(int breite, int stellen, const std::optional<double>& wert) {
 Auftrag lesen(const std::vector<std::string>& argumente) {
   Auftrag auftrag;
   std::vector<std::string> gesehen;
+  std::optional<std::string> dokument;
   for (std::size_t i = 1; i < argumente.size(); ++i) {
     const std::string& argument = argumente[i];
     const Programmoptionen::Option* option = Programmoptionen::finden(argument);
+    // A plain argument is the deck, as the window opens one ("ferolith --stapel antenne.nec").
+    if (option == nullptr && !argument.empty() && argument.front() != '-') {
+      if (dokument)
+        throw Aufruffehler("Zweite Datei " + genannt(argument) + " neben " + genannt(*dokument) +
+                           ": gerechnet wird ein Deck je Lauf.");
+      dokument = argument;
+      continue;
+    }
     if (option == nullptr)
       throw Aufruffehler("Unbekanntes Argument " + genannt(argument) +
                          ". Alle Optionen zeigt ferolith --hilfe.");
@@ -254,6 +263,10 @@ Auftrag lesen(const std::vector<std::string>& argumente) {
     }
     if (wert) wertSetzen(auftrag, argument, *wert);
   }
+  if (dokument && auftrag.datei)
+    throw Aufruffehler("Datei " + genannt(*dokument) + " neben --datei " + genannt(*auftrag.datei) +
+                       ": gerechnet wird ein Deck je Lauf.");
+  if (dokument) auftrag.datei = dokument;
   verschiedenPruefen(auftrag);
   return auftrag;
 }

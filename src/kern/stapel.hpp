@@ -52,10 +52,12 @@ struct Auftrag {
   friend bool operator==(const Auftrag&, const Auftrag&) = default;
 };
 
-// Reads the command line (the program's path first). Throws Aufruffehler for an unknown
-// argument, an option without its value or given twice, a "--z0" that is no positive finite
-// number, a "--bereich" not of the form VON:BIS:PUNKTE with 0 < VON < BIS and PUNKTE ≥ 1, or the
-// same file named for two outputs (or for an output and the deck or the measurement).
+// Reads the command line (the program's path first). A plain argument (no option, no option's
+// value, not beginning with "-") is the deck, as with "--datei". Throws Aufruffehler for a second
+// plain argument or one beside "--datei", an unknown argument, an option without its value or given
+// twice, a "--z0" that is no positive finite number, a "--bereich" not of the form VON:BIS:PUNKTE
+// with 0 < VON < BIS and PUNKTE ≥ 1, or the same file named for two outputs (or for an output and
+// the deck or the measurement).
 Auftrag lesen(const std::vector<std::string>& argumente);
 
 // What a run gives: the results in the order of their frequencies and what the files name.

@@ -160,7 +160,8 @@ def test_hilfe_und_version_ohne_bildschirm(tmp_path, argumente):
         assert re.fullmatch(r"ferolith \d+\.\d+(\.\d+)*\n", lauf.stdout)
     else:
         for option in ["--stapel", "--datei PFAD", "--bereich VON:BIS:PUNKTE", "--z0 OHM",
-                       "--csv DATEI", "--s1p DATEI", "--diagramm-csv DATEI", "--kern NAME"]:
+                       "--csv DATEI", "--s1p DATEI", "--diagramm-csv DATEI", "--kern NAME",
+                       "--messung DATEI"]:
             assert option in lauf.stdout
 
 
@@ -195,6 +196,12 @@ FALSCHE_AUFRUFE = [
     pytest.param(["--csv", "gesperrt/a.csv"], 1, "(--csv) kann nicht geschrieben werden",
                  marks=pytest.mark.skipif(os.geteuid() == 0, reason="root writes everywhere")),
     (["--csv", "a.csv", "--diagramm-csv", "./a.csv"], 2, "nennen dieselbe Datei"),
+    (["--messung", "m.s1p", "--s1p", "m.s1p"], 2, "--messung und --s1p nennen dieselbe Datei"),
+    (["--messung", "fehlt.s1p"], 1, "„fehlt.s1p“ konnte nicht gelesen werden"),
+    (["fehlt.nec"], 1, "„fehlt.nec“ konnte nicht geöffnet werden"),
+    (["a.nec", "b.nec"], 2, "Zweite Datei „b.nec“ neben „a.nec“"),
+    (["--datei", "a.nec", "b.nec"], 2, "Datei „b.nec“ neben --datei „a.nec“"),
+    (["a.nec", "--csv", "a.nec"], 2, "--datei und --csv nennen dieselbe Datei"),
     (["--gibtsnicht"], 2, "Unbekanntes Argument „--gibtsnicht“"),
     (["--kern", "arcanum", "--kern", "nec2c"], 2, "--kern ist zweimal angegeben"),
     (["--beispiel", "keins"], 2, "Kein Beispiel passt zu „keins“"),
@@ -243,3 +250,69 @@ def test_unschreibbare_datei_gibt_status_1(tmp_path):
     assert (tmp_path / "fest.csv").read_text() == "alt\n"
     assert (tmp_path / "d.s1p").exists()
     assert [n for n in os.listdir(tmp_path) if n.startswith(".")] == []
+
+
+def swr_minimum(daten, z0):
+    """The first (MHz, SWR) of smallest SWR of Touchstone rows (MHz, Re S, Im S) at `z0`."""
+    beste = None
+    for mhz, re_, im_ in daten:
+        gamma = complex(re_, im_)
+        z = z0 * (1 + gamma) / (1 - gamma)
+        betrag = abs((z - 50) / (z + 50))
+        swr = (1 + betrag) / (1 - betrag)
+        if beste is None or swr < beste[1]:
+            beste = (mhz, swr)
+    return beste
+
+
+def test_messung_neben_dem_modell_nennt_beide_minima(tmp_path):
+    modell = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:17",
+                      "--s1p", "modell.s1p")
+    assert modell.returncode == 0, modell.stderr
+    _, _, daten = touchstone_lesen(tmp_path / "modell.s1p")
+    # The "measured" antenna: the model 100 kHz lower, written at 75 ohms in kHz and MA form.
+    zeilen = ["! gemessen", "# KHZ S MA R 75"]
+    for mhz, re_, im_ in daten:
+        z = 50 * (1 + complex(re_, im_)) / (1 - complex(re_, im_))
+        gamma = (z - 75) / (z + 75)
+        zeilen.append(f"{(mhz - 0.1) * 1000:.6f} {abs(gamma):.12g} "
+                      f"{math.degrees(cmath.phase(gamma)):.12g}")
+    (tmp_path / "mess.s1p").write_text("\n".join(zeilen) + "\n")
+
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:17",
+                    "--messung", "mess.s1p")
+    assert lauf.returncode == 0, lauf.stderr
+    zeile = [z for z in lauf.stdout.splitlines() if z.startswith("Messung: ")]
+    assert len(zeile) == 1, lauf.stdout
+    m = re.fullmatch(r"Messung: Minimum (\S+) MHz, SWR (\S+) · Modell: (\S+) MHz, SWR (\S+) · "
+                     r"Unterschied (\S+) kHz, SWR (\S+)", zeile[0])
+    assert m, zeile[0]
+    mhz_modell, swr_modell = swr_minimum(daten, 50)
+    assert float(m.group(3)) == pytest.approx(mhz_modell, abs=5e-4)
+    assert float(m.group(4)) == pytest.approx(swr_modell, abs=5e-3)
+    assert float(m.group(1)) == pytest.approx(mhz_modell - 0.1, abs=5e-4)
+    assert float(m.group(2)) == pytest.approx(swr_modell, abs=5e-3)
+    assert float(m.group(5)) == pytest.approx(-100, abs=0.5)
+
+
+def test_deck_als_argument_wie_mit_datei(tmp_path):
+    deck = subprocess.run([BEISPIEL_DECK, "dipol 2"], capture_output=True, text=True,
+                          check=True).stdout
+    (tmp_path / "d.nec").write_text(deck)
+    mit_datei = ferolith(tmp_path, "--stapel", "--datei", "d.nec")
+    als_argument = ferolith(tmp_path, "--stapel", "d.nec")
+    assert mit_datei.returncode == als_argument.returncode == 0, als_argument.stderr
+    assert als_argument.stderr == ""
+    assert als_argument.stdout == mit_datei.stdout != ""
+
+
+def test_unlesbare_messung_startet_keinen_kern(tmp_path):
+    starts = zaehlender_kern(tmp_path)
+    (tmp_path / "m.s1p").write_text("# MHz S RI R 50\n14.0 0.1 abc\n")
+    lauf = ferolith(tmp_path, "--stapel", "--kern", "arcanum", "--messung", "m.s1p",
+                    "--csv", "a.csv")
+    assert lauf.returncode == 1
+    assert lauf.stderr == "ferolith: „m.s1p“, Zeile 2: „abc“ ist keine Zahl\n"
+    assert lauf.stdout == ""
+    assert not starts.exists(), "a kernel was started"
+    assert not (tmp_path / "a.csv").exists()
