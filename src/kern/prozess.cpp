@@ -173,22 +173,14 @@ Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
 
 bool ohnePlatz(int fehler) { return fehler == ENOSPC || fehler == EDQUOT; }
 
-// A full temporary folder named as the cause, with what it kept from happening.
-std::string vollMeldung(int fehler, const std::string& folge) {
-  const char* kontingent =
-      fehler == EDQUOT ? " (das Kontingent des Benutzers ist aufgebraucht)" : "";
-  return formatiert("Der temporäre Ordner „%s“ ist voll%s: %s. %s",
-                    temporaererOrdner().pfad.c_str(), kontingent, folge.c_str(), platzRat);
-}
-
 // Written beside the target and renamed over it, so the program never sees half a deck. Private
 // to the user, and not waited for on the disk: it lives for one run.
 void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& text) {
   const auto fehler = Datei::atomarSchreiben(ziel, text, {.dauerhaft = false, .neueRechte = 0600});
   if (!fehler) return;
-  if (ohnePlatz(fehler->nummer))
-    throw KernFehler(vollMeldung(
-        fehler->nummer, "das Deck „" + ziel.filename().string() + "“ ließ sich nicht schreiben"));
+  if (auto voll = vollMeldung(
+          fehler->nummer, "das Deck „" + ziel.filename().string() + "“ ließ sich nicht schreiben"))
+    throw KernFehler(std::move(*voll));
   throw std::filesystem::filesystem_error("Datei nicht geschrieben", ziel,
                                           std::error_code(fehler->nummer, std::generic_category()));
 }
@@ -393,6 +385,14 @@ int platzErschoepft(const std::filesystem::path& ordner) {
 
 }  // namespace
 
+std::optional<std::string> vollMeldung(int fehler, const std::string& folge) {
+  if (!ohnePlatz(fehler)) return std::nullopt;
+  const char* kontingent =
+      fehler == EDQUOT ? " (das Kontingent des Benutzers ist aufgebraucht)" : "";
+  return formatiert("Der temporäre Ordner „%s“ ist voll%s: %s. %s",
+                    temporaererOrdner().pfad.c_str(), kontingent, folge.c_str(), platzRat);
+}
+
 Arbeitsordner arbeitsordner() {
   const auto basis = vorhandenerTemporaererOrdner();
   std::filesystem::path pfad;
@@ -407,9 +407,11 @@ Arbeitsordner arbeitsordner() {
     }
     if (errno != EEXIST) break;
   }
-  if (ohnePlatz(errno)) throw KernFehler(vollMeldung(errno, "kein Arbeitsordner für den Lauf"));
+  const int fehler = errno;
+  if (auto voll = vollMeldung(fehler, "kein Arbeitsordner für den Lauf"))
+    throw KernFehler(std::move(*voll));
   throw std::filesystem::filesystem_error("Arbeitsordner nicht angelegt", pfad,
-                                          std::error_code(errno, std::generic_category()));
+                                          std::error_code(fehler, std::generic_category()));
 }
 
 namespace {
@@ -595,9 +597,9 @@ DeckLauf deckRechnen(const std::filesystem::path& programm,
                                   Ausgabe ausgabe = ausgabeLesen(ordner.pfad(), "a.out");
                                   ergebnis.ausgabe = std::move(ausgabe.text);
                                   ergebnis.ausgabeFehler = std::move(ausgabe.fehler);
-                                  if (const int voll = platzErschoepft(ordner.pfad()))
-                                    ergebnis.ordnerVoll = vollMeldung(
-                                        voll, "die Ausgabe des Laufs passte nicht ganz hinein");
+                                  ergebnis.ordnerVoll =
+                                      vollMeldung(platzErschoepft(ordner.pfad()),
+                                                  "die Ausgabe des Laufs passte nicht ganz hinein");
                                   ergebnis.ordnerFehler = ordner.entfernen();
                                 });
   return ergebnis;

@@ -47,6 +47,12 @@ class Arbeitsordner {
   std::filesystem::path pfad_;
 };
 
+// The message naming the temporary folder as full, when the error `fehler` (an errno) says that
+// its file system took nothing more: no room left (ENOSPC) or the user's quota used up (EDQUOT),
+// which a user meets as the same full folder. `folge` says what that kept from happening. No
+// value for any other error: that is not the folder's size.
+std::optional<std::string> vollMeldung(int fehler, const std::string& folge);
+
 // Creates a new, empty working folder in the temporary folder (TMPDIR, else /tmp); a name that
 // is taken is replaced by a fresh one. Throws KernFehler naming the temporary folder when it is
 // missing, is no folder or is full, std::filesystem::filesystem_error when no folder can be

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 #include <regex>
 #include <system_error>
 #include <thread>
@@ -129,6 +131,28 @@ TEST_F(ProzessTest, TemporaererOrdnerDerFehltOderKeinerIstWirdGenannt) {
   }
   EXPECT_FALSE(std::filesystem::exists(spur));
   EXPECT_FALSE(std::filesystem::exists(tmp() / "fehlt"));
+}
+
+TEST_F(ProzessTest, NurFehlenderPlatzOderAufgebrauchtesKontingentHeisstVoll) {
+  // A quota used up stops the kernel's writes just as a full disk does, so the user reads the
+  // same full folder, with the quota named; other errors are no question of room.
+  ASSERT_EQ(::setenv("TMPDIR", tmp().c_str(), 1), 0);
+  const std::string ordner = "Der temporäre Ordner „" + tmp().string() + "“ ist voll";
+  const std::string folge = "die Ausgabe des Laufs passte nicht ganz hinein";
+  const std::string rest = ": " + folge + ". " + Prozess::platzRat;
+  const struct {
+    int fehler;
+    std::optional<std::string> meldung;
+  } faelle[] = {
+      {ENOSPC, ordner + rest},
+      {EDQUOT, ordner + " (das Kontingent des Benutzers ist aufgebraucht)" + rest},
+      {0, std::nullopt},
+      {EACCES, std::nullopt},
+      {EIO, std::nullopt},
+      {EROFS, std::nullopt},
+  };
+  for (const auto& fall : faelle)
+    EXPECT_EQ(Prozess::vollMeldung(fall.fehler, folge), fall.meldung) << std::strerror(fall.fehler);
 }
 
 TEST_F(ProzessTest, ProgrammLaeuftImOrdnerMitDenArgumentenOhneShell) {

@@ -43,8 +43,10 @@ class PlatzTest : public test::KernUmgebung {
     KernUmgebung::TearDown();
   }
 
-  // A tmpfs of `bytes` as the temporary folder of the test's runs.
+  // A tmpfs of `bytes` as the temporary folder of the test's runs, in place of the one before.
   const test::KleinerOrdner& klein(std::size_t bytes) {
+    klein_.reset();
+    ::setenv("TMPDIR", tmp().c_str(), 1);
     klein_.emplace(bytes);
     ::setenv("TMPDIR", klein_->pfad().c_str(), 1);
     return *klein_;
@@ -119,6 +121,55 @@ TEST_F(PlatzTest, FrequenzgangZaehltSeineAbschnitteZusammen) {
     EXPECT_THAT(fehler.what(), HasSubstr("die gleichzeitigen Läufe brauchen dort"));
   }
   EXPECT_TRUE(kern.decks().empty());
+}
+
+TEST_F(PlatzTest, FrequenzgangZaehltDieGroesstenAbschnitteDaneben) {
+  const std::size_t prozessoren = prozessorAnzahl();
+  if (prozessoren < 2) GTEST_SKIP() << "ein Prozessor rechnet die Abschnitte nacheinander";
+  // One chunk more than processors, all of two frequencies but the last of one: beside a chunk
+  // of two run as many others as processors are left, and at worst those are all of two.
+  const auto parallel = static_cast<long long>(prozessoren) + 1;
+  const long long punkte = 2 * parallel - 1;
+  Modell m = dipolOhneDiagramm();
+  m.karten.insert(m.karten.end() - 1,
+                  Karte("RP", {"0", "10", "37", "1000"}, {"0", "0", "10", "10"}));
+  const auto bedarfBei = [&m](const char* frequenzen) {
+    Modell abschnitt = m;
+    for (Karte& k : abschnitt.karten)
+      if (k.typ == "FR") k = Karte("FR", {"0", frequenzen, "0", "0"}, {"14", "0.1"});
+    return Modellpruefung::platzBedarf(*Modellpruefung::aufwand(abschnitt), 4096);
+  };
+  const double gross = bedarfBei("2");
+  const double klein1 = bedarfBei("1");
+  ASSERT_GT(gross - klein1, 4 * 4096.0);
+  const double gleichzeitig = static_cast<double>(prozessoren) * gross;
+  const struct {
+    double frei;
+    bool passt;
+  } faelle[] = {
+      // Counting the chunk of one beside instead of one of two would let this through.
+      {gleichzeitig - (gross - klein1) / 2, false},
+      // Just room for the largest that run at once; the chunk of one runs after them.
+      {gleichzeitig + klein1 / 2, true},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.frei);
+    klein(static_cast<std::size_t>(fall.frei));
+    const test::TestKern kern([](const std::string& deck) {
+      NECErgebnis e;
+      for (const double mhz : test::frequenzen(deck)) e.frequenzen.emplace_back().mhz = mhz;
+      return e;
+    });
+    try {
+      const auto gang = Analyse::frequenzgang(m, kern, 14, 14.5, punkte, true, parallel);
+      EXPECT_TRUE(fall.passt);
+      EXPECT_EQ(static_cast<long long>(gang.size()), punkte);
+    } catch (const KernFehler& fehler) {
+      EXPECT_FALSE(fall.passt) << fehler.what();
+      EXPECT_THAT(fehler.what(), HasSubstr("die gleichzeitigen Läufe brauchen dort"));
+      EXPECT_TRUE(kern.decks().empty());
+    }
+  }
 }
 
 TEST_F(PlatzTest, OptimiererZaehltSeineGleichzeitigenPunkte) {
