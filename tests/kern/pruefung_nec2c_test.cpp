@@ -346,7 +346,7 @@ TEST(PruefungMitNec2c, AusgabeGeschaetztHoechstensSoGrossWieSieIstUndNichtWeitDa
   // wire and two per segment (segmentation and currents).
   std::vector<Karte> viele;
   for (int i = 0; i < 600; ++i) {
-    const std::string x = std::to_string(0.5 * i);
+    const std::string x = formatiert("%g", 0.5 * i);  // a decimal point under every locale
     viele.push_back(Karte("GW", {std::to_string(i + 1), "2"}, {x, "0", "0", x, "0", "1", "1mm"}));
   }
   viele.insert(viele.end(), {ge0, Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}), frequenzen("1")});

@@ -21,6 +21,7 @@
 #include "kern/optimierer.hpp"
 #include "kern/parallel.hpp"
 #include "kern/selbsttest.hpp"
+#include "kern/text.hpp"
 
 namespace ferolith {
 namespace {
@@ -220,7 +221,7 @@ TEST_F(PlatzTest, VieleDraehteBrauchenIhreStrukturtabellen) {
   // structure table (a line per wire) and the segmentation table (a line per segment), once.
   std::vector<Karte> karten;
   for (int i = 0; i < 600; ++i) {
-    const std::string x = std::to_string(0.5 * i);
+    const std::string x = formatiert("%g", 0.5 * i);  // a decimal point under every locale
     karten.emplace_back("GW", std::vector<std::string>{std::to_string(i + 1), "2"},
                         std::vector<std::string>{x, "0", "0", x, "0", "1", "1mm"});
   }
