@@ -20,12 +20,9 @@
 #include "argumente.hpp"
 #include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
-#include "kern/datei.hpp"
-#include "kern/diagramm_csv.hpp"
-#include "kern/frequenzgang_csv.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
-#include "kern/touchstone.hpp"
+#include "kern/stapel.hpp"
 #include "messen.hpp"
 
 extern char** environ;
@@ -97,16 +94,21 @@ int main(int argc, char** argv) {
     rechnen.push_back(sekunden([&] {
       frequenzen = Analyse::frequenzErgebnisse(gross, kern, 13.0, 15.0, 201, true, parallel);
     }));
+    // The files as the batch run writes them, each through its own atomic write.
+    Stapel::Auftrag auftrag;
+    auftrag.csv = ordner / "g.csv";
+    auftrag.s1p = ordner / "g.s1p";
+    auftrag.diagrammCsv = ordner / "g-diagramm.csv";
+    Stapel::Lauf lauf;
+    lauf.frequenzen = std::move(frequenzen);
+    lauf.deck = gross.name;
+    lauf.kern = kern.name();
     schreiben.push_back(sekunden([&] {
-      const std::string csv = FrequenzgangCsv::text(frequenzen, 50);
-      const std::string s1p = Touchstone::text(frequenzen, 50, {gross.name, kern.name(), "-"});
-      const std::string diagramm = DiagrammCsv::text(frequenzen);
-      bytes = csv.size() + s1p.size() + diagramm.size();
-      for (const auto& [name, text] :
-           {std::pair{"g.csv", &csv}, {"g.s1p", &s1p}, {"g-diagramm.csv", &diagramm}})
-        if (Datei::atomarSchreiben(ordner / name, *text))
-          throw std::runtime_error("nicht geschrieben");
+      if (!Stapel::schreiben(auftrag, lauf).empty()) throw std::runtime_error("nicht geschrieben");
     }));
+    bytes = 0;
+    for (const auto& pfad : {*auftrag.csv, *auftrag.s1p, *auftrag.diagrammCsv})
+      bytes += fs::file_size(pfad);
   }
   fs::remove_all(ordner);
   std::printf("201 Frequenzen, Diagramm 37 × 73 (Median aus %d Runden):\n", runden);

@@ -101,6 +101,12 @@ void ordnerSichern(const fs::path& ordner) {
 
 std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_view text,
                                              const Schreibweise& weise) {
+  return atomarSchreiben(
+      pfad, [text](const std::function<void(std::string_view)>& stueck) { stueck(text); }, weise);
+}
+
+std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, const Textquelle& quelle,
+                                             const Schreibweise& weise) {
   // Absolute, so that a message names the folder by its whole path, never as ".".
   std::error_code ohneOrt;
   fs::path ziel = fs::absolute(pfad, ohneOrt);
@@ -125,8 +131,23 @@ std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_v
   // The old file's permissions go over to the new one (a script stays executable). Not its
   // set-user-ID, set-group-ID or sticky bit: a file this program writes never gains them.
   if (vorhanden && ::fchmod(temporaer.datei.fd(), alt.st_mode & 0777) != 0) fehler = errno;
-  if (fehler == 0)
-    fehler = ganzSchreiben(temporaer.datei.fd(), text.data(), text.size(), weise.schreiben);
+  off_t geschrieben = 0;
+  const auto stueckSchreiben = [&](std::string_view stueck) {
+    if (fehler != 0) return;
+    fehler = ganzSchreiben(temporaer.datei.fd(), stueck.data(), stueck.size(), weise.schreiben);
+    // The disk starts on this piece while the next is made, so the fsync below finds little
+    // left to wait for. Only a hint: the fsync decides.
+    if (fehler == 0 && weise.dauerhaft)
+      ::sync_file_range(temporaer.datei.fd(), geschrieben, static_cast<off_t>(stueck.size()),
+                        SYNC_FILE_RANGE_WRITE);
+    geschrieben += static_cast<off_t>(stueck.size());
+  };
+  try {
+    if (fehler == 0) quelle(stueckSchreiben);
+  } catch (...) {
+    ::unlink(temporaer.pfad.c_str());
+    throw;
+  }
   if (fehler == 0 && weise.dauerhaft && ::fsync(temporaer.datei.fd()) != 0) fehler = errno;
   if (const int beimSchliessen = temporaer.datei.schliessen(); fehler == 0) fehler = beimSchliessen;
   if (fehler == 0 && ::rename(temporaer.pfad.c_str(), ziel.c_str()) != 0) fehler = errno;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,16 @@ struct Schreibfehler {
 // Nothing on success.
 std::optional<Schreibfehler> atomarSchreiben(const std::filesystem::path& pfad,
                                              std::string_view text, const Schreibweise& weise = {});
+
+// A text made while it is written: the source hands it to `stueck` piece by piece, in order.
+using Textquelle = std::function<void(const std::function<void(std::string_view)>& stueck)>;
+
+// The same for a text too long to hold whole, such as the pattern of a long sweep. Each piece
+// goes to the disk while the next is made. When the source throws, nothing is written and the
+// exception goes on to the caller.
+std::optional<Schreibfehler> atomarSchreiben(const std::filesystem::path& pfad,
+                                             const Textquelle& quelle,
+                                             const Schreibweise& weise = {});
 
 // The German reason for a system error number, for messages that name the file before it:
 // „/home/anna/yagi.nec“ konnte nicht gesichert werden: Kein Platz mehr auf dem Datenträger.

@@ -2,7 +2,9 @@
 // the locale): one row per direction and frequency, for plotting programs.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kern/ergebnis.hpp"
@@ -18,5 +20,10 @@ inline constexpr const char* kopf =
 // kernel printed them, nec2c's −999.99 for a polarisation without field included. A frequency
 // without a pattern has no row.
 std::string text(const std::vector<FrequenzErgebnis>& frequenzen);
+
+// The same file in pieces of about a mebibyte, handed to `stueck` in order: a long sweep's
+// pattern, half a million rows and more, goes to its file without being held whole.
+void schreiben(const std::vector<FrequenzErgebnis>& frequenzen,
+               const std::function<void(std::string_view)>& stueck);
 
 }  // namespace ferolith::DiagrammCsv

@@ -304,27 +304,32 @@ std::string tabelle(const Lauf& lauf) {
 std::vector<std::string> schreiben(const Auftrag& auftrag, const Lauf& lauf) {
   std::vector<std::string> fehler;
   const auto ablegen = [&fehler](const char* option, const std::filesystem::path& pfad,
-                                 const std::function<std::string()>& text) {
+                                 const Datei::Textquelle& quelle) {
     const auto scheitern = [&](const std::string& grund) {
       fehler.push_back(genannt(pfad.string()) + " (" + option +
                        ") konnte nicht geschrieben werden: " + grund + ".");
     };
     try {
-      if (const auto grund = Datei::atomarSchreiben(pfad, text())) scheitern(grund->grund);
+      if (const auto grund = Datei::atomarSchreiben(pfad, quelle)) scheitern(grund->grund);
     } catch (const Touchstone::SchreibFehler& e) {
       scheitern(e.what());
     }
   };
+  // A text made whole, for the files of a row per frequency.
+  const auto ganz = [](std::function<std::string()> machen) -> Datei::Textquelle {
+    return [machen = std::move(machen)](const auto& stueck) { stueck(machen()); };
+  };
   if (auftrag.csv)
-    ablegen("--csv", *auftrag.csv, [&] { return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0); });
+    ablegen("--csv", *auftrag.csv,
+            ganz([&] { return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0); }));
   if (auftrag.s1p)
-    ablegen("--s1p", *auftrag.s1p, [&] {
-      return Touchstone::text(lauf.frequenzen, lauf.z0,
-                              {lauf.deck, lauf.kern, Touchstone::heute()});
-    });
+    ablegen("--s1p", *auftrag.s1p, ganz([&] {
+              return Touchstone::text(lauf.frequenzen, lauf.z0,
+                                      {lauf.deck, lauf.kern, Touchstone::heute()});
+            }));
   if (auftrag.diagrammCsv)
     ablegen("--diagramm-csv", *auftrag.diagrammCsv,
-            [&] { return DiagrammCsv::text(lauf.frequenzen); });
+            [&](const auto& stueck) { DiagrammCsv::schreiben(lauf.frequenzen, stueck); });
   return fehler;
 }
 

@@ -170,7 +170,39 @@ std::string_view ohneRaender(std::string_view text, std::string_view raender) {
   return text.substr(anfang, text.find_last_not_of(raender) - anfang + 1);
 }
 
+namespace {
+
+// Most figures of a result file have at most two decimals: the gains and angles as the kernel
+// printed them. Their shortest text is their hundredths with the point set in, when the double
+// nearest to k/100 is the figure itself; from 0.01 to below 100000 the fixed form is never longer
+// than one with an exponent. Returns false for any other figure, which then takes the long way.
+bool hundertstelAnhaengen(std::string& text, double wert) {
+  if (!(std::fabs(wert) < 1e5)) return false;
+  const long long k = std::llround(wert * 100);
+  if (static_cast<double>(k) / 100 != wert) return false;
+  char puffer[16];
+  char* ende = puffer + sizeof puffer;
+  char* anfang = ende;
+  auto rest = static_cast<unsigned long long>(k < 0 ? -k : k);
+  if (const auto hundertstel = static_cast<unsigned>(rest % 100); hundertstel != 0) {
+    if (hundertstel % 10 != 0) *--anfang = static_cast<char>('0' + hundertstel % 10);
+    *--anfang = static_cast<char>('0' + hundertstel / 10);
+    *--anfang = '.';
+  }
+  rest /= 100;
+  do {
+    *--anfang = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (std::signbit(wert)) *--anfang = '-';
+  text.append(anfang, ende);
+  return true;
+}
+
+}  // namespace
+
 void zahlAnhaengen(std::string& text, double wert, int stellen) {
+  if (stellen == 0 && hundertstelAnhaengen(text, wert)) return;
   char puffer[64];
   const auto [ende, fehler] = stellen > 0 ? std::to_chars(puffer, puffer + sizeof puffer, wert,
                                                           std::chars_format::general, stellen)

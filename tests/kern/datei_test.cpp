@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "ohne_vorrechte.hpp"
@@ -328,6 +330,49 @@ TEST_F(DateiTest, KurzesSchreibenLaesstAlteDateiGanz) {
       EXPECT_THAT(namen(ordner_), ElementsAre("alt.nec"));
     }
   }
+}
+
+// A text made while it is written arrives whole, its pieces in order. A source that throws, or
+// a disk that fills up after the first piece, leaves the old file as it was and no temporary
+// file; the exception reaches the caller.
+TEST_F(DateiTest, TextAusEinerQuelleGanzOderGarNicht) {
+  const fs::path ziel = ordner_ / "diagramm.csv";
+  const auto stuecke = [](const std::function<void(std::string_view)>& stueck) {
+    stueck("a,b\r\n");
+    stueck(std::string(300000, '1'));
+    stueck("\r\n2,3\r\n");
+  };
+  EXPECT_EQ(Datei::atomarSchreiben(ziel, stuecke), std::nullopt);
+  EXPECT_EQ(inhalt(ziel), "a,b\r\n" + std::string(300000, '1') + "\r\n2,3\r\n");
+
+  schreiben(ziel, "alt\r\n");
+  const auto abbrechend = [](const std::function<void(std::string_view)>& stueck) {
+    stueck("neu\r\n");
+    throw std::runtime_error("Quelle bricht ab");
+  };
+  EXPECT_THROW(Datei::atomarSchreiben(ziel, abbrechend), std::runtime_error);
+  EXPECT_EQ(inhalt(ziel), "alt\r\n");
+  EXPECT_THAT(namen(ordner_), ElementsAre("diagramm.csv"));
+
+  test::injizierterFehler = ENOSPC;
+  test::schreibaufrufe = 0;
+  EXPECT_EQ(Datei::atomarSchreiben(ziel, stuecke, {.schreiben = test::kurzSchreiben}),
+            (Datei::Schreibfehler{ENOSPC, "Kein Platz mehr auf dem Datenträger"}));
+  EXPECT_EQ(inhalt(ziel), "alt\r\n");
+  EXPECT_THAT(namen(ordner_), ElementsAre("diagramm.csv"));
+
+  // Only the second piece fails; the third would go through, and the file would lack its middle.
+  static int aufrufe;
+  aufrufe = 0;
+  const auto einmalScheiternd = +[](int fd, const void* daten, size_t bytes) -> ssize_t {
+    if (++aufrufe != 2) return ::write(fd, daten, bytes);
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(Datei::atomarSchreiben(ziel, stuecke, {.schreiben = einmalScheiternd}),
+            (Datei::Schreibfehler{EIO, "Ein-/Ausgabefehler des Datenträgers"}));
+  EXPECT_EQ(inhalt(ziel), "alt\r\n");
+  EXPECT_THAT(namen(ordner_), ElementsAre("diagramm.csv"));
 }
 
 }  // namespace

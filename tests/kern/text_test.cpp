@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@ using ferolith::formatiert;
 using ferolith::ganzzahlLesen;
 using ferolith::lesbarFormatiert;
 using ferolith::ohneRaender;
+using ferolith::zahlAnhaengen;
 using ferolith::zahlLesen;
 
 TEST(Text, FormatiertSchreibtImmerEinenPunkt) {
@@ -123,4 +126,46 @@ TEST(Text, OhneRaender) {
       {" \u00a0x", " \t", "\u00a0x"},
   };
   for (const Fall& f : faelle) EXPECT_EQ(ohneRaender(f.text, f.raender), f.ergebnis) << f.text;
+}
+
+namespace {
+
+std::string kuerzest(double wert) {
+  char puffer[64];
+  const auto ende = std::to_chars(puffer, puffer + sizeof puffer, wert).ptr;
+  return {puffer, ende};
+}
+
+std::string angehaengt(double wert) {
+  std::string text = "x";
+  zahlAnhaengen(text, wert);
+  return text.substr(1);
+}
+
+}  // namespace
+
+// Figures of two decimals take a short way to their text; it must be the very text of the long
+// one, the shortest that reads back as the same double. Hundredths up to ±100000 (gains, angles,
+// the kernel's −999.99), then figures at the edges of the short way and beyond it.
+TEST(Text, ZahlAnhaengenKuerzestWieToChars) {
+  long long abweichend = 0;
+  // Every hundredth to ±20000, every seventh beyond.
+  for (long long k = -10000000; k <= 10000000; k += (k < -2000000 || k >= 2000000) ? 7 : 1) {
+    const double wert = static_cast<double>(k) / 100;
+    if (angehaengt(wert) != kuerzest(wert) && ++abweichend <= 5)
+      ADD_FAILURE() << k << ": " << angehaengt(wert) << " statt " << kuerzest(wert);
+  }
+  EXPECT_EQ(abweichend, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double wert : {0.0, -0.0, 1e-300, -1e-300, 0.001, 0.005, 0.015, 99999.995, 1e5,
+                            -1e5, 100000.01, 1e6, 123456.78, 12.345, 0.1 + 0.2, 1.0 / 3, 2.5e15,
+                            -999.99, 9.2233720368547758e18, 1e300, inf, -inf, nan}) {
+    SCOPED_TRACE(wert);
+    EXPECT_EQ(angehaengt(wert), kuerzest(wert));
+  }
+  EXPECT_EQ(angehaengt(-0.0), "-0");
+  EXPECT_EQ(angehaengt(-999.99), "-999.99");
+  EXPECT_EQ(angehaengt(10000), "10000");
+  EXPECT_EQ(angehaengt(0.05), "0.05");
 }
