@@ -1,7 +1,7 @@
 // What the run without a window costs beside the window's core. (1) The 3-element Yagi over 41
 // frequencies with its pattern, by the window's sweep in this process and by the program
-// "ferolith --stapel --bereich 13.8:14.6:41" started as a script starts it, side by side in
-// each round. (2) The three files of a 201-frequency sweep with a 37 × 73 pattern: the time to
+// "ferolith --stapel --bereich 13.8:14.6:41" started as a script starts it, and by the same
+// program on a deck whose FR card asks for these 41 frequencies, side by side in each round. (2) The three files of a 201-frequency sweep with a 37 × 73 pattern: the time to
 // write them against the kernel time of the sweep. Prints medians of several rounds.
 //
 //   build/bin/bench_stapel [runden]
@@ -20,6 +20,7 @@
 #include "argumente.hpp"
 #include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
+#include "kern/datei.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "kern/stapel.hpp"
@@ -69,7 +70,15 @@ int main(int argc, char** argv) {
       fs::temp_directory_path() / ("bench-stapel-" + std::to_string(::getpid()));
   fs::create_directories(ordner);
 
-  std::vector<double> kernZeiten, stapelZeiten;
+  // The same 41 frequencies on the deck's own FR card, which the run computes in chunks too.
+  Modell yagi41 = yagi;
+  for (Karte& karte : yagi41.karten)
+    if (karte.typ == "FR") karte = Karte("FR", {"0", "41", "0", "0"}, {"13.8", "0.02"});
+  const fs::path deck = ordner / "yagi41.nec";
+  if (Datei::atomarSchreiben(deck, yagi41.schreiben()))
+    throw std::runtime_error("Deck nicht geschrieben");
+
+  std::vector<double> kernZeiten, stapelZeiten, deckZeiten;
   for (int r = 0; r < runden; ++r) {
     kernZeiten.push_back(
         sekunden([&] { Analyse::frequenzgang(yagi, kern, 13.8, 14.6, 41, true, parallel); }));
@@ -78,11 +87,18 @@ int main(int argc, char** argv) {
                (ordner / "y.csv").string(), "--s1p", (ordner / "y.s1p").string(), "--diagramm-csv",
                (ordner / "p.csv").string()});
     }));
+    deckZeiten.push_back(sekunden([&] {
+      starten({"--stapel", "--datei", deck.string(), "--csv", (ordner / "d.csv").string(),
+               "--s1p", (ordner / "d.s1p").string(), "--diagramm-csv",
+               (ordner / "dp.csv").string()});
+    }));
   }
   std::printf("Yagi, 41 Frequenzen mit Diagramm (Median aus %d Runden):\n", runden);
   std::printf("  Frequenzgang im Kern des Fensters  %8.1f ms\n", median(kernZeiten) * 1e3);
   std::printf("  ferolith --stapel mit drei Dateien %8.1f ms (%+.1f ms)\n",
               median(stapelZeiten) * 1e3, (median(stapelZeiten) - median(kernZeiten)) * 1e3);
+  std::printf("  dasselbe mit FR 0 41 im Deck       %8.1f ms (%+.1f ms)\n",
+              median(deckZeiten) * 1e3, (median(deckZeiten) - median(kernZeiten)) * 1e3);
 
   Modell gross = yagi;
   for (Karte& karte : gross.karten)

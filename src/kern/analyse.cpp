@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "kern/modellpruefung.hpp"
+#include "kern/nec2_ausgabe.hpp"
 #include "kern/parallel.hpp"
 #include "kern/text.hpp"
+#include "kern/zeichen.hpp"
 
 namespace ferolith {
 
@@ -88,11 +90,12 @@ std::string verbunden(const std::vector<std::string>& zeilen, const char* trenne
 
 // A run that stopped early (a rejected deck gives no frequency, one ended at the time limit
 // only a part) would leave a gap in the curve without a word; it fails the sweep instead.
-void vollstaendigPruefen(const NECErgebnis& ergebnis, long long erwartet, double start) {
+void vollstaendigPruefen(const NECErgebnis& ergebnis, long long erwartet, double start,
+                         const char* wofuer) {
   const auto geliefert = static_cast<long long>(ergebnis.frequenzen.size());
   if (geliefert >= erwartet) return;
   std::string text =
-      formatiert("Frequenzgang: der Kern lieferte %lld von %lld Frequenzen ab %s MHz", geliefert,
+      formatiert("%s: der Kern lieferte %lld von %lld Frequenzen ab %s MHz", wofuer, geliefert,
                  erwartet, Modell::zahl(start).c_str());
   if (!ergebnis.warnungen.empty()) text += ": " + verbunden(ergebnis.warnungen, "; ");
   throw KernFehler(text);
@@ -156,6 +159,66 @@ std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rec
   return gang;
 }
 
+namespace {
+
+// One chunk's run: the model the pre-check judges, the deck the kernel gets, and the first of
+// its frequencies and their count.
+struct Lauf {
+  Modell modell;
+  std::string deck;
+  Abschnitt abschnitt;
+  double start = 0;
+};
+
+// Runs the chunks in parallel, at most one kernel process per processor, each with its result
+// handed to `fertigMachen` (which may throw) before its frequencies are counted, and returns their results in the order of the chunks. Every chunk
+// is pre-checked before the first starts: beside it run at most as many others as may run at
+// once, the largest at worst, and it must fit into the temporary folder beside them.
+std::vector<FrequenzErgebnis> laeufeRechnen(
+    const Rechenkern& kern, const std::vector<Lauf>& laeufe, const std::string& frequenzenWort,
+    const char* wofuer, long long alle, const Analyse::Fortschritt& fortschritt,
+    const std::function<void(NECErgebnis&, const Lauf&)>& fertigMachen) {
+  Modellpruefung::Lauf pruefung;
+  pruefung.zeitlimit = kern.zeitlimit();
+  pruefung.frequenzen = frequenzenWort;
+  std::vector<Modellpruefung::Aufwand> aufwaende;
+  for (const Lauf& lauf : laeufe)
+    aufwaende.push_back(Modellpruefung::aufwand(lauf.modell).value_or(Modellpruefung::Aufwand{}));
+  const auto gleichzeitig = std::min(laeufe.size(), prozessorAnzahl());
+  for (std::size_t i = 0; i < laeufe.size(); ++i) {
+    pruefung.daneben = aufwaende;
+    pruefung.daneben.erase(pruefung.daneben.begin() + static_cast<std::ptrdiff_t>(i));
+    std::sort(pruefung.daneben.begin(), pruefung.daneben.end(),
+              [](const auto& a, const auto& b) { return a.ausgabeBytes > b.ausgabeBytes; });
+    pruefung.daneben.resize(std::min(pruefung.daneben.size(), gleichzeitig - 1));
+    if (const auto meldung = Modellpruefung::vorpruefen(laeufe[i].modell, pruefung))
+      throw KernFehler(*meldung);
+  }
+
+  std::mutex meldeSperre;
+  long long fertig = 0;
+  std::vector<std::function<std::vector<FrequenzErgebnis>(std::stop_token)>> aufgaben;
+  for (const Lauf& lauf : laeufe)
+    aufgaben.push_back([&](std::stop_token) {
+      NECErgebnis ergebnis = ganzRechnen(kern, lauf.deck);
+      fertigMachen(ergebnis, lauf);
+      vollstaendigPruefen(ergebnis, lauf.abschnitt.anzahl, lauf.start, wofuer);
+      if (fortschritt) {
+        const std::scoped_lock sperre(meldeSperre);
+        fertig += lauf.abschnitt.anzahl;
+        fortschritt(fertig, alle);
+      }
+      return std::move(ergebnis.frequenzen);
+    });
+  std::vector<FrequenzErgebnis> alleErgebnisse;
+  for (auto& liste : parallelAusfuehren(aufgaben, gleichzeitig))
+    alleErgebnisse.insert(alleErgebnisse.end(), std::make_move_iterator(liste.begin()),
+                          std::make_move_iterator(liste.end()));
+  return alleErgebnisse;
+}
+
+}  // namespace
+
 std::vector<FrequenzErgebnis> Analyse::frequenzErgebnisse(const Modell& modell,
                                                           const Rechenkern& kern, double von,
                                                           double bis, long long punkte,
@@ -163,68 +226,177 @@ std::vector<FrequenzErgebnis> Analyse::frequenzErgebnisse(const Modell& modell,
                                                           const Fortschritt& fortschritt) {
   const long long n = std::max(punkte, 2LL);
   const double schritt = (bis - von) / static_cast<double>(n - 1);
-  const auto plan = abschnitte(n, parallel);
-
   // Every chunk's deck is written and checked before the first run: a chunk the pre-check
   // refuses would fail the sweep anyway, after the others had taken their time for nothing.
-  Modellpruefung::Lauf lauf;
-  lauf.zeitlimit = kern.zeitlimit();
-  lauf.frequenzen = "Punkte im Frequenzgang";
-  // The chunks run at once, so each must fit into the temporary folder beside the others.
-  std::vector<Modell> kopien;
-  std::vector<Modellpruefung::Aufwand> aufwaende;
-  std::vector<std::string> decks;
-  for (const Abschnitt abschnitt : plan) {
-    const Karte fr =
-        frKarte(abschnitt.anzahl, von + schritt * static_cast<double>(abschnitt.erster), schritt);
-    Modell& kopie = kopien.emplace_back(modell);
+  std::vector<Lauf> laeufe;
+  for (const Abschnitt abschnitt : abschnitte(n, parallel)) {
+    const double start = von + schritt * static_cast<double>(abschnitt.erster);
+    const Karte fr = frKarte(abschnitt.anzahl, start, schritt);
+    Modell kopie = modell;
     kopie.karten = abschnittKarten(modell.karten, fr, mitDiagramm);
-    decks.push_back(kopie.deck({}, fr, false));
-    aufwaende.push_back(Modellpruefung::aufwand(kopie).value_or(Modellpruefung::Aufwand{}));
+    std::string deck = kopie.deck({}, fr, false);
+    laeufe.push_back({std::move(kopie), std::move(deck), abschnitt, start});
   }
-  // One kernel process per processor at most, whatever the caller asked for.
-  const auto gleichzeitig = std::min(plan.size(), prozessorAnzahl());
-  for (std::size_t i = 0; i < kopien.size(); ++i) {
-    // Beside a chunk run at most as many others as may run at once, the largest at worst.
-    lauf.daneben = aufwaende;
-    lauf.daneben.erase(lauf.daneben.begin() + static_cast<std::ptrdiff_t>(i));
-    std::sort(lauf.daneben.begin(), lauf.daneben.end(),
-              [](const auto& a, const auto& b) { return a.ausgabeBytes > b.ausgabeBytes; });
-    lauf.daneben.resize(std::min(lauf.daneben.size(), gleichzeitig - 1));
-    if (const auto meldung = Modellpruefung::vorpruefen(kopien[i], lauf))
-      throw KernFehler(*meldung);
-  }
-
-  std::mutex meldeSperre;
-  long long fertig = 0;
-  std::vector<std::function<std::vector<FrequenzErgebnis>(std::stop_token)>> aufgaben;
-  for (std::size_t i = 0; i < plan.size(); ++i)
-    aufgaben.push_back([&, abschnitt = plan[i], deck = decks[i]](std::stop_token) {
-      NECErgebnis ergebnis = ganzRechnen(kern, deck);
-      vollstaendigPruefen(ergebnis, abschnitt.anzahl,
-                          von + schritt * static_cast<double>(abschnitt.erster));
-      for (FrequenzErgebnis& f : ergebnis.frequenzen) {
-        f.mhz = geplanteFrequenz(f.mhz, von, schritt, abschnitt);
-        f.segmente = {};
-        f.nahfeldE = {};
-        f.nahfeldH = {};
-      }
-      if (fortschritt) {
-        const std::scoped_lock sperre(meldeSperre);
-        fertig += abschnitt.anzahl;
-        fortschritt(fertig, n);
-      }
-      return std::move(ergebnis.frequenzen);
-    });
-
-  std::vector<FrequenzErgebnis> alle;
-  for (auto& liste : parallelAusfuehren(aufgaben, gleichzeitig))
-    alle.insert(alle.end(), std::make_move_iterator(liste.begin()),
-                std::make_move_iterator(liste.end()));
+  std::vector<FrequenzErgebnis> alle = laeufeRechnen(
+      kern, laeufe, "Punkte im Frequenzgang", "Frequenzgang", n, fortschritt,
+      [von, schritt](NECErgebnis& ergebnis, const Lauf& lauf) {
+        for (FrequenzErgebnis& f : ergebnis.frequenzen) {
+          f.mhz = geplanteFrequenz(f.mhz, von, schritt, lauf.abschnitt);
+          f.segmente = {};
+          f.nahfeldE = {};
+          f.nahfeldH = {};
+        }
+      });
   std::stable_sort(
       alle.begin(), alle.end(),
       [](const FrequenzErgebnis& a, const FrequenzErgebnis& b) { return a.mhz < b.mhz; });
   return alle;
+}
+
+namespace {
+
+// The cards that make the kernel compute.
+bool rechnet(std::string_view typ) {
+  return typ == "XQ" || typ == "RP" || typ == "NE" || typ == "NH";
+}
+
+std::vector<std::string> woerter(std::string_view zeile) {
+  std::vector<std::string> liste;
+  for (std::size_t anfang = zeile.find_first_not_of(" \t"); anfang != std::string_view::npos;) {
+    const std::size_t ende = std::min(zeile.find_first_of(" \t", anfang), zeile.size());
+    liste.emplace_back(zeile.substr(anfang, ende - anfang));
+    anfang = zeile.find_first_not_of(" \t", ende);
+  }
+  return liste;
+}
+
+// The deck's FR card where the kernel steps through its frequencies in one loop that the deck
+// can be cut into: one FR card of at least two frequencies, added or multiplied step by step,
+// and after it the deck's one card that computes, followed by nothing but the end. Each
+// frequency's output then depends on that frequency alone. A second card that computes would
+// be answered at the last frequency of each chunk only, as nec2c answers a near field after a
+// pattern once, at the last; cards after the computation start another pass over every
+// frequency.
+struct Frequenzschleife {
+  std::size_t zeile = 0;            // the FR card's line in the deck
+  std::vector<std::string> felder;  // its words, "FR" first
+  int art = 0;                      // 0 adds the step, 1 multiplies by it
+  long long anzahl = 0;
+  double start = 0;
+  double schritt = 0;
+};
+
+std::optional<Frequenzschleife> frequenzschleife(const std::vector<std::string>& zeilen) {
+  std::optional<Frequenzschleife> schleife;
+  bool gerechnet = false;
+  for (std::size_t i = 0; i < zeilen.size(); ++i) {
+    std::vector<std::string> felder = woerter(zeilen[i]);
+    if (felder.empty()) continue;
+    const std::string& typ = felder.front();
+    if (gerechnet && typ != "EN") return std::nullopt;
+    gerechnet = gerechnet || rechnet(typ);
+    if (typ != "FR") continue;
+    if (schleife || felder.size() < 7) return std::nullopt;
+    const auto art = ganzzahlLesen(felder[1]);
+    const auto anzahl = ganzzahlLesen(felder[2]);
+    const auto start = zahlLesen(felder[5]);
+    const auto schritt = zahlLesen(felder[6]);
+    if (!art || (*art != 0 && *art != 1) || !anzahl || *anzahl < 2 || !start || !schritt)
+      return std::nullopt;
+    schleife = Frequenzschleife{i, std::move(felder), static_cast<int>(*art), *anzahl, *start,
+                                *schritt};
+  }
+  if (!gerechnet) return std::nullopt;
+  return schleife;
+}
+
+// The frequency the kernel reaches after `schritte` steps from the loop's start, step by step as
+// the kernel goes: a chunk that begins there computes what the whole deck's run computes at its
+// frequencies, where a start computed at once would differ in the last bits and with it the
+// noise of the pattern's nulls.
+double frequenzNach(const Frequenzschleife& schleife, long long schritte) {
+  double f = schleife.start;
+  for (long long i = 0; i < schritte; ++i)
+    f = schleife.art == 0 ? f + schleife.schritt : f * schleife.schritt;
+  return f;
+}
+
+// A chunk's FR line: the deck's own with its count, and its start with every digit it needs.
+std::string frZeile(const Frequenzschleife& schleife, const Abschnitt& abschnitt, double start) {
+  std::vector<std::string> felder = schleife.felder;
+  felder[2] = formatiert("%lld", abschnitt.anzahl);
+  felder[5].clear();
+  zahlAnhaengen(felder[5], start);
+  if (const auto e = felder[5].find('e'); e != std::string::npos) felder[5][e] = 'E';
+  std::string zeile;
+  for (const std::string& feld : felder) zeile += (zeile.empty() ? "" : " ") + feld;
+  return zeile;
+}
+
+// A kernel run that gave no frequency or figures that are no numbers is a failed run.
+void brauchbarPruefen(const NECErgebnis& ergebnis) {
+  if (ergebnis.frequenzen.empty())
+    throw KernFehler(Modellpruefung::necMeldung(
+        ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front()));
+  if (const auto keineZahlen = Modellpruefung::zahlenPruefen(ergebnis))
+    throw KernFehler(*keineZahlen);
+}
+
+}  // namespace
+
+std::vector<FrequenzErgebnis> Analyse::deckErgebnisse(const Modell& modell,
+                                                      const Rechenkern& kern, long long parallel,
+                                                      const Fortschritt& fortschritt) {
+  // What the window's computation refuses is refused here too, before any chunk is judged.
+  if (const auto meldung = Modellpruefung::vorpruefen(modell, kern)) throw KernFehler(*meldung);
+  const std::string deck = modell.deck();
+  std::vector<std::string> zeilen;
+  for (const std::string_view zeile : Zeichen::zeilen(deck, false)) zeilen.emplace_back(zeile);
+  const auto schleife = frequenzschleife(zeilen);
+  const auto fr = std::find_if(modell.karten.begin(), modell.karten.end(),
+                               [](const Karte& k) { return k.typ == "FR"; });
+  if (!schleife || parallel < 2 || fr == modell.karten.end()) {
+    NECErgebnis ergebnis = ganzRechnen(kern, deck);
+    brauchbarPruefen(ergebnis);
+    if (fortschritt)
+      fortschritt(static_cast<long long>(ergebnis.frequenzen.size()),
+                  static_cast<long long>(ergebnis.frequenzen.size()));
+    return std::move(ergebnis.frequenzen);
+  }
+
+  std::vector<Lauf> laeufe;
+  for (const Abschnitt abschnitt : abschnitte(schleife->anzahl, parallel)) {
+    const double start = frequenzNach(*schleife, abschnitt.erster);
+    // The pre-check judges the chunk by its model; the kernel gets the whole deck with the
+    // chunk's FR line, every other line as the whole run has it.
+    Modell kopie = modell;
+    Karte& karte = *std::find_if(kopie.karten.begin(), kopie.karten.end(),
+                                 [](const Karte& k) { return k.typ == "FR"; });
+    karte.ganz.resize(std::max<std::size_t>(karte.ganz.size(), 2), "0");
+    karte.reell.resize(std::max<std::size_t>(karte.reell.size(), 1), "0");
+    karte.ganz[1] = formatiert("%lld", abschnitt.anzahl);
+    karte.reell[0] = Modell::zahl(start);
+    std::vector<std::string> teil = zeilen;
+    teil[schleife->zeile] = frZeile(*schleife, abschnitt, start);
+    std::string text;
+    for (const std::string& zeile : teil) text += zeile + '\n';
+    laeufe.push_back({std::move(kopie), std::move(text), abschnitt, start});
+  }
+  // Each result carries the frequency the reader matched it to among those its deck asked for;
+  // the whole deck's run names the same point by its own list.
+  const std::vector<double> ganz = NEC2Ausgabe::angeforderteFrequenzen(deck);
+  return laeufeRechnen(
+      kern, laeufe, Modellpruefung::Lauf{}.frequenzen, "Lauf", schleife->anzahl, fortschritt,
+      [&ganz](NECErgebnis& ergebnis, const Lauf& lauf) {
+        brauchbarPruefen(ergebnis);
+        const std::vector<double> teil = NEC2Ausgabe::angeforderteFrequenzen(lauf.deck);
+        for (FrequenzErgebnis& f : ergebnis.frequenzen) {
+          const auto i = static_cast<std::size_t>(lauf.abschnitt.erster) +
+                         static_cast<std::size_t>(std::find(teil.begin(), teil.end(), f.mhz) -
+                                                  teil.begin());
+          if (i < ganz.size() && i - lauf.abschnitt.erster < teil.size()) f.mhz = ganz[i];
+        }
+      });
 }
 
 }  // namespace ferolith

@@ -73,6 +73,23 @@ std::vector<FrequenzErgebnis> frequenzErgebnisse(const Modell& modell, const Rec
                                                  bool mitDiagramm, long long parallel,
                                                  const Fortschritt& fortschritt = {});
 
+// The document's own frequencies, those of its FR card, each with its whole result as one run
+// of the document's deck gives it, in the kernel's order. A deck whose frequencies are one loop
+// of the kernel (one FR card of at least two frequencies, stepping by adding or multiplying,
+// before the deck's one card that computes, which comes last before the end) runs in at most
+// `parallel` chunks at once, each the deck with the FR card of its part, beginning at the
+// frequency the kernel reaches there step by step; any other deck runs whole. Each frequency
+// keeps the value the reader gives it in the whole deck's run.
+//
+// The document goes through the pre-check of the window's computation first, then every chunk
+// through that of the sweep's chunks, before any kernel starts. Throws KernFehler with the
+// pre-check's message, or for a run that gave no frequency (with the kernel's message), figures
+// that are no numbers, a cut output or fewer frequencies than its chunk asked for; the kernel's
+// error otherwise. No partial list is returned.
+std::vector<FrequenzErgebnis> deckErgebnisse(const Modell& modell, const Rechenkern& kern,
+                                             long long parallel,
+                                             const Fortschritt& fortschritt = {});
+
 // Puts an FR card directly before the first EX card of a card list, or at its end when there
 // is none: where NEC-2 expects the frequency before the excitation that starts a computation.
 void frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr);

@@ -21,7 +21,6 @@
 #include "kern/frequenzgang_csv.hpp"
 #include "kern/kernliste.hpp"
 #include "kern/messvergleich.hpp"
-#include "kern/modellpruefung.hpp"
 #include "kern/nec2c_kern.hpp"
 #include "kern/parallel.hpp"
 #include "kern/programmoptionen.hpp"
@@ -194,16 +193,12 @@ void ordnerPruefen(const Auftrag& auftrag) {
   }
 }
 
-// The deck's own frequencies: one run of the deck as it stands, as the window computes it.
-std::vector<FrequenzErgebnis> deckRechnen(const Modell& modell, const Rechenkern& kern) {
-  if (const auto meldung = Modellpruefung::vorpruefen(modell, kern)) throw KernFehler(*meldung);
-  NECErgebnis ergebnis = ganzRechnen(kern, modell.deck());
-  if (ergebnis.frequenzen.empty())
-    throw KernFehler(Modellpruefung::necMeldung(
-        ergebnis.warnungen.empty() ? "keine Ausgabe" : ergebnis.warnungen.front()));
-  if (const auto keineZahlen = Modellpruefung::zahlenPruefen(ergebnis))
-    throw KernFehler(*keineZahlen);
-  return std::move(ergebnis.frequenzen);
+// The deck's own frequencies, as the window computes them, in parallel chunks where the deck
+// allows.
+std::vector<FrequenzErgebnis> deckRechnen(const Modell& modell, const Rechenkern& kern,
+                                          const Fortschritt& fortschritt) {
+  return Analyse::deckErgebnisse(modell, kern, static_cast<long long>(prozessorAnzahl()),
+                                 fortschritt);
 }
 
 std::vector<FrequenzErgebnis> bereichRechnen(const Modell& modell, const Rechenkern& kern,
@@ -215,7 +210,7 @@ std::vector<FrequenzErgebnis> bereichRechnen(const Modell& modell, const Rechenk
     std::erase_if(einzeln.karten, [](const Karte& k) { return k.typ == "FR"; });
     Analyse::frequenzkarteEinsetzen(
         einzeln.karten, Karte("FR", {"0", "1", "0", "0"}, {Modell::zahl(bereich.von), "0"}));
-    return deckRechnen(einzeln, kern);
+    return deckRechnen(einzeln, kern, fortschritt);
   }
   return Analyse::frequenzErgebnisse(modell, kern, bereich.von, bereich.bis, bereich.punkte, true,
                                      static_cast<long long>(prozessorAnzahl()), fortschritt);
@@ -282,7 +277,7 @@ Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt) {
   lauf.deck = modell.name;
   lauf.kern = kern->name();
   lauf.frequenzen = auftrag.bereich ? bereichRechnen(modell, *kern, *auftrag.bereich, fortschritt)
-                                    : deckRechnen(modell, *kern);
+                                    : deckRechnen(modell, *kern, fortschritt);
   return lauf;
 }
 
@@ -302,34 +297,48 @@ std::string tabelle(const Lauf& lauf) {
 }
 
 std::vector<std::string> schreiben(const Auftrag& auftrag, const Lauf& lauf) {
-  std::vector<std::string> fehler;
-  const auto ablegen = [&fehler](const char* option, const std::filesystem::path& pfad,
-                                 const Datei::Textquelle& quelle) {
-    const auto scheitern = [&](const std::string& grund) {
-      fehler.push_back(genannt(pfad.string()) + " (" + option +
-                       ") konnte nicht geschrieben werden: " + grund + ".");
-    };
-    try {
-      if (const auto grund = Datei::atomarSchreiben(pfad, quelle)) scheitern(grund->grund);
-    } catch (const Touchstone::SchreibFehler& e) {
-      scheitern(e.what());
-    }
+  // Each file with the option that names it and its text.
+  struct Ziel {
+    const char* option;
+    std::filesystem::path pfad;
+    Datei::Textquelle quelle;
   };
   // A text made whole, for the files of a row per frequency.
   const auto ganz = [](std::function<std::string()> machen) -> Datei::Textquelle {
     return [machen = std::move(machen)](const auto& stueck) { stueck(machen()); };
   };
+  std::vector<Ziel> dateien;
   if (auftrag.csv)
-    ablegen("--csv", *auftrag.csv,
-            ganz([&] { return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0); }));
+    dateien.push_back({"--csv", *auftrag.csv, ganz([&] {
+                         return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0);
+                       })});
   if (auftrag.s1p)
-    ablegen("--s1p", *auftrag.s1p, ganz([&] {
-              return Touchstone::text(lauf.frequenzen, lauf.z0,
-                                      {lauf.deck, lauf.kern, Touchstone::heute()});
-            }));
+    dateien.push_back({"--s1p", *auftrag.s1p, ganz([&] {
+                         return Touchstone::text(lauf.frequenzen, lauf.z0,
+                                                 {lauf.deck, lauf.kern, Touchstone::heute()});
+                       })});
   if (auftrag.diagrammCsv)
-    ablegen("--diagramm-csv", *auftrag.diagrammCsv,
-            [&](const auto& stueck) { DiagrammCsv::schreiben(lauf.frequenzen, stueck); });
+    dateien.push_back({"--diagramm-csv", *auftrag.diagrammCsv, [&](const auto& stueck) {
+                         DiagrammCsv::schreiben(lauf.frequenzen, stueck);
+                       }});
+  // The files go to the disk side by side: each waits for its flush while the others are made.
+  std::vector<std::function<std::optional<std::string>(std::stop_token)>> aufgaben;
+  for (const Ziel& datei : dateien)
+    aufgaben.push_back([&datei](std::stop_token) -> std::optional<std::string> {
+      std::string grund;
+      try {
+        const auto fehler = Datei::atomarSchreiben(datei.pfad, datei.quelle);
+        if (!fehler) return std::nullopt;
+        grund = fehler->grund;
+      } catch (const Touchstone::SchreibFehler& e) {
+        grund = e.what();
+      }
+      return genannt(datei.pfad.string()) + " (" + datei.option +
+             ") konnte nicht geschrieben werden: " + grund + ".";
+    });
+  std::vector<std::string> fehler;
+  for (auto& meldung : parallelAusfuehren(aufgaben, aufgaben.size()))
+    if (meldung) fehler.push_back(std::move(*meldung));
   return fehler;
 }
 

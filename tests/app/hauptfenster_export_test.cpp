@@ -40,18 +40,18 @@ class HauptfensterExportTest : public QObject {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("datei");
     QTest::addColumn<QString>("filter");
-    QTest::newRow("Frequenzgang") << "exportFrequenzgang"
-                                  << "--csv"
-                                  << "y.csv"
-                                  << "(*.csv)";
-    QTest::newRow("Touchstone") << "exportTouchstone"
-                                << "--s1p"
-                                << "y.s1p"
-                                << "(*.s1p)";
-    QTest::newRow("Diagramm") << "exportDiagramm"
-                              << "--diagramm-csv"
-                              << "p.csv"
-                              << "(*.csv)";
+    // The example computes one frequency; the deck 17, which the run without a window computes
+    // in parallel chunks and the window in one run.
+    QTest::addColumn<bool>("sweepDeck");
+    for (const bool deck : {false, true}) {
+      const char* wo = deck ? " (Deck mit 17 Frequenzen)" : " (Beispiel)";
+      QTest::newRow(qPrintable(QStringLiteral("Frequenzgang") + wo))
+          << "exportFrequenzgang" << "--csv" << "y.csv" << "(*.csv)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Touchstone") + wo))
+          << "exportTouchstone" << "--s1p" << "y.s1p" << "(*.s1p)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Diagramm") + wo))
+          << "exportDiagramm" << "--diagramm-csv" << "p.csv" << "(*.csv)" << deck;
+    }
   }
 
   void exporteGleichenDemLaufOhneFenster() {
@@ -59,6 +59,7 @@ class HauptfensterExportTest : public QObject {
     QFETCH(QString, option);
     QFETCH(QString, datei);
     QFETCH(QString, filter);
+    QFETCH(bool, sweepDeck);
     QTemporaryDir ordner;
     AppModell app;
     app.setAutomatisch(false);
@@ -70,9 +71,25 @@ class HauptfensterExportTest : public QObject {
     QVERIFY(eintrag != nullptr);
     QVERIFY(!eintrag->isEnabled());  // no result yet
 
-    app.beispiel(Beispiele::yagi());
+    QStringList quelle{"--beispiel", "yagi"};
+    if (sweepDeck) {
+      Modell modell = Beispiele::yagi();
+      for (Karte& karte : modell.karten)
+        if (karte.typ == "FR") karte = Karte("FR", {"0", "17", "0", "0"}, {"13.8", "0.05"});
+      const QString pfad = ordner.filePath(QStringLiteral("sweep.nec"));
+      QFile deck(pfad);
+      QVERIFY(deck.open(QIODevice::WriteOnly));
+      deck.write(QByteArray::fromStdString(modell.schreiben()));
+      deck.close();
+      dialog->oeffnenAntwort = pfad;
+      app.oeffnen();
+      quelle = {"--datei", pfad};
+    } else {
+      app.beispiel(Beispiele::yagi());
+    }
     app.rechnen(false);
     QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), warteMs);
+    QCOMPARE(app.ergebnis()->frequenzen.size(), sweepDeck ? std::size_t{17} : std::size_t{1});
     QVERIFY(eintrag->isEnabled());
     dialog->sichernAntwort = ordner.filePath(QStringLiteral("fenster-") + datei);
     eintrag->trigger();
@@ -83,7 +100,7 @@ class HauptfensterExportTest : public QObject {
     QProcess stapel;
     stapel.setWorkingDirectory(ordner.path());
     stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
-                 {"--stapel", "--beispiel", "yagi", option, datei});
+                 QStringList{"--stapel"} + quelle + QStringList{option, datei});
     QVERIFY(stapel.waitForFinished(warteMs));
     QCOMPARE(stapel.exitCode(), 0);
     const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));

@@ -479,3 +479,132 @@ TEST(Frequenzgang, Nec2cVerwirftDasDeck) {
     EXPECT_NE(text.find("NO SEGMENT HAS AN ITAG OF 7"), std::string::npos) << text;
   }
 }
+
+// ---- the deck's own frequencies --------------------------------------------------------------
+
+namespace {
+
+// The Yagi with its FR card set to `fr` and its cards changed by `aendern`.
+Modell yagiMit(const Karte& fr, const std::function<void(std::vector<Karte>&)>& aendern = {}) {
+  Modell m = Beispiele::yagi();
+  for (Karte& karte : m.karten)
+    if (karte.typ == "FR") karte = fr;
+  // A coarse pattern: the runs stay short, and its nulls still show any difference.
+  for (Karte& karte : m.karten)
+    if (karte.typ == "RP") karte = Karte("RP", {"0", "7", "13", "1000"}, {"0", "0", "15", "30"});
+  if (aendern) aendern(m.karten);
+  return m;
+}
+
+std::vector<Karte>::iterator kartenTyp(std::vector<Karte>& karten, const std::string& typ) {
+  return std::find_if(karten.begin(), karten.end(),
+                      [&typ](const Karte& k) { return k.typ == typ; });
+}
+
+// nec2c itself, its decks recorded.
+TestKern nec2cZaehlend(const Nec2cKern& nec2c) {
+  return TestKern([&nec2c](const std::string& deck) { return nec2c.rechnen(deck); });
+}
+
+}  // namespace
+
+// A deck whose frequencies are one loop of the kernel runs in chunks, and each frequency's
+// whole result (impedance, pattern to its nulls, currents, near field, the frequency as the
+// reader names it) is that of the deck's one run: stepping by adding, by multiplying, downwards,
+// FR before EX, no card that computes (the deck writer's XQ).
+TEST(DeckFrequenzen, Nec2cInAbschnittenWieInEinemLauf) {
+  const Nec2cKern nec2c(std::filesystem::path(FEROLITH_NEC2C));
+  struct Fall {
+    const char* name;
+    Modell modell;
+  };
+  const Fall faelle[] = {
+      {"addierend", yagiMit(Karte("FR", {"0", "13", "0", "0"}, {"13.8", "0.0195121951"}))},
+      {"multiplizierend", yagiMit(Karte("FR", {"1", "9", "0", "0"}, {"10", "1.0123456789"}))},
+      {"abwärts", yagiMit(Karte("FR", {"0", "7", "0", "0"}, {"14.6", "-0.025"}))},
+      {"FR vor EX",
+       yagiMit(Karte("FR", {"0", "6", "0", "0"}, {"f-0.1", "0.04"}),
+               [](std::vector<Karte>& k) {
+                 const Karte fr = *kartenTyp(k, "FR");
+                 k.erase(kartenTyp(k, "FR"));
+                 k.insert(kartenTyp(k, "EX"), fr);
+               })},
+      {"ohne RP", yagiMit(Karte("FR", {"0", "5", "0", "0"}, {"14", "0.05"}),
+                          [](std::vector<Karte>& k) { k.erase(kartenTyp(k, "RP")); })},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const std::vector<FrequenzErgebnis> einer = Analyse::deckErgebnisse(fall.modell, nec2c, 1);
+    const NECErgebnis direkt = nec2c.rechnen(fall.modell.deck());
+    ASSERT_EQ(einer, direkt.frequenzen);  // one run is the window's run of the deck
+    const TestKern kern = nec2cZaehlend(nec2c);
+    std::vector<std::pair<long long, long long>> stand;
+    const auto stuecke = Analyse::deckErgebnisse(
+        fall.modell, kern, 4, [&](long long fertig, long long alle) {
+          stand.emplace_back(fertig, alle);
+        });
+    EXPECT_GE(kern.decks().size(), 2u);
+    EXPECT_EQ(stuecke, einer);
+    const auto n = static_cast<long long>(einer.size());
+    EXPECT_EQ(stand.size(), kern.decks().size());
+    EXPECT_TRUE(std::is_sorted(stand.begin(), stand.end()));
+    EXPECT_EQ(stand.back(), std::pair(n, n));
+  }
+}
+
+// Any other deck runs whole: cut into chunks, each would answer a second card that computes at
+// its own last frequency, or start a second pass at each. Its result is the deck's one run.
+TEST(DeckFrequenzen, Nec2cAndereDecksLaufenGanz) {
+  const Nec2cKern nec2c(std::filesystem::path(FEROLITH_NEC2C));
+  const Karte fr("FR", {"0", "5", "0", "0"}, {"14", "0.05"});
+  const Karte ne("NE", {"0", "1", "1", "3"}, {"0", "0", "12", "0", "0", "1"});
+  struct Fall {
+    const char* name;
+    Modell modell;
+  };
+  const Fall faelle[] = {
+      {"RP, dann NE",
+       yagiMit(fr, [&](std::vector<Karte>& k) { k.insert(kartenTyp(k, "RP") + 1, ne); })},
+      {"XQ, dann RP",
+       yagiMit(fr, [](std::vector<Karte>& k) { k.insert(kartenTyp(k, "RP"), Karte("XQ")); })},
+      {"Last nach RP",
+       yagiMit(fr,
+               [](std::vector<Karte>& k) {
+                 k.insert(kartenTyp(k, "RP") + 1, Karte("LD", {"5", "2", "11", "11"}, {"3e7"}));
+                 k.insert(kartenTyp(k, "LD") + 1, Karte("XQ"));
+               })},
+      {"zwei FR",
+       yagiMit(fr,
+               [](std::vector<Karte>& k) {
+                 k.insert(kartenTyp(k, "RP") + 1, Karte("FR", {"0", "3", "0", "0"}, {"21", "0.1"}));
+                 k.insert(kartenTyp(k, "RP") + 2, Karte("XQ"));
+               })},
+      {"eine Frequenz", yagiMit(Karte("FR", {"0", "1", "0", "0"}, {"14", "0.05"}))},
+      {"XQ vor FR",
+       yagiMit(fr, [](std::vector<Karte>& k) { k.insert(kartenTyp(k, "FR"), Karte("XQ")); })},
+      // The deck writer puts XQ behind a near field that is the only card that computes.
+      {"nur NE", yagiMit(fr, [&](std::vector<Karte>& k) { *kartenTyp(k, "RP") = ne; })},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const TestKern kern = nec2cZaehlend(nec2c);
+    const auto ergebnis = Analyse::deckErgebnisse(fall.modell, kern, 4);
+    EXPECT_EQ(kern.decks().size(), 1u);
+    EXPECT_EQ(ergebnis, nec2c.rechnen(fall.modell.deck()).frequenzen);
+  }
+}
+
+// A deck the kernel turns away fails in chunks with the kernel's own message, as its one run
+// does; no chunk's empty result is taken for a frequency list.
+TEST(DeckFrequenzen, Nec2cVerwirftDasDeckInAbschnittenWieGanz) {
+  Modell modell = yagiMit(Karte("FR", {"0", "5", "0", "0"}, {"14", "0.05"}));
+  kartenTyp(modell.karten, "EX")->ganz[1] = "7";
+  modell.karten.insert(modell.karten.begin(), Karte("GA", {"9", "8"}, {"1", "0", "90", "1mm"}));
+  const Nec2cKern kern(std::filesystem::path(FEROLITH_NEC2C));
+  const auto meldung = [&](long long parallel) {
+    return test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, kern, parallel); });
+  };
+  const std::string ganz = meldung(1);
+  EXPECT_NE(ganz.find("NO SEGMENT HAS AN ITAG OF 7"), std::string::npos) << ganz;
+  EXPECT_EQ(meldung(4), ganz);
+}

@@ -55,7 +55,8 @@ def nec2c_lesen(ausgabe):
             i += 3
         elif "RADIATION PATTERNS" in zeile:
             i += 5
-            while i < len(zeilen) and zeilen[i].strip():
+            # The table ends at a blank line, or at the echo of the next card.
+            while i < len(zeilen) and re.match(r"\s*-?[0-9.]", zeilen[i]):
                 felder = zeilen[i].split()
                 frequenzen[-1]["diagramm"].append(felder[:5])
                 i += 1
@@ -87,15 +88,27 @@ def gleich_gedruckt(wert, gedruckt):
 
 
 @pytest.mark.parametrize("locale", ["C.UTF-8", "de_DE.UTF-8"])
-def test_yagi_ohne_bildschirm_gleicht_nec2c(tmp_path, locale):
-    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--csv", "y.csv", "--s1p", "y.s1p",
+@pytest.mark.parametrize("frequenzen", [1, 9])
+def test_yagi_ohne_bildschirm_gleicht_nec2c(tmp_path, locale, frequenzen):
+    """The example at its one frequency, and its deck with nine on its FR card, which the run
+    computes in parallel chunks: every file holds what nec2c printed for the whole deck."""
+    deck = subprocess.run([BEISPIEL_DECK, "yagi"], capture_output=True, text=True,
+                          check=True).stdout
+    if frequenzen == 1:
+        quelle = ["--beispiel", "yagi"]
+    else:
+        deck = re.sub(r"^FR .*$", "FR 0 9 0 0 13.9 0.0325", deck, flags=re.M)
+        (tmp_path / "yagi9.nec").write_text(deck)
+        quelle = ["--datei", "yagi9.nec"]
+    lauf = ferolith(tmp_path, "--stapel", *quelle, "--csv", "y.csv", "--s1p", "y.s1p",
                     "--diagramm-csv", "p.csv", LC_ALL=locale)
     assert lauf.returncode == 0, lauf.stderr
     assert "R/Ohm" in lauf.stdout.splitlines()[0]
-    deck = subprocess.run([BEISPIEL_DECK, "yagi"], capture_output=True, text=True,
-                          check=True).stdout
+    assert len(lauf.stdout.splitlines()) == 1 + frequenzen
     referenz = nec2c_lesen(nec2c(tmp_path, deck))
-    assert len(referenz) == 1
+    assert len(referenz) == frequenzen
+    # The frequencies the deck asks for; nec2c prints them to five digits only.
+    gefragt = [14.15] if frequenzen == 1 else [13.9 + 0.0325 * k for k in range(frequenzen)]
 
     # Touchstone: S11 turned back into Z is nec2c's impedance to its printed digits.
     kommentare, option, daten = touchstone_lesen(tmp_path / "y.s1p")
@@ -114,8 +127,9 @@ def test_yagi_ohne_bildschirm_gleicht_nec2c(tmp_path, locale):
     assert zeilen[0] == ["frequenz_mhz", "r_ohm", "x_ohm", "swr", "s11_db", "gewinn_dbi",
                          "theta_grad", "phi_grad", "vor_rueck_db"]
     assert len(zeilen) == 1 + len(referenz)
-    for zeile, ref in zip(zeilen[1:], referenz):
+    for zeile, ref, mhz in zip(zeilen[1:], referenz, gefragt):
         werte = [float(x) for x in zeile]
+        assert werte[0] == pytest.approx(mhz, rel=1e-9)
         assert werte[1] == float(ref["z"][0]) and werte[2] == float(ref["z"][1])
         z = complex(werte[1], werte[2])
         gamma = abs((z - 50) / (z + 50))
@@ -131,6 +145,8 @@ def test_yagi_ohne_bildschirm_gleicht_nec2c(tmp_path, locale):
     erwartet = [[float(x) for x in r] for ref in referenz for r in ref["diagramm"]]
     gelesen = [[float(x) for x in z[1:]] for z in zeilen[1:]]
     assert gelesen == erwartet
+    assert [float(z[0]) for z in zeilen[1:]] == pytest.approx(
+        [mhz for ref, mhz in zip(referenz, gefragt) for _ in ref["diagramm"]], rel=1e-9)
     assert all("," not in feld for z in zeilen for feld in z)
 
 
