@@ -1,4 +1,5 @@
-// Replacing a file whole: a temporary file beside it, renamed over it once complete.
+// Replacing a file whole: a temporary file beside it, renamed over it once complete; and reading
+// one whole.
 //
 // Written with the system calls rather than buffered streams: a buffered writer reports a full
 // disk only at its last flush, and the permissions of the temporary file must be right before
@@ -9,11 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
+#include "kern/text.hpp"
 #include "kern/uuid.hpp"
+#include "kern/zeichen.hpp"
 
 namespace ferolith::Datei {
 
@@ -210,6 +215,88 @@ std::string systemGrund(int fehlernummer) {
              std::to_string(fehlernummer) + ")";
     }
   }
+}
+
+std::optional<std::string> ganzLesen(const fs::path& pfad, std::string& text,
+                                     std::optional<off_t> hoechstens, std::string_view wofuer) {
+  const auto zuGross = [&](off_t bytes) {
+    return formatiert("Die Datei ist mit %lld MB zu groß für %.*s",
+                      static_cast<long long>(bytes / (1024 * 1024)),
+                      static_cast<int>(wofuer.size()), wofuer.data());
+  };
+  // Without O_NONBLOCK, opening a pipe waits for a writer, forever if none comes.
+  const Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (datei.fd() < 0) return systemGrund(errno);
+  struct stat art {};
+  if (::fstat(datei.fd(), &art) != 0) return systemGrund(errno);
+  if (!S_ISREG(art.st_mode)) return keineDatei(art.st_mode);
+  if (hoechstens && art.st_size > *hoechstens) return zuGross(art.st_size);
+  // A regular file is read as any file is, waiting for the disk when it must.
+  const int schalter = ::fcntl(datei.fd(), F_GETFL);
+  if (schalter < 0 || ::fcntl(datei.fd(), F_SETFL, schalter & ~O_NONBLOCK) != 0)
+    return systemGrund(errno);
+  text.clear();
+  text.reserve(static_cast<std::size_t>(art.st_size));
+  char puffer[65536];
+  for (;;) {
+    const ssize_t stueck = ::read(datei.fd(), puffer, sizeof puffer);
+    if (stueck < 0 && errno == EINTR) continue;
+    if (stueck < 0) return systemGrund(errno);
+    if (stueck == 0) return std::nullopt;
+    text.append(puffer, static_cast<std::size_t>(stueck));
+    if (hoechstens && static_cast<off_t>(text.size()) > *hoechstens)
+      return zuGross(static_cast<off_t>(text.size()));  // it grew while we read
+  }
+}
+
+namespace {
+
+// No deck comes near this; a larger file is a mistake, not a document to hold in memory.
+constexpr off_t kGroessterDeck = off_t{64} * 1024 * 1024;
+
+// A file name as the shell takes it: one argument, never an option.
+std::string fuerDieShell(const std::string& name) {
+  const std::string pfad = name.starts_with('-') ? "./" + name : name;
+  const bool schlicht = !pfad.empty() && std::all_of(pfad.begin(), pfad.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_.,+@%=/-").find(c) != std::string_view::npos;
+  });
+  if (schlicht) return pfad;
+  std::string zitiert = "'";
+  for (const char c : pfad) zitiert += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return zitiert + "'";
+}
+
+// Why the bytes are no UTF-8 text: the line and character where the first wrong byte stands,
+// counted from 1 as an editor counts them (every line break ends a line, CR LF is one), and how
+// a Latin-1 deck, as Windows programs write them, becomes one.
+std::string keinUtf8(const fs::path& pfad, std::string_view bytes, std::size_t stelle) {
+  const std::vector<std::string_view> zeilen = Zeichen::zeilen(bytes.substr(0, stelle), true);
+  const std::size_t zeichen = Zeichen::grenzen(zeilen.back()).size();
+  const std::string name = pfad.filename().string();
+  const std::string stamm = dokumentName(pfad);
+  const std::string neu = stamm + "-utf8" + name.substr(stamm.size());
+  return formatiert(
+      "Die Datei ist kein UTF-8-Text (Zeile %zu, Zeichen %zu: Byte 0x%02X). Latin-1 (etwa aus "
+      "Windows-Programmen) wandelt „iconv -f latin1 -t utf-8 %s > %s“ um",
+      zeilen.size(), zeichen, static_cast<unsigned>(static_cast<unsigned char>(bytes[stelle])),
+      fuerDieShell(name).c_str(), fuerDieShell(neu).c_str());
+}
+
+}  // namespace
+
+std::optional<std::string> deckLesen(const fs::path& pfad, std::string& text) {
+  if (auto grund = ganzLesen(pfad, text, kGroessterDeck, "ein Deck")) return grund;
+  if (const std::size_t stelle = Zeichen::ungueltigAb(text); stelle < text.size())
+    return keinUtf8(pfad, text, stelle);
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.starts_with(bom)) text.erase(0, bom.size());
+  return std::nullopt;
+}
+
+std::string dokumentName(const fs::path& pfad) {
+  const std::string name = pfad.filename().string();
+  return name.substr(0, std::min(name.rfind('.'), name.size()));
 }
 
 std::string keineDatei(mode_t art) {

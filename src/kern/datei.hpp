@@ -1,5 +1,6 @@
 // Replacing a file whole, for the user's decks, the wrappers of outside kernels, snapshots and a
-// run's scratch deck, and the German reasons why a file operation failed.
+// run's scratch deck; reading a file whole, for decks and measurements; and the German reasons
+// why a file operation failed.
 #pragma once
 
 #include <fcntl.h>
@@ -81,6 +82,26 @@ using Textquelle = std::function<void(const std::function<void(std::string_view)
 std::optional<Schreibfehler> atomarSchreiben(const std::filesystem::path& pfad,
                                              const Textquelle& quelle,
                                              const Schreibweise& weise = {});
+
+// Reads the whole content of the regular file at `pfad` (links followed) into `text`. Nothing on
+// success, else the German reason why not, to follow the file's name in a message. A pipe, a
+// device or a socket is refused without waiting for a writer or reading forever. With
+// `hoechstens`, a file of more bytes (also one that grows beyond them while it is read) is
+// refused: "Die Datei ist mit 80 MB zu groß für <wofuer>".
+std::optional<std::string> ganzLesen(const std::filesystem::path& pfad, std::string& text,
+                                     std::optional<off_t> hoechstens = std::nullopt,
+                                     std::string_view wofuer = {});
+
+// A deck file as UTF-8 text, as `ganzLesen` reads it, at most 64 MiB. A file that is not valid
+// UTF-8 is refused, rather than read with replacement characters that a save would make
+// permanent, with the line and character of the first wrong byte (counted from 1, as an editor
+// counts them) and how a Latin-1 deck becomes one. A byte order mark is dropped: left standing,
+// it would make the first line no card and no comment, and that line would be lost.
+std::optional<std::string> deckLesen(const std::filesystem::path& pfad, std::string& text);
+
+// The name of the document a file holds: the file's name without its last extension, "yagi.v2"
+// for "yagi.v2.nec".
+std::string dokumentName(const std::filesystem::path& pfad);
 
 // The German reason for a system error number, for messages that name the file before it:
 // „/home/anna/yagi.nec“ konnte nicht gesichert werden: Kein Platz mehr auf dem Datenträger.

@@ -3,8 +3,6 @@
 // of its mistake at once, not after minutes of computing.
 #include "kern/stapel.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +14,6 @@
 #include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/datei.hpp"
-#include "kern/deskriptor.hpp"
 #include "kern/diagramm_csv.hpp"
 #include "kern/frequenzgang_csv.hpp"
 #include "kern/kernliste.hpp"
@@ -33,9 +30,6 @@ namespace ferolith::Stapel {
 namespace {
 
 using Programmoptionen::Geltung;
-
-// No deck comes near this; a larger file is a mistake, not a document to hold in memory.
-constexpr off_t kGroessteDatei = off_t{64} * 1024 * 1024;
 
 std::string genannt(const std::string& text) { return "„" + text + "“"; }
 
@@ -112,42 +106,14 @@ void wertSetzen(Auftrag& auftrag, const std::string& name, const std::string& we
   if (name == "--messung") auftrag.messung = wert;
 }
 
-// The whole file as UTF-8 text without a byte order mark; a pipe or a device is refused
-// without waiting for a writer.
-std::string deckLesen(const std::string& pfad) {
-  const auto scheitern = [&pfad](const std::string& grund) {
-    return std::runtime_error(genannt(pfad) + " konnte nicht geöffnet werden: " + grund + ".");
-  };
-  const Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (datei.fd() < 0) throw scheitern(Datei::systemGrund(errno));
-  struct stat art {};
-  if (::fstat(datei.fd(), &art) != 0) throw scheitern(Datei::systemGrund(errno));
-  if (!S_ISREG(art.st_mode)) throw scheitern(Datei::keineDatei(art.st_mode));
-  if (art.st_size > kGroessteDatei) throw scheitern(Datei::systemGrund(EFBIG));
-  std::string text;
-  char puffer[65536];
-  for (;;) {
-    const ssize_t stueck = ::read(datei.fd(), puffer, sizeof puffer);
-    if (stueck < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (stueck < 0) throw scheitern(Datei::systemGrund(errno));
-    if (stueck == 0) break;
-    text.append(puffer, static_cast<std::size_t>(stueck));
-    if (static_cast<off_t>(text.size()) > kGroessteDatei)
-      throw scheitern(Datei::systemGrund(EFBIG));
-  }
-  if (Zeichen::ungueltigAb(text) < text.size()) throw scheitern("Die Datei ist kein UTF-8-Text");
-  constexpr std::string_view bom = "\xEF\xBB\xBF";
-  if (text.starts_with(bom)) text.erase(0, bom.size());
-  return text;
-}
-
-// The file's name without its last extension: "yagi.v2.nec" names the document "yagi.v2".
-std::string dokumentName(const std::string& pfad) {
-  return std::filesystem::path(pfad).stem().string();
-}
-
 Modell modellVon(const Auftrag& auftrag) {
-  if (auftrag.datei) return Modell::lesen(deckLesen(*auftrag.datei), dokumentName(*auftrag.datei));
+  if (auftrag.datei) {
+    std::string text;
+    if (const auto grund = Datei::deckLesen(*auftrag.datei, text))
+      throw std::runtime_error(genannt(*auftrag.datei) + " konnte nicht geöffnet werden: " +
+                               *grund + ".");
+    return Modell::lesen(text, Datei::dokumentName(*auftrag.datei));
+  }
   if (!auftrag.beispiel) return Beispiele::yagi();
   const std::string gesucht = Zeichen::klein(*auftrag.beispiel);
   std::string namen;

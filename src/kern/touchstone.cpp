@@ -3,10 +3,6 @@
 // whatever one-port form an analyser wrote into impedances.
 #include "kern/touchstone.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +13,6 @@
 #include <optional>
 
 #include "kern/datei.hpp"
-#include "kern/deskriptor.hpp"
 #include "kern/modell.hpp"
 #include "kern/text.hpp"
 
@@ -269,22 +264,8 @@ Messung lesen(const std::filesystem::path& pfad) {
   const auto scheitern = [&](const std::string& grund) {
     return Lesefehler("„" + pfad.string() + "“ konnte nicht gelesen werden: " + grund + ".", 0);
   };
-  // Without O_NONBLOCK, opening a pipe waits for a writer, forever if none comes.
-  const Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (datei.fd() < 0) throw scheitern(Datei::systemGrund(errno));
-  struct stat art {};
-  if (::fstat(datei.fd(), &art) != 0) throw scheitern(Datei::systemGrund(errno));
-  if (!S_ISREG(art.st_mode)) throw scheitern(Datei::keineDatei(art.st_mode));
   std::string text;
-  text.reserve(static_cast<std::size_t>(art.st_size));
-  char puffer[65536];
-  for (;;) {
-    const ssize_t stueck = ::read(datei.fd(), puffer, sizeof puffer);
-    if (stueck < 0 && errno == EINTR) continue;
-    if (stueck < 0) throw scheitern(Datei::systemGrund(errno));
-    if (stueck == 0) break;
-    text.append(puffer, static_cast<std::size_t>(stueck));
-  }
+  if (const auto grund = Datei::ganzLesen(pfad, text)) throw scheitern(*grund);
   return lesen(text, pfad.filename().string());
 }
 

@@ -851,10 +851,9 @@ class DokumentTest : public QObject {
     QVERIFY(datei.open(QIODevice::WriteOnly));
     QVERIFY(datei.resize(qint64{65} * 1024 * 1024));
     datei.close();
-    const auto gelesen = ganzLesen(pfad);
-    QVERIFY(std::holds_alternative<QString>(gelesen));
-    QCOMPARE(std::get<QString>(gelesen),
-             QStringLiteral("Die Datei ist mit 65 MB zu groß für ein Deck"));
+    std::string text;
+    QCOMPARE(Datei::deckLesen(QFile::encodeName(pfad).toStdString(), text),
+             std::optional<std::string>("Die Datei ist mit 65 MB zu groß für ein Deck"));
   }
 
   // An opened file's document is a new one: the old sweep goes, and range and targets move to

@@ -1,36 +1,26 @@
-// Reading and atomically replacing the user's files, the German reasons of their failures and
-// the quoted file names of messages. The core replaces files (kern/datei.hpp); this side speaks
+// Atomically replacing the user's files, the German reasons of their failures and the quoted
+// file names of messages. The core reads and replaces files (kern/datei.hpp); this side speaks
 // Qt's strings.
 //
-// Read with the system calls rather than QFile: a QFile opened on a pipe blocks until some writer
-// appears. Saved through the core rather than QSaveFile: a buffered save device reports a full
-// disk only at its last flush inside commit(), which renames the cut file over the old one all
-// the same.
+// Saved through the core rather than QSaveFile: a buffered save device reports a full disk only
+// at its last flush inside commit(), which renames the cut file over the old one all the same.
 #include "zustand/dateien.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "kern/datei.hpp"
-#include "kern/deskriptor.hpp"
 #include "kern/text.hpp"
 
 namespace ferolith {
 
 namespace {
 
-// No deck comes near this; a larger file is a mistake, not a document to hold in memory.
-constexpr qint64 kGroessteDatei = qint64{64} * 1024 * 1024;
 // A file name holds at most 255 bytes, the extension included.
 constexpr qsizetype kNamensBytes = 255;
 
@@ -45,33 +35,6 @@ std::optional<QString> atomarSchreiben(const QString& pfad, const QByteArray& by
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), weise);
   if (!fehler) return std::nullopt;
   return QString::fromStdString(fehler->grund);
-}
-
-std::variant<QByteArray, QString> ganzLesen(const QString& pfad) {
-  // Without O_NONBLOCK, opening a pipe waits for a writer, forever if none comes.
-  const Deskriptor datei(
-      ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (datei.fd() < 0) return systemGrund(errno);
-  struct stat art {};
-  if (::fstat(datei.fd(), &art) != 0) return systemGrund(errno);
-  if (!S_ISREG(art.st_mode)) return QString::fromStdString(Datei::keineDatei(art.st_mode));
-  if (art.st_size > kGroessteDatei)
-    return QStringLiteral("Die Datei ist mit %1 MB zu groß für ein Deck")
-        .arg(art.st_size / (1024 * 1024));
-  const int flags = ::fcntl(datei.fd(), F_GETFL);
-  if (flags < 0 || ::fcntl(datei.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    return systemGrund(errno);
-
-  QByteArray inhalt;
-  char puffer[65536];
-  for (;;) {
-    const ssize_t stueck = ::read(datei.fd(), puffer, sizeof puffer);
-    if (stueck < 0 && errno == EINTR) continue;
-    if (stueck < 0) return systemGrund(errno);
-    if (stueck == 0) return inhalt;
-    inhalt.append(puffer, stueck);
-    if (inhalt.size() > kGroessteDatei) return systemGrund(EFBIG);  // it grew while we read
-  }
 }
 
 QString systemGrund(int fehlernummer) {

@@ -9,7 +9,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "kern/datei.hpp"
 #include "kern/modell.hpp"
@@ -22,10 +21,6 @@ namespace ferolith {
 // German reason. `schreiben` is the write call of the tests.
 std::optional<QString> atomarSchreiben(const QString& pfad, const QByteArray& bytes,
                                        Schreibaufruf schreiben = nullptr);
-
-// The whole content of the regular file at `pfad` (links followed), or the German reason why not.
-// A pipe, a device or a socket is refused without waiting for a writer or reading forever.
-std::variant<QByteArray, QString> ganzLesen(const QString& pfad);
 
 // The German reason for a system error number, for messages that name the file before it:
 // „/home/anna/yagi.nec“ konnte nicht gesichert werden: Kein Platz mehr auf dem Datenträger.

@@ -3,8 +3,6 @@
 // and renames it over the target when it is complete, so a full disk or a lost connection leaves
 // the old file as it was.
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -54,55 +52,11 @@ std::optional<QString> ohneSicherung(const std::optional<QString>& meldung,
   return meldung;
 }
 
-// A file name as the shell takes it: one argument, never an option.
-QString fuerDieShell(const QString& name) {
-  static const QRegularExpression schlicht(QStringLiteral("^[\\w.,+@%=/-]+$"));
-  const QString pfad = name.startsWith(u'-') ? QStringLiteral("./") + name : name;
-  if (schlicht.match(pfad).hasMatch()) return pfad;
-  QString zitiert = pfad;
-  zitiert.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
-  return QStringLiteral("'") + zitiert + QStringLiteral("'");
-}
-
-// The file's name without its last extension: "yagi.v2.nec" names the document "yagi.v2".
-QString dokumentName(const QString& pfad) {
-  const QString name = QFileInfo(pfad).fileName();
-  const qsizetype punkt = name.lastIndexOf(u'.');
-  return punkt < 0 ? name : name.left(punkt);
-}
-
-// Why the bytes are no UTF-8 text: the line and character where the first wrong byte stands,
-// counted from 1 as an editor counts them (every line break ends a line, CR LF is one), and how
-// a Latin-1 deck, as Windows programs write them, becomes one.
-QString keinUtf8(const QString& pfad, std::string_view bytes, std::size_t stelle) {
-  const std::vector<std::string_view> zeilen = Zeichen::zeilen(bytes.substr(0, stelle), true);
-  const std::size_t zeichen = Zeichen::grenzen(zeilen.back()).size();
-  const QString name = QFileInfo(pfad).fileName();
-  const QString stamm = dokumentName(pfad);
-  const QString neu = stamm + QStringLiteral("-utf8") + name.mid(stamm.size());
-  return QStringLiteral(
-             "Die Datei ist kein UTF-8-Text (Zeile %1, Zeichen %2: Byte 0x%3). Latin-1 (etwa aus "
-             "Windows-Programmen) wandelt „iconv -f latin1 -t utf-8 %4 > %5“ um")
-      .arg(zeilen.size())
-      .arg(zeichen)
-      .arg(QString::fromStdString(formatiert("%02X", static_cast<unsigned char>(bytes[stelle]))))
-      .arg(fuerDieShell(name), fuerDieShell(neu));
-}
-
-// The whole file as UTF-8 text, or the message why it cannot be had. A file that is not valid
-// UTF-8 is refused rather than read with replacement characters: saving it again would destroy
-// every character that did not decode.
+// The whole file as UTF-8 text, or the message why it cannot be had.
 std::variant<std::string, QString> textLesen(const QString& pfad) {
-  const auto bytes = ganzLesen(pfad);
-  if (const auto* grund = std::get_if<QString>(&bytes)) return lesefehler(pfad, *grund);
-  const QByteArray& inhalt = std::get<QByteArray>(bytes);
-  std::string text(inhalt.constData(), static_cast<std::size_t>(inhalt.size()));
-  if (const std::size_t stelle = Zeichen::ungueltigAb(text); stelle < text.size())
-    return lesefehler(pfad, keinUtf8(pfad, text, stelle));
-  // Windows editors begin UTF-8 with a byte order mark; left standing, it would make the first
-  // line no card and no comment, and that line would be lost without a word.
-  constexpr std::string_view bom = "\xEF\xBB\xBF";
-  if (text.starts_with(bom)) text.erase(0, bom.size());
+  std::string text;
+  if (const auto grund = Datei::deckLesen(QFile::encodeName(pfad).toStdString(), text))
+    return lesefehler(pfad, QString::fromStdString(*grund));
   return text;
 }
 
@@ -121,7 +75,8 @@ void AppModell::oeffnen() {
 std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
   const auto text = textLesen(pfad);
   if (const auto* fehler = std::get_if<QString>(&text)) return *fehler;
-  setModell(Modell::lesen(std::get<std::string>(text), dokumentName(pfad).toStdString()));
+  setModell(Modell::lesen(std::get<std::string>(text),
+                          Datei::dokumentName(QFile::encodeName(pfad).toStdString())));
   // What the last save of the old document said is not about this one.
   setFehler(ohneSicherung(fehler_, {datei_}));
   if (merken) setDatei(pfad);

@@ -215,6 +215,14 @@ FALSCHE_AUFRUFE = [
     (["--messung", "m.s1p", "--s1p", "m.s1p"], 2, "--messung und --s1p nennen dieselbe Datei"),
     (["--messung", "fehlt.s1p"], 1, "„fehlt.s1p“ konnte nicht gelesen werden"),
     (["fehlt.nec"], 1, "„fehlt.nec“ konnte nicht geöffnet werden"),
+    # Decks that cannot be read as one: a pipe without a writer (no waiting for one), a folder,
+    # a Latin-1 file, named where its first wrong byte stands.
+    (["rohr.nec"], 1, "„rohr.nec“ konnte nicht geöffnet werden: Das ist keine gewöhnliche Datei, "
+                      "sondern eine benannte Pipe."),
+    (["gesperrt"], 1, "„gesperrt“ konnte nicht geöffnet werden: Das ist ein Ordner"),
+    (["latin1.nec"], 1, "Die Datei ist kein UTF-8-Text (Zeile 2, Zeichen 5: Byte 0xE4). Latin-1 "
+                        "(etwa aus Windows-Programmen) wandelt „iconv -f latin1 -t utf-8 "
+                        "latin1.nec > latin1-utf8.nec“ um."),
     (["a.nec", "b.nec"], 2, "Zweite Datei „b.nec“ neben „a.nec“"),
     (["--datei", "a.nec", "b.nec"], 2, "Datei „b.nec“ neben --datei „a.nec“"),
     (["a.nec", "--csv", "a.nec"], 2, "--datei und --csv nennen dieselbe Datei"),
@@ -230,6 +238,8 @@ def test_falsche_eingaben(tmp_path, argumente, status, meldung):
     gesperrt = tmp_path / "gesperrt"
     gesperrt.mkdir()
     gesperrt.chmod(stat.S_IRUSR | stat.S_IXUSR)
+    os.mkfifo(tmp_path / "rohr.nec")
+    (tmp_path / "latin1.nec").write_bytes("CM Antenne\nCM Länge 10 m\n".encode("latin-1"))
     vorher = set(os.listdir(tmp_path))
     lauf = ferolith(tmp_path, "--stapel", "--kern", "arcanum", *argumente) \
         if "--kern" not in argumente else ferolith(tmp_path, "--stapel", *argumente)
