@@ -6,6 +6,7 @@ import cmath
 import csv
 import math
 import os
+import pty
 import re
 import stat
 import subprocess
@@ -342,3 +343,51 @@ def test_unlesbare_messung_startet_keinen_kern(tmp_path):
     assert lauf.stdout == ""
     assert not starts.exists(), "a kernel was started"
     assert not (tmp_path / "a.csv").exists()
+
+
+@pytest.mark.parametrize("quelle", [["--bereich", "13.8:14.6:9"], ["--datei", "yagi9.nec"]])
+def test_fortschritt_nur_auf_einem_terminal(tmp_path, quelle):
+    """On a terminal, standard error counts the frequencies done up to all of them, on one line
+    that the next message does not overwrite; through a pipe, as a script reads it, it says
+    nothing. Standard output holds the table either way."""
+    deck = subprocess.run([BEISPIEL_DECK, "yagi"], capture_output=True, text=True,
+                          check=True).stdout
+    (tmp_path / "yagi9.nec").write_text(re.sub(r"^FR .*$", "FR 0 9 0 0 13.8 0.1", deck,
+                                               flags=re.M))
+    argumente = [FEROLITH, "--stapel", "--beispiel", "yagi", *quelle]
+    if quelle[0] == "--datei":
+        argumente = [FEROLITH, "--stapel", *quelle]
+
+    ohne = ferolith(tmp_path, *argumente[1:])
+    assert ohne.returncode == 0, ohne.stderr
+    assert ohne.stderr == ""
+
+    haupt, neben = pty.openpty()
+    try:
+        lauf = subprocess.Popen(argumente, cwd=tmp_path, env=umgebung(tmp_path),
+                                stdout=subprocess.PIPE, stderr=neben, text=True)
+        os.close(neben)
+        neben = None
+        stdout, _ = lauf.communicate(timeout=300)
+        terminal = b""
+        while True:
+            try:
+                stueck = os.read(haupt, 4096)
+            except OSError:  # the other side is closed and everything is read
+                break
+            if not stueck:
+                break
+            terminal += stueck
+    finally:
+        os.close(haupt)
+        if neben is not None:
+            os.close(neben)
+    assert lauf.returncode == 0, terminal
+    assert stdout == ohne.stdout != ""
+    text = terminal.decode().replace("\r\n", "\n")
+    stände = re.findall(r"\rferolith: (\d+) von (\d+) Frequenzen gerechnet", text)
+    assert stände, text
+    assert all(alle == "9" for _, alle in stände)
+    assert [int(fertig) for fertig, _ in stände] == sorted(int(f) for f, _ in stände)
+    assert stände[-1] == ("9", "9")
+    assert text.endswith("Frequenzen gerechnet\n"), text
