@@ -1,8 +1,9 @@
 // What the run without a window costs beside the window's core. (1) The 3-element Yagi over 41
 // frequencies with its pattern, by the window's sweep in this process and by the program
 // "ferolith --stapel --bereich 13.8:14.6:41" started as a script starts it, and by the same
-// program on a deck whose FR card asks for these 41 frequencies, side by side in each round. (2) The three files of a 201-frequency sweep with a 37 × 73 pattern: the time to
-// write them against the kernel time of the sweep. Prints medians of several rounds.
+// program on a deck whose FR card asks for these 41 frequencies, side by side in each round.
+// (2) The three files of a 201-frequency sweep with a 37 × 73 pattern: the time to write them
+// against the kernel time of the sweep. Prints medians of several rounds.
 //
 //   build/bin/bench_stapel [runden]
 
@@ -88,9 +89,8 @@ int main(int argc, char** argv) {
                (ordner / "p.csv").string()});
     }));
     deckZeiten.push_back(sekunden([&] {
-      starten({"--stapel", "--datei", deck.string(), "--csv", (ordner / "d.csv").string(),
-               "--s1p", (ordner / "d.s1p").string(), "--diagramm-csv",
-               (ordner / "dp.csv").string()});
+      starten({"--stapel", "--datei", deck.string(), "--csv", (ordner / "d.csv").string(), "--s1p",
+               (ordner / "d.s1p").string(), "--diagramm-csv", (ordner / "dp.csv").string()});
     }));
   }
   std::printf("Yagi, 41 Frequenzen mit Diagramm (Median aus %d Runden):\n", runden);

@@ -94,9 +94,8 @@ void vollstaendigPruefen(const NECErgebnis& ergebnis, long long erwartet, double
                          const char* wofuer) {
   const auto geliefert = static_cast<long long>(ergebnis.frequenzen.size());
   if (geliefert >= erwartet) return;
-  std::string text =
-      formatiert("%s: der Kern lieferte %lld von %lld Frequenzen ab %s MHz", wofuer, geliefert,
-                 erwartet, Modell::zahl(start).c_str());
+  std::string text = formatiert("%s: der Kern lieferte %lld von %lld Frequenzen ab %s MHz", wofuer,
+                                geliefert, erwartet, Modell::zahl(start).c_str());
   if (!ergebnis.warnungen.empty()) text += ": " + verbunden(ergebnis.warnungen, "; ");
   throw KernFehler(text);
 }
@@ -171,9 +170,10 @@ struct Lauf {
 };
 
 // Runs the chunks in parallel, at most one kernel process per processor, each with its result
-// handed to `fertigMachen` (which may throw) before its frequencies are counted, and returns their results in the order of the chunks. Every chunk
-// is pre-checked before the first starts: beside it run at most as many others as may run at
-// once, the largest at worst, and it must fit into the temporary folder beside them.
+// handed to `fertigMachen` (which may throw) before its frequencies are counted, and returns
+// their results in the order of the chunks. Every chunk is pre-checked before the first starts:
+// beside it run at most as many others as may run at once, the largest at worst, and it must
+// fit into the temporary folder beside them.
 std::vector<FrequenzErgebnis> laeufeRechnen(
     const Rechenkern& kern, const std::vector<Lauf>& laeufe, const std::string& frequenzenWort,
     const char* wofuer, long long alle, const Analyse::Fortschritt& fortschritt,
@@ -237,16 +237,16 @@ std::vector<FrequenzErgebnis> Analyse::frequenzErgebnisse(const Modell& modell,
     std::string deck = kopie.deck({}, fr, false);
     laeufe.push_back({std::move(kopie), std::move(deck), abschnitt, start});
   }
-  std::vector<FrequenzErgebnis> alle = laeufeRechnen(
-      kern, laeufe, "Punkte im Frequenzgang", "Frequenzgang", n, fortschritt,
-      [von, schritt](NECErgebnis& ergebnis, const Lauf& lauf) {
-        for (FrequenzErgebnis& f : ergebnis.frequenzen) {
-          f.mhz = geplanteFrequenz(f.mhz, von, schritt, lauf.abschnitt);
-          f.segmente = {};
-          f.nahfeldE = {};
-          f.nahfeldH = {};
-        }
-      });
+  std::vector<FrequenzErgebnis> alle =
+      laeufeRechnen(kern, laeufe, "Punkte im Frequenzgang", "Frequenzgang", n, fortschritt,
+                    [von, schritt](NECErgebnis& ergebnis, const Lauf& lauf) {
+                      for (FrequenzErgebnis& f : ergebnis.frequenzen) {
+                        f.mhz = geplanteFrequenz(f.mhz, von, schritt, lauf.abschnitt);
+                        f.segmente = {};
+                        f.nahfeldE = {};
+                        f.nahfeldH = {};
+                      }
+                    });
   std::stable_sort(
       alle.begin(), alle.end(),
       [](const FrequenzErgebnis& a, const FrequenzErgebnis& b) { return a.mhz < b.mhz; });
@@ -303,8 +303,8 @@ std::optional<Frequenzschleife> frequenzschleife(const std::vector<std::string>&
     const auto schritt = zahlLesen(felder[6]);
     if (!art || (*art != 0 && *art != 1) || !anzahl || *anzahl < 2 || !start || !schritt)
       return std::nullopt;
-    schleife = Frequenzschleife{i, std::move(felder), static_cast<int>(*art), *anzahl, *start,
-                                *schritt};
+    schleife =
+        Frequenzschleife{i, std::move(felder), static_cast<int>(*art), *anzahl, *start, *schritt};
   }
   if (!gerechnet) return std::nullopt;
   return schleife;
@@ -344,8 +344,8 @@ void brauchbarPruefen(const NECErgebnis& ergebnis) {
 
 }  // namespace
 
-std::vector<FrequenzErgebnis> Analyse::deckErgebnisse(const Modell& modell,
-                                                      const Rechenkern& kern, long long parallel,
+std::vector<FrequenzErgebnis> Analyse::deckErgebnisse(const Modell& modell, const Rechenkern& kern,
+                                                      long long parallel,
                                                       const Fortschritt& fortschritt) {
   // What the window's computation refuses is refused here too, before any chunk is judged.
   if (const auto meldung = Modellpruefung::vorpruefen(modell, kern)) throw KernFehler(*meldung);
@@ -353,9 +353,9 @@ std::vector<FrequenzErgebnis> Analyse::deckErgebnisse(const Modell& modell,
   std::vector<std::string> zeilen;
   for (const std::string_view zeile : Zeichen::zeilen(deck, false)) zeilen.emplace_back(zeile);
   const auto schleife = frequenzschleife(zeilen);
-  const auto fr = std::find_if(modell.karten.begin(), modell.karten.end(),
-                               [](const Karte& k) { return k.typ == "FR"; });
-  if (!schleife || parallel < 2 || fr == modell.karten.end()) {
+  const auto istFr = [](const Karte& k) { return k.typ == "FR"; };
+  if (!schleife || parallel < 2 ||
+      std::none_of(modell.karten.begin(), modell.karten.end(), istFr)) {
     NECErgebnis ergebnis = ganzRechnen(kern, deck);
     brauchbarPruefen(ergebnis);
     if (fortschritt)
@@ -370,8 +370,7 @@ std::vector<FrequenzErgebnis> Analyse::deckErgebnisse(const Modell& modell,
     // The pre-check judges the chunk by its model; the kernel gets the whole deck with the
     // chunk's FR line, every other line as the whole run has it.
     Modell kopie = modell;
-    Karte& karte = *std::find_if(kopie.karten.begin(), kopie.karten.end(),
-                                 [](const Karte& k) { return k.typ == "FR"; });
+    Karte& karte = *std::find_if(kopie.karten.begin(), kopie.karten.end(), istFr);
     karte.ganz.resize(std::max<std::size_t>(karte.ganz.size(), 2), "0");
     karte.reell.resize(std::max<std::size_t>(karte.reell.size(), 1), "0");
     karte.ganz[1] = formatiert("%lld", abschnitt.anzahl);
@@ -391,10 +390,9 @@ std::vector<FrequenzErgebnis> Analyse::deckErgebnisse(const Modell& modell,
         brauchbarPruefen(ergebnis);
         const std::vector<double> teil = NEC2Ausgabe::angeforderteFrequenzen(lauf.deck);
         for (FrequenzErgebnis& f : ergebnis.frequenzen) {
-          const auto i = static_cast<std::size_t>(lauf.abschnitt.erster) +
-                         static_cast<std::size_t>(std::find(teil.begin(), teil.end(), f.mhz) -
-                                                  teil.begin());
-          if (i < ganz.size() && i - lauf.abschnitt.erster < teil.size()) f.mhz = ganz[i];
+          const auto stelle = std::find(teil.begin(), teil.end(), f.mhz);
+          const auto i = static_cast<std::size_t>(lauf.abschnitt.erster + (stelle - teil.begin()));
+          if (stelle != teil.end() && i < ganz.size()) f.mhz = ganz[i];
         }
       });
 }

@@ -110,8 +110,8 @@ Modell modellVon(const Auftrag& auftrag) {
   if (auftrag.datei) {
     std::string text;
     if (const auto grund = Datei::deckLesen(*auftrag.datei, text))
-      throw std::runtime_error(genannt(*auftrag.datei) + " konnte nicht geöffnet werden: " +
-                               *grund + ".");
+      throw std::runtime_error(genannt(*auftrag.datei) +
+                               " konnte nicht geöffnet werden: " + *grund + ".");
     return Modell::lesen(text, Datei::dokumentName(*auftrag.datei));
   }
   if (!auftrag.beispiel) return Beispiele::yagi();
@@ -275,9 +275,8 @@ std::vector<std::string> schreiben(const Auftrag& auftrag, const Lauf& lauf) {
   };
   std::vector<Ziel> dateien;
   if (auftrag.csv)
-    dateien.push_back({"--csv", *auftrag.csv, ganz([&] {
-                         return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0);
-                       })});
+    dateien.push_back({"--csv", *auftrag.csv,
+                       ganz([&] { return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0); })});
   if (auftrag.s1p)
     dateien.push_back({"--s1p", *auftrag.s1p, ganz([&] {
                          return Touchstone::text(lauf.frequenzen, lauf.z0,

@@ -522,13 +522,12 @@ TEST(DeckFrequenzen, Nec2cInAbschnittenWieInEinemLauf) {
       {"addierend", yagiMit(Karte("FR", {"0", "13", "0", "0"}, {"13.8", "0.0195121951"}))},
       {"multiplizierend", yagiMit(Karte("FR", {"1", "9", "0", "0"}, {"10", "1.0123456789"}))},
       {"abwärts", yagiMit(Karte("FR", {"0", "7", "0", "0"}, {"14.6", "-0.025"}))},
-      {"FR vor EX",
-       yagiMit(Karte("FR", {"0", "6", "0", "0"}, {"f-0.1", "0.04"}),
-               [](std::vector<Karte>& k) {
-                 const Karte fr = *kartenTyp(k, "FR");
-                 k.erase(kartenTyp(k, "FR"));
-                 k.insert(kartenTyp(k, "EX"), fr);
-               })},
+      {"FR vor EX", yagiMit(Karte("FR", {"0", "6", "0", "0"}, {"f-0.1", "0.04"}),
+                            [](std::vector<Karte>& k) {
+                              const Karte fr = *kartenTyp(k, "FR");
+                              k.erase(kartenTyp(k, "FR"));
+                              k.insert(kartenTyp(k, "EX"), fr);
+                            })},
       {"ohne RP", yagiMit(Karte("FR", {"0", "5", "0", "0"}, {"14", "0.05"}),
                           [](std::vector<Karte>& k) { k.erase(kartenTyp(k, "RP")); })},
   };
@@ -540,9 +539,8 @@ TEST(DeckFrequenzen, Nec2cInAbschnittenWieInEinemLauf) {
     const TestKern kern = nec2cZaehlend(nec2c);
     std::vector<std::pair<long long, long long>> stand;
     const auto stuecke = Analyse::deckErgebnisse(
-        fall.modell, kern, 4, [&](long long fertig, long long alle) {
-          stand.emplace_back(fertig, alle);
-        });
+        fall.modell, kern, 4,
+        [&](long long fertig, long long alle) { stand.emplace_back(fertig, alle); });
     EXPECT_GE(kern.decks().size(), 2u);
     EXPECT_EQ(stuecke, einer);
     const auto n = static_cast<long long>(einer.size());
