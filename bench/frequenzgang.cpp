@@ -9,9 +9,6 @@
 //
 //   build/bin/bench_frequenzgang [runden]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +32,6 @@
 #include "kern/parallel.hpp"
 #include "kern/text.hpp"
 #include "messen.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -69,18 +64,8 @@ void nackt(const std::string& deck, const fs::path& ordner) {
   std::ofstream(ordner / "a.nec") << deck;
   const std::string ein = (ordner / "a.nec").string();
   const std::string aus = (ordner / "a.out").string();
-  std::vector<char*> argv{const_cast<char*>(FEROLITH_NEC2C), const_cast<char*>("-i"),
-                          const_cast<char*>(ein.c_str()),    const_cast<char*>("-o"),
-                          const_cast<char*>(aus.c_str()),    nullptr};
-  posix_spawn_file_actions_t aktionen;
-  posix_spawn_file_actions_init(&aktionen);
-  posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int fehler = posix_spawn(&pid, FEROLITH_NEC2C, &aktionen, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&aktionen);
-  if (fehler != 0) throw std::runtime_error("nec2c nicht gestartet");
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!bench::starten({FEROLITH_NEC2C, "-i", ein, "-o", aus}))
+    throw std::runtime_error("nec2c lief nicht durch");
 }
 
 void nacktParallel(const std::vector<std::string>& decks, const fs::path& basis) {

@@ -1,10 +1,18 @@
 // Timing helpers shared by the C++ benchmarks.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace ferolith::bench {
 
@@ -20,6 +28,24 @@ inline double sekunden(const std::function<void()>& arbeit) {
 inline double median(std::vector<double> werte) {
   std::sort(werte.begin(), werte.end());
   return werte[werte.size() / 2];
+}
+
+// Runs the program `argumente` names first, with the others as its arguments and its standard
+// output to /dev/null, and waits for it. True when it started and ended with status 0.
+inline bool starten(const std::vector<std::string>& argumente) {
+  std::vector<char*> argv;
+  for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t aktionen;
+  posix_spawn_file_actions_init(&aktionen);
+  posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int fehler = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&aktionen);
+  if (fehler != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace ferolith::bench

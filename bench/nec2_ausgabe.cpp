@@ -4,10 +4,6 @@
 // output, both measured in this one run.
 #include "kern/nec2_ausgabe.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +16,7 @@
 #include "argumente.hpp"
 #include "kern/text.hpp"
 #include "kern/uuid.hpp"
-
-extern char** environ;
+#include "messen.hpp"
 
 namespace {
 
@@ -49,24 +44,10 @@ const char* const yagiDeck =
 double nec2cLaufen(const std::filesystem::path& ordner) {
   const std::string ein = (ordner / "a.nec").string();
   const std::string aus = (ordner / "a.out").string();
-  std::vector<std::string> argumente{FEROLITH_NEC2C, "-i", ein, "-o", aus};
-  std::vector<char*> argv;
-  for (auto& a : argumente) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t aktionen;
-  posix_spawn_file_actions_init(&aktionen);
-  posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
   const auto start = Uhr::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, FEROLITH_NEC2C, &aktionen, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&aktionen);
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const bool gelaufen = ferolith::bench::starten({FEROLITH_NEC2C, "-i", ein, "-o", aus});
   const double dauer = sekundenSeit(start);
-  posix_spawn_file_actions_destroy(&aktionen);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? dauer : -1;
+  return gelaufen ? dauer : -1;
 }
 
 }  // namespace

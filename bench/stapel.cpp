@@ -7,9 +7,6 @@
 //
 //   build/bin/bench_stapel [runden]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,8 +24,6 @@
 #include "kern/stapel.hpp"
 #include "messen.hpp"
 
-extern char** environ;
-
 namespace {
 
 using namespace ferolith;
@@ -39,23 +34,11 @@ namespace fs = std::filesystem;
 // The program beside this benchmark in bin/.
 fs::path programm() { return fs::read_symlink("/proc/self/exe").parent_path() / "ferolith"; }
 
-// Runs the program with `argumente`, its standard output to /dev/null; throws unless it ends
-// with status 0.
+// Runs the program with `argumente`; throws unless it ends with status 0.
 void starten(const std::vector<std::string>& argumente) {
-  const std::string pfad = programm().string();
-  std::vector<char*> argv{const_cast<char*>(pfad.c_str())};
-  for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t aktionen;
-  posix_spawn_file_actions_init(&aktionen);
-  posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int fehler = posix_spawn(&pid, pfad.c_str(), &aktionen, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&aktionen);
-  if (fehler != 0) throw std::runtime_error("ferolith startet nicht");
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  std::vector<std::string> aufruf{programm().string()};
+  aufruf.insert(aufruf.end(), argumente.begin(), argumente.end());
+  if (!bench::starten(aufruf))
     throw std::runtime_error("ferolith --stapel endete nicht mit Status 0");
 }
 

@@ -119,6 +119,10 @@ std::vector<RechenkernZeiger> kerne(const std::optional<std::filesystem::path>& 
   return liste;
 }
 
+std::vector<RechenkernZeiger> kerne() {
+  return kerne(eingebettet(ressourcenOrdner()), kernOrdner());
+}
+
 }  // namespace Kernliste
 
 }  // namespace ferolith

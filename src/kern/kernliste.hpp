@@ -33,4 +33,8 @@ std::optional<std::filesystem::path> eingebettet(
 std::vector<RechenkernZeiger> kerne(const std::optional<std::filesystem::path>& kelvane,
                                     const std::optional<std::filesystem::path>& kernOrdner);
 
+// The kernels of this installation: `kerne` with the solver embedded in the resources folder and
+// the user's kernel folder, both looked up anew.
+std::vector<RechenkernZeiger> kerne();
+
 }  // namespace ferolith::Kernliste

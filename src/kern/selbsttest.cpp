@@ -117,16 +117,14 @@ std::optional<double> bildVerhaeltnis(std::optional<double> monopol, std::option
 
 // The near field at 30 λ against the far field expected from the dipole's gain G (dBi) and the
 // input power P (W): |E| = sqrt(P · 2·Z0 · 10^(G/10) / (4π r²)), peak value. That the kernel
-// delivers no near field is said only of a whole output without one; a run that gave nothing
-// has its reason instead.
-Zeile nahfeldZeile(std::optional<double> g, const Lauf& l2, const Lauf& l4) {
-  const std::optional<FrequenzErgebnis>& f4 = l4.f;
+// delivers no near field is said only of a whole output without one; of a run that gave
+// nothing, the caller gives the reason.
+Zeile nahfeldZeile(std::optional<double> g, const std::optional<FrequenzErgebnis>& f4) {
   const std::optional<double> p = f4 ? f4->leistungEingang : std::nullopt;
   if (!g || !p) {
     const bool ohneNahfeld = f4 && f4->nahfeldE.empty();
-    return mitGrund({"|E| in 30 λ (V/m)", keinWert, keinWert,
-                     ohneNahfeld ? "Kern liefert kein Nahfeld" : "Fernfeld aus G und P"},
-                    {&l2, &l4});
+    return {"|E| in 30 λ (V/m)", keinWert, keinWert,
+            ohneNahfeld ? "Kern liefert kein Nahfeld" : "Fernfeld aus G und P"};
   }
   const double erwartet =
       std::sqrt(*p * 753.460627336 * std::pow(10.0, *g / 10) / 11309.733552923255);
@@ -180,7 +178,7 @@ std::vector<Zeile> laufen(const Rechenkern& kern) {
                             {&l3, &l2}));
 
   const Lauf l4 = lauf(kern, dipolMitNahfeld);
-  zeilen.push_back(mitGrund(nahfeldZeile(g2, l2, l4), {&l2, &l4}));
+  zeilen.push_back(mitGrund(nahfeldZeile(g2, l4.f), {&l2, &l4}));
   return zeilen;
 }
 

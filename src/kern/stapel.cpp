@@ -14,8 +14,7 @@
 #include "kern/analyse.hpp"
 #include "kern/beispiele.hpp"
 #include "kern/datei.hpp"
-#include "kern/diagramm_csv.hpp"
-#include "kern/frequenzgang_csv.hpp"
+#include "kern/exportdatei.hpp"
 #include "kern/kernliste.hpp"
 #include "kern/messvergleich.hpp"
 #include "kern/nec2c_kern.hpp"
@@ -33,14 +32,17 @@ using Programmoptionen::Geltung;
 
 std::string genannt(const std::string& text) { return "„" + text + "“"; }
 
-// One output file of the run, with the option that names it.
+// One output file of the run, with the option that names it and what it holds.
 struct Ausgabe {
   const char* option;
   const std::optional<std::filesystem::path>& pfad;
+  Exportdatei::Art art;
 };
 
 std::vector<Ausgabe> ausgaben(const Auftrag& auftrag) {
-  return {{"--csv", auftrag.csv}, {"--s1p", auftrag.s1p}, {"--diagramm-csv", auftrag.diagrammCsv}};
+  return {{"--csv", auftrag.csv, Exportdatei::Art::frequenzgang},
+          {"--s1p", auftrag.s1p, Exportdatei::Art::touchstone},
+          {"--diagramm-csv", auftrag.diagrammCsv, Exportdatei::Art::diagramm}};
 }
 
 double z0Lesen(const std::string& wert) {
@@ -129,8 +131,7 @@ Modell modellVon(const Auftrag& auftrag) {
 RechenkernZeiger kernVon(const Auftrag& auftrag) {
   const std::string kennung = auftrag.kern.value_or("nec2c");
   std::string bekannt;
-  for (const RechenkernZeiger& kern : Kernliste::kerne(
-           Kernliste::eingebettet(Kernliste::ressourcenOrdner()), Kernliste::kernOrdner())) {
+  for (const RechenkernZeiger& kern : Kernliste::kerne()) {
     bekannt += (bekannt.empty() ? "" : ", ") + kern->kennung();
     if (kern->kennung() != kennung) continue;
     // nec2c says itself when its program is missing.
@@ -263,44 +264,25 @@ std::string tabelle(const Lauf& lauf) {
 }
 
 std::vector<std::string> schreiben(const Auftrag& auftrag, const Lauf& lauf) {
-  // Each file with the option that names it and its text.
-  struct Ziel {
-    const char* option;
-    std::filesystem::path pfad;
-    Datei::Textquelle quelle;
-  };
-  // A text made whole, for the files of a row per frequency.
-  const auto ganz = [](std::function<std::string()> machen) -> Datei::Textquelle {
-    return [machen = std::move(machen)](const auto& stueck) { stueck(machen()); };
-  };
-  std::vector<Ziel> dateien;
-  if (auftrag.csv)
-    dateien.push_back({"--csv", *auftrag.csv,
-                       ganz([&] { return FrequenzgangCsv::text(lauf.frequenzen, lauf.z0); })});
-  if (auftrag.s1p)
-    dateien.push_back({"--s1p", *auftrag.s1p, ganz([&] {
-                         return Touchstone::text(lauf.frequenzen, lauf.z0,
-                                                 {lauf.deck, lauf.kern, Touchstone::heute()});
-                       })});
-  if (auftrag.diagrammCsv)
-    dateien.push_back({"--diagramm-csv", *auftrag.diagrammCsv, [&](const auto& stueck) {
-                         DiagrammCsv::schreiben(lauf.frequenzen, stueck);
-                       }});
+  const Touchstone::Kopf kopf{lauf.deck, lauf.kern, Touchstone::heute()};
   // The files go to the disk side by side: each waits for its flush while the others are made.
   std::vector<std::function<std::optional<std::string>(std::stop_token)>> aufgaben;
-  for (const Ziel& datei : dateien)
-    aufgaben.push_back([&datei](std::stop_token) -> std::optional<std::string> {
+  for (const Ausgabe& datei : ausgaben(auftrag)) {
+    if (!datei.pfad) continue;
+    aufgaben.push_back([&, datei](std::stop_token) -> std::optional<std::string> {
       std::string grund;
       try {
-        const auto fehler = Datei::atomarSchreiben(datei.pfad, datei.quelle);
+        const auto fehler = Datei::atomarSchreiben(
+            *datei.pfad, Exportdatei::quelle(datei.art, lauf.frequenzen, lauf.z0, kopf));
         if (!fehler) return std::nullopt;
         grund = fehler->grund;
       } catch (const Touchstone::SchreibFehler& e) {
         grund = e.what();
       }
-      return genannt(datei.pfad.string()) + " (" + datei.option +
+      return genannt(datei.pfad->string()) + " (" + datei.option +
              ") konnte nicht geschrieben werden: " + grund + ".";
     });
+  }
   std::vector<std::string> fehler;
   for (auto& meldung : parallelAusfuehren(aufgaben, aufgaben.size()))
     if (meldung) fehler.push_back(std::move(*meldung));

@@ -226,10 +226,7 @@ void AppModell::setDateidialog(std::unique_ptr<Dateidialog> dialog) {
   dateidialog_ = std::move(dialog);
 }
 
-std::vector<RechenkernZeiger> AppModell::kerneFinden() {
-  return Kernliste::kerne(Kernliste::eingebettet(Kernliste::ressourcenOrdner()),
-                          Kernliste::kernOrdner());
-}
+std::vector<RechenkernZeiger> AppModell::kerneFinden() { return Kernliste::kerne(); }
 
 std::optional<std::string> AppModell::kelvaneEingebettet() {
   const auto ordner = Kernliste::eingebettet(Kernliste::ressourcenOrdner());

@@ -17,6 +17,7 @@
 
 #include "kern/analyse.hpp"
 #include "kern/ergebnis.hpp"
+#include "kern/exportdatei.hpp"
 #include "kern/modell.hpp"
 #include "kern/modellpruefung.hpp"
 #include "kern/optimierer.hpp"
@@ -210,7 +211,7 @@ class AppModell : public QObject {
   // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
   // The files a result goes out as: the sweep and the pattern as CSV, the feed as Touchstone.
-  enum class Ausfuhr { frequenzgang, touchstone, diagramm };
+  using Ausfuhr = Exportdatei::Art;
   // Whether there is something to export: a whole result with a frequency (with a pattern, for
   // the pattern file).
   bool exportierbar(Ausfuhr art) const;

@@ -28,11 +28,19 @@ constexpr qsizetype kNamensBytes = 255;
 
 std::optional<QString> atomarSchreiben(const QString& pfad, const QByteArray& bytes,
                                        Schreibaufruf schreiben) {
+  return atomarSchreiben(
+      pfad,
+      [&bytes](const auto& stueck) {
+        stueck(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      },
+      schreiben);
+}
+
+std::optional<QString> atomarSchreiben(const QString& pfad, const Datei::Textquelle& quelle,
+                                       Schreibaufruf schreiben) {
   Datei::Schreibweise weise;
   if (schreiben) weise.schreiben = schreiben;
-  const auto fehler = Datei::atomarSchreiben(
-      QFile::encodeName(pfad).toStdString(),
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), weise);
+  const auto fehler = Datei::atomarSchreiben(QFile::encodeName(pfad).toStdString(), quelle, weise);
   if (!fehler) return std::nullopt;
   return QString::fromStdString(fehler->grund);
 }

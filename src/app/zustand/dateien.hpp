@@ -21,6 +21,10 @@ namespace ferolith {
 // German reason. `schreiben` is the write call of the tests.
 std::optional<QString> atomarSchreiben(const QString& pfad, const QByteArray& bytes,
                                        Schreibaufruf schreiben = nullptr);
+// The same for a text made while it is written (`Datei::Textquelle`); what the source throws
+// goes on to the caller, and nothing is written.
+std::optional<QString> atomarSchreiben(const QString& pfad, const Datei::Textquelle& quelle,
+                                       Schreibaufruf schreiben = nullptr);
 
 // The German reason for a system error number, for messages that name the file before it:
 // „/home/anna/yagi.nec“ konnte nicht gesichert werden: Kein Platz mehr auf dem Datenträger.

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "kern/ausdruck.hpp"
-#include "kern/diagramm_csv.hpp"
-#include "kern/frequenzgang_csv.hpp"
+#include "kern/exportdatei.hpp"
 #include "kern/text.hpp"
 #include "kern/touchstone.hpp"
 #include "kern/zeichen.hpp"
@@ -119,34 +118,22 @@ bool AppModell::exportierbar(Ausfuhr art) const {
 
 void AppModell::exportieren(Ausfuhr art) {
   if (!dateidialog_ || !exportierbar(art)) return;
-  struct Art {
+  struct Dateiart {
     const char* endung;
     const char* filter;
   };
-  const Art wie = art == Ausfuhr::touchstone ? Art{"s1p", "Touchstone-Dateien (*.s1p)"}
-                                             : Art{"csv", "CSV-Dateien (*.csv)"};
+  const Dateiart wie = art == Ausfuhr::touchstone ? Dateiart{"s1p", "Touchstone-Dateien (*.s1p)"}
+                                                  : Dateiart{"csv", "CSV-Dateien (*.csv)"};
   const QString stamm = dateinameVorschlag(modell_->name).chopped(4) +
                         (art == Ausfuhr::diagramm ? QStringLiteral("-diagramm") : QString());
   const std::optional<QString> ziel = dateidialog_->exportieren(
       stamm + u'.' + QLatin1String(wie.endung), QString::fromUtf8(wie.filter));
   if (!ziel) return;
-  const std::vector<FrequenzErgebnis>& frequenzen = ergebnis_->frequenzen;
   std::optional<QString> grund;
   try {
-    std::string text;
-    switch (art) {
-      case Ausfuhr::frequenzgang:
-        text = FrequenzgangCsv::text(frequenzen, modell_->z0);
-        break;
-      case Ausfuhr::touchstone:
-        text = Touchstone::text(frequenzen, modell_->z0,
-                                {modell_->name, ergebnis_->kern, Touchstone::heute()});
-        break;
-      case Ausfuhr::diagramm:
-        text = DiagrammCsv::text(frequenzen);
-        break;
-    }
-    grund = atomarSchreiben(*ziel, QByteArray::fromStdString(text));
+    grund = atomarSchreiben(
+        *ziel, Exportdatei::quelle(art, ergebnis_->frequenzen, modell_->z0,
+                                   {modell_->name, ergebnis_->kern, Touchstone::heute()}));
   } catch (const Touchstone::SchreibFehler& e) {
     grund = QString::fromUtf8(e.what());
   }
