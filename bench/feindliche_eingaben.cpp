@@ -7,10 +7,10 @@
 #include <string>
 
 #include "argumente.hpp"
-#include "kern/geometrie.hpp"
-#include "kern/nec2_ausgabe.hpp"
-#include "kern/rechenkern.hpp"
-#include "kern/text.hpp"
+#include "kern/ausgabe/nec2_ausgabe.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/rechenkern.hpp"
+#include "kern/modell/geometrie.hpp"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "argumente.hpp"
-#include "kern/analyse.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/modell.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/parallel.hpp"
-#include "kern/text.hpp"
+#include "kern/analysen/analyse.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/parallel.hpp"
+#include "kern/modell/beispiele.hpp"
+#include "kern/modell/modell.hpp"
 #include "messen.hpp"
 
 namespace {

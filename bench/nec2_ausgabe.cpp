@@ -2,7 +2,7 @@
 // 41 frequencies with the full pattern in 5° steps, as the sweep of the application asks for
 // it. Prints the reader's throughput and its time as a share of nec2c's time for the same
 // output, both measured in this one run.
-#include "kern/nec2_ausgabe.hpp"
+#include "kern/ausgabe/nec2_ausgabe.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "argumente.hpp"
-#include "kern/text.hpp"
-#include "kern/uuid.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/grund/uuid.hpp"
 #include "messen.hpp"
 
 namespace {

@@ -7,6 +7,8 @@
 //
 //   build/bin/bench_stapel [runden]
 
+#include "kern/stapel/stapel.hpp"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,12 +18,11 @@
 #include <vector>
 
 #include "argumente.hpp"
-#include "kern/analyse.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/datei.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/parallel.hpp"
-#include "kern/stapel.hpp"
+#include "kern/analysen/analyse.hpp"
+#include "kern/grund/datei.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/parallel.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "messen.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "argumente.hpp"
-#include "kern/text.hpp"
-#include "kern/touchstone.hpp"
+#include "kern/formate/touchstone.hpp"
+#include "kern/grund/text.hpp"
 #include "messen.hpp"
 
 using namespace ferolith;

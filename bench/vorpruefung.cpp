@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "argumente.hpp"
-#include "kern/modellpruefung.hpp"
-#include "kern/text.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/grund/text.hpp"
 #include "messen.hpp"
 
 namespace {

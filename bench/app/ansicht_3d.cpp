@@ -17,9 +17,9 @@
 
 #include "../argumente.hpp"
 #include "../messen.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
 
 namespace {
 

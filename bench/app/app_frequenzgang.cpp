@@ -16,9 +16,9 @@
 
 #include "../argumente.hpp"
 #include "../messen.hpp"
-#include "kern/analyse.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/parallel.hpp"
+#include "kern/analysen/analyse.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/parallel.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;

@@ -18,9 +18,9 @@
 #include "../argumente.hpp"
 #include "../messen.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
-#include "kern/analyse.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/text.hpp"
+#include "kern/analysen/analyse.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;

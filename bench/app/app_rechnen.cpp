@@ -17,7 +17,7 @@
 
 #include "../argumente.hpp"
 #include "../messen.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {

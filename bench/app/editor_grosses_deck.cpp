@@ -35,7 +35,7 @@
 #include "ansichten/karten_zeile.hpp"
 #include "ansichten/programmstart.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {

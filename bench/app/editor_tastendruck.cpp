@@ -24,8 +24,8 @@
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/karten_zeile.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {

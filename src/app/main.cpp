@@ -13,8 +13,8 @@
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/programmstart.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/programmoptionen.hpp"
-#include "kern/stapel.hpp"
+#include "kern/stapel/programmoptionen.hpp"
+#include "kern/stapel/stapel.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {

@@ -16,13 +16,13 @@
 #include <utility>
 
 #include "../kern/dateigrenze.hpp"
-#include "../kern/testkern.hpp"
+#include "../kern/lauf/testkern.hpp"
 #include "ansicht_hilfen.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/externer_kern.hpp"
-#include "kern/modellpruefung.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/text.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "kern/ergebnis.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
 
 class QTableView;
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <functional>
 
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testdialog.hpp"
 #include "testkerne.hpp"
 

@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "kern/externer_kern.hpp"
-#include "kern/prozess.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/prozess.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
 

@@ -24,7 +24,7 @@
 
 #include "../kern/ohne_vorrechte.hpp"
 #include "../kern/schreibaufrufe.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"

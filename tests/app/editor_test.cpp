@@ -16,7 +16,7 @@
 
 #include "ansichten/karten_zeile.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "testkerne.hpp"

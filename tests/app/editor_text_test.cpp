@@ -14,7 +14,7 @@
 #include "ansichten/editor.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "schnappschuss.hpp"
 #include "testkerne.hpp"
 

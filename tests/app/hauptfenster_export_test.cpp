@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "ansichten/hauptfenster.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -45,12 +45,18 @@ class HauptfensterExportTest : public QObject {
     QTest::addColumn<bool>("sweepDeck");
     for (const bool deck : {false, true}) {
       const char* wo = deck ? " (Deck mit 17 Frequenzen)" : " (Beispiel)";
-      QTest::newRow(qPrintable(QStringLiteral("Frequenzgang") + wo))
-          << "exportFrequenzgang" << "--csv" << "y.csv" << "(*.csv)" << deck;
-      QTest::newRow(qPrintable(QStringLiteral("Touchstone") + wo))
-          << "exportTouchstone" << "--s1p" << "y.s1p" << "(*.s1p)" << deck;
-      QTest::newRow(qPrintable(QStringLiteral("Diagramm") + wo))
-          << "exportDiagramm" << "--diagramm-csv" << "p.csv" << "(*.csv)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Frequenzgang") + wo)) << "exportFrequenzgang"
+                                                                     << "--csv"
+                                                                     << "y.csv"
+                                                                     << "(*.csv)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Touchstone") + wo)) << "exportTouchstone"
+                                                                   << "--s1p"
+                                                                   << "y.s1p"
+                                                                   << "(*.s1p)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Diagramm") + wo)) << "exportDiagramm"
+                                                                 << "--diagramm-csv"
+                                                                 << "p.csv"
+                                                                 << "(*.csv)" << deck;
     }
   }
 

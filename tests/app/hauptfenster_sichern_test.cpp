@@ -29,7 +29,7 @@
 #include "ansichten/programmstart.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "schnappschuss.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"

@@ -21,7 +21,7 @@
 #include "ansichten/polardiagramm.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "testdialog.hpp"

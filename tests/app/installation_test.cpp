@@ -10,8 +10,8 @@
 #include <QTest>
 #include <memory>
 
-#include "kern/externer_kern.hpp"
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;

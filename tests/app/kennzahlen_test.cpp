@@ -10,13 +10,13 @@
 #include <cmath>
 #include <limits>
 
-#include "../kern/ausgabe_schnitt.hpp"
+#include "../kern/ausgabe/ausgabe_schnitt.hpp"
 #include "../kern/nec2c_lauf.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/zahltext.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/rechenkern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/rechenkern.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "schnappschuss.hpp"
 #include "zustand/app_modell.hpp"

@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "ansicht_hilfen.hpp"
-#include "kern/ergebnis.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
 
 using namespace ferolith;
 using test::kind;

@@ -1,13 +1,13 @@
 // The kernel list: five fixed entries, the embedded solver rule, the per-user kernel folder and
 // the deck adaptations of each kernel.
-#include "kern/kernliste.hpp"
+#include "kern/lauf/kernliste.hpp"
 
 #include <QTest>
 #include <cstdlib>
 
-#include "kern/beispiele.hpp"
-#include "kern/externer_kern.hpp"
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
 

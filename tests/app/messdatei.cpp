@@ -5,7 +5,7 @@
 #include <complex>
 #include <numbers>
 
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
 #include "nec2c_yagi.hpp"
 
 namespace ferolith::test {

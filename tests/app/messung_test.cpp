@@ -19,7 +19,7 @@
 #include "ansichten/programmstart.hpp"
 #include "ansichten/smith_diagramm.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/messvergleich.hpp"
+#include "kern/analysen/messvergleich.hpp"
 #include "messdatei.hpp"
 #include "nec2c_yagi.hpp"
 #include "testdialog.hpp"

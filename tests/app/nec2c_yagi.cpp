@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "kern/beispiele.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
 
 namespace ferolith {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kern/analyse.hpp"
-#include "kern/ergebnis.hpp"
-#include "kern/modell.hpp"
+#include "kern/analysen/analyse.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/modell/modell.hpp"
 
 namespace ferolith {
 

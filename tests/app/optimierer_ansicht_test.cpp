@@ -12,7 +12,7 @@
 #include "ansicht_hilfen.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
 #include "schnappschuss.hpp"
 
 using namespace ferolith;

@@ -10,7 +10,7 @@
 #include "ansicht_hilfen.hpp"
 #include "ansichten/selbsttest_blatt.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "schnappschuss.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"

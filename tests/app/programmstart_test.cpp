@@ -20,8 +20,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "kern/beispiele.hpp"
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 

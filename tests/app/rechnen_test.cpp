@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../kern/ausgabe_schnitt.hpp"
+#include "../kern/ausgabe/ausgabe_schnitt.hpp"
 #include "../kern/nec2c_lauf.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/externer_kern.hpp"
-#include "kern/guetetest.hpp"
-#include "kern/modellpruefung.hpp"
-#include "kern/prozess.hpp"
+#include "kern/analysen/guetetest.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/prozess.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "nec2c_yagi.hpp"
 #include "testdialog.hpp"
 #include "testkerne.hpp"

@@ -19,9 +19,9 @@
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/beispiele.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "schnappschuss.hpp"
 
 using namespace ferolith;

@@ -9,7 +9,7 @@
 #include "ansicht_hilfen.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
 #include "testkerne.hpp"
 
 using namespace ferolith;

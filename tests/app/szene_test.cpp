@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
 #include "nec2c_yagi.hpp"
 
 using namespace ferolith;

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "../kern/privater_tmp.hpp"
-#include "kern/ergebnis.hpp"
-#include "kern/externer_kern.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/rechenkern.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/rechenkern.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace ferolith::test {

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <chrono>
 
-#include "kern/ergebnis.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
 #include "szene/szene.hpp"
 
 namespace ferolith {

@@ -29,8 +29,8 @@
 #include "ansichten/symbole.hpp"
 #include "ansichten/zahlenfeld.hpp"
 #include "ansichten/zahltext.hpp"
-#include "kern/kartenvorgaben.hpp"
-#include "kern/zeichen.hpp"
+#include "kern/grund/zeichen.hpp"
+#include "kern/modell/kartenvorgaben.hpp"
 
 namespace ferolith {
 

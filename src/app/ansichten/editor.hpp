@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ansichten/modell_aendern.hpp"
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 #include "zustand/app_modell.hpp"
 
 class QLabel;

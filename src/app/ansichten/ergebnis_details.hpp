@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kern/ergebnis.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
 #include "zustand/app_modell.hpp"
 
 class QVBoxLayout;

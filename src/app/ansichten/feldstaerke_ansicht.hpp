@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "kern/feldstaerke.hpp"
+#include "kern/analysen/feldstaerke.hpp"
 #include "zustand/app_modell.hpp"
 
 class QLabel;

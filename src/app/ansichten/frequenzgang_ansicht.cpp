@@ -14,8 +14,8 @@
 #include "ansichten/smith_diagramm.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/zahlenfeld.hpp"
-#include "kern/messvergleich.hpp"
-#include "kern/text.hpp"
+#include "kern/analysen/messvergleich.hpp"
+#include "kern/grund/text.hpp"
 
 namespace ferolith {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kern/analyse.hpp"
+#include "kern/analysen/analyse.hpp"
 #include "zustand/app_modell.hpp"
 
 class QLabel;

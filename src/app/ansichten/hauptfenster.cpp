@@ -37,7 +37,7 @@
 #include "ansichten/selbsttest_blatt.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
-#include "kern/beispiele.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 #include "szene/szene.hpp"
 
 class QCloseEvent;

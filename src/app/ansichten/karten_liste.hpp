@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 
 class QAbstractScrollArea;
 

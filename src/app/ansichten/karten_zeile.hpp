@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "ansichten/kartenfelder.hpp"
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 
 class QLabel;
 class QLineEdit;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 
 namespace ferolith {
 

@@ -15,7 +15,7 @@
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
 #include "ansichten/zahlenfeld.hpp"
-#include "kern/kernliste.hpp"
+#include "kern/lauf/kernliste.hpp"
 
 namespace ferolith {
 

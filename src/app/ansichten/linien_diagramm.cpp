@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "ansichten/stil.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
 
 namespace ferolith {
 

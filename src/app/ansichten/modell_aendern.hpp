@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace ferolith {

@@ -17,8 +17,8 @@
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
 #include "ansichten/zahlenfeld.hpp"
-#include "kern/ausdruck.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/modell/ausdruck.hpp"
 
 namespace ferolith {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kern/modell.hpp"
-#include "kern/optimierer.hpp"
+#include "kern/analysen/optimierer.hpp"
+#include "kern/modell/modell.hpp"
 #include "zustand/app_modell.hpp"
 
 class QLabel;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "kern/ergebnis.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
 
 class QLabel;
 

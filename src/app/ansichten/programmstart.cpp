@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <map>
 
-#include "kern/beispiele.hpp"
-#include "kern/kernliste.hpp"
-#include "kern/modell.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/programmoptionen.hpp"
+#include "kern/lauf/kernliste.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/modell/beispiele.hpp"
+#include "kern/modell/modell.hpp"
+#include "kern/stapel/programmoptionen.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
 

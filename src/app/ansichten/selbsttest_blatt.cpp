@@ -12,7 +12,7 @@
 #include "ansichten/layouts.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
-#include "kern/nec2c_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
 
 namespace ferolith {
 

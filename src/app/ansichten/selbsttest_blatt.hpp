@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "kern/selbsttest.hpp"
+#include "kern/analysen/selbsttest.hpp"
 #include "zustand/app_modell.hpp"
 
 class QGridLayout;

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "kern/analyse.hpp"
+#include "kern/analysen/analyse.hpp"
 
 namespace ferolith {
 

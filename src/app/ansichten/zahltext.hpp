@@ -8,8 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "kern/ergebnis.hpp"
-#include "kern/text.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/grund/text.hpp"
 
 namespace ferolith {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "kern/ergebnis.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
 
 namespace ferolith {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <memory>
 
-#include "kern/feldstaerke.hpp"
-#include "kern/modellpruefung.hpp"
-#include "kern/parallel.hpp"
-#include "kern/prozess.hpp"
-#include "kern/text.hpp"
+#include "kern/analysen/feldstaerke.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/lauf/parallel.hpp"
+#include "kern/lauf/prozess.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
 #include "zustand/dateien.hpp"

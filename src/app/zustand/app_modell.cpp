@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kern/beispiele.hpp"
-#include "kern/kernliste.hpp"
+#include "kern/lauf/kernliste.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "zustand/auftraege.hpp"
 #include "zustand/dateidialog.hpp"
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "kern/analyse.hpp"
-#include "kern/ergebnis.hpp"
-#include "kern/exportdatei.hpp"
-#include "kern/modell.hpp"
-#include "kern/modellpruefung.hpp"
-#include "kern/optimierer.hpp"
-#include "kern/rechenkern.hpp"
-#include "kern/selbsttest.hpp"
-#include "kern/touchstone.hpp"
+#include "kern/analysen/analyse.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/analysen/optimierer.hpp"
+#include "kern/analysen/selbsttest.hpp"
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/formate/exportdatei.hpp"
+#include "kern/formate/touchstone.hpp"
+#include "kern/lauf/rechenkern.hpp"
+#include "kern/modell/modell.hpp"
 
 namespace ferolith {
 

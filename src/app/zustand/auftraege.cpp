@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "kern/prozess.hpp"
+#include "kern/lauf/prozess.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "kern/datei.hpp"
-#include "kern/text.hpp"
+#include "kern/grund/datei.hpp"
+#include "kern/grund/text.hpp"
 
 namespace ferolith {
 

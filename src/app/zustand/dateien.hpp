@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "kern/datei.hpp"
-#include "kern/modell.hpp"
+#include "kern/grund/datei.hpp"
+#include "kern/modell/modell.hpp"
 
 namespace ferolith {
 

@@ -12,11 +12,11 @@
 #include <variant>
 #include <vector>
 
-#include "kern/ausdruck.hpp"
-#include "kern/exportdatei.hpp"
-#include "kern/text.hpp"
-#include "kern/touchstone.hpp"
-#include "kern/zeichen.hpp"
+#include "kern/formate/exportdatei.hpp"
+#include "kern/formate/touchstone.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/grund/zeichen.hpp"
+#include "kern/modell/ausdruck.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateidialog.hpp"
 #include "zustand/dateien.hpp"

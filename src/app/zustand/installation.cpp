@@ -19,11 +19,12 @@
 #include <system_error>
 #include <vector>
 
-#include "kern/prozess.hpp"
+#include "kern/grund/datei.hpp"
+#include "kern/lauf/kernliste.hpp"
+#include "kern/lauf/prozess.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
 #include "zustand/dateien.hpp"
-#include "kern/kernliste.hpp"
 
 namespace ferolith {
 
@@ -67,7 +68,7 @@ QString fehlgeschlagen(const QString& grund) { return QString::fromUtf8(fehlerAn
 
 std::optional<QString> interpreterFinden(const std::vector<std::string>& kandidaten) {
   for (const std::string& pfad : kandidaten)
-    if (Prozess::ausfuehrbar(pfad)) return QString::fromStdString(pfad);
+    if (Datei::ausfuehrbar(pfad)) return QString::fromStdString(pfad);
   return std::nullopt;
 }
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "kern/guetetest.hpp"
-#include "kern/modellpruefung.hpp"
-#include "kern/nec2c_kern.hpp"
-#include "kern/prozess.hpp"
+#include "kern/analysen/guetetest.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/prozess.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/auftraege.hpp"
 #include "zustand/dateien.hpp"

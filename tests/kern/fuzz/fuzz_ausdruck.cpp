@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kern/ausdruck.hpp"
+#include "kern/modell/ausdruck.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   const std::string_view formel(reinterpret_cast<const char*>(daten), groesse);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kern/nec2_ausgabe.hpp"
+#include "kern/ausgabe/nec2_ausgabe.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   const std::string_view text(reinterpret_cast<const char*>(daten), groesse);

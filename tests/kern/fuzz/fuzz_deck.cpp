@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kern/modell.hpp"
+#include "kern/modell/modell.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using ferolith::Modell;

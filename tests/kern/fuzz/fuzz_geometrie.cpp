@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kern/geometrie.hpp"
+#include "kern/modell/geometrie.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   const std::string_view deck(reinterpret_cast<const char*>(daten), groesse);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kern/json.hpp"
+#include "kern/grund/json.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "kern/messvergleich.hpp"
-#include "kern/touchstone.hpp"
+#include "kern/analysen/messvergleich.hpp"
+#include "kern/formate/touchstone.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   using namespace ferolith;

@@ -1,0 +1,99 @@
+// The frequency sweep: a document computed at equally spaced frequencies, each result reduced to
+// impedance, SWR, maximum gain and front-to-back ratio. The points are split into a few
+// contiguous chunks, one kernel run per chunk with its own FR card (the kernel steps through the
+// chunk's frequencies itself), and the chunks run in parallel.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/grund/json.hpp"
+#include "kern/lauf/rechenkern.hpp"
+#include "kern/modell/modell.hpp"
+
+namespace ferolith {
+
+// One point of a sweep.
+struct Frequenzpunkt {
+  // The sweep's own frequency of the point when the kernel's result agrees with it, else the
+  // kernel's frequency for this result.
+  double mhz = 0;
+  std::optional<Komplex> impedanz;  // feed impedance (first source), ohms
+  std::optional<double> swr;        // against the document's z0; +∞ when Γ ≥ 1
+  std::optional<double> gewinn;     // total gain of the direction of maximum gain, dBi
+  std::optional<double> vorRueck;   // front-to-back ratio, dB
+
+  double id() const { return mhz; }
+
+  // The point as a JSON object: "mhz", then "impedanz" as {"re", "im"}, "swr", "gewinn" and
+  // "vorRueck", each only when present. JSON has no infinity: writing the value of a point with
+  // the infinite SWR of a purely reactive feed fails with JsonFehler.
+  Json json() const;
+  // Reads a point: "mhz" is required, the other fields are read when present (null counts as
+  // absent), other keys are ignored. JsonFehler naming the field that is missing or of the
+  // wrong kind.
+  static Frequenzpunkt ausJson(const Json& json);
+
+  friend bool operator==(const Frequenzpunkt&, const Frequenzpunkt&) = default;
+};
+
+namespace Analyse {
+
+// Computes `punkte` frequencies (at least 2) from `von` to `bis` MHz (`bis` may lie below
+// `von`) in at most `parallel` chunks (at least 1), at most one kernel run per processor at a
+// time, and returns the points sorted by frequency. Without `mitDiagramm` the RP cards are left
+// out, and gain and front-to-back ratio stay empty.
+//
+// Every chunk's deck is written and pre-checked (with the kernel's time limit, and the room of
+// the temporary folder for all chunks at once) before the first run: a formula error of a deck,
+// or KernFehler with the pre-check's message for the first chunk it refuses, ends the sweep
+// before any kernel starts. Otherwise throws the first error of any chunk (the kernel's error,
+// KernFehler when a kernel's output is cut, or when a kernel run returns fewer frequencies than
+// its chunk asked for), but only after every chunk's run has ended; no partial list is
+// returned.
+std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& kern, double von,
+                                        double bis, long long punkte, bool mitDiagramm,
+                                        long long parallel);
+
+// The sweep point of one frequency's result, with its SWR against `z0` (ohms).
+Frequenzpunkt punkt(const FrequenzErgebnis& f, double z0);
+
+// The first point of smallest SWR; null when no point has an SWR.
+const Frequenzpunkt* swrMinimum(const std::vector<Frequenzpunkt>& gang);
+// Told after each kernel run of a sweep: how many of all its frequencies are done. Called from
+// the sweep's worker threads, one call at a time.
+using Fortschritt = std::function<void(long long fertig, long long alle)>;
+
+// The same sweep with each frequency's whole result (the sweep's own frequency in `mhz`, as in
+// `frequenzgang`) but without its currents and near fields, which no sweep keeps.
+std::vector<FrequenzErgebnis> frequenzErgebnisse(const Modell& modell, const Rechenkern& kern,
+                                                 double von, double bis, long long punkte,
+                                                 bool mitDiagramm, long long parallel,
+                                                 const Fortschritt& fortschritt = {});
+
+// The document's own frequencies, those of its FR card, each with its whole result as one run
+// of the document's deck gives it, in the kernel's order. A deck whose frequencies are one loop
+// of the kernel (one FR card of at least two frequencies, stepping by adding or multiplying,
+// before the deck's one card that computes, which comes last before the end) runs in at most
+// `parallel` chunks at once, each the deck with the FR card of its part, beginning at the
+// frequency the kernel reaches there step by step; any other deck runs whole. Each frequency
+// keeps the value the reader gives it in the whole deck's run.
+//
+// The document goes through the pre-check of the window's computation first, then every chunk
+// through that of the sweep's chunks, before any kernel starts. Throws KernFehler with the
+// pre-check's message, or for a run that gave no frequency (with the kernel's message), figures
+// that are no numbers, a cut output or fewer frequencies than its chunk asked for; the kernel's
+// error otherwise. No partial list is returned.
+std::vector<FrequenzErgebnis> deckErgebnisse(const Modell& modell, const Rechenkern& kern,
+                                             long long parallel,
+                                             const Fortschritt& fortschritt = {});
+
+// Puts an FR card directly before the first EX card of a card list, or at its end when there
+// is none: where NEC-2 expects the frequency before the excitation that starts a computation.
+void frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr);
+
+}  // namespace Analyse
+
+}  // namespace ferolith

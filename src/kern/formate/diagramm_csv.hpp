@@ -1,0 +1,29 @@
+// The radiation pattern as a CSV file (RFC 4180, UTF-8, a full stop in every number whatever
+// the locale): one row per direction and frequency, for plotting programs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kern/ausgabe/ergebnis.hpp"
+
+namespace ferolith::DiagrammCsv {
+
+// The header row; each column's name carries its unit.
+inline constexpr const char* kopf =
+    "frequenz_mhz,theta_grad,phi_grad,vertikal_db,horizontal_db,gesamt_db";
+
+// The whole file: `kopf`, then for each frequency in the order given its directions in the
+// kernel's order, named as every direction is (θ within 0° … 180°), with the gains as the
+// kernel printed them, nec2c's −999.99 for a polarisation without field included. A frequency
+// without a pattern has no row.
+std::string text(const std::vector<FrequenzErgebnis>& frequenzen);
+
+// The same file in pieces of about a mebibyte, handed to `stueck` in order: a long sweep's
+// pattern, half a million rows and more, goes to its file without being held whole.
+void schreiben(const std::vector<FrequenzErgebnis>& frequenzen,
+               const std::function<void(std::string_view)>& stueck);
+
+}  // namespace ferolith::DiagrammCsv

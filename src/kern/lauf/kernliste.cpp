@@ -1,0 +1,129 @@
+// The fixed kernel table, the solver's console commands and the deck adaptations each kernel
+// needs, and the folders the programs are found in.
+#include "kern/lauf/kernliste.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "kern/grund/datei.hpp"
+#include "kern/lauf/externer_kern.hpp"
+#include "kern/lauf/nec2c_kern.hpp"
+#include "kern/lauf/prozess.hpp"
+
+namespace ferolith {
+
+namespace {
+
+struct Eintrag {
+  const char* kennung;
+  const char* name;
+  const char* beschreibung;
+  const char* befehl;  // the solver package's console command; none for Arcanum
+};
+
+constexpr std::array<Eintrag, 4> tabelle{{
+    {"kelvane", "kelvane B-Spline (NEC-2-Format)",
+     "Eigener Löser von kelvane, unabhängig von nec2c; liest und schreibt NEC-2, mit Boden. "
+     "Rechnet je Lauf nur eine Feldkarte – die App teilt auf. MIT-Lizenz.",
+     "kelvane-nec2c"},
+    {"kelvane5", "kelvane B-Spline (Format wie NEC-5)",
+     "Derselbe B-Spline-Löser, nur mit Ein-/Ausgabe im Format von NEC-5. Ist kein NEC-5 und "
+     "rechnet nicht nach dessen Verfahren. Keine Segmentströme. MIT-Lizenz.",
+     "kelvane-nec5"},
+    {"kelvane-vireo", "kelvane Vireo (Näherung an das NEC-5-Verfahren)",
+     "Näherung: bildet das im NEC-5-Handbuch beschriebene Verfahren nach. Ist nicht NEC-5 – das "
+     "Original (LLNL) ist lizenzpflichtig und nicht enthalten. Keine Segmentströme. MIT-Lizenz.",
+     "kelvane-nec5-vireo-2p"},
+    {"arcanum", "Arcanum (CMoM, exakter Kern)",
+     "Konforme Momentenmethode, GPL-3, separat installiert", nullptr},
+}};
+
+std::optional<std::filesystem::path> absoluterPfad(const char* text) {
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  std::filesystem::path pfad(text);
+  if (!pfad.is_absolute()) return std::nullopt;
+  return pfad;
+}
+
+RechenkernZeiger externerKern(const Eintrag& e, const std::optional<std::filesystem::path>& kelvane,
+                              const std::optional<std::filesystem::path>& kernOrdner) {
+  const std::string kennung = e.kennung;
+  const bool solver = kennung.rfind("kelvane", 0) == 0;
+  const bool eindeutigeTags = kennung == "kelvane5" || kennung == "kelvane-vireo";
+  const bool feldkartenEinzeln = kennung == "kelvane";
+  std::filesystem::path programm;
+  std::vector<std::string> argumente;
+  if (e.befehl != nullptr && kelvane) {
+    programm = *kelvane / "python" / "bin" / "python3.12";
+    argumente = {"-I", "-B", std::filesystem::absolute(*kelvane / "kelvane_starten.py").string(),
+                 e.befehl};
+  } else if (kernOrdner) {
+    programm = *kernOrdner / kennung;
+  }
+  // Without a kernel folder the program stays empty: never executable, so never available.
+  argumente.insert(argumente.end(), {"{ein}", "{aus}"});
+  return std::make_shared<const ExternerKern>(kennung, e.name, e.beschreibung, programm, argumente,
+                                              solver, eindeutigeTags, feldkartenEinzeln);
+}
+
+}  // namespace
+
+namespace Kernliste {
+
+std::optional<std::filesystem::path> heimOrdner() {
+  if (auto heim = absoluterPfad(std::getenv("HOME"))) return heim;
+  const long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string puffer(groesse > 0 ? static_cast<std::size_t>(groesse) : 16384, '\0');
+  passwd eintrag{};
+  passwd* gefunden = nullptr;
+  if (::getpwuid_r(::getuid(), &eintrag, puffer.data(), puffer.size(), &gefunden) != 0) {
+    return std::nullopt;
+  }
+  return gefunden ? absoluterPfad(gefunden->pw_dir) : std::nullopt;
+}
+
+std::optional<std::filesystem::path> ressourcenOrdner() {
+  std::error_code fehler;
+  const auto selbst = std::filesystem::read_symlink("/proc/self/exe", fehler);
+  if (fehler) return std::nullopt;
+  const auto ordner = selbst.parent_path().parent_path() / "share" / "ferolith";
+  if (!std::filesystem::is_directory(ordner, fehler)) return std::nullopt;
+  return ordner;
+}
+
+std::optional<std::filesystem::path> kernOrdner() {
+  auto daten = absoluterPfad(std::getenv("XDG_DATA_HOME"));
+  if (!daten) {
+    const auto heim = heimOrdner();
+    if (!heim) return std::nullopt;
+    daten = *heim / ".local" / "share";
+  }
+  return *daten / "Ferolith" / "Kerne";
+}
+
+std::optional<std::filesystem::path> eingebettet(
+    const std::optional<std::filesystem::path>& ressourcen) {
+  if (!ressourcen) return std::nullopt;
+  const auto ordner = *ressourcen / "kelvane";
+  if (!Datei::ausfuehrbar(ordner / "python" / "bin" / "python3.12")) return std::nullopt;
+  return ordner;
+}
+
+std::vector<RechenkernZeiger> kerne(const std::optional<std::filesystem::path>& kelvane,
+                                    const std::optional<std::filesystem::path>& kernOrdner) {
+  std::vector<RechenkernZeiger> liste{std::make_shared<const Nec2cKern>()};
+  for (const Eintrag& e : tabelle) liste.push_back(externerKern(e, kelvane, kernOrdner));
+  return liste;
+}
+
+std::vector<RechenkernZeiger> kerne() {
+  return kerne(eingebettet(ressourcenOrdner()), kernOrdner());
+}
+
+}  // namespace Kernliste
+
+}  // namespace ferolith

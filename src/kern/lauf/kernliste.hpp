@@ -1,0 +1,40 @@
+// The kernel list: nec2c first, then the three variants of the kelvane solver and Arcanum, each
+// an outside program found either as the solver embedded in the resources folder or in the
+// per-user kernel folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "kern/lauf/rechenkern.hpp"
+
+namespace ferolith::Kernliste {
+
+// The program's resources folder, "share/ferolith" beside the folder of the running executable
+// (as the nec2c kernel looks for its program); none when it does not exist.
+std::optional<std::filesystem::path> ressourcenOrdner();
+
+// The user's home folder: $HOME when it is an absolute path, else the passwd entry's.
+std::optional<std::filesystem::path> heimOrdner();
+
+// The per-user kernel folder "Ferolith/Kerne" below $XDG_DATA_HOME, or below ~/.local/share when
+// that is unset or not an absolute path; none when no home folder is known.
+std::optional<std::filesystem::path> kernOrdner();
+
+// The solver folder "kelvane" in `ressourcen`, when its "python/bin/python3.12" is an executable
+// file; evaluated anew on every call.
+std::optional<std::filesystem::path> eingebettet(
+    const std::optional<std::filesystem::path>& ressourcen);
+
+// The five kernels in display order: nec2c, "kelvane", "kelvane5", "kelvane-vireo", "arcanum".
+// The solver kernels run the embedded interpreter with its launcher when `kelvane` is given,
+// else, like Arcanum, the program named by their identifier in `kernOrdner`. Tests nothing.
+std::vector<RechenkernZeiger> kerne(const std::optional<std::filesystem::path>& kelvane,
+                                    const std::optional<std::filesystem::path>& kernOrdner);
+
+// The kernels of this installation: `kerne` with the solver embedded in the resources folder and
+// the user's kernel folder, both looked up anew.
+std::vector<RechenkernZeiger> kerne();
+
+}  // namespace ferolith::Kernliste

@@ -1,0 +1,49 @@
+// The built-in nec2c kernel: one nec2c run per deck, its output read by the NEC-2 reader.
+#include "kern/lauf/nec2c_kern.hpp"
+
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/ausgabe/nec2_ausgabe.hpp"
+#include "kern/grund/datei.hpp"
+#include "kern/grund/text.hpp"
+
+namespace ferolith {
+
+Nec2cKern::Nec2cKern(std::optional<std::filesystem::path> programm, double zeitlimit)
+    : programm_(programm ? std::move(programm) : finden()), zeitlimit_(zeitlimit) {}
+
+std::optional<std::filesystem::path> Nec2cKern::finden() {
+  std::error_code fehler;
+  const auto selbst = std::filesystem::read_symlink("/proc/self/exe", fehler);
+  if (fehler) return std::nullopt;
+  return finden(selbst.parent_path(), FEROLITH_QUELLBAUM);
+}
+
+std::optional<std::filesystem::path> Nec2cKern::finden(const std::filesystem::path& programmOrdner,
+                                                       const std::filesystem::path& quellbaum) {
+  std::error_code fehler;
+  // The resources folder counts as soon as it lists the file, as a bundle resource would.
+  const auto ressource = programmOrdner.parent_path() / "share" / "ferolith" / "nec2c";
+  if (std::filesystem::exists(std::filesystem::symlink_status(ressource, fehler))) {
+    return ressource;
+  }
+  const auto daneben = programmOrdner / "nec2c";
+  if (Datei::ausfuehrbar(daneben)) return daneben;
+  const auto entwicklung = quellbaum / "Kerne" / "bin" / "nec2c";
+  if (Datei::ausfuehrbar(entwicklung)) return entwicklung;
+  return std::nullopt;
+}
+
+bool Nec2cKern::verfuegbar() const { return programm_ && Datei::ausfuehrbar(*programm_); }
+
+NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
+  if (!verfuegbar()) throw KernFehler("nec2c nicht gefunden");
+  const auto lauf =
+      Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_);
+  Prozess::unbrauchbarAblehnen(lauf, "nec2c");
+  const std::string ausgabe = lauf.ausgabe.value_or("");
+  if (Prozess::fehlgeschlagen(lauf.lauf) && ausgabe.empty())
+    throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
+  return Prozess::ergebnisLesen(lauf, ausgabe, deck, "nec2c", name());
+}
+
+}  // namespace ferolith

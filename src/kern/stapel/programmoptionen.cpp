@@ -1,0 +1,62 @@
+// The usage text and the choice between window, run without a window, usage and version.
+#include "kern/stapel/programmoptionen.hpp"
+
+#include <algorithm>
+
+#ifndef FEROLITH_VERSION
+#error "FEROLITH_VERSION comes from the build (the project's version)"
+#endif
+
+namespace ferolith::Programmoptionen {
+
+namespace {
+
+bool vorhanden(const std::vector<std::string>& argumente, std::string_view name) {
+  return std::find(argumente.begin() + (argumente.empty() ? 0 : 1), argumente.end(), name) !=
+         argumente.end();
+}
+
+}  // namespace
+
+const Option* finden(std::string_view argument) {
+  for (const Option& option : tabelle)
+    if (option.name == argument) return &option;
+  return nullptr;
+}
+
+std::string hilfe() {
+  std::string text =
+      "Aufruf: ferolith [OPTION …] [DATEI.nec]\n"
+      "        ferolith --stapel [--datei PFAD | --beispiel TEXT | DATEI.nec] [OPTION …]\n"
+      "\n"
+      "Ohne --stapel öffnet Ferolith sein Fenster, eine DATEI.nec wie „Öffnen …“: „Sichern“\n"
+      "schreibt sie zurück. Mit --stapel rechnet es ohne Fenster und ohne\n"
+      "Bildschirm, gibt je Frequenz R, X, SWR, den größten Gewinn und das Vor-Rück-Verhältnis\n"
+      "aus und endet: Status 0, wenn jede verlangte Datei geschrieben ist, 1, wenn das Deck\n"
+      "abgelehnt wird, ein Lauf scheitert oder eine Datei nicht geschrieben werden kann, 2 bei\n"
+      "einer falschen Befehlszeile.\n"
+      "\n"
+      "Optionen:\n";
+  constexpr std::size_t spalte = 30;
+  for (const Option& option : tabelle) {
+    if (option.hilfe.empty()) continue;
+    std::string links = "  " + std::string(option.name);
+    if (!option.wert.empty()) links += " " + std::string(option.wert);
+    links.resize(std::max(spalte, links.size() + 1), ' ');
+    text += links + std::string(option.hilfe) + "\n";
+  }
+  return text;
+}
+
+std::string version() { return std::string("ferolith ") + FEROLITH_VERSION; }
+
+Art art(const std::vector<std::string>& argumente) {
+  if (vorhanden(argumente, "--hilfe") || vorhanden(argumente, "-h") ||
+      vorhanden(argumente, "--help"))
+    return Art::hilfe;
+  if (vorhanden(argumente, "--version")) return Art::version;
+  if (vorhanden(argumente, "--stapel")) return Art::stapel;
+  return Art::fenster;
+}
+
+}  // namespace ferolith::Programmoptionen

@@ -1,0 +1,173 @@
+// nec2c's course through a deck, held against what the real nec2c prints for decks that order
+// their frequency, field and execute cards in all the ways that change it.
+#include "kern/ausgabe/nec2_ablauf.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kern/ausgabe/nec2_ausgabe.hpp"
+#include "nec2c_lauf.hpp"
+
+namespace ferolith {
+namespace {
+
+using Nec2Ablauf::Tabellen;
+
+// A horizontal dipole of 11 segments in free space, unless the cards bring a ground of their own.
+std::string deck(const std::string& karten) {
+  const bool mitBoden = karten.rfind("GE", 0) == 0;
+  return "CM Ablauf\nCE\nGW 1 11 0 -5 10 0 5 10 0.001\n" + std::string(mitBoden ? "" : "GE 0\n") +
+         karten + "EN\n";
+}
+
+std::size_t vorkommen(const std::string& text, const std::string& wort) {
+  std::size_t anzahl = 0;
+  for (auto pos = text.find(wort); pos != std::string::npos; pos = text.find(wort, pos + 1))
+    ++anzahl;
+  return anzahl;
+}
+
+TEST(Nec2Ablauf, WieNec2cDieKartenAbarbeitet) {
+  const std::string ex = "EX 0 1 6 0 1 0\n";
+  const struct {
+    const char* name;
+    std::string karten;
+    double frequenzen;
+    std::vector<Tabellen> diagramme;
+    std::vector<Tabellen> nahfelder;
+  } faelle[] = {
+      {"Schleife mit Diagramm",
+       ex + "FR 0 3 0 0 14 0.1\nRP 0 3 4 1000 0 0 30 90\n",
+       3,
+       {{3, 12}},
+       {}},
+      {"Zweites RP nur bei der letzten Frequenz",
+       ex + "FR 0 3 0 0 14 0.1\nRP 0 1 2 1000 90 0 0 90\nRP 0 1 3 1000 90 0 0 90\n",
+       3,
+       {{3, 2}, {1, 3}},
+       {}},
+      {"XQ rechnet, RP danach einmal",
+       ex + "FR 0 3 0 0 14 0.1\nXQ\nRP 0 1 3 1000 90 0 0 90\n",
+       3,
+       {{1, 3}},
+       {}},
+      {"Zwei FR-Karten: die zweite gilt",
+       ex + "FR 0 2 0 0 14 0.1\nFR 0 3 0 0 15 0.1\nXQ\n",
+       3,
+       {},
+       {}},
+      {"Zwei Schleifen",
+       ex + "FR 0 3 0 0 14 0.1\nRP 0 1 2 1000 90 0 0 90\nFR 0 2 0 0 15 0.1\n"
+            "RP 0 1 3 1000 90 0 0 90\n",
+       5,
+       {{3, 2}, {2, 3}},
+       {}},
+      {"Nahfeld der letzten NE/NH-Karte je Frequenz",
+       ex + "FR 0 2 0 0 14 0.1\nNE 0 1 1 2 1 1 1 0 0 1\nNH 0 1 1 3 1 1 1 0 0 1\nXQ\n",
+       2,
+       {},
+       {{2, 3}}},
+      {"Eine Frequenz: NE rechnet sofort, NH danach einmal",
+       ex + "FR 0 1 0 0 14 0.1\nNE 0 1 1 2 1 1 1 0 0 1\nNH 0 1 1 3 1 1 1 0 0 1\nXQ\n",
+       1,
+       {},
+       {{1, 2}, {1, 3}}},
+      {"Nahfeld und Diagramm in der Schleife",
+       ex + "FR 0 3 0 0 14 0.1\nNE 0 2 2 1 1 1 1 1 1 0\nRP 0 1 2 1000 90 0 0 90\n",
+       3,
+       {{3, 2}},
+       {{3, 4}}},
+      {"Ohne FR rechnet nec2c bei 299.8 MHz", ex + "RP 0 1 2 1000 90 0 0 90\n", 1, {{1, 2}}, {}},
+      {"XQ 1 und XQ 3 zeichnen Ebenen",
+       ex + "FR 0 2 0 0 14 0.1\nXQ 1\nFR 0 1 0 0 15 0\nXQ 3\n",
+       3,
+       {{2, 91}, {1, 182}},
+       {}},
+      {"Nullen und negative Zahlen im RP",
+       ex + "FR 0 1 0 0 14 0\nRP 0 0 4 1000 0 0 30 90\nRP 0 3 0 1000 0 0 30 90\n"
+            "RP 0 -3 4 1000 0 0 30 90\n",
+       1,
+       {{1, 4}, {1, 3}, {1, 0}},
+       {}},
+      {"Nur gemittelt (XNDA …2): Kopf ohne Zeilen",
+       ex + "FR 0 1 0 0 14 0\nRP 0 3 4 1002 0 0 30 90\nRP 0 3 4 1003 0 0 30 90\n",
+       1,
+       {{1, 0}, {1, 12}},
+       {}},
+      {"Bodenwelle (RP 1) ist keine Diagrammtabelle",
+       "GE 1\nGN 2 0 0 0 13 0.005\n" + ex +
+           "FR 0 1 0 0 14 0\nRP 1 3 4 1000 0 0 30 90 100\nRP 0 3 4 1000 0 0 30 90\n",
+       1,
+       {{1, 12}},
+       {}},
+      {"Neue Speisung nach dem Rechnen: keine neue Frequenz",
+       "FR 0 3 0 0 14 0.1\nXQ\n" + ex + "XQ\nRP 0 1 2 1000 90 0 0 90\n",
+       3,
+       {{1, 2}},
+       {}},
+      {"PT wählt die Ströme", ex + "PT -1 0 0 0\nFR 0 2 0 0 14 0.1\nXQ\n", 2, {}, {}},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const std::string text = deck(fall.karten);
+    const Nec2Ablauf::Ablauf ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(text));
+    EXPECT_EQ(ablauf.frequenzen, fall.frequenzen);
+    EXPECT_EQ(ablauf.diagramme, fall.diagramme);
+    EXPECT_EQ(ablauf.nahfelder, fall.nahfelder);
+    EXPECT_EQ(ablauf.stromAuswahl, fall.karten.find("PT") != std::string::npos);
+    EXPECT_TRUE(ablauf.spannungsquelle);
+
+    // What nec2c prints for the deck: its frequency headings, tables and rows.
+    const auto lauf = test::nec2cRechnen(text);
+    ASSERT_EQ(lauf.status, 0) << lauf.text;
+    const NECErgebnis gelesen = NEC2Ausgabe::lesen(lauf.text);
+    double richtungen = 0, punkte = 0;
+    for (const FrequenzErgebnis& f : gelesen.frequenzen) {
+      richtungen += static_cast<double>(f.diagramm.size());
+      punkte += static_cast<double>(f.nahfeldE.size() + f.nahfeldH.size());
+    }
+    EXPECT_EQ(static_cast<double>(gelesen.frequenzen.size()), ablauf.frequenzen);
+    EXPECT_EQ(richtungen, ablauf.diagrammZeilen());
+    EXPECT_EQ(punkte, ablauf.nahfeldZeilen());
+    double diagrammTabellen = 0, nahfeldTabellen = 0;
+    for (const Tabellen& t : ablauf.diagramme) diagrammTabellen += t.anzahl;
+    for (const Tabellen& t : ablauf.nahfelder) nahfeldTabellen += t.anzahl;
+    EXPECT_EQ(static_cast<double>(vorkommen(lauf.text, "RADIATION PATTERNS")), diagrammTabellen);
+    EXPECT_EQ(static_cast<double>(vorkommen(lauf.text, "NEAR ELECTRIC FIELDS") +
+                                  vorkommen(lauf.text, "NEAR MAGNETIC FIELDS")),
+              nahfeldTabellen);
+  }
+}
+
+TEST(Nec2Ablauf, TabelleNachIhrerStelle) {
+  const std::vector<Tabellen> liste{{3, 12}, {1, 5}, {2, 7}};
+  const struct {
+    std::size_t index;
+    std::optional<double> zeilen;
+  } faelle[] = {{0, 12}, {2, 12}, {3, 5}, {4, 7}, {5, 7}, {6, std::nullopt}};
+  for (const auto& fall : faelle)
+    EXPECT_EQ(Nec2Ablauf::zeilenDerTabelle(liste, fall.index), fall.zeilen) << fall.index;
+}
+
+TEST(Nec2Ablauf, KartenDesDecks) {
+  // Either case, commas and tabs between fields; nothing after the end card.
+  const auto karten = Nec2Ablauf::karten(
+      "cm Kommentar\n  ex 0,1,6\t0 1 0\nGW 1 11 0 0 0 0 0 1 0.001\n"
+      "x\nFR 0 2\nEN\nRP 0 1 1 1000\n");
+  ASSERT_EQ(karten.size(), 5u);
+  EXPECT_EQ(karten[0].typ, "CM");
+  EXPECT_EQ(karten[1].typ, "EX");
+  EXPECT_EQ(karten[1].feld(2), 6.0);
+  EXPECT_EQ(karten[1].feld(4), 1.0);
+  EXPECT_EQ(karten[2].typ, "GW");
+  EXPECT_EQ(karten[3].typ, "FR");
+  EXPECT_EQ(karten[3].feld(1), 2.0);
+  EXPECT_EQ(karten[3].feld(7), 0.0);  // a field the card does not have counts as 0
+  EXPECT_EQ(karten[4].typ, "EN");
+  EXPECT_TRUE(Nec2Ablauf::ablauf(karten).spannungsquelle);
+}
+
+}  // namespace
+}  // namespace ferolith

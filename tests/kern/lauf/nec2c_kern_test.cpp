@@ -1,0 +1,302 @@
+// The nec2c kernel: real nec2c runs, the search for the program, and nec2c's ways of failing
+// (played by small scripts where the real program cannot be made to fail that way).
+#include "kern/lauf/nec2c_kern.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/grund/text.hpp"
+#include "kern/modell/beispiele.hpp"
+#include "kernskripte.hpp"
+
+namespace ferolith {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// A half-wave dipole for 14.2 MHz with a pattern in the vertical plane.
+std::string dipol(double mhz = 14.2, int segmente = 21) {
+  return formatiert(
+      "CM Dipol\nCE\nGW 1 %d 0 0 -5.2 0 0 5.2 0.001\nGE 0\nEX 0 1 %d 0 1 0\n"
+      "FR 0 1 0 0 %g 0\nRP 0 19 1 1000 0 0 10 0\nEN\n",
+      segmente, segmente / 2 + 1, mhz);
+}
+
+// nec2c accepts it but never ends: a helix of zero spacing.
+const char* const endlos =
+    "GH 1 10 0 1.2 0.2 0.2 0.1 0.1 0.001\nGE 0\nEX 0 1 5 0 1 0\nFR 0 1 0 0 14.2 0\nXQ 0\nEN\n";
+
+class Nec2cKernTest : public test::KernUmgebung {
+ protected:
+  // A stand-in for nec2c: checks its arguments, then runs the given commands.
+  std::filesystem::path falschesNec2c(const std::string& name, const std::string& rumpf) {
+    return skript(
+        name,
+        "[ \"$*\" = '-i a.nec -o a.out' ] || { echo \"Argumente: $*\" >&2; exit 99; }\n" + rumpf);
+  }
+
+  // The KernFehler of a stand-in running `rumpf` on the dipole; "kein Fehler" when none comes.
+  std::string kernFehler(const std::string& rumpf) {
+    try {
+      Nec2cKern(falschesNec2c("nec2c-fehler", rumpf)).rechnen(dipol());
+      return "kein Fehler";
+    } catch (const KernFehler& e) {
+      return e.what();
+    }
+  }
+};
+
+TEST_F(Nec2cKernTest, RechnetEinenDipol) {
+  const Nec2cKern kern;
+  EXPECT_EQ(kern.kennung(), "nec2c");
+  EXPECT_EQ(kern.name(), "NEC-2 (nec2c)");
+  EXPECT_EQ(kern.beschreibung(),
+            "Klassischer NEC-2-Kern, voll kompatibel, mit Bodenmodellen. Schnell.");
+  ASSERT_TRUE(kern.verfuegbar());
+
+  const NECErgebnis e = kern.rechnen(dipol());
+  EXPECT_EQ(e.kern, "NEC-2 (nec2c)");
+  EXPECT_GT(e.dauer, 0);
+  EXPECT_THAT(e.warnungen, IsEmpty());
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  const auto& f = e.frequenzen[0];
+  EXPECT_DOUBLE_EQ(f.mhz, 14.2);
+  EXPECT_EQ(f.segmente.size(), 21u);
+  EXPECT_TRUE(f.stroemeGeliefert);
+  EXPECT_EQ(f.diagramm.size(), 19u);
+  ASSERT_TRUE(f.impedanz);
+  // A thin half-wave dipole near resonance: some 60 to 90 ohms, little reactance.
+  EXPECT_GT(f.impedanz->re, 50);
+  EXPECT_LT(f.impedanz->re, 100);
+  EXPECT_LT(std::abs(f.impedanz->im), 60);
+  ASSERT_TRUE(f.maxGewinn());
+  EXPECT_NEAR(f.maxGewinn()->gesamt, 2.1, 0.3);  // dBi of a half-wave dipole
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, FrequenzDesDecksStattDerFuenfGedrucktenStellen) {
+  // The 868 MHz example at 869.525 MHz: nec2c prints 8.6952E+02.
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) {
+    if (eintrag.name.find("868-MHz") == std::string::npos) continue;
+    SCOPED_TRACE(eintrag.name);
+    const NECErgebnis e = Nec2cKern().rechnen(eintrag.modell().deck());
+    ASSERT_EQ(e.frequenzen.size(), 1u);
+    EXPECT_EQ(e.frequenzen[0].mhz, 869.525);
+  }
+  // A frequency that the deck does not name stays as printed: nec2c's default without FR card.
+  const NECErgebnis ohneFr = Nec2cKern().rechnen(
+      "CM a\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\nXQ\nEN\n");
+  ASSERT_EQ(ohneFr.frequenzen.size(), 1u);
+  EXPECT_DOUBLE_EQ(ohneFr.frequenzen[0].mhz, 299.8);
+}
+
+TEST_F(Nec2cKernTest, FindetNec2cImRessourcenordner) {
+  const auto programm = Nec2cKern::finden();
+  ASSERT_TRUE(programm);
+  const auto selbst = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(*programm, selbst.parent_path().parent_path() / "share" / "ferolith" / "nec2c");
+  EXPECT_TRUE(std::filesystem::equivalent(*programm, FEROLITH_NEC2C));
+  EXPECT_EQ(Nec2cKern().programm(), programm);
+}
+
+TEST_F(Nec2cKernTest, SuchregelnDerReiheNach) {
+  const auto wurzel = tmp() / "programm";
+  const auto bin = wurzel / "bin";
+  const auto ressourcen = wurzel / "share" / "ferolith";
+  const auto quellbaum = tmp() / "quellen";
+  const auto entwicklung = quellbaum / "Kerne" / "bin";
+  for (const auto& ordner : {bin, ressourcen, entwicklung})
+    std::filesystem::create_directories(ordner);
+  const auto schreiben = [](const std::filesystem::path& p, bool ausfuehrbar) {
+    std::ofstream(p) << "#!/bin/sh\n";
+    std::filesystem::permissions(
+        p, ausfuehrbar ? std::filesystem::perms::owner_all
+                       : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  };
+  const auto finden = [&] { return Nec2cKern::finden(bin, quellbaum); };
+
+  EXPECT_EQ(finden(), std::nullopt);
+  // Each later rule counts only for an executable file; each earlier one wins over it.
+  schreiben(entwicklung / "nec2c", false);
+  EXPECT_EQ(finden(), std::nullopt);
+  schreiben(entwicklung / "nec2c", true);
+  EXPECT_EQ(finden(), entwicklung / "nec2c");
+  schreiben(bin / "nec2c", false);
+  EXPECT_EQ(finden(), entwicklung / "nec2c");
+  schreiben(bin / "nec2c", true);
+  EXPECT_EQ(finden(), bin / "nec2c");
+  // The resource wins even when it is not executable; the kernel is then not available.
+  schreiben(ressourcen / "nec2c", false);
+  EXPECT_EQ(finden(), ressourcen / "nec2c");
+  EXPECT_FALSE(Nec2cKern(ressourcen / "nec2c").verfuegbar());
+  EXPECT_TRUE(Nec2cKern(bin / "nec2c").verfuegbar());
+}
+
+TEST_F(Nec2cKernTest, OhneProgrammNichtGefundenUndKeinOrdner) {
+  const std::filesystem::path ordner = tmp() / "nicht-ausfuehrbar";
+  std::filesystem::create_directories(ordner);
+  for (const auto& programm : {tmp() / "fehlt", ordner, datei("nec2c", "#!/bin/sh\n")}) {
+    const Nec2cKern kern(programm);
+    EXPECT_FALSE(kern.verfuegbar()) << programm;
+    try {
+      kern.rechnen(dipol());
+      ADD_FAILURE() << programm;
+    } catch (const KernFehler& e) {
+      EXPECT_STREQ(e.what(), "nec2c nicht gefunden");
+    }
+  }
+  std::filesystem::remove(ordner);
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, FehlerDesEchtenNec2cStehtInDerWarnung) {
+  // nec2c ends with 255 and an empty standard error; its reason is the last line of a.out.
+  std::string deck = dipol();
+  deck.replace(deck.find("EX 0 1"), 6, "EX 0 2");
+  const NECErgebnis e = Nec2cKern().rechnen(deck);
+  EXPECT_THAT(e.frequenzen, IsEmpty());
+  ASSERT_FALSE(e.warnungen.empty());
+  EXPECT_EQ(e.warnungen.back(), "nec2c beendet mit 255: NO SEGMENT HAS AN ITAG OF 2");
+  EXPECT_EQ(e.kern, "NEC-2 (nec2c)");
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, FehlstatusMitVollerAusgabeGibtErgebnisUndWarnung) {
+  const auto echt = Nec2cKern().rechnen(dipol());
+  const auto programm = falschesNec2c("nec2c-1", std::string(FEROLITH_NEC2C) +
+                                                     " \"$@\"\nprintf '  Platte voll \\n\\n' >&2\n"
+                                                     "exit 1\n");
+  const NECErgebnis e = Nec2cKern(programm).rechnen(dipol());
+  EXPECT_EQ(e.frequenzen, echt.frequenzen);
+  EXPECT_EQ(e.warnungen, std::vector<std::string>{"nec2c beendet mit 1: Platte voll"});
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, FehlstatusOhneAusgabeIstEinKernFehler) {
+  const struct {
+    const char* rumpf;
+    const char* fehler;
+  } faelle[] = {
+      {"echo '  kein Speicher  ' >&2\nexit 1\n", "nec2c: kein Speicher"},
+      {": > a.out\nexit 255\n", "nec2c: "},
+      {"kill -SEGV $$\n", "nec2c: Durch Signal 11 (SIGSEGV) beendet"},
+  };
+  for (const auto& fall : faelle) EXPECT_EQ(kernFehler(fall.rumpf), fall.fehler) << fall.rumpf;
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, VonEinemSignalBeendetIstKeinErgebnis) {
+  // Killed or crashed after it wrote all or part of its output: what it wrote is no result.
+  const std::string rechnen = std::string(FEROLITH_NEC2C) + " \"$@\"\n";
+  const struct {
+    std::string rumpf;
+    const char* fehler;
+  } faelle[] = {
+      {rechnen + "kill -TERM $$\n", "nec2c: Durch Signal 15 (SIGTERM) beendet"},
+      {rechnen + "head -c 3000 a.out > teil && mv teil a.out\necho Speicher >&2\nkill -KILL $$\n",
+       "nec2c: Durch Signal 9 (SIGKILL) beendet; Speicher"},
+  };
+  for (const auto& fall : faelle) EXPECT_EQ(kernFehler(fall.rumpf), fall.fehler) << fall.rumpf;
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, AusgabeOhneEndeWirdAnDerDateigrenzeGestoppt) {
+  // A step count with a typo: the real nec2c writes frequency after frequency. Under a small file
+  // size limit of the program it is stopped there at once, long before its time limit.
+  std::string deck = dipol();
+  deck.replace(deck.find("FR 0 1 0 0 14.2 0"), 17, "FR 0 1000000000 0 0 14.2 0.000001");
+  const test::Dateigrenze grenze(rlim_t{1} << 20);
+  try {
+    Nec2cKern(std::nullopt, 120).rechnen(deck);
+    ADD_FAILURE() << "kein Fehler";
+  } catch (const KernFehler& e) {
+    EXPECT_STREQ(e.what(),
+                 "nec2c: Die Ausgabe „a.out“ wurde zu groß: der Lauf wurde bei 1.0 MiB beendet");
+  }
+  EXPECT_THAT(prozesseImTmp(), IsEmpty());
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, StatusNullOhneAusgabeIstEinLeeresErgebnis) {
+  const NECErgebnis e = Nec2cKern(falschesNec2c("nec2c-leer", "exit 0\n")).rechnen(dipol());
+  EXPECT_THAT(e.frequenzen, IsEmpty());
+  EXPECT_THAT(e.warnungen, IsEmpty());
+  EXPECT_EQ(e.kern, "NEC-2 (nec2c)");
+}
+
+TEST_F(Nec2cKernTest, DeckKommtAlsAsciiAnUndLatin1AusgabeWirdGelesen) {
+  // The stand-in answers with the real output plus a Latin-1 line that repeats the deck's
+  // comment: a single byte above 127 must not cost the whole text.
+  const auto programm =
+      falschesNec2c("nec2c-latin1", std::string(FEROLITH_NEC2C) +
+                                        " \"$@\"\nprintf '\\nWARNING Gr\\366\\337e ' >> a.out\n"
+                                        "head -n 1 a.nec >> a.out\n");
+  const NECErgebnis e = Nec2cKern(programm).rechnen("CM Länge λ/4 ✓\n" + dipol());
+  ASSERT_EQ(e.frequenzen.size(), 1u);
+  EXPECT_TRUE(e.frequenzen[0].impedanz);
+  EXPECT_EQ(e.warnungen, std::vector<std::string>{"WARNING Gr\u00F6\u00DFe CM Lange lambda/4"});
+}
+
+TEST_F(Nec2cKernTest, DauerUmfasstDenLauf) {
+  const auto programm = falschesNec2c(
+      "nec2c-langsam", "sleep 0.3\nexec " + std::string(FEROLITH_NEC2C) + " \"$@\"\n");
+  const NECErgebnis e = Nec2cKern(programm).rechnen(dipol());
+  EXPECT_GE(e.dauer, 0.3);
+  EXPECT_LT(e.dauer, 30);
+}
+
+TEST_F(Nec2cKernTest, EndloserLaufEndetAmZeitlimitOhneReste) {
+  const Nec2cKern kern(std::nullopt, 1.0);
+  auto lauf = std::async(std::launch::async, [&] {
+    try {
+      return kern.rechnen(endlos).warnungen.back();
+    } catch (const KernFehler& e) {
+      return std::string(e.what());
+    }
+  });
+  // nec2c is seen running in the run's folder, so the look into /proc below can see it.
+  bool gesehen = false;
+  while (lauf.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    gesehen = gesehen || !prozesseImTmp().empty();
+  }
+  EXPECT_TRUE(gesehen);
+  const std::string meldung = lauf.get();
+  EXPECT_THAT(meldung, StartsWith("nec2c"));
+  EXPECT_THAT(meldung, HasSubstr("Zeitlimit 1 s überschritten"));
+  EXPECT_THAT(prozesseImTmp(), IsEmpty());
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, SechzehnLaeufeNebeneinander) {
+  const Nec2cKern kern;
+  std::vector<std::string> decks;
+  std::vector<NECErgebnis> einzeln;
+  for (int i = 0; i < 16; ++i) {
+    decks.push_back(dipol(10.0 + i, 11 + 2 * (i % 5)));
+    einzeln.push_back(kern.rechnen(decks.back()));
+  }
+  std::vector<std::future<NECErgebnis>> parallel;
+  for (int i = 0; i < 16; ++i) {
+    parallel.push_back(std::async(std::launch::async, [&, i] { return kern.rechnen(decks[i]); }));
+  }
+  for (int i = 0; i < 16; ++i) {
+    const NECErgebnis e = parallel[i].get();
+    ASSERT_EQ(e.frequenzen.size(), 1u) << i;
+    EXPECT_DOUBLE_EQ(e.frequenzen[0].mhz, 10.0 + i);
+    EXPECT_EQ(e.frequenzen, einzeln[i].frequenzen) << i;
+    EXPECT_THAT(e.warnungen, IsEmpty());
+  }
+  // Different decks really give different answers, so the comparison above means something.
+  EXPECT_NE(einzeln[0].frequenzen[0].impedanz, einzeln[1].frequenzen[0].impedanz);
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ferolith
