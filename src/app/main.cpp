@@ -1,20 +1,14 @@
-// The program ferolith: one window over the one application state; or, before any of Qt is
-// made, the usage, the version or a run without a window, which need no display.
-#include <unistd.h>
-
+// The window of the program ferolith: one window over the one application state. Built as the
+// module that the program (programm/main.cpp) loads only when a window is wanted, so that the
+// usage, the version and a run without a window load no Qt at all.
 #include <QApplication>
 #include <chrono>
-#include <iostream>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "ansichten/dateiwahl.hpp"
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/programmstart.hpp"
 #include "ansichten/stil.hpp"
-#include "kern/stapel/programmoptionen.hpp"
-#include "kern/stapel/stapel.hpp"
 #include "zustand/app_modell.hpp"
 
 namespace {
@@ -23,23 +17,9 @@ constexpr std::chrono::milliseconds kSchnappschussNach{6000};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ferolith::dateigroessenGrenzeMelden();
-  const std::vector<std::string> argumente(argv, argv + argc);
-  switch (ferolith::Programmoptionen::art(argumente)) {
-    case ferolith::Programmoptionen::Art::hilfe:
-      std::cout << ferolith::Programmoptionen::hilfe() << std::flush;
-      return 0;
-    case ferolith::Programmoptionen::Art::version:
-      std::cout << ferolith::Programmoptionen::version() << '\n' << std::flush;
-      return 0;
-    case ferolith::Programmoptionen::Art::stapel:
-      return ferolith::Stapel::ausfuehren(argumente, std::cout, std::cerr,
-                                          ::isatty(STDERR_FILENO) == 1);
-    case ferolith::Programmoptionen::Art::fenster:
-      break;
-  }
-
+// The module's one export, which the program looks up by this name: shows the window for the
+// command line (the program's path first) and runs it until it ends; gives the exit status.
+extern "C" __attribute__((visibility("default"))) int ferolith_fenster(int argc, char** argv) {
   QApplication programm(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ferolith"));
   // Task bars under Wayland and X11 match the window to the desktop entry by this name.

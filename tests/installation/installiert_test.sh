@@ -16,6 +16,7 @@ baum="$tmp/ziel/opt/ferolith"
 python_endung=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 sort >"$tmp/erwartet" <<LISTE
 bin/ferolith
+lib/ferolith/ferolith-fenster.so
 libexec/ferolith/ferolith-waechter
 share/ferolith/nec2c
 lib/python3/dist-packages/_halbraum_accel$python_endung
@@ -63,6 +64,15 @@ grep -q 'execve("/usr/bin/nec2c"\|execve("[^"]*/share/ferolith/nec2c"' "$spur" |
 if grep -F "$bau" "$spur" >"$tmp/baupfade"; then
   falsch "das installierte Programm griff in den Bauordner: $(head -n 3 "$tmp/baupfade")"
 fi
+
+# The window came from the installed module, and a run without a window loads no Qt at all.
+grep -q "openat([^,]*, \"$anders/lib/ferolith/ferolith-fenster.so\"" "$spur" ||
+  falsch "das Fenster kam nicht aus dem installierten Modul"
+(cd "$tmp" && strace -f -qq -e trace=openat -e signal=none -o "$spur.stapel" \
+  ferolith --stapel --beispiel dipol >"$tmp/stapel.out" 2>"$tmp/stapel.err") ||
+  falsch "ferolith --stapel endete mit Status $?: $(cat "$tmp/stapel.err")"
+grep -q 'openat([^,]*, "[^"]*/libicuuc' "$spur.stapel" || falsch "der Lauf ohne Fenster wurde nicht verfolgt"
+if grep 'libQt\|ferolith-fenster' "$spur.stapel"; then falsch "der Lauf ohne Fenster lud Qt"; fi
 
 # The accelerator modules import from their installed folder with Debian's python3.
 PYTHONPATH="$anders/lib/python3/dist-packages" /usr/bin/python3 -c '

@@ -266,8 +266,6 @@ void deutscheTexteLaden() {
     delete uebersetzung;  // Qt's own English stays: the panels still work
 }
 
-void dateigroessenGrenzeMelden() { std::signal(SIGXFSZ, SIG_IGN); }
-
 void beiSignalBeenden() {
   if (::pipe2(signalRohr, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then the signals act as usual
   auto* melder = new QSocketNotifier(signalRohr[0], QSocketNotifier::Read, qApp);

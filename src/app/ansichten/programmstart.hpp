@@ -57,11 +57,6 @@ void startMelden(const QString& zeile);
 // object exists.
 void deutscheTexteLaden();
 
-// A write beyond the file size limit (ulimit -f) fails with EFBIG and is reported like a full
-// disk, instead of the signal SIGXFSZ ending the program with the file half written. Kernel
-// runs and other programs started later get the default action back.
-void dateigroessenGrenzeMelden();
-
 // SIGINT (Ctrl+C in the terminal the program was started from) and SIGTERM end the program
 // through the event loop, so the quit path still runs: no kernel process and no working folder
 // stays behind. Unlike the quit command they do not ask about unsaved changes: a signal cannot

@@ -9,7 +9,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -56,72 +59,13 @@ std::optional<int> ganzzahl(double wert) {
   return static_cast<int>(t);
 }
 
-// A region of the text that echoes the deck's comment cards: nec2c prints them under its
-// "COMMENTS" heading, one per line, up to the first empty line. A comment may say anything
-// ("FREQUENCY : 7", "WARNING"), so none of it is result text.
-struct Bereich {
-  std::size_t anfang = 0;
-  std::size_t ende = 0;
-};
-
-std::vector<Bereich> kommentarBereiche(std::string_view text) {
-  constexpr std::string_view kopf = "- COMMENTS -";
-  std::vector<Bereich> bereiche;
-  std::size_t suche = 0;
-  while (true) {
-    const std::size_t treffer = text.find(kopf, suche);
-    if (treffer == std::string_view::npos) break;
-    const std::size_t zeilenanfang = text.rfind('\n', treffer);
-    const std::size_t anfang = zeilenanfang == std::string_view::npos ? 0 : zeilenanfang + 1;
-    const std::size_t leer = text.find("\n\n", treffer);
-    const std::size_t ende = leer == std::string_view::npos ? text.size() : leer + 1;
-    bereiche.push_back({anfang, ende});
-    suche = ende;
-  }
-  return bereiche;
-}
-
-// The region that holds the byte at `pos`, or none. The regions are sorted and disjoint, so a
-// binary search finds it: a text of many comment echoes must not cost their number per line.
-const Bereich* bereichBei(const std::vector<Bereich>& bereiche, std::size_t pos) {
-  const auto danach =
-      std::upper_bound(bereiche.begin(), bereiche.end(), pos,
-                       [](std::size_t p, const Bereich& b) { return p < b.anfang; });
-  if (danach == bereiche.begin()) return nullptr;
-  const Bereich& b = *std::prev(danach);
-  return pos < b.ende ? &b : nullptr;
-}
-
-bool enthaeltAusserhalb(std::string_view text, std::string_view wort,
-                        const std::vector<Bereich>& bereiche) {
-  std::size_t suche = 0;
-  while (true) {
-    const std::size_t treffer = text.find(wort, suche);
-    if (treffer == std::string_view::npos) return false;
-    const Bereich* b = bereichBei(bereiche, treffer);
-    if (b == nullptr) return true;
-    suche = b->ende;
-  }
-}
-
 // nec2c's banner, and its closing line, which it prints last of all ("TOTAL RUN TIME: 40 msec").
 constexpr std::string_view nec2cKopf = "NUMERICAL ELECTROMAGNETICS CODE (nec2c)";
 constexpr std::string_view nec2cSchluss = "TOTAL RUN TIME";
 
-// Line feeds only: CR LF and lone CR become LF.
-std::string zeilenendenVereinheitlicht(std::string_view text) {
-  std::string ergebnis;
-  ergebnis.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      ergebnis.push_back(text[i]);
-      continue;
-    }
-    ergebnis.push_back('\n');
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return ergebnis;
-}
+// nec2c echoes the deck's comment cards under this heading, one per line, up to the first empty
+// line. A comment may say anything ("FREQUENCY : 7", "WARNING"), so none of it is result text.
+constexpr std::string_view kommentarKopf = "- COMMENTS -";
 
 // The last non-empty piece of the line split at any of `trenner`; empty when there is none.
 std::string_view letzterTeil(std::string_view zeile, std::string_view trenner) {
@@ -278,25 +222,41 @@ struct Tabellenstand {
   bool bisZumEnde = false;
 };
 
-class Leser {
+// Whether a line holds nothing but blanks and tabs.
+bool leer(std::string_view zeile) {
+  return zeile.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The reading of one output, line by line in the order they come: what the reader needs of the
+// lines still to come (where a comment echo, a table or an environment block ends, whether a
+// table is the last thing in the text) it keeps as a state and settles when those lines come.
+class Auswertung {
  public:
-  Leser(std::string_view text, const std::vector<double>& angefordert)
-      : text_(text), kommentare_(kommentarBereiche(text)), zuordnung_(angefordert) {
-    // nec2c reports the environment it really computed in ("FREE SPACE", "PERFECT GROUND",
-    // "FINITE GROUND - ...") for every frequency, and that report decides (see umgebungLesen).
-    // Before it, or for kernels that print none, the mention of a ground anywhere is the best
-    // evidence.
-    boden_ = enthaeltAusserhalb(text, "GROUND PLANE SPECIFIED", kommentare_) ||
-             enthaeltAusserhalb(text, "FINITE GROUND", kommentare_) ||
-             enthaeltAusserhalb(text, "PERFECT GROUND", kommentare_);
-    nec2c_ = enthaeltAusserhalb(text, nec2cKopf, kommentare_);
+  explicit Auswertung(const std::vector<double>& angefordert) : zuordnung_(angefordert) {}
+
+  void zeile(std::string_view zeile) {
+    // What the lines after a table, and after an environment heading, tell: they are read for
+    // that whatever else they are.
+    if (nachTabelle_ && letzteTabelle_->bisZumEnde && !leer(zeile))
+      letzteTabelle_->bisZumEnde = false;
+    if (umgebung_) umgebungFolgen(zeile);
+    if (tabelle_ && tabellenzeile(zeile)) return;
+    // A comment echo goes up to the first empty line, which is read again as any line.
+    if (kommentar_) {
+      if (!zeile.empty()) return;
+      kommentar_ = false;
+    }
+    zeileLesen(zeile);
   }
 
-  NECErgebnis lesen() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) pos = zeileLesen(pos);
+  NECErgebnis ende() {
+    if (umgebung_) umgebungSetzen();
     if (offen_) ergebnis_.frequenzen.push_back(std::move(*offen_));
     offen_.reset();
+    // Before the first environment report, or for kernels that print none, the mention of a
+    // ground anywhere is the best evidence.
+    const std::size_t ohneBericht = std::min(ersteUmgebung_, ergebnis_.frequenzen.size());
+    for (std::size_t i = 0; i < ohneBericht; ++i) ergebnis_.frequenzen[i].mitBoden = bodenErwaehnt_;
     return std::move(ergebnis_);
   }
 
@@ -385,58 +345,34 @@ class Leser {
     return Tabellenluecke{t.art, formatiert(format, wo.c_str(), *zeilen - gelesen, *zeilen)};
   }
 
-  // Whether the text holds no more than the line at `pos` (a line cut short) and blank lines.
-  bool nurNochEineZeile(std::size_t pos) const {
-    const std::size_t umbruch = text_.find('\n', pos);
-    return umbruch == std::string_view::npos ||
-           text_.find_first_not_of(" \t\n", umbruch) == std::string_view::npos;
-  }
-
-  std::string_view zeileAb(std::size_t pos) const {
-    const std::size_t ende = text_.find('\n', pos);
-    return text_.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
-  }
-
-  // The line after `zeile`, which starts at `pos`.
-  std::size_t naechsteZeile(std::size_t pos, std::string_view zeile) const {
-    return std::min(text_.size(), pos + zeile.size() + 1);
-  }
-  std::size_t naechsteZeile(std::size_t pos) const { return naechsteZeile(pos, zeileAb(pos)); }
-
-  // The end of the comment echo that starts at `pos`, or `pos` itself outside one.
-  std::size_t kommentarEnde(std::size_t pos) const {
-    const Bereich* b = bereichBei(kommentare_, pos);
-    return b == nullptr ? pos : b->ende;
-  }
-
-  // Examines the line at `pos` and gives the position of the next line to examine.
-  std::size_t zeileLesen(std::size_t pos) {
-    if (const std::size_t ende = kommentarEnde(pos); ende != pos) return ende;
-    const std::string_view zeile = zeileAb(pos);
-    if (enthaelt(zeile, "SEGMENTATION DATA")) {
-      return tabelleLesen(Tabellenart::segmente, pos, 12, 12,
-                          [this](const Zeilenzahlen& z) { segmentationszeile(z); });
+  // Examines a line outside a table and a comment echo.
+  void zeileLesen(std::string_view zeile) {
+    if (enthaelt(zeile, kommentarKopf)) {
+      kommentar_ = true;
+      return;
     }
+    erwaehnungen(zeile);
+    if (enthaelt(zeile, "SEGMENTATION DATA")) return tabelleBeginnen(Tabellenart::segmente, 12, 12);
     if (istFrequenzzeile(zeile)) frequenzOeffnen(zuordnung_.zu(frequenzDerZeile(zeile)));
     if (enthaelt(zeile, "ANTENNA INPUT PARAMETERS")) {
       laufteil(Laufteil::quellen);
-      return tabelleLesen(Tabellenart::quellen, pos, 9, 12,
-                          [this](const Zeilenzahlen& z) { quellenzeile(z); });
+      return tabelleBeginnen(Tabellenart::quellen, 9, 12);
     }
     if (enthaelt(zeile, "CURRENTS AND LOCATION")) {
       laufteil(Laufteil::stroeme);
-      return tabelleLesen(Tabellenart::stroeme, pos, 10, 10,
-                          [this](const Zeilenzahlen& z) { stromzeile(z); });
+      return tabelleBeginnen(Tabellenart::stroeme, 10, 10);
     }
     if (enthaelt(zeile, "NEAR ELECTRIC FIELDS") || enthaelt(zeile, "NEAR MAGNETIC FIELDS")) {
-      const bool elektrisch = enthaelt(zeile, "ELECTRIC");
-      return tabelleLesen(
-          Tabellenart::nahfeld, pos, 9, 9,
-          [this, elektrisch](const Zeilenzahlen& z) { nahfeldzeile(z, elektrisch); });
+      tabelleBeginnen(Tabellenart::nahfeld, 9, 9);
+      tabelle_->elektrisch = enthaelt(zeile, "ELECTRIC");
+      return;
     }
     if (enthaelt(zeile, "ANTENNA ENVIRONMENT")) {
-      umgebungLesen(naechsteZeile(pos, zeile));
-      return naechsteZeile(pos, zeile);
+      // The block of lines under it, up to the next blank line, tells; it is settled there.
+      if (!umgebung_) umgebung_.emplace().ab = ergebnis_.frequenzen.size();
+      umgebung_->boden = false;
+      ersteUmgebung_ = std::min(ersteUmgebung_, umgebung_->ab);
+      return;
     }
     if (offen_) {
       if (enthaelt(zeile, "INPUT POWER")) {
@@ -446,58 +382,107 @@ class Leser {
       if (enthaelt(zeile, "RADIATED POWER")) offen_->leistungAbgestrahlt = wertDerZeile(zeile);
       if (enthaelt(zeile, "EFFICIENCY")) offen_->wirkungsgrad = wertDerZeile(zeile);
     }
-    if (enthaelt(zeile, "RADIATION PATTERNS")) {
-      return tabelleLesen(Tabellenart::diagramm, pos, 5, 5,
-                          [this](const Zeilenzahlen& z) { diagrammzeile(z); });
-    }
+    if (enthaelt(zeile, "RADIATION PATTERNS")) return tabelleBeginnen(Tabellenart::diagramm, 5, 5);
     if (enthaelt(zeile, "ERROR") || enthaelt(zeile, "WARNING")) {
       ergebnis_.warnungen.emplace_back(ohneRaender(zeile, " \t"));
     }
     if (enthaelt(zeile, nec2cSchluss)) schlussGelesen_ = true;
-    return naechsteZeile(pos, zeile);
   }
 
-  // Reads the table whose heading is the line at `kopf`: rows start at the first line after it
-  // that begins with a number, unless a section heading comes first (then the table is empty),
-  // and go on while a line begins with a number and holds at least `mindestens` numbers. Gives
-  // the position of the line that ended the table. A row must begin with a number: nec2c
-  // echoes the next data card ("DATA CARD No: 4 EN 0 0 0 0 0.00000E+00 ...") right after a
-  // table, and that echo holds as many numbers as a row.
-  template <typename Zeile>
-  std::size_t tabelleLesen(Tabellenart art, std::size_t kopf, std::size_t mindestens,
-                           std::size_t grenze, Zeile&& zeileVerarbeiten) {
+  // What the whole text mentions outside comment echoes: nec2c's banner, and a ground.
+  void erwaehnungen(std::string_view zeile) {
+    if (!nec2c_) nec2c_ = enthaelt(zeile, nec2cKopf);
+    if (!bodenErwaehnt_)
+      bodenErwaehnt_ = enthaelt(zeile, "GROUND PLANE SPECIFIED") ||
+                       enthaelt(zeile, "FINITE GROUND") || enthaelt(zeile, "PERFECT GROUND");
+  }
+
+  // A table begins with its heading: rows start at the first line after it that begins with a
+  // number, unless a section heading comes first (then the table is empty), and go on while a
+  // line begins with a number and holds at least `mindestens` numbers (reading no more than
+  // `grenze`). A row must begin with a number: nec2c echoes the next data card ("DATA CARD No:
+  // 4 EN 0 0 0 0 0.00000E+00 ...") right after a table, and that echo holds as many numbers as
+  // a row.
+  void tabelleBeginnen(Tabellenart art, std::size_t mindestens, std::size_t grenze) {
     Tabellenstand& stand = letzteTabelle_.emplace();
     stand.art = art;
     stand.nummer = begonnen_[static_cast<std::size_t>(art)]++;
     if (offen_) stand.mhz = offen_->mhz;
-    const std::size_t ende = tabellenzeilenLesen(kopf, mindestens, grenze, stand.zeilen,
-                                                 std::forward<Zeile>(zeileVerarbeiten));
-    stand.bisZumEnde = nurNochEineZeile(ende);
-    return ende;
+    // Until a line after the table says otherwise, the text ends with it.
+    stand.bisZumEnde = true;
+    nachTabelle_ = false;
+    tabelle_ = Tabelle{art, mindestens, grenze};
   }
 
-  template <typename Zeile>
-  std::size_t tabellenzeilenLesen(std::size_t kopf, std::size_t mindestens, std::size_t grenze,
-                                  std::size_t& zeilen, Zeile&& zeileVerarbeiten) {
-    std::size_t pos = naechsteZeile(kopf);
-    while (pos < text_.size()) {
-      pos = kommentarEnde(pos);
-      if (pos >= text_.size()) break;
-      const std::string_view zeile = zeileAb(pos);
-      if (beginntMitZahl(zeile)) break;
-      if (istAbschnittsbeginn(zeile)) return pos;
-      pos = naechsteZeile(pos, zeile);
+  // Takes the line into the open table; false when the line is not the table's and is to be read
+  // as any other line (it ended the table, or is a section heading before its first row).
+  bool tabellenzeile(std::string_view zeile) {
+    Tabelle& t = *tabelle_;
+    if (!t.zeilenBegonnen) {
+      if (kommentar_) {
+        if (!zeile.empty()) return true;
+        kommentar_ = false;
+      }
+      if (enthaelt(zeile, kommentarKopf)) {
+        kommentar_ = true;
+        return true;
+      }
+      if (!beginntMitZahl(zeile)) {
+        if (istAbschnittsbeginn(zeile)) return tabelleSchliessen();
+        erwaehnungen(zeile);
+        return true;
+      }
+      t.zeilenBegonnen = true;
+    } else if (!beginntMitZahl(zeile)) {
+      return tabelleSchliessen();
     }
-    while (pos < text_.size()) {
-      const std::string_view zeile = zeileAb(pos);
-      if (!beginntMitZahl(zeile)) break;
-      const Zeilenzahlen z = zahlenBis(zeile, grenze);
-      if (z.anzahl < mindestens) break;
-      zeileVerarbeiten(z);
-      ++zeilen;
-      pos = naechsteZeile(pos, zeile);
+    const Zeilenzahlen z = zahlenBis(zeile, t.grenze);
+    if (z.anzahl < t.mindestens) return tabelleSchliessen();
+    switch (t.art) {
+      case Tabellenart::segmente:
+        segmentationszeile(z);
+        break;
+      case Tabellenart::quellen:
+        quellenzeile(z);
+        break;
+      case Tabellenart::stroeme:
+        stromzeile(z);
+        break;
+      case Tabellenart::nahfeld:
+        nahfeldzeile(z, t.elektrisch);
+        break;
+      case Tabellenart::diagramm:
+        diagrammzeile(z);
+        break;
     }
-    return pos;
+    ++letzteTabelle_->zeilen;
+    return true;
+  }
+
+  // The table ends at the line being read, which is then read as any other; the lines after it
+  // tell whether the text ends with the table.
+  bool tabelleSchliessen() {
+    tabelle_.reset();
+    nachTabelle_ = true;
+    return false;
+  }
+
+  // A line after an environment heading: the block ends at a blank line, and names a ground
+  // when one of its lines after the last heading does. nec2c's "GROUND PLANE SPECIFIED." only
+  // echoes the GE card: "GE 1" without a GN card is still computed in free space.
+  void umgebungFolgen(std::string_view zeile) {
+    if (ohneRaender(zeile, " \t").empty()) return umgebungSetzen();
+    if (enthaelt(zeile, "GROUND")) umgebung_->boden = true;
+  }
+
+  // The block's word holds for the frequency open at its heading and for those begun since, and
+  // for every frequency begun later until the next block.
+  void umgebungSetzen() {
+    boden_ = umgebung_->boden;
+    for (std::size_t i = umgebung_->ab; i < ergebnis_.frequenzen.size(); ++i)
+      ergebnis_.frequenzen[i].mitBoden = boden_;
+    if (offen_) offen_->mitBoden = boden_;
+    umgebung_.reset();
   }
 
   void frequenzOeffnen(double mhz) {
@@ -528,27 +513,6 @@ class Leser {
       offen_->wirkungsgrad.reset();
     }
     gelesen_.push_back(teil);
-  }
-
-  // The lines under an "ANTENNA ENVIRONMENT" heading, up to the next blank line, name either
-  // free space or a kind of ground. nec2c's "GROUND PLANE SPECIFIED." only echoes the GE card:
-  // "GE 1" without a GN card is still computed in free space.
-  // Headings one after the other share the lines up to the blank line; the last block read is
-  // remembered (its end and its last line naming a ground), so each line is read once.
-  void umgebungLesen(std::size_t pos) {
-    if (pos < umgebung_.anfang || pos > umgebung_.ende) {
-      umgebung_ = {pos, pos, std::string_view::npos};
-      while (umgebung_.ende < text_.size()) {
-        const std::string_view zeile = zeileAb(umgebung_.ende);
-        if (ohneRaender(zeile, " \t").empty()) break;
-        if (enthaelt(zeile, "GROUND")) umgebung_.letzterBoden = umgebung_.ende;
-        umgebung_.ende = naechsteZeile(umgebung_.ende, zeile);
-      }
-    }
-    const bool boden =
-        umgebung_.letzterBoden != std::string_view::npos && umgebung_.letzterBoden >= pos;
-    boden_ = boden;
-    if (offen_) offen_->mitBoden = boden;
   }
 
   void segmentationszeile(const Zeilenzahlen& z) {
@@ -633,19 +597,31 @@ class Leser {
     offen_->diagramm.push_back({z.wert[0], z.wert[1], z.wert[2], z.wert[3], z.wert[4]});
   }
 
-  // The environment block read last: its lines from `anfang` up to the blank line at `ende`,
-  // and the last of them that names a ground.
-  struct Umgebungsblock {
-    std::size_t anfang = std::string_view::npos;
-    std::size_t ende = 0;
-    std::size_t letzterBoden = std::string_view::npos;
+  // The table whose rows are being read: its kind, how many numbers make a row of it and how
+  // many are read, and whether its first row has come.
+  struct Tabelle {
+    Tabellenart art;
+    std::size_t mindestens = 0;
+    std::size_t grenze = 0;
+    bool zeilenBegonnen = false;
+    bool elektrisch = false;  // a near-field table of the electric field
   };
 
-  std::string_view text_;
-  std::vector<Bereich> kommentare_;
+  // An environment block still being read: the first frequency its word holds for, and
+  // whether a line after its last heading named a ground.
+  struct Umgebung {
+    std::size_t ab = 0;
+    bool boden = false;
+  };
+
   Frequenzzuordnung zuordnung_;
-  Umgebungsblock umgebung_;
+  bool kommentar_ = false;  // in a comment echo
+  std::optional<Tabelle> tabelle_;
+  bool nachTabelle_ = false;  // the line that ended the table begun last has been read
+  std::optional<Umgebung> umgebung_;
+  std::size_t ersteUmgebung_ = std::numeric_limits<std::size_t>::max();
   bool boden_ = false;
+  bool bodenErwaehnt_ = false;
   std::optional<FrequenzErgebnis> offen_;
   std::vector<Laufteil> gelesen_;  // parts of the open frequency's current run
   std::unordered_map<int, Segment> segmenttabelle_;
@@ -655,20 +631,6 @@ class Leser {
   bool nec2c_ = false;                     // the text is nec2c's, by its banner
   bool schlussGelesen_ = false;            // nec2c's closing line came
 };
-
-}  // namespace
-
-NECErgebnis lesen(std::string_view text) { return lesen(text, {}); }
-
-namespace {
-
-// Reads with a Leser on the text with its line ends made uniform, copied only when it has CRs.
-template <typename Lesen>
-auto mitEinheitlichenZeilenenden(std::string_view text, Lesen&& lesen) {
-  if (text.find('\r') == std::string_view::npos) return lesen(text);
-  const std::string einheitlich = zeilenendenVereinheitlicht(text);
-  return lesen(std::string_view(einheitlich));
-}
 
 std::vector<double> frequenzenDerKarten(const std::vector<Nec2Ablauf::Kartenzeile>& karten) {
   // More than any sweep asks for; a deck asking millions must not fill the memory.
@@ -693,21 +655,79 @@ std::vector<double> frequenzenDerKarten(const std::vector<Nec2Ablauf::Kartenzeil
 
 }  // namespace
 
+struct Leser::Zustand {
+  Zustand(const std::vector<double>& angefordert, std::optional<Nec2Ablauf::Ablauf> soll)
+      : auswertung(angefordert), soll(std::move(soll)) {}
+
+  Auswertung auswertung;
+  std::optional<Nec2Ablauf::Ablauf> soll;  // what the deck asks, for `Gelesen::fehlt`
+  bool crDavor = false;                    // the text taken so far ends in a carriage return
+};
+
+Leser::Leser(std::string_view deck) {
+  const auto karten = Nec2Ablauf::karten(deck);
+  zustand_ = std::make_unique<Zustand>(frequenzenDerKarten(karten), Nec2Ablauf::ablauf(karten));
+}
+
+Leser::Leser(const std::vector<double>& angefordert)
+    : zustand_(std::make_unique<Zustand>(angefordert, std::nullopt)) {}
+
+Leser::Leser(Leser&&) noexcept = default;
+Leser& Leser::operator=(Leser&&) noexcept = default;
+Leser::~Leser() = default;
+
+std::size_t Leser::zeilen(std::string_view text) {
+  Zustand& z = *zustand_;
+  std::size_t pos = 0;
+  // A line feed right after a carriage return that ended the last piece belongs to that break.
+  if (z.crDavor && !text.empty()) {
+    z.crDavor = false;
+    if (text.front() == '\n') pos = 1;
+  }
+  const char* const anfang = text.data();
+  const std::size_t n = text.size();
+  // Most outputs have line feeds only: each line is then found by one search for its end.
+  if (std::memchr(anfang + pos, '\r', n - pos) == nullptr) {
+    while (pos < n) {
+      const void* umbruch = std::memchr(anfang + pos, '\n', n - pos);
+      if (umbruch == nullptr) break;
+      const auto ende = static_cast<std::size_t>(static_cast<const char*>(umbruch) - anfang);
+      z.auswertung.zeile(text.substr(pos, ende - pos));
+      pos = ende + 1;
+    }
+    return pos;
+  }
+  while (pos < n) {
+    const std::size_t ende = text.find_first_of("\r\n", pos);
+    if (ende == std::string_view::npos) break;
+    z.auswertung.zeile(text.substr(pos, ende - pos));
+    pos = ende + 1;
+    if (text[ende] != '\r') continue;
+    if (pos == n)
+      z.crDavor = true;
+    else if (text[pos] == '\n')
+      ++pos;
+  }
+  return pos;
+}
+
+Gelesen Leser::ende(std::string_view rest) {
+  Zustand& z = *zustand_;
+  const std::size_t genommen = zeilen(rest);
+  if (genommen < rest.size()) z.auswertung.zeile(rest.substr(genommen));
+  Gelesen gelesen{z.auswertung.ende(), std::nullopt};
+  if (z.soll) gelesen.fehlt = z.auswertung.fehlendes(*z.soll, gelesen.ergebnis);
+  return gelesen;
+}
+
+NECErgebnis lesen(std::string_view text) { return lesen(text, {}); }
+
 NECErgebnis lesen(std::string_view text, const std::vector<double>& angefordert) {
-  return mitEinheitlichenZeilenenden(
-      text, [&](std::string_view t) { return Leser(t, angefordert).lesen(); });
+  return Leser(angefordert).ende(text).ergebnis;
 }
 
 Gelesen lesenFuerDeck(std::string_view text, std::string_view deck) {
-  const auto karten = Nec2Ablauf::karten(deck);
-  const auto angefordert = frequenzenDerKarten(karten);
-  const Nec2Ablauf::Ablauf soll = Nec2Ablauf::ablauf(karten);
-  return mitEinheitlichenZeilenenden(text, [&](std::string_view t) {
-    Leser leser(t, angefordert);
-    Gelesen gelesen{leser.lesen(), std::nullopt};
-    gelesen.fehlt = leser.fehlendes(soll, gelesen.ergebnis);
-    return gelesen;
-  });
+  return Leser(deck).ende(text);
 }
 
 std::vector<double> angeforderteFrequenzen(std::string_view deck) {

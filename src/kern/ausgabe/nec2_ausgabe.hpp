@@ -1,8 +1,11 @@
 // The one reader of NEC-2 text output ("a.out"): every kernel's output goes through it, so its
 // rules define what a kernel must print. A line-oriented keyword scanner: sections are found by
-// keywords anywhere in a line, table rows by counting the numbers on a line.
+// keywords anywhere in a line, table rows by counting the numbers on a line. It reads each line
+// once, in order, so an output can be read piece by piece while its kernel writes it.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +44,31 @@ struct Gelesen {
 
 // `lesen` with the frequencies of `deck`, and the output measured against the deck.
 Gelesen lesenFuerDeck(std::string_view text, std::string_view deck);
+
+// The same reading, of an output that comes in pieces: what `zeilen` is given, and then what
+// `ende` is given, read as one text gives what `lesenFuerDeck` (or `lesen`) gives for it. Line
+// breaks are a line feed, a carriage return, or both one after the other. Move-only.
+class Leser {
+ public:
+  // For an output of `deck`: its frequencies, and at the end the output measured against it.
+  explicit Leser(std::string_view deck);
+  // For an output of a deck that asked for `angefordert`, not measured against any deck.
+  explicit Leser(const std::vector<double>& angefordert);
+  Leser(Leser&&) noexcept;
+  Leser& operator=(Leser&&) noexcept;
+  ~Leser();
+
+  // Reads the whole lines at the front of `text`, UTF-8: gives how many bytes it took, all of
+  // them up to the last line break. The rest is to be given again, in front of what follows.
+  std::size_t zeilen(std::string_view text);
+  // The end of the output, `rest` its last bytes (what `zeilen` left: a line without its
+  // break). Called once; the reader is spent then.
+  Gelesen ende(std::string_view rest);
+
+ private:
+  struct Zustand;
+  std::unique_ptr<Zustand> zustand_;
+};
 
 // The frequencies a deck asks for, in the order a kernel computes them: the steps of each FR
 // card up to the end card, linear or (first integer field 1) multiplicative, at least one per

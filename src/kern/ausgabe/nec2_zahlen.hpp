@@ -3,7 +3,9 @@
 // The output reader and the course of a deck both read their lines by these rules.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,74 @@ namespace ferolith::NEC2Ausgabe {
 // (a tab, a form feed) are words, whatever the rest of them looks like.
 std::optional<double> stueckLesen(std::string_view stueck);
 
+// The plain decimal piece that starts at `i` (a sign, digits with at most one point, and an
+// exponent of at most three digits after "E" or "e"), read in one pass when its value comes out
+// exactly as `stueckLesen` reads it: at most 15 digits and a power of ten of at most 22 either
+// way, so that the one multiplication or division rounds as the reading of the whole decimal
+// does. Gives the end of the piece (a blank or the end of the line) with `wert` set; npos for any
+// other piece, which `stueckLesen` decides. Kernel tables are made of such pieces.
+inline std::size_t einfacheZahl(std::string_view zeile, std::size_t i, double& wert) {
+  static constexpr double zehner[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::size_t nichts = std::string_view::npos;
+  const std::size_t n = zeile.size();
+  const char* const z = zeile.data();
+  const auto ziffer = [z, n](std::size_t j) { return j < n && z[j] >= '0' && z[j] <= '9'; };
+  bool negativ = false;
+  if (i < n && (z[i] == '-' || z[i] == '+')) negativ = z[i++] == '-';
+  // At most 19 digits fit the mantissa; more than 15 go the long way.
+  unsigned long long mantisse = 0;
+  const std::size_t anfang = i;
+  for (; ziffer(i) && i - anfang < 19; ++i)
+    mantisse = mantisse * 10 + static_cast<unsigned long long>(z[i] - '0');
+  std::size_t ziffern = i - anfang;
+  int nachkomma = 0;
+  if (i < n && z[i] == '.') {
+    const std::size_t komma = ++i;
+    for (; ziffer(i) && ziffern + (i - komma) < 19; ++i)
+      mantisse = mantisse * 10 + static_cast<unsigned long long>(z[i] - '0');
+    nachkomma = static_cast<int>(i - komma);
+    ziffern += i - komma;
+  }
+  if (ziffern == 0 || ziffern > 15) return nichts;
+  int exponent = 0;
+  if (i < n && (z[i] == 'E' || z[i] == 'e')) {
+    ++i;
+    bool exponentNegativ = false;
+    if (i < n && (z[i] == '-' || z[i] == '+')) exponentNegativ = z[i++] == '-';
+    const std::size_t hochAnfang = i;
+    for (; ziffer(i) && i - hochAnfang < 3; ++i) exponent = exponent * 10 + (z[i] - '0');
+    if (i == hochAnfang) return nichts;
+    if (exponentNegativ) exponent = -exponent;
+  }
+  if (i < n && z[i] != ' ') return nichts;
+  const int hoch = exponent - nachkomma;
+  double betrag = 0;
+  if (mantisse != 0) {
+    if (hoch < -22 || hoch > 22) return nichts;
+    const auto m = static_cast<double>(mantisse);
+    betrag = hoch >= 0 ? m * zehner[hoch] : m / zehner[-hoch];
+  }
+  wert = negativ ? -betrag : betrag;
+  return i;
+}
+
+// The first position from `i` on that holds no blank; the line's size when there is none.
+// Table rows are mostly blanks: they are passed eight at a time.
+inline std::size_t ohneLeerzeichen(std::string_view zeile, std::size_t i) {
+  constexpr unsigned long long leer = 0x2020202020202020ULL;
+  const std::size_t n = zeile.size();
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long acht = 0;
+    std::memcpy(&acht, zeile.data() + i, 8);
+    if (const unsigned long long anders = acht ^ leer; anders != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(anders) / 8);
+  }
+  while (i < n && zeile[i] == ' ') ++i;
+  return i;
+}
+
 // Reads numbers of a line until `grenze` of them are found. Calls `nimm` for each, with the
 // number and the piece it was read from.
 template <typename Nimm>
@@ -22,8 +92,15 @@ void zahlenDurchgehen(std::string_view zeile, std::size_t grenze, Nimm&& nimm) {
   std::size_t i = 0;
   const std::size_t n = zeile.size();
   while (i < n && gefunden < grenze) {
-    while (i < n && zeile[i] == ' ') ++i;
+    i = ohneLeerzeichen(zeile, i);
     const std::size_t anfang = i;
+    double wert = 0;
+    if (const std::size_t ende = einfacheZahl(zeile, i, wert); ende != std::string_view::npos) {
+      nimm(wert, zeile.substr(anfang, ende - anfang));
+      ++gefunden;
+      i = ende;
+      continue;
+    }
     while (i < n && zeile[i] != ' ') ++i;
     if (i == anfang) break;
     const std::string_view stueck = zeile.substr(anfang, i - anfang);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -313,5 +314,7 @@ bool ausfuehrbar(const std::filesystem::path& programm) {
   return std::filesystem::is_regular_file(programm, fehler) &&
          ::access(programm.c_str(), X_OK) == 0;
 }
+
+void groessenGrenzeAlsFehler() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace ferolith::Datei

@@ -114,4 +114,9 @@ std::string systemGrund(int fehlernummer);
 // Ordner, keine Datei", "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe".
 std::string keineDatei(mode_t art);
 
+// A write beyond the file size limit (ulimit -f) fails with EFBIG and is reported like a full
+// disk, instead of the signal SIGXFSZ ending the program with the file half written. Kernel
+// runs and other programs started later get the default action back. Call once, at the start.
+void groessenGrenzeAlsFehler();
+
 }  // namespace ferolith::Datei

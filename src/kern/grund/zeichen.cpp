@@ -10,6 +10,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -20,6 +22,19 @@ namespace {
 bool nurAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The first byte from `ab` on that is not ASCII; the text's size when there is none.
+std::size_t asciiBis(std::string_view text, std::size_t ab) {
+  constexpr std::uint64_t hoheBits = 0x8080808080808080ULL;
+  std::size_t i = ab;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t acht = 0;
+    std::memcpy(&acht, text.data() + i, 8);
+    if ((acht & hoheBits) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
 }
 
 // ASCII letters from `von` to `von` + 25 moved to start at `nach`: the whole case mapping of ASCII.
@@ -185,6 +200,9 @@ std::string gross(std::string_view text) {
 
 std::size_t ungueltigAb(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // ASCII, which kernel outputs are, goes eight bytes at a time.
+    i = asciiBis(text, i);
+    if (i == text.size()) break;
     const std::size_t hier = i;
     if (naechster(text, i) < 0) return hier;
   }

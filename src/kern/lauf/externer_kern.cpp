@@ -121,14 +121,15 @@ NECErgebnis ExternerKern::einLauf(const std::string& deck) const {
 
 NECErgebnis ExternerKern::einLauf(const std::string& deck,
                                   std::chrono::steady_clock::time_point beginn) const {
-  const auto lauf = Prozess::deckRechnen(programm_, laufArgumente(), deck, zeitlimit_, beginn);
+  auto lauf = Prozess::deckRechnen(programm_, laufArgumente(), deck, zeitlimit_, beginn,
+                                   Prozess::Lesart::lesen);
   Prozess::unbrauchbarAblehnen(lauf, name_);
-  if (!lauf.ausgabe) {
+  if (!lauf.gelesen) {
     const std::string text = lauf.lauf.zeitlimit ? Prozess::meldung(lauf) : lauf.lauf.fehlerText;
     throw KernFehler(name_ + formatiert(": keine Ausgabe (%d) ", lauf.lauf.status) +
                      Prozess::mitOrdnerFehler(lauf, text));
   }
-  return Prozess::ergebnisLesen(lauf, *lauf.ausgabe, deck, name_, name_);
+  return Prozess::ergebnisLesen(lauf, name_, name_);
 }
 
 std::vector<std::string> ExternerKern::feldkartenTrennen(const std::string& deck) {

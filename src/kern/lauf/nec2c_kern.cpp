@@ -37,13 +37,12 @@ bool Nec2cKern::verfuegbar() const { return programm_ && Datei::ausfuehrbar(*pro
 
 NECErgebnis Nec2cKern::rechnen(const std::string& deck) const {
   if (!verfuegbar()) throw KernFehler("nec2c nicht gefunden");
-  const auto lauf =
-      Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_);
+  auto lauf = Prozess::deckRechnen(*programm_, {"-i", "a.nec", "-o", "a.out"}, deck, zeitlimit_,
+                                   std::chrono::steady_clock::now(), Prozess::Lesart::lesen);
   Prozess::unbrauchbarAblehnen(lauf, "nec2c");
-  const std::string ausgabe = lauf.ausgabe.value_or("");
-  if (Prozess::fehlgeschlagen(lauf.lauf) && ausgabe.empty())
+  if (Prozess::fehlgeschlagen(lauf.lauf) && lauf.ausgabeBytes == 0)
     throw KernFehler("nec2c: " + Prozess::mitOrdnerFehler(lauf, Prozess::meldung(lauf)));
-  return Prozess::ergebnisLesen(lauf, ausgabe, deck, "nec2c", name());
+  return Prozess::ergebnisLesen(lauf, "nec2c", name());
 }
 
 }  // namespace ferolith

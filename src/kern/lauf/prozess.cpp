@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -96,25 +97,61 @@ class FehlerSchwanz {
   bool abgeschnitten_ = false;
 };
 
-// The output of a run, opened with no-follow inside the folder and checked for what it is: a
-// kernel could leave a link (or a second name) to any file of the user in its place, and the
-// program would read it and show its lines. Only a regular file of its own counts; a folder, a
-// pipe (opening it would wait for a writer for ever), a link or a file with other names is no
-// output. One that reached the file size bound of the run was stopped there; one beyond it came
-// from elsewhere: both are refused with a message.
-struct Ausgabe {
-  std::optional<std::string> text;
-  std::optional<std::string> fehler;
+std::string letzteZeile(std::string_view text) {
+  while (!text.empty()) {
+    const auto umbruch = text.find_last_of("\r\n");
+    const auto zeile = Zeichen::ohneRandUndUmbruch(
+        umbruch == std::string_view::npos ? text : text.substr(umbruch + 1));
+    if (!zeile.empty()) return std::string(zeile);
+    if (umbruch == std::string_view::npos) break;
+    text = text.substr(0, umbruch);
+  }
+  return {};
+}
+
+// Where a run's output goes as it is read: kept as text, or read by the output reader.
+class Empfang {
+ public:
+  virtual ~Empfang() = default;
+  // The output from its start again: what came before does not count.
+  virtual void anfangen() = 0;
+  // The next bytes, UTF-8; gives how many it took (whole lines). The rest comes again in front
+  // of what follows.
+  virtual std::size_t dazu(std::string_view text) = 0;
+  // The last bytes, which `dazu` left.
+  virtual void schluss(std::string_view rest) = 0;
+};
+
+class TextEmpfang final : public Empfang {
+ public:
+  void anfangen() override { text.clear(); }
+  std::size_t dazu(std::string_view neu) override {
+    text.append(neu);
+    return neu.size();
+  }
+  void schluss(std::string_view rest) override { text.append(rest); }
+
+  std::string text;
+};
+
+class LeserEmpfang final : public Empfang {
+ public:
+  explicit LeserEmpfang(std::string_view deck) : deck_(deck), leser_(deck) {}
+  void anfangen() override { leser_ = NEC2Ausgabe::Leser(deck_); }
+  std::size_t dazu(std::string_view neu) override { return leser_.zeilen(neu); }
+  void schluss(std::string_view rest) override { gelesen = leser_.ende(rest); }
+
+  std::optional<NEC2Ausgabe::Gelesen> gelesen;
+
+ private:
+  std::string_view deck_;
+  NEC2Ausgabe::Leser leser_;
 };
 
 std::string mebibyte(double bytes) { return formatiert("%.1f MiB", bytes / (1024.0 * 1024.0)); }
 
-// The file's bytes as UTF-8: taken as they are when they are valid UTF-8, else read as ISO
-// Latin 1 (every byte one character), so a stray byte of 128 or more never loses the text.
-std::string alsUtf8(std::string_view bytes) {
-  if (Zeichen::ungueltigAb(bytes) == bytes.size()) return std::string(bytes);
-  std::string text;
-  text.reserve(bytes.size() * 2);
+// ISO Latin 1 as UTF-8: every byte one character.
+void latin1Anhaengen(std::string_view bytes, std::string& text) {
   for (const unsigned char b : bytes) {
     if (b < 0x80) {
       text.push_back(static_cast<char>(b));
@@ -123,53 +160,226 @@ std::string alsUtf8(std::string_view bytes) {
       text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
     }
   }
-  return text;
 }
 
-Ausgabe ausgabeLesen(const std::filesystem::path& ordner, const char* name) {
-  const Deskriptor verzeichnis(::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (verzeichnis.fd() < 0) return {};
-  const Deskriptor datei(
-      ::openat(verzeichnis.fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  struct stat info {};
-  if (datei.fd() < 0 || ::fstat(datei.fd(), &info) != 0) return {};
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return {};
-  const std::size_t grenze = dateiGrenze();
-  const auto zuGross = [name, grenze](double bytes) {
-    return Ausgabe{std::nullopt,
-                   formatiert("Die Ausgabe „%s“ ist mit %s zu groß (höchstens %s)", name,
-                              mebibyte(bytes).c_str(), mebibyte(grenze).c_str())};
-  };
-  if (static_cast<std::uintmax_t>(info.st_size) == grenze) {
-    return {std::nullopt,
-            formatiert("Die Ausgabe „%s“ wurde zu groß: der Lauf wurde bei %s beendet", name,
-                       mebibyte(grenze).c_str())};
-  }
-  if (static_cast<std::uintmax_t>(info.st_size) > grenze)
-    return zuGross(static_cast<double>(info.st_size));
-  // Room for one byte more than fstat saw, so that the end shows without a second buffer; a
-  // file that grew meanwhile is read on, up to one byte beyond the limit. The buffer is not
-  // cleared first: the read fills it, and clearing megabytes would double the work.
-  std::size_t groesse = static_cast<std::size_t>(info.st_size) + 1;
-  std::unique_ptr<char[]> bytes(new char[groesse]);
-  std::size_t gelesen = 0;
-  for (;;) {
-    if (gelesen == groesse) {
-      if (groesse > grenze) return zuGross(static_cast<double>(groesse));
-      const std::size_t neu = std::min(std::max<std::size_t>(groesse * 2, 65536), grenze + 1);
-      std::unique_ptr<char[]> groesser(new char[neu]);
-      std::copy_n(bytes.get(), gelesen, groesser.get());
-      bytes = std::move(groesser);
-      groesse = neu;
-    }
-    const ssize_t n = ::read(datei.fd(), bytes.get() + gelesen, groesse - gelesen);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {};
-    if (n == 0) break;
-    gelesen += static_cast<std::size_t>(n);
-  }
-  return {alsUtf8(std::string_view(bytes.get(), gelesen)), std::nullopt};
+// Whether `rest` (at most three bytes) can be the beginning of a UTF-8 sequence that the next
+// bytes complete: a lead byte of a longer sequence and continuation bytes after it.
+bool angefangenesZeichen(std::string_view rest) {
+  if (rest.empty() || rest.size() > 3) return false;
+  const auto erstes = static_cast<unsigned char>(rest[0]);
+  const std::size_t laenge = erstes >= 0xF0 ? 4 : erstes >= 0xE0 ? 3 : erstes >= 0xC2 ? 2 : 0;
+  if (laenge <= rest.size() || erstes > 0xF4) return false;
+  for (std::size_t i = 1; i < rest.size(); ++i)
+    if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) return false;
+  return true;
 }
+
+// The output of a run, followed from the folder while its kernel writes it and taken when it has
+// ended. It is opened with no-follow inside the folder and checked for what it is: a kernel
+// could leave a link (or a second name) to any file of the user in its place, and the program
+// would read it and show its lines. Only a regular file of its own counts; a folder, a pipe
+// (opening it would wait for a writer for ever), a link or a file with other names is no output.
+// One that reached the file size bound of the run was stopped there; one beyond it came from
+// elsewhere: both are refused with a message. Each byte is read once into a buffer that is used
+// again and again, checked as UTF-8 once and handed on once; only a line cut by a read moves to
+// the buffer's front to meet its end.
+class Ausgabefolge {
+ public:
+  Ausgabefolge(const std::filesystem::path& ordner, Empfang& empfang)
+      : empfang_(empfang),
+        ordner_(::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        grenze_(dateiGrenze()) {}
+
+  // While the kernel runs: what it wrote since the last call, at most a few MiB, so that a
+  // kernel writing faster than it is read never holds up the watch over its run.
+  void weiterlesen() {
+    if (latin1_ || unlesbar_ || gelesen_ > grenze_) return;
+    if (datei_.fd() < 0) {
+      struct stat info {};
+      Deskriptor datei = oeffnen(info);
+      // Not there yet, or no output of its own: what is there at the end decides.
+      if (datei.fd() < 0) return;
+      datei_ = std::move(datei);
+      inode_ = {info.st_dev, info.st_ino};
+    }
+    lesen(kHoechstensNebenbei);
+  }
+
+  // When the kernel has ended: the output named "a.out" now, read to its end.
+  void abschliessen(DeckLauf& lauf) {
+    struct stat info {};
+    Deskriptor datei = oeffnen(info);
+    if (datei.fd() < 0) return;
+    const auto groesse = static_cast<std::uintmax_t>(info.st_size);
+    if (groesse == grenze_) {
+      lauf.ausgabeFehler =
+          formatiert("Die Ausgabe „%s“ wurde zu groß: der Lauf wurde bei %s beendet", kName,
+                     mebibyte(static_cast<double>(grenze_)).c_str());
+      return;
+    }
+    if (groesse > grenze_) return zuGross(lauf, static_cast<double>(groesse));
+    // Another file than the one followed, or the same cut shorter: read from its start.
+    if (datei_.fd() < 0 || inode_ != std::pair{info.st_dev, info.st_ino} || groesse < gelesen_ ||
+        unlesbar_) {
+      datei_ = std::move(datei);
+      vonVorn();
+    }
+    if (!latin1_ && !lesen(std::numeric_limits<std::size_t>::max())) return;
+    if (gelesen_ > grenze_) return zuGross(lauf, static_cast<double>(gelesen_));
+    if (!latin1_ && geprueft_ < belegt_) latin1_ = true;  // a character cut off at the end
+    if (latin1_) {
+      if (!alsLatin1()) return;
+    } else {
+      empfang_.schluss(std::string_view(puffer_.get(), belegt_));
+    }
+    lauf.ausgabeBytes = gelesen_;
+    lauf.ausgabeSchluss = schlussZeile();
+    gelesenOk_ = true;
+  }
+
+  // The output was there and read whole.
+  bool gelesen() const { return gelesenOk_; }
+
+ private:
+  static constexpr const char* kName = "a.out";
+  static constexpr std::size_t kHoechstensNebenbei = std::size_t{4} << 20;
+  static constexpr std::size_t kPufferAnfang = std::size_t{256} << 10;
+
+  Deskriptor oeffnen(struct stat& info) const {
+    if (ordner_.fd() < 0) return Deskriptor(-1);
+    Deskriptor datei(
+        ::openat(ordner_.fd(), kName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (datei.fd() < 0 || ::fstat(datei.fd(), &info) != 0) return Deskriptor(-1);
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return Deskriptor(-1);
+    return datei;
+  }
+
+  void zuGross(DeckLauf& lauf, double bytes) const {
+    lauf.ausgabeFehler =
+        formatiert("Die Ausgabe „%s“ ist mit %s zu groß (höchstens %s)", kName,
+                   mebibyte(bytes).c_str(), mebibyte(static_cast<double>(grenze_)).c_str());
+  }
+
+  void vonVorn() {
+    empfang_.anfangen();
+    gelesen_ = belegt_ = geprueft_ = 0;
+    latin1_ = unlesbar_ = false;
+  }
+
+  // Reads up to `hoechstens` bytes (to the end of what is there) and hands on the whole lines
+  // among them. False when the file cannot be read.
+  bool lesen(std::size_t hoechstens) {
+    std::size_t diesmal = 0;
+    while (diesmal < hoechstens && gelesen_ <= grenze_) {
+      if (belegt_ == kapazitaet_) wachsen();
+      const ssize_t n = ::read(datei_.fd(), puffer_.get() + belegt_, kapazitaet_ - belegt_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        unlesbar_ = true;
+        return false;
+      }
+      if (n == 0) break;
+      belegt_ += static_cast<std::size_t>(n);
+      gelesen_ += static_cast<std::size_t>(n);
+      diesmal += static_cast<std::size_t>(n);
+      weitergeben();
+      if (latin1_) break;
+    }
+    return true;
+  }
+
+  // The new bytes checked as UTF-8 (a character cut by the read waits for its end), and the
+  // whole lines before them handed on.
+  void weitergeben() {
+    const std::string_view neu(puffer_.get() + geprueft_, belegt_ - geprueft_);
+    const std::size_t gut = Zeichen::ungueltigAb(neu);
+    if (gut < neu.size() && !angefangenesZeichen(neu.substr(gut))) {
+      latin1_ = true;
+      return;
+    }
+    geprueft_ += gut;
+    const std::size_t genommen = empfang_.dazu(std::string_view(puffer_.get(), geprueft_));
+    std::memmove(puffer_.get(), puffer_.get() + genommen, belegt_ - genommen);
+    belegt_ -= genommen;
+    geprueft_ -= genommen;
+  }
+
+  // Room for more: a buffer to start with, and twice the size when one line fills it.
+  void wachsen() {
+    const std::size_t neu = kapazitaet_ == 0 ? kPufferAnfang : kapazitaet_ * 2;
+    std::unique_ptr<char[]> groesser(new char[neu]);
+    std::copy_n(puffer_.get(), belegt_, groesser.get());
+    puffer_ = std::move(groesser);
+    kapazitaet_ = neu;
+  }
+
+  // An output that is no UTF-8 is read again whole, as ISO Latin 1. False when it cannot be.
+  bool alsLatin1() {
+    empfang_.anfangen();
+    std::string text;
+    text.reserve(std::min<std::uintmax_t>(gelesen_, grenze_) * 2);
+    char block[65536];
+    std::uintmax_t stelle = 0;
+    for (;;) {
+      const ssize_t n = ::pread(datei_.fd(), block, sizeof block, static_cast<off_t>(stelle));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0 || stelle > grenze_) break;
+      latin1Anhaengen(std::string_view(block, static_cast<std::size_t>(n)), text);
+      stelle += static_cast<std::uintmax_t>(n);
+    }
+    gelesen_ = stelle;
+    const std::size_t genommen = empfang_.dazu(text);
+    empfang_.schluss(std::string_view(text).substr(genommen));
+    return true;
+  }
+
+  // The last line of the output that is not empty, read from its end.
+  std::string schlussZeile() const {
+    std::string hinten;
+    for (std::uintmax_t block = 4096;; block *= 8) {
+      const std::uintmax_t laenge = std::min(block, gelesen_);
+      hinten.resize(laenge);
+      std::size_t da = 0;
+      while (da < laenge) {
+        const ssize_t n = ::pread(datei_.fd(), hinten.data() + da, laenge - da,
+                                  static_cast<off_t>(gelesen_ - laenge + da));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        da += static_cast<std::size_t>(n);
+      }
+      hinten.resize(da);
+      const bool ganz = laenge == gelesen_;
+      std::string_view text = hinten;
+      // The front of a block that begins inside the file may be part of a longer line.
+      if (!ganz) {
+        const std::size_t umbruch = text.find_first_of("\r\n");
+        text = umbruch == std::string_view::npos ? std::string_view() : text.substr(umbruch + 1);
+      }
+      std::string zeile = letzteZeile(text);
+      if (!zeile.empty() || ganz) {
+        if (!latin1_) return zeile;
+        std::string utf8;
+        latin1Anhaengen(zeile, utf8);
+        return utf8;
+      }
+    }
+  }
+
+  Empfang& empfang_;
+  Deskriptor ordner_;
+  std::size_t grenze_;
+  Deskriptor datei_{-1};
+  std::pair<dev_t, ino_t> inode_{};
+  std::uintmax_t gelesen_ = 0;  // bytes read from the file
+  std::unique_ptr<char[]> puffer_;
+  std::size_t kapazitaet_ = 0;
+  std::size_t belegt_ = 0;    // bytes in the buffer not yet taken
+  std::size_t geprueft_ = 0;  // of those, checked as UTF-8
+  bool latin1_ = false;       // no UTF-8: read whole at the end
+  bool unlesbar_ = false;
+  bool gelesenOk_ = false;
+};
 
 bool ohnePlatz(int fehler) { return fehler == ENOSPC || fehler == EDQUOT; }
 
@@ -183,18 +393,6 @@ void textAtomarSchreiben(const std::filesystem::path& ziel, const std::string& t
     throw KernFehler(std::move(*voll));
   throw std::filesystem::filesystem_error("Datei nicht geschrieben", ziel,
                                           std::error_code(fehler->nummer, std::generic_category()));
-}
-
-std::string letzteZeile(std::string_view text) {
-  while (!text.empty()) {
-    const auto umbruch = text.find_last_of("\r\n");
-    const auto zeile = Zeichen::ohneRandUndUmbruch(
-        umbruch == std::string_view::npos ? text : text.substr(umbruch + 1));
-    if (!zeile.empty()) return std::string(zeile);
-    if (umbruch == std::string_view::npos) break;
-    text = text.substr(0, umbruch);
-  }
-  return {};
 }
 
 // The runs under way and the working folders that exist, so that the end of the program can end
@@ -476,11 +674,15 @@ void fehlerAusleeren(FehlerSchwanz& fehler, int fd) {
   }
 }
 
+// How often what a program wrote is read while it runs.
+constexpr int nebenbeiAlleMs = 10;
+
 // Waits for the end of the running program, reading its standard error and carrying out what is
 // asked of the run: a stop or the end of the program from other threads, and the time limit,
-// SIGTERM at `grenze` and SIGKILL when the grace time is over.
+// SIGTERM at `grenze` and SIGKILL when the grace time is over. `nebenbei`, when given, is done
+// every few milliseconds meanwhile.
 Lauf endeAbwarten(Waechter& kind, Laufsteuerung& steuerung, int fehlerFd, Uhr::time_point grenze,
-                  double zeitlimit) {
+                  double zeitlimit, const std::function<void()>& nebenbei) {
   Lauf lauf;
   FehlerSchwanz fehler;
   bool fehlerOffen = true;
@@ -495,7 +697,10 @@ Lauf endeAbwarten(Waechter& kind, Laufsteuerung& steuerung, int fehlerFd, Uhr::t
                             {fehlerOffen ? fehlerFd : -1, POLLIN, 0},
                             {steuerung.weckFd(), POLLIN, 0},
                             {offen ? kind.steuerFd() : -1, POLLOUT, 0}};
-    beobachten(beobachtet, 4, verlangt == Stufe::toeten ? -1 : millisekundenBis(frist));
+    int warten = verlangt == Stufe::toeten ? -1 : millisekundenBis(frist);
+    if (nebenbei) warten = warten < 0 ? nebenbeiAlleMs : std::min(warten, nebenbeiAlleMs);
+    beobachten(beobachtet, 4, warten);
+    if (nebenbei) nebenbei();
     if (beobachtet[1].revents != 0) fehlerOffen = fehler.lesen(fehlerFd);
     if (beobachtet[2].revents != 0) steuerung.geweckt();
     if (beobachtet[0].revents != 0) break;
@@ -521,11 +726,13 @@ Lauf endeAbwarten(Waechter& kind, Laufsteuerung& steuerung, int fehlerFd, Uhr::t
 }
 
 // Runs the program until `grenze`; `zeitlimit` is the limit the run reports when it is ended.
-// `danach` is done with the folder while the watcher still guards it: when this program ends
-// before it is through, the watcher removes the folder.
+// `nebenbei` is done every few milliseconds while the program runs, `danach` with the folder
+// while the watcher still guards it: when this program ends before it is through, the watcher
+// removes the folder.
 Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std::string>& argumente,
                    const std::filesystem::path& ordner, Uhr::time_point grenze, double zeitlimit,
-                   const std::function<void()>& danach = {}) {
+                   const std::function<void()>& danach = {},
+                   const std::function<void()>& nebenbei = {}) {
   Laufsteuerung steuerung;
   // Runs on the thread that stops the token, at once here when it is stopped already; it only
   // asks, so the stop never waits for this run, whatever state it is in.
@@ -544,7 +751,7 @@ Lauf ausfuehrenBis(const std::filesystem::path& programm, const std::vector<std:
   Waechter kind(programm, argumente, ordner, fehlerSchreiben.fd());
   fehlerSchreiben.schliessen();
   if (startAbwarten(kind, steuerung, grenze)) {
-    lauf = endeAbwarten(kind, steuerung, fehlerLesen.fd(), grenze, zeitlimit);
+    lauf = endeAbwarten(kind, steuerung, fehlerLesen.fd(), grenze, zeitlimit, nebenbei);
   } else if (steuerung.stufe() != Stufe::keine) {
     throw Abgebrochen();
   }
@@ -580,22 +787,34 @@ void alleBeenden() {
 
 DeckLauf deckRechnen(const std::filesystem::path& programm,
                      const std::vector<std::string>& argumente, const std::string& deck,
-                     double zeitlimit, std::chrono::steady_clock::time_point beginn) {
+                     double zeitlimit, std::chrono::steady_clock::time_point beginn,
+                     Lesart lesart) {
   if (abbruchToken().stop_requested()) throw Abgebrochen();
   DeckLauf ergebnis;
   ergebnis.beginn = beginn;
   Arbeitsordner ordner = arbeitsordner();
   textAtomarSchreiben(ordner.pfad() / "a.nec", ascii(deck));
-  ergebnis.lauf = ausfuehrenBis(programm, argumente, ordner.pfad(), grenzeAb(beginn, zeitlimit),
-                                zeitlimit, [&ergebnis, &ordner] {
-                                  Ausgabe ausgabe = ausgabeLesen(ordner.pfad(), "a.out");
-                                  ergebnis.ausgabe = std::move(ausgabe.text);
-                                  ergebnis.ausgabeFehler = std::move(ausgabe.fehler);
-                                  ergebnis.ordnerVoll =
-                                      vollMeldung(platzErschoepft(ordner.pfad()),
-                                                  "die Ausgabe des Laufs passte nicht ganz hinein");
-                                  ergebnis.ordnerFehler = ordner.entfernen();
-                                });
+  TextEmpfang text;
+  LeserEmpfang leser(deck);
+  Empfang& empfang = lesart == Lesart::text ? static_cast<Empfang&>(text) : leser;
+  Ausgabefolge ausgabe(ordner.pfad(), empfang);
+  std::function<void()> nebenbei;
+  if (lesart == Lesart::lesen) nebenbei = [&ausgabe] { ausgabe.weiterlesen(); };
+  ergebnis.lauf = ausfuehrenBis(
+      programm, argumente, ordner.pfad(), grenzeAb(beginn, zeitlimit), zeitlimit,
+      [&] {
+        ausgabe.abschliessen(ergebnis);
+        if (ausgabe.gelesen()) {
+          if (lesart == Lesart::text)
+            ergebnis.ausgabe = std::move(text.text);
+          else
+            ergebnis.gelesen = std::move(leser.gelesen);
+        }
+        ergebnis.ordnerVoll = vollMeldung(platzErschoepft(ordner.pfad()),
+                                          "die Ausgabe des Laufs passte nicht ganz hinein");
+        ergebnis.ordnerFehler = ordner.entfernen();
+      },
+      nebenbei);
   return ergebnis;
 }
 
@@ -612,8 +831,8 @@ std::string meldung(const DeckLauf& lauf) {
                  : formatiert("Durch Signal %d beendet", lauf.lauf.status);
   }
   if (!grund.empty()) return fehler.empty() ? grund : grund + "; " + fehler;
-  if (!fehler.empty() || !lauf.ausgabe) return fehler;
-  return letzteZeile(*lauf.ausgabe);
+  if (!fehler.empty()) return fehler;
+  return lauf.ausgabe ? letzteZeile(*lauf.ausgabe) : lauf.ausgabeSchluss;
 }
 
 std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text) {
@@ -630,9 +849,9 @@ void unbrauchbarAblehnen(const DeckLauf& lauf, const std::string& wer) {
     throw KernFehler(wer + ": " + mitOrdnerFehler(lauf, meldung(lauf)));
 }
 
-NECErgebnis ergebnisLesen(const DeckLauf& lauf, std::string_view ausgabe, std::string_view deck,
-                          const std::string& wer, const std::string& kern) {
-  NEC2Ausgabe::Gelesen gelesen = NEC2Ausgabe::lesenFuerDeck(ausgabe, deck);
+NECErgebnis ergebnisLesen(DeckLauf& lauf, const std::string& wer, const std::string& kern) {
+  NEC2Ausgabe::Gelesen gelesen = lauf.gelesen ? std::move(*lauf.gelesen) : NEC2Ausgabe::Gelesen{};
+  lauf.gelesen.reset();
   NECErgebnis& ergebnis = gelesen.ergebnis;
   const std::string luecke =
       gelesen.fehlt ? "Ausgabe unvollständig: " + *gelesen.fehlt : std::string();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "kern/ausgabe/ergebnis.hpp"
+#include "kern/ausgabe/nec2_ausgabe.hpp"
 #include "kern/lauf/kern_fehler.hpp"
 #include "kern/lauf/prozess_vertrag.hpp"
 
@@ -133,15 +135,29 @@ class AbbruchBereich {
 // one that can never be stopped when there is none.
 std::stop_token abbruchToken();
 
+// What becomes of a run's output "a.out": kept as text (`DeckLauf::ausgabe`), or read by the
+// output reader for the deck while the kernel writes it (`DeckLauf::gelesen`), so that little
+// is left to read when the kernel ends, and the output is never held whole.
+enum class Lesart { text, lesen };
+
 // One kernel run as both kernels do it: working folder, the deck's ASCII form written as "a.nec",
 // the program run with `argumente`, then "a.out" read (a regular file of the folder only, no
 // link, below the file size bound of the run: one that reached it was stopped there and is
-// refused) and the folder's room looked at. The folder is gone when this returns or throws,
-// unless its removal failed, which `ordnerFehler` says. A temporary folder too full for the
-// working folder or the deck throws KernFehler naming it.
+// refused) and the folder's room looked at. The output is taken as UTF-8 when it is valid
+// UTF-8, else as ISO Latin 1 (every byte one character), so a stray byte never loses the text.
+// Read while the kernel runs, it counts only as far as the file named "a.out" at the end holds
+// it, written front to back: one that was replaced or cut meanwhile is read again from its
+// start. The folder is gone when this returns or throws, unless its removal failed, which
+// `ordnerFehler` says. A temporary folder too full for the working folder or the deck throws
+// KernFehler naming it.
 struct DeckLauf {
   Lauf lauf;
-  std::optional<std::string> ausgabe;        // "a.out" as UTF-8; none when missing or unreadable
+  // "a.out" as UTF-8 (`Lesart::text`); none when missing or unreadable.
+  std::optional<std::string> ausgabe;
+  // "a.out" read for the deck (`Lesart::lesen`); none when missing or unreadable.
+  std::optional<NEC2Ausgabe::Gelesen> gelesen;
+  std::uintmax_t ausgabeBytes = 0;           // the size of "a.out" as read; 0 without one
+  std::string ausgabeSchluss;                // its last line that is not empty, for messages
   std::optional<std::string> ausgabeFehler;  // why "a.out" was refused (it grew too large)
   // The temporary folder was full (or the user's quota used up) when the program ended, so its
   // output may be cut anywhere: the message that says so.
@@ -162,10 +178,12 @@ struct DeckLauf {
 DeckLauf deckRechnen(
     const std::filesystem::path& programm, const std::vector<std::string>& argumente,
     const std::string& deck, double zeitlimit,
-    std::chrono::steady_clock::time_point beginn = std::chrono::steady_clock::now());
+    std::chrono::steady_clock::time_point beginn = std::chrono::steady_clock::now(),
+    Lesart lesart = Lesart::text);
 
 // The message of a failed run for the user: the trimmed standard error; when that is empty, the
-// last non-empty line of the output (nec2c explains itself there); for a run ended at the time
+// last non-empty line of the output (`ausgabe`'s, else `ausgabeSchluss`; nec2c explains itself
+// there); for a run ended at the time
 // limit "Zeitlimit 300 s überschritten" first, for one ended by another signal
 // "Durch Signal 9 (SIGKILL) beendet" first (and then no line of its broken-off output).
 std::string meldung(const DeckLauf& lauf);
@@ -187,13 +205,13 @@ std::string mitOrdnerFehler(const DeckLauf& lauf, const std::string& text);
 // the last good result stays.
 void unbrauchbarAblehnen(const DeckLauf& lauf, const std::string& wer);
 
-// What a kernel makes of a run it takes: `ausgabe` read for the `deck` it ran, with `kern` and
-// `dauer` (`sekundenSeitBeginn`), and the warnings of the run after the reader's: for a failed
-// run "<wer> beendet mit <status>: " and `meldung`; for an output that lacks part of what its
-// deck asked "Ausgabe unvollständig: " and what is missing, behind the failure or as
+// What a kernel makes of a run it takes (read with `Lesart::lesen`): the output read for the
+// deck it ran, taken out of `lauf.gelesen`, with `kern` and `dauer` (`sekundenSeitBeginn`), and the
+// warnings of the run after the reader's: for a failed run "<wer> beendet mit <status>: " and
+// `meldung`; for an output that lacks part of what its deck asked "Ausgabe unvollständig: " and
+// what is missing, behind the failure or as
 // "<wer>: Ausgabe unvollständig: …", the same text in `unvollstaendig`; then the message of a
 // working folder left behind.
-NECErgebnis ergebnisLesen(const DeckLauf& lauf, std::string_view ausgabe, std::string_view deck,
-                          const std::string& wer, const std::string& kern);
+NECErgebnis ergebnisLesen(DeckLauf& lauf, const std::string& wer, const std::string& kern);
 
 }  // namespace ferolith::Prozess

@@ -5,12 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "ausgabe/ausgabe_schnitt.hpp"
 #include "kern/ausgabe/nec2_zahlen.hpp"
+#include "kern/grund/text.hpp"
 #include "nec2c_lauf.hpp"
 
 namespace ferolith {
@@ -306,6 +313,118 @@ TEST(NEC2Ausgabe, ZeilenendenCrLfUndCrLesenSichWieLf) {
   EXPECT_EQ(lf.frequenzen[0].diagramm.size(), 3u);
   EXPECT_EQ(NEC2Ausgabe::lesen(ersetzt(dipolAusgabe, "\n", "\r\n")), lf);
   EXPECT_EQ(NEC2Ausgabe::lesen(ersetzt(dipolAusgabe, "\n", "\r")), lf);
+}
+
+// The reader given an output in pieces: cut at every byte of a real output, into pieces of many
+// sizes, with line ends of every kind falling between two pieces, it reads what it reads of the
+// whole text.
+TEST(NEC2AusgabeNec2c, StueckweiseGelesenWieGanz) {
+  const std::string deck =
+      "CM Stueckweise\nCE\n" + dipolGeometrie +
+      "GN 1\nEX 0 1 11 0 1 0\nFR 0 2 0 0 14 0.2\nRP 0 5 5 1000 0 0 20 20\nEN\n";
+  const auto lauf = nec2cRechnen(deck);
+  ASSERT_EQ(lauf.status, 0) << lauf.text;
+  const auto stueckweise = [&deck](const std::string& text, std::size_t groesse) {
+    NEC2Ausgabe::Leser leser(deck);
+    std::string rest;
+    for (std::size_t i = 0; i < text.size(); i += groesse) {
+      rest += text.substr(i, groesse);
+      rest.erase(0, leser.zeilen(rest));
+    }
+    return leser.ende(rest);
+  };
+  std::string crlf, cr, gemischt;
+  for (const char c : lauf.text) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  // A line feed, a carriage return and both, one after the other.
+  for (std::size_t i = 0, art = 0; i < lauf.text.size(); ++i)
+    gemischt += lauf.text[i] == '\n' ? std::string(std::array{"\n", "\r", "\r\n"}[art++ % 3])
+                                     : std::string(1, lauf.text[i]);
+  const NEC2Ausgabe::Gelesen ganz = NEC2Ausgabe::lesenFuerDeck(lauf.text, deck);
+  ASSERT_EQ(ganz.ergebnis.frequenzen.size(), 2u);
+  ASSERT_EQ(ganz.ergebnis.frequenzen[1].diagramm.size(), 25u);
+  EXPECT_TRUE(ganz.ergebnis.frequenzen[1].mitBoden);
+  for (const std::string* text :
+       std::array<const std::string*, 4>{&lauf.text, &crlf, &cr, &gemischt}) {
+    EXPECT_EQ(NEC2Ausgabe::lesenFuerDeck(*text, deck).ergebnis, ganz.ergebnis);
+    for (const std::size_t groesse : {1, 2, 3, 7, 64, 4095}) {
+      const NEC2Ausgabe::Gelesen gelesen = stueckweise(*text, groesse);
+      EXPECT_EQ(gelesen.ergebnis, ganz.ergebnis) << groesse;
+      EXPECT_EQ(gelesen.fehlt, ganz.fehlt) << groesse;
+    }
+  }
+  // Cut anywhere, the output read in two pieces says what is missing as the cut text does.
+  for (std::size_t schnitt = 0; schnitt < lauf.text.size(); schnitt += 97) {
+    const std::string vorn = lauf.text.substr(0, schnitt);
+    NEC2Ausgabe::Leser leser(deck);
+    const std::size_t genommen = leser.zeilen(vorn);
+    const NEC2Ausgabe::Gelesen gelesen = leser.ende(std::string_view(vorn).substr(genommen));
+    const NEC2Ausgabe::Gelesen erwartet = NEC2Ausgabe::lesenFuerDeck(vorn, deck);
+    EXPECT_EQ(gelesen.ergebnis, erwartet.ergebnis) << schnitt;
+    EXPECT_EQ(gelesen.fehlt, erwartet.fehlt) << schnitt;
+  }
+}
+
+// A table row's numbers are read the short way when they can be; each comes out bit for bit as
+// the whole decimal reads with from_chars, for the forms kernels print and for random digits.
+TEST(NEC2Ausgabe, EinfacheZahlenWieFromChars) {
+  const auto vonFromChars = [](std::string_view stueck) {
+    if (!stueck.empty() && stueck.front() == '+') stueck.remove_prefix(1);
+    double wert = 0;
+    std::from_chars(stueck.data(), stueck.data() + stueck.size(), wert);
+    return wert;
+  };
+  std::vector<std::string> stuecke{"0.00",
+                                   "-999.99",
+                                   "1.41",
+                                   "-0.00",
+                                   "0",
+                                   "+2.5",
+                                   "7.",
+                                   ".5",
+                                   "-.25",
+                                   "1.4200E+01",
+                                   "3.7705E-03",
+                                   "1e22",
+                                   "1e-22",
+                                   "123456789012345",
+                                   "0.00000000000001",
+                                   "0.0000E+00",
+                                   "-6.6283E+01",
+                                   "00012.5000",
+                                   "4.2E-5"};
+  std::mt19937_64 zufall(54);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = zufall() % 2 ? "-" : "";
+    const int vorn = static_cast<int>(zufall() % 8), hinten = static_cast<int>(zufall() % 9);
+    for (int j = 0; j < vorn; ++j) text += static_cast<char>('0' + zufall() % 10);
+    if (hinten > 0 || vorn == 0) text += '.';
+    for (int j = 0; j < hinten || (vorn == 0 && j == 0); ++j)
+      text += static_cast<char>('0' + zufall() % 10);
+    if (zufall() % 3 == 0) text += formatiert("E%+03d", static_cast<int>(zufall() % 29) - 14);
+    stuecke.push_back(text);
+  }
+  for (const std::string& stueck : stuecke) {
+    const std::string zeile = "  " + stueck + " x";
+    double wert = -1;
+    const std::size_t ende = NEC2Ausgabe::einfacheZahl(zeile, 2, wert);
+    ASSERT_EQ(ende, 2 + stueck.size()) << stueck;
+    const double erwartet = vonFromChars(stueck);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(wert), std::bit_cast<std::uint64_t>(erwartet))
+        << stueck << ": " << wert << " statt " << erwartet;
+    ASSERT_EQ(NEC2Ausgabe::zahlen(zeile), std::vector<double>{erwartet}) << stueck;
+  }
+  // Other pieces are left to the long way, which reads what it reads of them.
+  for (const std::string_view anders :
+       {"1234567890123456", "1e23", "9.9999E+99", "1.5e", "1.5E+1234", "1..5", "1.5x", "-", ".",
+        "1.5\t", "0x1p3", "inf", "1,5", "1.5E+01.5"}) {
+    double wert = 0;
+    EXPECT_EQ(NEC2Ausgabe::einfacheZahl(anders, 0, wert), std::string_view::npos) << anders;
+  }
+  EXPECT_THAT(NEC2Ausgabe::zahlen("1234567890123456 1e23 0x1p3 1.5E+01.5"),
+              ElementsAre(1234567890123456.0, 1e23, 8.0));
 }
 
 TEST(NEC2Ausgabe, Frequenzzeilen) {

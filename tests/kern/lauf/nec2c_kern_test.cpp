@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "kern/ausgabe/ergebnis.hpp"
+#include "kern/ausgabe/nec2_ausgabe.hpp"
 #include "kern/grund/text.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "kernskripte.hpp"
+#include "nec2c_lauf.hpp"
 
 namespace ferolith {
 namespace {
@@ -78,6 +80,34 @@ TEST_F(Nec2cKernTest, RechnetEinenDipol) {
   EXPECT_LT(std::abs(f.impedanz->im), 60);
   ASSERT_TRUE(f.maxGewinn());
   EXPECT_NEAR(f.maxGewinn()->gesamt, 2.1, 0.3);  // dBi of a half-wave dipole
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Nec2cKernTest, MitgelesenWieDieGanzeAusgabe) {
+  // A large output, read while nec2c writes it (a Yagi over ground at 12 frequencies with its
+  // pattern, some 3 MB, written over many reads), and a cut one (a stand-in that stops within
+  // the last pattern): the result is the whole output's, as the reader gives it for the text.
+  const std::string yagi =
+      "CM Yagi\nCE\nGW 1 21 -3.2 -5.35 15 -3.2 5.35 15 0.015\nGW 2 21 0 -5.05 15 0 5.05 15 0.015\n"
+      "GW 3 21 3 -4.775 15 3 4.775 15 0.015\nGE 1\nGN 2 0 0 0 13 0.005\nEX 0 2 11 0 1 0\n"
+      "FR 0 12 0 0 13.8 0.07\nRP 0 37 73 1000 0 0 5 5\nEN\n";
+  const test::Nec2cLauf ganz = test::nec2cRechnen(yagi);
+  ASSERT_EQ(ganz.status, 0);
+  ASSERT_GT(ganz.text.size(), 1000000u);
+  const std::string geschnitten = ganz.text.substr(0, ganz.text.size() - 70000);
+  const auto vorlage = datei("geschnitten.out", geschnitten);
+  for (const auto& [kern, text] :
+       {std::pair{Nec2cKern(), ganz.text},
+        {Nec2cKern(falschesNec2c("nec2c-halb", "cp '" + vorlage.string() + "' a.out\n")),
+         geschnitten}}) {
+    NECErgebnis gelesen = kern.rechnen(yagi);
+    const NEC2Ausgabe::Gelesen erwartet = NEC2Ausgabe::lesenFuerDeck(text, yagi);
+    EXPECT_EQ(gelesen.frequenzen, erwartet.ergebnis.frequenzen);
+    EXPECT_EQ(gelesen.unvollstaendig.has_value(), erwartet.fehlt.has_value());
+    if (erwartet.fehlt) {
+      EXPECT_THAT(*gelesen.unvollstaendig, EndsWith(*erwartet.fehlt));
+    }
+  }
   EXPECT_THAT(reste(), IsEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -507,6 +508,131 @@ TEST_F(ProzessTest, DeckLaufSchreibtAsciiDeckUndLiestDieAusgabeNachsichtig) {
   EXPECT_EQ(l.lauf.status, 0);
   EXPECT_EQ(l.lauf.fehlerText, "700\na.nec\n");
   EXPECT_EQ(l.ausgabe, "CM Lange lambda/4\nEN\nL\u00E4nge\n");
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+// The read position of this process in a file of a working folder named `name`, while it has
+// one open: what the runner has read of a kernel's output so far.
+std::optional<long long> gelesenBis(const std::string& name) {
+  std::error_code fehler;
+  for (const auto& eintrag : std::filesystem::directory_iterator("/proc/self/fd", fehler)) {
+    const auto ziel = std::filesystem::read_symlink(eintrag.path(), fehler);
+    if (fehler || ziel.filename() != name ||
+        ziel.parent_path().filename().string().rfind("nec-", 0) != 0)
+      continue;
+    std::ifstream info("/proc/self/fdinfo/" + eintrag.path().filename().string());
+    std::string wort;
+    long long stelle = -1;
+    while (info >> wort)
+      if (wort == "pos:" && info >> stelle) return stelle;
+  }
+  return std::nullopt;
+}
+
+// A kernel that writes `vorher` to its output and waits (up to a minute) until the test lets it
+// go on with `nachher`; the test lets it go once the runner has read all of `vorher` while the
+// kernel runs. The output as the reader read it.
+class Mitlesen : public ProzessTest {
+ protected:
+  Prozess::DeckLauf mitHalt(const std::string& vorher, const std::string& nachher,
+                            long long vorherBytes) {
+    const auto weiter = datei("weiter-" + std::to_string(++nummer_), "").string();
+    std::filesystem::remove(weiter);
+    const auto programm = skript("halt", vorher +
+                                             "i=0\n"
+                                             "while [ ! -e '" +
+                                             weiter +
+                                             "' ] && [ $i -lt 6000 ]; do\n"
+                                             "  sleep 0.01; i=$((i + 1))\n"
+                                             "done\n" +
+                                             nachher);
+    auto lauf = std::async(std::launch::async, [&] {
+      return Prozess::deckRechnen(programm, {}, "EN\n", 120, Uhr::now(), Prozess::Lesart::lesen);
+    });
+    const auto bis = Uhr::now() + 60s;
+    while (gelesenBis("a.out") != vorherBytes && Uhr::now() < bis) std::this_thread::sleep_for(5ms);
+    gesehen_ = gelesenBis("a.out");
+    std::ofstream(weiter).close();
+    return lauf.get();
+  }
+
+  std::vector<std::string> warnungen(const Prozess::DeckLauf& l) {
+    return l.gelesen ? l.gelesen->ergebnis.warnungen : std::vector<std::string>{"(keine Ausgabe)"};
+  }
+
+  std::optional<long long> gesehen_;
+
+ private:
+  int nummer_ = 0;
+};
+
+TEST_F(Mitlesen, AusgabeWirdGelesenWaehrendDerKernSchreibt) {
+  // 33 bytes stand in the output while the kernel waits; the runner has read them by then.
+  const auto l = mitHalt("printf ' FREQUENCY : 14\\n WARNING: eins\\n' > a.out\n",
+                         "printf ' WARNING: zwei\\n FREQUENCY : 15\\n' >> a.out\n", 31);
+  EXPECT_EQ(gesehen_, 31);
+  EXPECT_EQ(l.lauf.status, 0);
+  EXPECT_EQ(l.ausgabe, std::nullopt);
+  ASSERT_TRUE(l.gelesen);
+  EXPECT_EQ(warnungen(l), (std::vector<std::string>{"WARNING: eins", "WARNING: zwei"}));
+  ASSERT_EQ(l.gelesen->ergebnis.frequenzen.size(), 2u);
+  EXPECT_EQ(l.gelesen->ergebnis.frequenzen[1].mhz, 15);
+  EXPECT_EQ(l.ausgabeBytes, 62u);
+  EXPECT_EQ(l.ausgabeSchluss, "FREQUENCY : 15");
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(Mitlesen, NurWasAmEndeAlsAusgabeDastehtZaehlt) {
+  // What was read while the kernel ran counts only as far as the file named "a.out" at the end
+  // holds it: replaced by another file, cut and written anew shorter, replaced by a link to a
+  // file of the user, or no UTF-8 any more, it is read from its start again (or not at all).
+  const auto geheim = datei("geheim", " WARNING: GEHEIM\n");
+  const std::string vorher = "printf ' WARNING: alt eins\\n WARNING: alt zwei\\n' > a.out\n";
+  const struct {
+    std::string nachher;
+    std::vector<std::string> warnungen;
+  } faelle[] = {
+      {"printf ' WARNING: neu\\n' > b.out && mv b.out a.out\n", {"WARNING: neu"}},
+      {"printf ' WARNING: kurz\\n' > a.out\n", {"WARNING: kurz"}},
+      {"rm a.out && ln -s '" + geheim.string() + "' a.out\n", {"(keine Ausgabe)"}},
+      {"ln a.out ../zweiter-name\n", {"(keine Ausgabe)"}},
+      {"printf ' WARNING: L\\344nge\\n' >> a.out\n",
+       {"WARNING: alt eins", "WARNING: alt zwei", "WARNING: L\u00E4nge"}},
+      {"printf ' WARNING: ganz \\303' >> a.out\n",
+       {"WARNING: alt eins", "WARNING: alt zwei", "WARNING: ganz \u00C3"}},
+  };
+  for (const auto& fall : faelle) {
+    const auto l = mitHalt(vorher, fall.nachher, 38);
+    EXPECT_EQ(gesehen_, 38) << fall.nachher;
+    EXPECT_EQ(warnungen(l), fall.warnungen) << fall.nachher;
+    EXPECT_EQ(l.ausgabeFehler, std::nullopt) << fall.nachher;
+    std::filesystem::remove(tmp().parent_path() / "zweiter-name");
+    std::filesystem::remove(tmp() / "zweiter-name");
+  }
+  EXPECT_THAT(reste(), IsEmpty());
+}
+
+TEST_F(ProzessTest, MitgeleseneAusgabeNenntIhreLetzteZeile) {
+  // The message of a failed run takes the output's last line that is not empty, however many
+  // blank lines follow it and however long it is; in Latin 1 when the output is no UTF-8.
+  const struct {
+    const char* rumpf;
+    std::string meldung;
+  } faelle[] = {
+      {"printf 'vorn\\nFehler im Deck  \\n' > a.out; yes '' | head -c 20000 >> a.out; exit 3\n",
+       "Fehler im Deck"},
+      {"printf 'vorn\\n' > a.out; yes x | head -c 30000 | tr -d '\\n' >> a.out; exit 3\n",
+       std::string(15000, 'x')},
+      {"printf 'Fehler \\344\\r\\n\\r\\n' > a.out; exit 3\n", "Fehler \u00E4"},
+      {"printf '\\n\\n' > a.out; exit 3\n", ""},
+  };
+  for (const auto& fall : faelle) {
+    const auto l = Prozess::deckRechnen(skript("schluss", fall.rumpf), {}, "EN\n", 30, Uhr::now(),
+                                        Prozess::Lesart::lesen);
+    EXPECT_EQ(l.lauf.status, 3) << fall.rumpf;
+    ASSERT_TRUE(l.gelesen) << fall.rumpf;
+    EXPECT_EQ(Prozess::meldung(l), fall.meldung) << fall.rumpf;
+  }
   EXPECT_THAT(reste(), IsEmpty());
 }
 
