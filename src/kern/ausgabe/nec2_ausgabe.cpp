@@ -232,7 +232,10 @@ bool leer(std::string_view zeile) {
 // table is the last thing in the text) it keeps as a state and settles when those lines come.
 class Auswertung {
  public:
-  explicit Auswertung(const std::vector<double>& angefordert) : zuordnung_(angefordert) {}
+  // `soll`, when given, is what the deck asks: the rows of its tables are then made room for
+  // at once. It must outlive the reading.
+  Auswertung(const std::vector<double>& angefordert, const Nec2Ablauf::Ablauf* soll)
+      : zuordnung_(angefordert), soll_(soll) {}
 
   void zeile(std::string_view zeile) {
     // What the lines after a table, and after an environment heading, tell: they are read for
@@ -412,6 +415,15 @@ class Auswertung {
     stand.bisZumEnde = true;
     nachTabelle_ = false;
     tabelle_ = Tabelle{art, mindestens, grenze};
+    // A pattern's rows, some thousands a frequency, go into their place at once instead of
+    // growing it step by step; a count beyond any real pattern gets no more than a large one.
+    if (art == Tabellenart::diagramm && offen_ && soll_) {
+      constexpr double hoechstens = 1 << 20;
+      if (const auto zeilen = Nec2Ablauf::zeilenDerTabelle(soll_->diagramme, stand.nummer);
+          zeilen && *zeilen > 0)
+        offen_->diagramm.reserve(offen_->diagramm.size() +
+                                 static_cast<std::size_t>(std::min(*zeilen, hoechstens)));
+    }
   }
 
   // Takes the line into the open table; false when the line is not the table's and is to be read
@@ -615,6 +627,7 @@ class Auswertung {
   };
 
   Frequenzzuordnung zuordnung_;
+  const Nec2Ablauf::Ablauf* soll_;
   bool kommentar_ = false;  // in a comment echo
   std::optional<Tabelle> tabelle_;
   bool nachTabelle_ = false;  // the line that ended the table begun last has been read
@@ -656,12 +669,12 @@ std::vector<double> frequenzenDerKarten(const std::vector<Nec2Ablauf::Kartenzeil
 }  // namespace
 
 struct Leser::Zustand {
-  Zustand(const std::vector<double>& angefordert, std::optional<Nec2Ablauf::Ablauf> soll)
-      : auswertung(angefordert), soll(std::move(soll)) {}
+  Zustand(const std::vector<double>& angefordert, std::optional<Nec2Ablauf::Ablauf> verlangt)
+      : soll(std::move(verlangt)), auswertung(angefordert, soll ? &*soll : nullptr) {}
 
-  Auswertung auswertung;
   std::optional<Nec2Ablauf::Ablauf> soll;  // what the deck asks, for `Gelesen::fehlt`
-  bool crDavor = false;                    // the text taken so far ends in a carriage return
+  Auswertung auswertung;
+  bool crDavor = false;  // the text taken so far ends in a carriage return
 };
 
 Leser::Leser(std::string_view deck) {

@@ -83,8 +83,9 @@ std::vector<double> zahlen(std::string_view zeile) {
 }
 
 bool beginntMitZahl(std::string_view zeile) {
-  const std::size_t anfang = zeile.find_first_not_of(" \t");
-  if (anfang == std::string_view::npos) return false;
+  std::size_t anfang = 0;
+  while (anfang < zeile.size() && (zeile[anfang] == ' ' || zeile[anfang] == '\t')) ++anfang;
+  if (anfang == zeile.size()) return false;
   std::string_view rest = zeile.substr(anfang);
   if (rest.front() == '-' || rest.front() == '+' || rest.front() == '.') {
     rest.remove_prefix(1);

@@ -27,37 +27,44 @@ inline std::size_t einfacheZahl(std::string_view zeile, std::size_t i, double& w
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr std::size_t nichts = std::string_view::npos;
-  const std::size_t n = zeile.size();
-  const char* const z = zeile.data();
-  const auto ziffer = [z, n](std::size_t j) { return j < n && z[j] >= '0' && z[j] <= '9'; };
+  const char* p = zeile.data() + i;
+  const char* const ende = zeile.data() + zeile.size();
   bool negativ = false;
-  if (i < n && (z[i] == '-' || z[i] == '+')) negativ = z[i++] == '-';
-  // At most 19 digits fit the mantissa; more than 15 go the long way.
+  if (p < ende && (*p == '-' || *p == '+')) negativ = *p++ == '-';
+  // Digits beyond 19 overflow the mantissa; such a piece has more than 15 and goes the long way.
   unsigned long long mantisse = 0;
-  const std::size_t anfang = i;
-  for (; ziffer(i) && i - anfang < 19; ++i)
-    mantisse = mantisse * 10 + static_cast<unsigned long long>(z[i] - '0');
-  std::size_t ziffern = i - anfang;
+  unsigned ziffer = 0;
+  const char* const anfang = p;
+  while (p < ende && (ziffer = static_cast<unsigned char>(*p) - '0') <= 9) {
+    mantisse = mantisse * 10 + ziffer;
+    ++p;
+  }
+  std::size_t ziffern = static_cast<std::size_t>(p - anfang);
   int nachkomma = 0;
-  if (i < n && z[i] == '.') {
-    const std::size_t komma = ++i;
-    for (; ziffer(i) && ziffern + (i - komma) < 19; ++i)
-      mantisse = mantisse * 10 + static_cast<unsigned long long>(z[i] - '0');
-    nachkomma = static_cast<int>(i - komma);
-    ziffern += i - komma;
+  if (p < ende && *p == '.') {
+    const char* const komma = ++p;
+    while (p < ende && (ziffer = static_cast<unsigned char>(*p) - '0') <= 9) {
+      mantisse = mantisse * 10 + ziffer;
+      ++p;
+    }
+    nachkomma = static_cast<int>(p - komma);
+    ziffern += static_cast<std::size_t>(p - komma);
   }
   if (ziffern == 0 || ziffern > 15) return nichts;
   int exponent = 0;
-  if (i < n && (z[i] == 'E' || z[i] == 'e')) {
-    ++i;
+  if (p < ende && (*p == 'E' || *p == 'e')) {
+    ++p;
     bool exponentNegativ = false;
-    if (i < n && (z[i] == '-' || z[i] == '+')) exponentNegativ = z[i++] == '-';
-    const std::size_t hochAnfang = i;
-    for (; ziffer(i) && i - hochAnfang < 3; ++i) exponent = exponent * 10 + (z[i] - '0');
-    if (i == hochAnfang) return nichts;
+    if (p < ende && (*p == '-' || *p == '+')) exponentNegativ = *p++ == '-';
+    const char* const hochAnfang = p;
+    while (p < ende && p - hochAnfang < 3 && (ziffer = static_cast<unsigned char>(*p) - '0') <= 9) {
+      exponent = exponent * 10 + static_cast<int>(ziffer);
+      ++p;
+    }
+    if (p == hochAnfang) return nichts;
     if (exponentNegativ) exponent = -exponent;
   }
-  if (i < n && z[i] != ' ') return nichts;
+  if (p < ende && *p != ' ') return nichts;
   const int hoch = exponent - nachkomma;
   double betrag = 0;
   if (mantisse != 0) {
@@ -66,7 +73,7 @@ inline std::size_t einfacheZahl(std::string_view zeile, std::size_t i, double& w
     betrag = hoch >= 0 ? m * zehner[hoch] : m / zehner[-hoch];
   }
   wert = negativ ? -betrag : betrag;
-  return i;
+  return static_cast<std::size_t>(p - zeile.data());
 }
 
 // The first position from `i` on that holds no blank; the line's size when there is none.

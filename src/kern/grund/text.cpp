@@ -178,7 +178,10 @@ namespace {
 // than one with an exponent. Returns false for any other figure, which then takes the long way.
 bool hundertstelAnhaengen(std::string& text, double wert) {
   if (!(std::fabs(wert) < 1e5)) return false;
-  const long long k = std::llround(wert * 100);
+  // Rounded to the nearest integer without a call into the maths library: a figure that is k/100
+  // lies so close to k that any way of rounding gives k, and any other fails the test below.
+  const double hundert = wert * 100;
+  const auto k = static_cast<long long>(hundert + (hundert < 0 ? -0.5 : 0.5));
   if (static_cast<double>(k) / 100 != wert) return false;
   char puffer[16];
   char* ende = puffer + sizeof puffer;
@@ -195,7 +198,7 @@ bool hundertstelAnhaengen(std::string& text, double wert) {
     rest /= 10;
   } while (rest != 0);
   if (std::signbit(wert)) *--anfang = '-';
-  text.append(anfang, ende);
+  text.append(anfang, static_cast<std::size_t>(ende - anfang));
   return true;
 }
 
@@ -207,7 +210,7 @@ void zahlAnhaengen(std::string& text, double wert, int stellen) {
   const auto [ende, fehler] = stellen > 0 ? std::to_chars(puffer, puffer + sizeof puffer, wert,
                                                           std::chars_format::general, stellen)
                                           : std::to_chars(puffer, puffer + sizeof puffer, wert);
-  if (fehler == std::errc()) text.append(puffer, ende);
+  if (fehler == std::errc()) text.append(puffer, static_cast<std::size_t>(ende - puffer));
 }
 
 }  // namespace ferolith

@@ -2,8 +2,11 @@
 // umlauts in comments and "λ" in formulas and notes), and the kernel runs of the analyses.
 #include "kern/lauf/rechenkern.hpp"
 
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +28,35 @@ const icu::Transliterator* lateinOhneDiakritika() {
     return U_SUCCESS(status) ? std::move(t) : nullptr;
   }();
   return umschrift.get();
+}
+
+// The same as `lateinOhneDiakritika` for a text in Latin script (umlauts, accents, punctuation:
+// what European decks hold), which Any-Latin leaves as it is: decomposed, without its nonspacing
+// marks, composed again. Setting up the transliterator takes ICU some 40 ms per program, more
+// than a small deck's whole run. False, leaving the text as it is, when a character of another
+// script needs the transliterator.
+bool ohneDiakritika(icu::UnicodeString& text) {
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode schrift = uscript_getScript(text.char32At(i), &status);
+    if (U_FAILURE(status) ||
+        (schrift != USCRIPT_LATIN && schrift != USCRIPT_COMMON && schrift != USCRIPT_INHERITED))
+      return false;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* zerlegt = icu::Normalizer2::getNFDInstance(status);
+  const icu::Normalizer2* gefuegt = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return false;
+  icu::UnicodeString ohne;
+  const icu::UnicodeString zerlegterText = zerlegt->normalize(text, status);
+  for (int32_t i = 0; i < zerlegterText.length(); i = zerlegterText.moveIndex32(i, 1)) {
+    const UChar32 c = zerlegterText.char32At(i);
+    if (u_charType(c) != U_NON_SPACING_MARK) ohne.append(c);
+  }
+  icu::UnicodeString ergebnis = gefuegt->normalize(ohne, status);
+  if (U_FAILURE(status)) return false;
+  text = std::move(ergebnis);
+  return true;
 }
 
 // ICU transliterates a text in time that grows with the square of its length: a deck with a
@@ -55,11 +87,11 @@ void asciiAnhaengen(std::string_view stueck, std::string& ergebnis) {
   }
   icu::UnicodeString umgeschrieben = icu::UnicodeString::fromUTF8(
       icu::StringPiece(stueck.data(), static_cast<int32_t>(stueck.size())));
-  if (const auto* umschrift = lateinOhneDiakritika()) {
-    // Any-Latin would make "λ" an "l"; antenna decks mean the wavelength.
-    umgeschrieben.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x03BB)),
-                                 icu::UnicodeString::fromUTF8("lambda"));
-    umschrift->transliterate(umgeschrieben);
+  // Any-Latin would make "λ" an "l"; antenna decks mean the wavelength.
+  umgeschrieben.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x03BB)),
+                               icu::UnicodeString::fromUTF8("lambda"));
+  if (!ohneDiakritika(umgeschrieben)) {
+    if (const auto* umschrift = lateinOhneDiakritika()) umschrift->transliterate(umgeschrieben);
   }
   for (int32_t i = 0; i < umgeschrieben.length(); ++i) {
     const char16_t c = umgeschrieben.charAt(i);

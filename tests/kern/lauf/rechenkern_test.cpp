@@ -2,7 +2,10 @@
 #include "kern/lauf/rechenkern.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/translit.h>
+#include <unicode/uscript.h>
 
+#include <memory>
 #include <string>
 
 namespace ferolith {
@@ -61,6 +64,39 @@ TEST(AsciiTest, LangeZeilenWieKurze) {
     erwartet += "\nEN\n";
     EXPECT_TRUE(ascii(lang) == erwartet) << fall.wort;
   }
+}
+
+TEST(AsciiTest, LateinischeTexteOhneUmschriftWieMitIhr) {
+  // Texts of Latin, common and inherited characters (every such character of the Basic
+  // Multilingual Plane, between Latin letters and alone) lose their diacritics the short way;
+  // what comes out is what ICU's transliteration gives.
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Transliterator> umschrift(icu::Transliterator::createInstance(
+      "Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  const auto erwartet = [&umschrift](const std::string& text) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    umschrift->transliterate(u);
+    std::string ergebnis;
+    for (int32_t i = 0; i < u.length(); ++i)
+      if (u.charAt(i) < 0x80) ergebnis.push_back(static_cast<char>(u.charAt(i)));
+    return ergebnis;
+  };
+  int geprueft = 0;
+  for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    UErrorCode fehler = U_ZERO_ERROR;
+    const UScriptCode schrift = uscript_getScript(c, &fehler);
+    if (schrift != USCRIPT_LATIN && schrift != USCRIPT_COMMON && schrift != USCRIPT_INHERITED)
+      continue;
+    std::string zeichen;
+    icu::UnicodeString(c).toUTF8String(zeichen);
+    for (const std::string& text : {"CM a" + zeichen + "b", zeichen, "Ärger " + zeichen + "é"}) {
+      ASSERT_EQ(ascii(text), erwartet(text)) << std::hex << "U+" << c;
+    }
+    ++geprueft;
+  }
+  EXPECT_GT(geprueft, 5000);
 }
 
 }  // namespace
