@@ -163,16 +163,30 @@ void runde(int r, Vergleich& v, const std::function<void()>& ferolith,
   if (r % 2 == 1) v.ferolith.push_back(sekunden(ferolith));
 }
 
+// One row: what was measured, Ferolith's median and the bare processes', the ratio of the
+// medians, and the median of the rounds' own ratios.
 void zeile(const char* was, const Vergleich& v, const char* ziel) {
   const double f = median(v.ferolith), n = median(v.nackt);
-  std::printf("  %-44s %9.3f s %9.3f s %7.2f   %s\n", was, f, n, f / n, ziel);
+  std::vector<double> verhaeltnisse;
+  for (std::size_t i = 0; i < v.ferolith.size(); ++i)
+    verhaeltnisse.push_back(v.ferolith[i] / v.nackt[i]);
+  std::printf("  %-52s %8.3f s %8.3f s %6.2f %6.2f   %s\n", was, f, n, f / n, median(verhaeltnisse),
+              ziel);
 }
 
 void zeileMs(const char* was, const std::vector<double>& f, const std::vector<double>& n,
              const char* ziel) {
   const double a = median(f), b = median(n);
-  std::printf("  %-44s %8.1f ms %8.1f ms %+7.1f ms  %s\n", was, a * 1e3, b * 1e3, (a - b) * 1e3,
+  std::printf("  %-52s %7.1f ms %7.1f ms %+8.1f ms   %s\n", was, a * 1e3, b * 1e3, (a - b) * 1e3,
               ziel);
+}
+
+// The load average of the last minute: how quiet the machine was.
+std::string last() {
+  std::ifstream datei("/proc/loadavg");
+  std::string wert;
+  datei >> wert;
+  return wert.empty() ? "?" : wert;
 }
 
 }  // namespace
@@ -184,6 +198,7 @@ int main(int argc, char** argv) {
   const fs::path ordner = fs::temp_directory_path() / formatiert("bench-stapel-kerne-%d", getpid());
   fs::create_directories(ordner);
   const std::string ferolith = programm().string();
+  const std::string lastBeimStart = last();
 
   const double schritt41 = 0.02, schritt201 = 0.01;
   const Modell yagi41 = mitFr(Beispiele::yagi(), 41, 13.8, schritt41);
@@ -203,7 +218,7 @@ int main(int argc, char** argv) {
        abschnittDecks(yagi41, 13.8, schritt41, 41, k), ordner / "yagi41.nec"},
       {"Yagi, 201 Frequenzen (rund 67 MB Ausgabe)", yagi201,
        abschnittDecks(yagi201, 13.0, schritt201, 201, k), ordner / "yagi201.nec"},
-      {"Drahtgitter 1541 Segmente, 8 Frequenzen", gitter, abschnittDecks(gitter, 14, 0.05, 8, k),
+      {"1541 Segmente (67 Drähte), 8 Frequenzen", gitter, abschnittDecks(gitter, 14, 0.05, 8, k),
        ordner / "gitter.nec"}};
   for (const Fall& fall : faelle) std::ofstream(fall.deck) << fall.modell.schreiben();
   const fs::path dipolDeck = ordner / "dipol.nec";
@@ -263,28 +278,31 @@ int main(int argc, char** argv) {
   fs::remove_all(ordner);
 
   std::printf(
-      "Ferolith neben nackten nec2c-Prozessen (dieselben Abschnitte parallel, Ausgabe\n"
-      "geschrieben, nichts gelesen), %lld Prozessoren, Median aus %d verschränkten Runden\n\n",
-      k, runden);
-  std::printf("  %-44s %11s %11s %7s   %s\n", "Fall", "Ferolith", "nackt", "Faktor", "Ziel");
-  const char* ziele[] = {"<= 1.10", "<= 1.10", "<= 1.10"};
-  for (std::size_t i = 0; i < faelle.size(); ++i)
-    zeile(formatiert("ferolith --stapel: %s", faelle[i].name).c_str(), vergleiche[i], ziele[i]);
-  zeile("Frequenzgang des Fensters, Yagi 41 Frequenzen", fenster, "<= 1.10");
-  std::printf("\n  %-44s %11s %11s %10s  %s\n", "Start", "Ferolith", "nec2c", "Abstand", "Ziel");
+      "Ferolith neben nackten nec2c-Prozessen: dieselben Abschnitt-Decks parallel, je ein\n"
+      "Prozess, Ausgabe geschrieben, nichts gelesen. %lld Prozessoren, Last beim Start %s,\n"
+      "Median aus %d verschränkten Runden (Faktor: der Mediane; Runde: Median der Faktoren "
+      "je Runde)\n\n",
+      k, lastBeimStart.c_str(), runden);
+  std::printf("  %-52s %10s %10s %6s %6s   %s\n", "ferolith --stapel mit drei Dateien", "Ferolith",
+              "nackt", "Faktor", "Runde", "Ziel");
+  const char* ziele[] = {"<= 1.10", "<= 1.10", "(Kern rechnet)"};
+  for (std::size_t i = 0; i < faelle.size(); ++i) zeile(faelle[i].name, vergleiche[i], ziele[i]);
+  zeile("Frequenzgang des Fensters (im Prozess), Yagi 41", fenster, "<= 1.10");
+  std::printf("\n  %-52s %10s %10s %11s   %s\n", "Start, je Aufruf", "Ferolith", "nec2c", "Abstand",
+              "Ziel");
   zeileMs("ferolith --version gegen nec2c-Lauf (Dipol)", version, nec2cDipol, "<= +20 ms");
   zeileMs("ferolith --hilfe gegen nec2c-Lauf (Dipol)", hilfe, nec2cDipol, "<= +20 ms");
-  zeileMs("ferolith --stapel Dipol, 1 Frequenz", einzeln, nec2cDipol, "<= +20 ms");
+  zeileMs("ferolith --stapel Dipol 1 Frequenz gegen nec2c-Lauf", einzeln, nec2cDipol, "<= +20 ms");
   zeileMs("ferolith --version gegen nec2c -v", version, nec2cV, "");
   const double mb = static_cast<double>(text.size()) / 1e6;
   std::printf(
-      "\n  Leser allein: %.1f MB Ausgabe (201 Frequenzen, %zu Richtungen) in %.1f ms: "
+      "\n  Leser allein, Ausgabe von 201 Frequenzen (%.1f MB, %zu Richtungen): %.1f ms, "
       "%.0f MB/s\n",
       mb, richtungen, median(lesen) * 1e3, mb / median(lesen));
   if (!anteil.empty())
     std::printf(
-        "  eigene Rechenzeit von ferolith --stapel bei 201 Frequenzen: %.1f %% der "
-        "Rechenzeit der Kerne (Ziel < 10 %%)\n",
+        "  Rechenzeit des Prozesses ferolith --stapel bei 201 Frequenzen (ohne Kerne und "
+        "Wächter):\n  %.1f %% der Rechenzeit der Kerne (Ziel < 10 %%)\n",
         100 * median(anteil));
   return 0;
 }
