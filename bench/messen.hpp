@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,9 +31,14 @@ inline double median(std::vector<double> werte) {
   return werte[werte.size() / 2];
 }
 
-// Runs the program `argumente` names first, with the others as its arguments and its standard
-// output to /dev/null, and waits for it. True when it started and ended with status 0.
-inline bool starten(const std::vector<std::string>& argumente) {
+// The program `name` beside the running benchmark in bin/.
+inline std::filesystem::path nebenan(const std::string& name) {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+// Starts the program `argumente` names first, with the others as its arguments and its standard
+// output to /dev/null. Its process, or -1 when it could not be started.
+inline pid_t anstossen(const std::vector<std::string>& argumente) {
   std::vector<char*> argv;
   for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -42,7 +48,14 @@ inline bool starten(const std::vector<std::string>& argumente) {
   pid_t pid = 0;
   const int fehler = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&aktionen);
-  if (fehler != 0) return false;
+  return fehler == 0 ? pid : -1;
+}
+
+// Runs the program `argumente` names first, with the others as its arguments and its standard
+// output to /dev/null, and waits for it. True when it started and ended with status 0.
+inline bool starten(const std::vector<std::string>& argumente) {
+  const pid_t pid = anstossen(argumente);
+  if (pid < 0) return false;
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;

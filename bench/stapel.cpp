@@ -32,12 +32,9 @@ using bench::median;
 using bench::sekunden;
 namespace fs = std::filesystem;
 
-// The program beside this benchmark in bin/.
-fs::path programm() { return fs::read_symlink("/proc/self/exe").parent_path() / "ferolith"; }
-
 // Runs the program with `argumente`; throws unless it ends with status 0.
 void starten(const std::vector<std::string>& argumente) {
-  std::vector<std::string> aufruf{programm().string()};
+  std::vector<std::string> aufruf{bench::nebenan("ferolith").string()};
   aufruf.insert(aufruf.end(), argumente.begin(), argumente.end());
   if (!bench::starten(aufruf))
     throw std::runtime_error("ferolith --stapel endete nicht mit Status 0");

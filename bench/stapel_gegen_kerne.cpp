@@ -17,8 +17,6 @@
 //
 //   build/bin/bench_stapel_gegen_kerne [runden]
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,9 +48,6 @@ using bench::median;
 using bench::sekunden;
 namespace fs = std::filesystem;
 
-// The program beside this benchmark in bin/.
-fs::path programm() { return fs::read_symlink("/proc/self/exe").parent_path() / "ferolith"; }
-
 // A child's CPU seconds: its own (all its threads) and those of the children it waited for.
 struct Rechenzeit {
   double selbst = 0;
@@ -62,16 +57,8 @@ struct Rechenzeit {
 // Starts `argumente` (the program first) with standard output to /dev/null, waits for it and
 // reads its CPU times before it is reaped. Throws unless it ended with status 0.
 Rechenzeit laufen(const std::vector<std::string>& argumente) {
-  std::vector<char*> argv;
-  for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t aktionen;
-  posix_spawn_file_actions_init(&aktionen);
-  posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int fehler = posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&aktionen);
-  if (fehler != 0) throw std::runtime_error("nicht gestartet: " + argumente[0]);
+  const pid_t pid = bench::anstossen(argumente);
+  if (pid < 0) throw std::runtime_error("nicht gestartet: " + argumente[0]);
   siginfo_t info{};
   ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
   // Fields 14 to 17 of the zombie's stat line: utime, stime, cutime, cstime in clock ticks.
@@ -197,7 +184,7 @@ int main(int argc, char** argv) {
   const auto k = static_cast<long long>(prozessorAnzahl());
   const fs::path ordner = fs::temp_directory_path() / formatiert("bench-stapel-kerne-%d", getpid());
   fs::create_directories(ordner);
-  const std::string ferolith = programm().string();
+  const std::string ferolith = bench::nebenan("ferolith").string();
   const std::string lastBeimStart = last();
 
   const double schritt41 = 0.02, schritt201 = 0.01;

@@ -9,17 +9,7 @@ import subprocess
 
 import pytest
 
-FEROLITH = os.environ["FEROLITH"]
-OHNE_BILDSCHIRM = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
-
-
-def umgebung(ordner, **mehr):
-    env = {k: v for k, v in os.environ.items() if k not in OHNE_BILDSCHIRM}
-    env["XDG_DATA_HOME"] = str(ordner / "daten")
-    env["TMPDIR"] = str(ordner / "tmp")
-    (ordner / "tmp").mkdir(exist_ok=True)
-    env.update(mehr)
-    return env
+from test_stapel import FEROLITH, umgebung
 
 
 def geladen(programm, ordner, *argumente, **mehr):
