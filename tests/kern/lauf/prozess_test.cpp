@@ -593,6 +593,9 @@ TEST_F(Mitlesen, NurWasAmEndeAlsAusgabeDastehtZaehlt) {
     std::vector<std::string> warnungen;
   } faelle[] = {
       {"printf ' WARNING: neu\\n' > b.out && mv b.out a.out\n", {"WARNING: neu"}},
+      {"printf ' WARNING: neu und laenger als das alte\\n WARNING: zwei\\n' > b.out\n"
+       "mv b.out a.out\n",
+       {"WARNING: neu und laenger als das alte", "WARNING: zwei"}},
       {"printf ' WARNING: kurz\\n' > a.out\n", {"WARNING: kurz"}},
       {"rm a.out && ln -s '" + geheim.string() + "' a.out\n", {"(keine Ausgabe)"}},
       {"ln a.out ../zweiter-name\n", {"(keine Ausgabe)"}},
