@@ -29,7 +29,7 @@ void schreiben(const std::vector<FrequenzErgebnis>& frequenzen,
       puffer += mhz;
       for (const double wert : {r.theta, r.phi, r.vertikal, r.horizontal, r.gesamt}) {
         puffer += ',';
-        zahlAnhaengen(puffer, wert);
+        feldAnhaengen(puffer, wert);
       }
       puffer += "\r\n";
       if (puffer.size() >= kStueck) {

@@ -1,7 +1,10 @@
 #include "kern/formate/exportdatei.hpp"
 
+#include <algorithm>
+
 #include "kern/formate/diagramm_csv.hpp"
 #include "kern/formate/frequenzgang_csv.hpp"
+#include "kern/modell/modell.hpp"
 
 namespace ferolith::Exportdatei {
 
@@ -19,6 +22,18 @@ Datei::Textquelle quelle(Art art, const std::vector<FrequenzErgebnis>& frequenze
       break;
   }
   return [&frequenzen](const auto& stueck) { DiagrammCsv::schreiben(frequenzen, stueck); };
+}
+
+std::string inhalt(Art art, const std::vector<FrequenzErgebnis>& frequenzen) {
+  std::vector<double> mhz;
+  for (const FrequenzErgebnis& f : frequenzen)
+    if (art != Art::diagramm || !f.diagramm.empty()) mhz.push_back(f.mhz);
+  if (mhz.empty()) return "keine Frequenz";
+  const auto [tiefste, hoechste] = std::minmax_element(mhz.begin(), mhz.end());
+  const std::string anzahl =
+      std::to_string(mhz.size()) + (mhz.size() == 1 ? " Frequenz, " : " Frequenzen, ");
+  if (*tiefste == *hoechste) return anzahl + Modell::zahl(*tiefste) + " MHz";
+  return anzahl + Modell::zahl(*tiefste) + "–" + Modell::zahl(*hoechste) + " MHz";
 }
 
 }  // namespace ferolith::Exportdatei

@@ -2,6 +2,7 @@
 // run without a window alike: the sweep as CSV, the feed as Touchstone, the pattern as CSV.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "kern/ausgabe/ergebnis.hpp"
@@ -18,5 +19,10 @@ enum class Art { frequenzgang, touchstone, diagramm };
 // Touchstone::SchreibFehler when the result makes no Touchstone file.
 Datei::Textquelle quelle(Art art, const std::vector<FrequenzErgebnis>& frequenzen, double z0,
                          const Touchstone::Kopf& kopf);
+
+// What the file of `art` holds of `frequenzen`, for the line that says it was written: "41
+// Frequenzen, 13.8–14.6 MHz", "1 Frequenz, 14.15 MHz"; of the pattern file the frequencies with
+// a pattern.
+std::string inhalt(Art art, const std::vector<FrequenzErgebnis>& frequenzen);
 
 }  // namespace ferolith::Exportdatei

@@ -210,4 +210,8 @@ void zahlAnhaengen(std::string& text, double wert, int stellen) {
   if (fehler == std::errc()) text.append(puffer, ende);
 }
 
+void feldAnhaengen(std::string& text, double wert, int stellen) {
+  if (std::isfinite(wert)) zahlAnhaengen(text, wert, stellen);
+}
+
 }  // namespace ferolith
