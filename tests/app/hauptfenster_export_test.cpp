@@ -101,7 +101,15 @@ class HauptfensterExportTest : public QObject {
     eintrag->trigger();
     QCOMPARE(dialog->exportFilter.size(), std::size_t{1});
     QVERIFY2(dialog->exportFilter.front().contains(filter), qPrintable(dialog->exportFilter[0]));
-    QVERIFY2(!app.fehler(), qPrintable(app.fehler().value_or(QString())));
+    // The pattern file's name apart from the sweep file's.
+    QCOMPARE(dialog->sichernVorschlaege.back().contains(QStringLiteral("-diagramm")),
+             option == QStringLiteral("--diagramm-csv"));
+    // The message line says what was written.
+    QCOMPARE(app.fehler(),
+             std::optional<QString>(QStringLiteral("„fenster-") + datei +
+                                    QStringLiteral("“ geschrieben: ") +
+                                    (sweepDeck ? QStringLiteral("17 Frequenzen, 13.8–14.6 MHz")
+                                               : QStringLiteral("1 Frequenz, 14.15 MHz"))));
 
     QProcess stapel;
     stapel.setWorkingDirectory(ordner.path());
@@ -112,6 +120,114 @@ class HauptfensterExportTest : public QObject {
     const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
     QVERIFY(fensterDatei.count('\n') > 2);
     QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+  }
+
+  // While the page "Frequenzgang" holds a sweep of the document as it stands, the sweep file and
+  // the Touchstone file are made of it, and their items say so: the same files, byte for byte
+  // but the date, as the run without a window writes for "--bereich" over the same range. Once
+  // the document changes, they are the result's again.
+  void exportDesFrequenzgangs_data() {
+    QTest::addColumn<QString>("aktion");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("mitGang");
+    QTest::addColumn<QString>("ohneGang");
+    QTest::newRow("CSV") << "exportFrequenzgang"
+                         << "--csv"
+                         << "y.csv"
+                         << "Frequenzgang (41 Punkte) als CSV …"
+                         << "Frequenzgang als CSV …";
+    QTest::newRow("Touchstone")
+        << "exportTouchstone"
+        << "--s1p"
+        << "y.s1p"
+        << "Eingangsreflexion des Frequenzgangs (41 Punkte) als Touchstone …"
+        << "Eingangsreflexion als Touchstone …";
+  }
+
+  void exportDesFrequenzgangs() {
+    QFETCH(QString, aktion);
+    QFETCH(QString, option);
+    QFETCH(QString, datei);
+    QFETCH(QString, mitGang);
+    QFETCH(QString, ohneGang);
+    QTemporaryDir ordner;
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    Hauptfenster fenster(app, false);
+    auto* eintrag = fenster.findChild<QAction*>(aktion);
+    QVERIFY(eintrag != nullptr);
+    auto* diagramm = fenster.findChild<QAction*>(QStringLiteral("exportDiagramm"));
+    app.beispiel(Beispiele::yagi());
+    app.setGangVon(13.8);
+    app.setGangBis(14.6);
+    app.setGangPunkte(41);
+    app.frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        app.ergebnis() && app.gang().size() == 41 && !app.gangLaeuft() && !app.rechnetGerade(),
+        warteMs);
+    QCOMPARE(eintrag->text(), mitGang);
+    QCOMPARE(diagramm->text(), QStringLiteral("Richtungsdiagramm als CSV …"));
+    dialog->sichernAntwort = ordner.filePath(QStringLiteral("fenster-") + datei);
+    eintrag->trigger();
+    QCOMPARE(app.fehler(), std::optional<QString>(QStringLiteral("„fenster-") + datei +
+                                                  QStringLiteral("“ geschrieben: 41 Frequenzen, "
+                                                                 "13.8–14.6 MHz")));
+
+    QProcess stapel;
+    stapel.setWorkingDirectory(ordner.path());
+    stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
+                 {"--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:41", option, datei});
+    QVERIFY(stapel.waitForFinished(warteMs));
+    QCOMPARE(stapel.exitCode(), 0);
+    const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
+    QVERIFY(fensterDatei.count('\n') > 41);
+    QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+
+    // A changed document: the sweep on the page is not of it any more.
+    app.modellAendern([](Modell& m) {
+      m.z0 = 75;
+      return true;
+    });
+    QCOMPARE(eintrag->text(), ohneGang);
+    QCOMPARE(app.gang().size(), std::size_t{41});  // the page still shows it
+    eintrag->trigger();
+    QCOMPARE(app.fehler(), std::optional<QString>(QStringLiteral("„fenster-") + datei +
+                                                  QStringLiteral("“ geschrieben: 1 Frequenz, "
+                                                                 "14.15 MHz")));
+  }
+
+  // A result whose output was cut offers no export: what a table ending early holds is not the
+  // result; and the sweep of an older document does not stand in for it.
+  void abgeschnittenesErgebnisOhneExport() {
+    AppModell app;
+    app.setAutomatisch(false);
+    Hauptfenster fenster(app, false);
+    NECErgebnis ergebnis;
+    ergebnis.frequenzen.resize(1);
+    ergebnis.frequenzen[0].mhz = 14.15;
+    ergebnis.frequenzen[0].impedanz = Komplex{50, 0};
+    ergebnis.frequenzen[0].diagramm = {{90, 0, 0, 0, 5}};
+    app.setErgebnis(ergebnis);
+    const QStringList namen{"exportFrequenzgang", "exportTouchstone", "exportDiagramm"};
+    for (const QString& name : namen) QVERIFY(fenster.findChild<QAction*>(name)->isEnabled());
+    ergebnis.frequenzen[0].diagrammAbgeschnitten = true;
+    ergebnis.unvollstaendig = "NEC-2 (nec2c): Ausgabe unvollständig: das Richtungsdiagramm endet";
+    app.setErgebnis(ergebnis);
+    for (const QString& name : namen) {
+      QVERIFY2(!fenster.findChild<QAction*>(name)->isEnabled(), qPrintable(name));
+      QVERIFY(!app.exportierbar(name == "exportFrequenzgang" ? AppModell::Ausfuhr::frequenzgang
+                                : name == "exportTouchstone" ? AppModell::Ausfuhr::touchstone
+                                                             : AppModell::Ausfuhr::diagramm));
+    }
+    // Points of a sweep alone (no whole results behind them) export nothing.
+    Frequenzpunkt punkt;
+    punkt.mhz = 14;
+    punkt.impedanz = Komplex{50, 0};
+    app.setGang({punkt});
+    QVERIFY(!app.exportGang());
+    QVERIFY(!fenster.findChild<QAction*>(QStringLiteral("exportFrequenzgang"))->isEnabled());
   }
 
   // A panel the user cancels writes nothing and says nothing.

@@ -180,6 +180,9 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   minima_->setTextFormat(Qt::PlainText);
   legende_->setWordWrap(true);
   spalte->addWidget(legende_);
+  // The measurement's line at the top, beside its legend: seen with the SWR chart it speaks of,
+  // not below the Smith chart where a window of laptop height needs scrolling.
+  spalte->addWidget(minima_);
   spalte->addWidget(swr_);
   spalte->addWidget(rx_);
   spalte->addWidget(gewinn_);
@@ -193,7 +196,6 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
     zeile->setWordWrap(true);
     zeile->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
-  spalte->addWidget(minima_);
   layout->addWidget(ergebnis_);
   // Height beyond what the page needs goes below it, not between its rows.
   layout->addStretch(1);

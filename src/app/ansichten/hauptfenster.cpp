@@ -285,19 +285,31 @@ void Hauptfenster::exportEintragen(QMenu* menue) {
     AppModell::Ausfuhr art;
     const char* name;
     const char* text;
+    // The text while the file is made of the sweep the page shows, %1 its points; none for a
+    // file of the result alone.
+    const char* ausGang;
   };
   static constexpr std::array<Eintrag, 3> eintraege = {{
-      {AppModell::Ausfuhr::frequenzgang, "exportFrequenzgang", "Frequenzgang als CSV …"},
-      {AppModell::Ausfuhr::touchstone, "exportTouchstone", "Eingangsreflexion als Touchstone …"},
-      {AppModell::Ausfuhr::diagramm, "exportDiagramm", "Richtungsdiagramm als CSV …"},
+      {AppModell::Ausfuhr::frequenzgang, "exportFrequenzgang", "Frequenzgang als CSV …",
+       "Frequenzgang (%1 Punkte) als CSV …"},
+      {AppModell::Ausfuhr::touchstone, "exportTouchstone", "Eingangsreflexion als Touchstone …",
+       "Eingangsreflexion des Frequenzgangs (%1 Punkte) als Touchstone …"},
+      {AppModell::Ausfuhr::diagramm, "exportDiagramm", "Richtungsdiagramm als CSV …", nullptr},
   }};
   for (const Eintrag& eintrag : eintraege) {
     QAction* a = menue->addAction(QString::fromUtf8(eintrag.text));
     a->setObjectName(QLatin1String(eintrag.name));
     connect(a, &QAction::triggered, &app_, [this, art = eintrag.art] { app_.exportieren(art); });
-    // Greyed out while there is nothing of its kind to export.
-    const auto zeigen = [this, a, art = eintrag.art] { a->setEnabled(app_.exportierbar(art)); };
-    connect(&app_, &AppModell::ergebnisGeaendert, a, zeigen);
+    // Greyed out while there is nothing of its kind to export; saying which frequencies go out.
+    const auto zeigen = [this, a, eintrag] {
+      a->setEnabled(app_.exportierbar(eintrag.art));
+      const std::vector<FrequenzErgebnis>* gang = eintrag.ausGang ? app_.exportGang() : nullptr;
+      a->setText(gang ? QString::fromUtf8(eintrag.ausGang).arg(gang->size())
+                      : QString::fromUtf8(eintrag.text));
+    };
+    for (auto signal :
+         {&AppModell::ergebnisGeaendert, &AppModell::gangGeaendert, &AppModell::modellGeaendert})
+      connect(&app_, signal, a, zeigen);
     zeigen();
   }
 }

@@ -84,13 +84,20 @@ void AppModell::frequenzgangRechnen() {
   if (!frequenzenRechenbar({gangVon_, gangBis_})) return;
   // Of two sweeps the one started last shows: the first one's runs end at once.
   auftraege_->ersetzen(Auftraege::Art::gang);
-  auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
-                                             kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
-                                             punkte = gangPunkte_](Auftrag& auftrag) {
-    const auto parallel = static_cast<long long>(prozessorAnzahl());
-    auto gang = Analyse::frequenzgang(*modell, *kern, von, bis, punkte, true, parallel);
-    auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
-  });
+  auftraege_->starten(
+      Auftraege::Art::gang,
+      [modell = std::shared_ptr<const Modell>(modell_), stand = modellStand_, kern = kernWaehlen(),
+       von = gangVon_, bis = gangBis_, punkte = gangPunkte_](Auftrag& auftrag) {
+        const auto parallel = static_cast<long long>(prozessorAnzahl());
+        // The whole results stay for the export, which writes the sweep as the run without a window
+        // writes it for the same range.
+        auto ergebnisse = std::make_shared<const std::vector<FrequenzErgebnis>>(
+            Analyse::frequenzErgebnisse(*modell, *kern, von, bis, punkte, true, parallel));
+        auftrag.anwenden([gang = Analyse::punkte(*ergebnisse, modell->z0), ergebnisse,
+                          name = kern->name(), stand](AppModell& app) mutable {
+          app.gangSpeichern(std::move(gang), std::move(ergebnisse), std::move(name), stand);
+        });
+      });
 }
 
 void AppModell::optimieren() {

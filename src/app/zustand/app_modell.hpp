@@ -100,7 +100,12 @@ class AppModell : public QObject {
   void setRechnetGerade(bool laeuft);
 
   const std::vector<Frequenzpunkt>& gang() const { return gang_; }
+  // A sweep of points alone: no whole results stand behind it for the export.
   void setGang(const std::vector<Frequenzpunkt>& gang);
+  // The whole results of the sweep `gang` shows, while it is a sweep of the document as it
+  // stands (computed from it, no change since): the sweep file and the Touchstone file are then
+  // made of it. Null otherwise.
+  const std::vector<FrequenzErgebnis>* exportGang() const;
   double gangVon() const { return gangVon_; }
   void setGangVon(double mhz);
   double gangBis() const { return gangBis_; }
@@ -212,12 +217,15 @@ class AppModell : public QObject {
   void speichern(bool unter);
   // The files a result goes out as: the sweep and the pattern as CSV, the feed as Touchstone.
   using Ausfuhr = Exportdatei::Art;
-  // Whether there is something to export: a whole result with a frequency (with a pattern, for
-  // the pattern file).
+  // Whether there is something to export: the sweep of `exportGang`, or a whole result with a
+  // frequency (with a pattern, for the pattern file).
   bool exportierbar(Ausfuhr art) const;
-  // Writes the result as the file `art` to the path the export panel gives, whole or not at
-  // all, against the document's reference impedance; a failure is said in `fehler`. The same
-  // file as the run without a window writes for the same deck.
+  // Writes the file `art` to the path the export panel ("Exportieren") gives, whole or not at
+  // all, against the document's reference impedance: the sweep file and the Touchstone file of
+  // the sweep of `exportGang` where there is one, else of the result. `fehler` then says what
+  // was written ("„y.csv“ geschrieben: 41 Frequenzen, 13.8–14.6 MHz"), or why nothing was. The
+  // same file as the run without a window writes for the same deck, or for "--bereich" over the
+  // sweep's range.
   void exportieren(Ausfuhr art);
   void beispiel(const Modell& beispiel);
   // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
@@ -303,6 +311,11 @@ class AppModell : public QObject {
   Modell& eigenesModell();
   // Announces a changed document and computes it while `automatisch`.
   void modellMelden();
+  // The sweep job's step: its points, the whole results behind them, the kernel that computed
+  // them and the document's stand they were computed for.
+  void gangSpeichern(std::vector<Frequenzpunkt> gang,
+                     std::shared_ptr<const std::vector<FrequenzErgebnis>> ergebnisse,
+                     std::string kern, std::uint64_t modellStand);
   // The work of the compute job on the document as it is now.
   std::function<void(Auftrag&)> rechenArbeit() const;
   bool frequenzenRechenbar(std::initializer_list<double> mhz);
@@ -321,6 +334,7 @@ class AppModell : public QObject {
   // Jobs share the document instead of copying it; it is changed in place only while no job
   // holds it, else the change goes to a copy of its own (`eigenesModell`).
   std::shared_ptr<Modell> modell_;
+  std::uint64_t modellStand_ = 0;  // counts the changes of the document
   std::optional<QString> datei_;
   bool ungesichert_ = false;
   std::optional<NECErgebnis> ergebnis_;
@@ -330,6 +344,9 @@ class AppModell : public QObject {
   std::uint64_t fehlerStand_ = 0;  // counts the changes of `fehler_`
   bool rechnetGerade_ = false;
   std::vector<Frequenzpunkt> gang_;
+  std::shared_ptr<const std::vector<FrequenzErgebnis>> gangErgebnisse_;  // none behind setGang
+  std::string gangKern_;               // display name of the kernel of `gangErgebnisse_`
+  std::uint64_t gangModellStand_ = 0;  // the document's stand `gangErgebnisse_` computed
   double gangVon_ = 13.8;
   double gangBis_ = 14.6;
   int gangPunkte_ = 41;

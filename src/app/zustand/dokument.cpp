@@ -3,6 +3,7 @@
 // and renames it over the target when it is complete, so a full disk or a lost connection leaves
 // the old file as it was.
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -110,6 +111,7 @@ void AppModell::speichern(bool unter) {
 }
 
 bool AppModell::exportierbar(Ausfuhr art) const {
+  if (art != Ausfuhr::diagramm && exportGang()) return true;
   if (!ergebnis_ || ergebnis_->frequenzen.empty() || ergebnis_->unvollstaendig) return false;
   if (art != Ausfuhr::diagramm) return true;
   return std::any_of(ergebnis_->frequenzen.begin(), ergebnis_->frequenzen.end(),
@@ -129,17 +131,25 @@ void AppModell::exportieren(Ausfuhr art) {
   const std::optional<QString> ziel = dateidialog_->exportieren(
       stamm + u'.' + QLatin1String(wie.endung), QString::fromUtf8(wie.filter));
   if (!ziel) return;
+  // The sweep the page shows where it is of this document, else the result.
+  const std::vector<FrequenzErgebnis>* gang = art == Ausfuhr::diagramm ? nullptr : exportGang();
+  const std::vector<FrequenzErgebnis>& frequenzen = gang ? *gang : ergebnis_->frequenzen;
+  const std::string& kern = gang ? gangKern_ : ergebnis_->kern;
   std::optional<QString> grund;
   try {
-    grund = atomarSchreiben(
-        *ziel, Exportdatei::quelle(art, ergebnis_->frequenzen, modell_->z0,
-                                   {modell_->name, ergebnis_->kern, Touchstone::heute()}));
+    grund = atomarSchreiben(*ziel, Exportdatei::quelle(art, frequenzen, modell_->z0,
+                                                       {modell_->name, kern, Touchstone::heute()}));
   } catch (const Touchstone::SchreibFehler& e) {
     grund = QString::fromUtf8(e.what());
   }
-  if (grund)
+  if (grund) {
     setFehler(
         QStringLiteral("%1 konnte nicht geschrieben werden: %2.").arg(genannt(*ziel), *grund));
+    return;
+  }
+  setFehler(QStringLiteral("%1 geschrieben: %2")
+                .arg(genannt(QFileInfo(*ziel).fileName()),
+                     QString::fromStdString(Exportdatei::inhalt(art, frequenzen))));
 }
 
 void AppModell::beispiel(const Modell& beispiel) {
