@@ -613,8 +613,9 @@ TEST(DeckFrequenzen, Nec2cVerwirftDasDeckInAbschnittenWieGanz) {
 
 namespace {
 
-// A kernel that fails every chunk, the lowest last: the others have ended (and failed) before it
-// answers. `antwort` gives the failure of a chunk beginning at `mhz`.
+// A kernel that fails every chunk, the lowest after another: `andere` chunks above it have
+// ended (and failed) before it answers. (Those not started by then need not start: a failure
+// ends the chunks above it.) `antwort` gives the failure of a chunk beginning at `mhz`.
 TestKern tiefsterZuletzt(
     double tiefste, int andere,
     const std::function<NECErgebnis(const std::string& deck, double mhz)>& antwort,
@@ -658,13 +659,13 @@ TEST(DeckFrequenzen, GescheiterteAbschnitteNennenDieTiefsteFrequenz) {
   const std::string ganz =
       test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, einer, 1); });
   EXPECT_NE(ganz.find("bei 14 MHz"), std::string::npos) << ganz;
-  const TestKern kern = tiefsterZuletzt(14, 3, keineZahlen);
+  const TestKern kern = tiefsterZuletzt(14, 1, keineZahlen);
   EXPECT_EQ(test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, kern, 4); }), ganz);
-  EXPECT_EQ(kern.beendet(), 4);
+  EXPECT_GE(kern.beendet(), 2);
 }
 
 TEST(Frequenzgang, GescheiterteAbschnitteNennenDenTiefsten) {
-  const TestKern kern = tiefsterZuletzt(14, 3, [](const std::string&, double mhz) -> NECErgebnis {
+  const TestKern kern = tiefsterZuletzt(14, 1, [](const std::string&, double mhz) -> NECErgebnis {
     throw KernFehler(formatiert("nec2c: kaputt ab %g MHz", mhz));
   });
   EXPECT_EQ(test::meldungVon<KernFehler>(
@@ -672,15 +673,22 @@ TEST(Frequenzgang, GescheiterteAbschnitteNennenDenTiefsten) {
             "nec2c: kaputt ab 14 MHz");
 }
 
-// The deck's chunked run checks the whole document first, as the window's compute does: a feed
-// on a wire that is not there is refused in the pre-check's words, and no kernel starts.
-TEST(DeckFrequenzen, AbgelehntesDokumentStartetKeinenAbschnitt) {
-  Modell modell = yagiMit(Karte("FR", {"0", "5", "0", "0"}, {"14", "0.05"}));
-  kartenTyp(modell.karten, "EX")->ganz[1] = "7";
-  const TestKern kern(nachDeck);
-  EXPECT_EQ(test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, kern, 4); }),
-            "Speisung auf Draht 7 – einen Draht mit diesem Tag gibt es nicht.");
-  EXPECT_TRUE(kern.decks().empty());
+// The deck's run checks the whole document first, as the window's compute does, whether it then
+// runs whole or in chunks: a feed on a wire that is not there is refused in the pre-check's
+// words, and no kernel starts (nec2c would answer "NO SEGMENT HAS AN ITAG OF 7").
+TEST(DeckFrequenzen, AbgelehntesDokumentStartetKeinenLauf) {
+  for (const char* anzahl : {"1", "5"}) {
+    SCOPED_TRACE(anzahl);
+    Modell modell = yagiMit(Karte("FR", {"0", anzahl, "0", "0"}, {"14", "0.05"}));
+    kartenTyp(modell.karten, "EX")->ganz[1] = "7";
+    for (const long long parallel : {1LL, 4LL}) {
+      const TestKern kern(nachDeck);
+      EXPECT_EQ(
+          test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, kern, parallel); }),
+          "Speisung auf Draht 7 – einen Draht mit diesem Tag gibt es nicht.");
+      EXPECT_TRUE(kern.decks().empty());
+    }
+  }
 }
 
 // A sweep keeps the structure of its first frequency, which the model checks look at; no other
