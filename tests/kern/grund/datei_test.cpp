@@ -224,16 +224,20 @@ TEST_F(DateiTest, OrdnerOhneSchreibrechtBehaeltDieAlteDatei) {
   schreiben(ziel, "CM alt\nEN\n", 0666);
   ASSERT_EQ(::chmod(gesperrt.c_str(), 0555), 0);
   std::optional<Datei::Schreibfehler> fehler;
+  std::optional<Datei::Schreibfehler> vorher;
   {
     const test::OhneVorrechte ohne;
     if (!ohne.wirksam()) {
       ::chmod(gesperrt.c_str(), 0755);
       GTEST_SKIP() << "root cannot set its rights aside here";
     }
+    vorher = Datei::schreibbar(ziel);
     fehler = Datei::atomarSchreiben(ziel, "CM neu\nEN\n");
   }
   ASSERT_EQ(::chmod(gesperrt.c_str(), 0755), 0);
   ASSERT_TRUE(fehler);
+  // Asked before the write, the same answer.
+  EXPECT_EQ(vorher, fehler);
   EXPECT_EQ(fehler->nummer, EACCES);
   EXPECT_EQ(fehler->grund,
             "Im Ordner „" + gesperrt.string() + "“ darf keine Datei angelegt werden");
@@ -337,22 +341,6 @@ TEST_F(DateiTest, SchreibbarSagtVorherWasDasSchreibenFaende) {
   }
   EXPECT_EQ(inhalt(ordner_ / "kommt.csv"), "neu\n");
   EXPECT_EQ(inhalt(ordner_ / "fest.csv"), "alt\n");
-
-  // A folder the user may not make a file in.
-  const fs::path gesperrt = ordnerFuerNiemand("gesperrt");
-  ASSERT_EQ(::chmod(gesperrt.c_str(), 0555), 0);
-  std::optional<Datei::Schreibfehler> fehler;
-  {
-    const test::OhneVorrechte ohne;
-    if (!ohne.wirksam()) {
-      ::chmod(gesperrt.c_str(), 0755);
-      GTEST_SKIP() << "root cannot set its rights aside here";
-    }
-    fehler = Datei::schreibbar(gesperrt / "a.csv");
-  }
-  ASSERT_EQ(::chmod(gesperrt.c_str(), 0755), 0);
-  EXPECT_EQ(fehler, (Datei::Schreibfehler{EACCES, "Im Ordner „" + gesperrt.string() +
-                                                      "“ darf keine Datei angelegt werden"}));
 }
 
 // Two paths that a write reaches as one file: the same after links (also to a file not there
