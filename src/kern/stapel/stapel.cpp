@@ -1,12 +1,9 @@
 // The run without a window. Everything the command line gets wrong is found before a kernel
-// starts, and so is an output that could not be written for want of its folder: a script learns
-// of its mistake at once, not after minutes of computing.
+// starts, and so is an output that could not be written or that the deck gives nothing for: a
+// script learns of its mistake at once, not after minutes of computing.
 #include "kern/stapel/stapel.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <ostream>
 #include <system_error>
@@ -55,10 +52,9 @@ double z0Lesen(const std::string& wert) {
   const auto z0 = zahlLesen(wert);
   // Beyond these a reflection of a real feed impedance rounds to ±1 or to NaN.
   if (!z0 || !(*z0 >= kKleinsteZ0 && *z0 <= kGroessteZ0))
-    throw Aufruffehler("--z0 " + genannt(wert) +
-                       " ist keine Impedanz einer Leitung: verlangt ist " + "eine Zahl von " +
-                       Modell::zahl(kKleinsteZ0) + " bis " + Modell::zahl(kGroessteZ0) +
-                       " Ohm, etwa 50.");
+    throw Aufruffehler(
+        "--z0 " + genannt(wert) + " ist keine Impedanz einer Leitung: verlangt ist eine Zahl von " +
+        Modell::zahl(kKleinsteZ0) + " bis " + Modell::zahl(kGroessteZ0) + " Ohm, etwa 50.");
   return *z0;
 }
 
