@@ -42,6 +42,14 @@ for option in --kern --datei --beispiel --selbsttest --feld --animation --schnap
   grep -q -- "^ *$option\b" "$tmp/man.txt" || grep -q -- ", $option\b" "$tmp/man.txt" ||
     falsch "die Handbuchseite erklärt $option nicht"
 done
+# "--bereich VON:BIS:PUNKTE" computes PUNKTE frequencies, the ends included, not PUNKTE steps.
+tr -s ' \n' ' ' <"$tmp/man.txt" >"$tmp/man-eine-zeile.txt"
+grep -q "PUNKTE Frequenzen in gleichen Abständen von VON bis BIS MHz, beide eingeschlossen" \
+  "$tmp/man-eine-zeile.txt" || falsch "die Handbuchseite sagt nicht, was --bereich rechnet"
+grep -q "14:15:11 rechnet 11 Frequenzen" "$tmp/man-eine-zeile.txt" ||
+  falsch "die Handbuchseite zeigt --bereich nicht an einem Beispiel"
+if grep -q "PUNKTE Schritten" "$tmp/man-eine-zeile.txt"; then falsch "--bereich rechnet keine PUNKTE Schritte"; fi
+
 # Every example "--beispiel" takes, as the program's usage lists them.
 "$programm" --hilfe | sed -n '/^Beispiele für --beispiel/,$p' | sed -n 's/^  //p' >"$tmp/beispiele"
 [ "$(wc -l <"$tmp/beispiele")" -eq 14 ] || falsch "die Hilfe nennt nicht vierzehn Beispiele: $(cat "$tmp/beispiele")"
