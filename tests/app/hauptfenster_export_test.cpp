@@ -29,6 +29,22 @@ QByteArray ohneDatum(const QString& pfad) {
   return inhalt;
 }
 
+// The window's "fenster-<datei>" in `ordner` holds more than `zeilen` lines and the same bytes
+// (but the date) as the run without a window writes to `datei` for `quelle`, asked for with
+// `option`.
+void gleichDemLaufOhneFenster(const QTemporaryDir& ordner, const QStringList& quelle,
+                              const QString& option, const QString& datei, qsizetype zeilen) {
+  QProcess stapel;
+  stapel.setWorkingDirectory(ordner.path());
+  stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
+               QStringList{"--stapel"} + quelle + QStringList{option, datei});
+  QVERIFY(stapel.waitForFinished(warteMs));
+  QCOMPARE(stapel.exitCode(), 0);
+  const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
+  QVERIFY(fensterDatei.count('\n') > zeilen);
+  QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+}
+
 }  // namespace
 
 class HauptfensterExportTest : public QObject {
@@ -111,15 +127,7 @@ class HauptfensterExportTest : public QObject {
                                     (sweepDeck ? QStringLiteral("17 Frequenzen, 13.8–14.6 MHz")
                                                : QStringLiteral("1 Frequenz, 14.15 MHz"))));
 
-    QProcess stapel;
-    stapel.setWorkingDirectory(ordner.path());
-    stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
-                 QStringList{"--stapel"} + quelle + QStringList{option, datei});
-    QVERIFY(stapel.waitForFinished(warteMs));
-    QCOMPARE(stapel.exitCode(), 0);
-    const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
-    QVERIFY(fensterDatei.count('\n') > 2);
-    QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+    gleichDemLaufOhneFenster(ordner, quelle, option, datei, 2);
   }
 
   // While the page "Frequenzgang" holds a sweep of the document as it stands, the sweep file and
@@ -175,15 +183,8 @@ class HauptfensterExportTest : public QObject {
                                                   QStringLiteral("“ geschrieben: 41 Frequenzen, "
                                                                  "13.8–14.6 MHz")));
 
-    QProcess stapel;
-    stapel.setWorkingDirectory(ordner.path());
-    stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
-                 {"--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:41", option, datei});
-    QVERIFY(stapel.waitForFinished(warteMs));
-    QCOMPARE(stapel.exitCode(), 0);
-    const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
-    QVERIFY(fensterDatei.count('\n') > 41);
-    QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+    gleichDemLaufOhneFenster(ordner, {"--beispiel", "yagi", "--bereich", "13.8:14.6:41"}, option,
+                             datei, 41);
 
     // A changed document: the sweep on the page is not of it any more.
     app.modellAendern([](Modell& m) {
