@@ -145,7 +145,11 @@ TEST(Touchstone, AusDerDatei) {
             "„" + (ordner / "gross.s1p").string() +
                 "“ konnte nicht gelesen werden: Die Datei ist mit 1.1 GB zu groß für eine "
                 "Messung.");
-  // Up to 64 MiB is read.
+  // Up to 64 MiB is read, not a byte more.
+  std::filesystem::resize_file(ordner / "gross.s1p", (std::uintmax_t{64} << 20) + 1);
+  EXPECT_THAT(test::meldungVon<Lesefehler>([&] { Touchstone::lesen(ordner / "gross.s1p"); }),
+              HasSubstr("konnte nicht gelesen werden: Die Datei ist mit 67 MB zu groß für eine "
+                        "Messung."));
   std::filesystem::resize_file(ordner / "gross.s1p", std::uintmax_t{64} << 20);
   EXPECT_THAT(
       test::meldungVon<Lesefehler>([&] { Touchstone::lesen(ordner / "gross.s1p"); }),
