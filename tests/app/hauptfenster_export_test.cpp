@@ -186,6 +186,17 @@ class HauptfensterExportTest : public QObject {
     gleichDemLaufOhneFenster(ordner, {"--beispiel", "yagi", "--bereich", "13.8:14.6:41"}, option,
                              datei, 41);
 
+    // The sweep stands in for a result whose output was cut, which gives nothing to export, but
+    // not for the pattern, which a sweep does not export.
+    const NECErgebnis ganz = *app.ergebnis();
+    NECErgebnis abgeschnitten = ganz;
+    abgeschnitten.unvollstaendig = "NEC-2 (nec2c): Ausgabe unvollständig";
+    app.setErgebnis(abgeschnitten);
+    QVERIFY(eintrag->isEnabled());
+    QVERIFY(!diagramm->isEnabled());
+    app.setErgebnis(ganz);
+    QVERIFY(diagramm->isEnabled());
+
     // A changed document: the sweep on the page is not of it any more.
     app.modellAendern([](Modell& m) {
       m.z0 = 75;
