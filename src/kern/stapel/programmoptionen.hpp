@@ -51,6 +51,11 @@ inline constexpr std::array tabelle = {
            "schreibt die Eingangsreflexion als Touchstone-Datei (1 Tor)"},
     Option{"--diagramm-csv", "DATEI", Geltung::stapel,
            "schreibt das Richtungsdiagramm als CSV-Datei (eine Zeile je Richtung und Frequenz)"},
+    Option{"--stroeme-csv", "DATEI", Geltung::stapel,
+           "schreibt die Ströme als CSV-Datei (eine Zeile je Segment und Frequenz; m, A)"},
+    Option{"--nahfeld-csv", "DATEI", Geltung::stapel,
+           "schreibt die Nahfelder (NE/NH) als CSV-Datei (eine Zeile je Punkt und Frequenz; m, "
+           "E in V/m, H in A/m, Scheitelwerte)"},
     Option{"--hilfe", "", Geltung::sofort, "zeigt diese Hilfe (auch -h, --help)"},
     Option{"-h", "", Geltung::sofort, ""},
     Option{"--help", "", Geltung::sofort, ""},

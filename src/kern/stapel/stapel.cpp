@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 
 #include "kern/analysen/analyse.hpp"
 #include "kern/analysen/messvergleich.hpp"
+#include "kern/ausgabe/nec2_ablauf.hpp"
 #include "kern/formate/exportdatei.hpp"
 #include "kern/formate/touchstone.hpp"
 #include "kern/grund/datei.hpp"
@@ -32,17 +34,32 @@ using Programmoptionen::Geltung;
 
 std::string genannt(const std::string& text) { return "„" + text + "“"; }
 
+// Why the deck gives a file nothing, judged by the tables nec2c prints for it ("Das Deck
+// rechnet kein Nahfeld (keine NE- oder NH-Karte)"); empty when it gives it.
+using Fehlt = std::string_view (*)(const Nec2Ablauf::Ablauf& ablauf);
+
 // One output file of the run, with the option that names it and what it holds.
 struct Ausgabe {
   const char* option;
   const std::optional<std::filesystem::path>& pfad;
   Exportdatei::Art art;
+  Fehlt fehlt = [](const Nec2Ablauf::Ablauf&) { return std::string_view(); };
 };
 
 std::vector<Ausgabe> ausgaben(const Auftrag& auftrag) {
-  return {{"--csv", auftrag.csv, Exportdatei::Art::frequenzgang},
-          {"--s1p", auftrag.s1p, Exportdatei::Art::touchstone},
-          {"--diagramm-csv", auftrag.diagrammCsv, Exportdatei::Art::diagramm}};
+  return {
+      {"--csv", auftrag.csv, Exportdatei::Art::frequenzgang},
+      {"--s1p", auftrag.s1p, Exportdatei::Art::touchstone},
+      {"--diagramm-csv", auftrag.diagrammCsv, Exportdatei::Art::diagramm},
+      {"--stroeme-csv", auftrag.stroemeCsv, Exportdatei::Art::stroeme,
+       [](const Nec2Ablauf::Ablauf& ablauf) {
+         return ablauf.keineStroeme ? "Das Deck druckt keine Ströme (PT -1)" : std::string_view();
+       }},
+      {"--nahfeld-csv", auftrag.nahfeldCsv, Exportdatei::Art::nahfeld,
+       [](const Nec2Ablauf::Ablauf& ablauf) {
+         return ablauf.nahfelder.empty() ? "Das Deck rechnet kein Nahfeld (keine NE- oder NH-Karte)"
+                                         : std::string_view();
+       }}};
 }
 
 double z0Lesen(const std::string& wert) {
@@ -105,6 +122,8 @@ void wertSetzen(Auftrag& auftrag, const std::string& name, const std::string& we
   if (name == "--csv") auftrag.csv = wert;
   if (name == "--s1p") auftrag.s1p = wert;
   if (name == "--diagramm-csv") auftrag.diagrammCsv = wert;
+  if (name == "--stroeme-csv") auftrag.stroemeCsv = wert;
+  if (name == "--nahfeld-csv") auftrag.nahfeldCsv = wert;
   if (name == "--messung") auftrag.messung = wert;
 }
 
@@ -144,10 +163,20 @@ RechenkernZeiger kernVon(const Auftrag& auftrag) {
                      bekannt + ".");
 }
 
-// An output whose folder is missing or write-protected would fail only after the run.
-void ordnerPruefen(const Auftrag& auftrag) {
+// An output whose folder is missing or write-protected, or that the deck gives nothing for,
+// would fail only after the run.
+void ausgabenPruefen(const Auftrag& auftrag, const Modell& modell) {
+  std::optional<Nec2Ablauf::Ablauf> ablauf;
+  try {
+    ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(modell.deck()));
+  } catch (const std::exception&) {
+    // A deck that cannot be written is the pre-check's to refuse, with its own message.
+  }
   for (const Ausgabe& a : ausgaben(auftrag)) {
     if (!a.pfad) continue;
+    if (const std::string_view fehlt = ablauf ? a.fehlt(*ablauf) : ""; !fehlt.empty())
+      throw std::runtime_error(std::string(fehlt) + ": " + genannt(a.pfad->string()) +
+                               " wird nicht geschrieben.");
     const std::filesystem::path ordner =
         a.pfad->parent_path().empty() ? std::filesystem::path(".") : a.pfad->parent_path();
     const std::string vorn = genannt(a.pfad->string()) + " (" + a.option + ") kann nicht ";
@@ -230,6 +259,10 @@ Auftrag lesen(const std::vector<std::string>& argumente) {
                        ": gerechnet wird ein Deck je Lauf.");
   if (dokument) auftrag.datei = dokument;
   verschiedenPruefen(auftrag);
+  if (auftrag.bereich && (auftrag.stroemeCsv || auftrag.nahfeldCsv))
+    throw Aufruffehler(std::string(auftrag.stroemeCsv ? "--stroeme-csv" : "--nahfeld-csv") +
+                       " neben --bereich: ein Frequenzgang behält weder Ströme noch Nahfelder; "
+                       "ohne --bereich rechnet der Lauf die Frequenzen der FR-Karte des Decks.");
   return auftrag;
 }
 
@@ -237,7 +270,7 @@ Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt) {
   Modell modell = modellVon(auftrag);
   const RechenkernZeiger kern = kernVon(auftrag);
   if (auftrag.z0) modell.z0 = *auftrag.z0;
-  ordnerPruefen(auftrag);
+  ausgabenPruefen(auftrag, modell);
   Lauf lauf;
   if (auftrag.messung) lauf.messung = Touchstone::lesen(*auftrag.messung);
   lauf.z0 = modell.z0;

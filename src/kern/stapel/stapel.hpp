@@ -45,6 +45,8 @@ struct Auftrag {
   std::optional<std::filesystem::path> csv;
   std::optional<std::filesystem::path> s1p;
   std::optional<std::filesystem::path> diagrammCsv;
+  std::optional<std::filesystem::path> stroemeCsv;
+  std::optional<std::filesystem::path> nahfeldCsv;
   std::optional<std::filesystem::path> messung;  // a measured antenna's Touchstone file
   // The window's options of the command line, which a run without a window passes over: one
   // German line each.
@@ -56,8 +58,9 @@ struct Auftrag {
 // value, not beginning with "-") is the deck, as with "--datei". Throws Aufruffehler for a second
 // plain argument or one beside "--datei", an unknown argument, an option without its value or given
 // twice, a "--z0" that is no positive finite number, a "--bereich" not of the form VON:BIS:PUNKTE
-// with 0 < VON < BIS and PUNKTE ≥ 1, or the same file named for two outputs (or for an output and
-// the deck or the measurement).
+// with 0 < VON < BIS and PUNKTE ≥ 1, the same file named for two outputs (or for an output and
+// the deck or the measurement), or a file of currents or near fields beside "--bereich", whose
+// sweep keeps neither.
 Auftrag lesen(const std::vector<std::string>& argumente);
 
 // What a run gives: the results in the order of their frequencies and what the files name.
@@ -73,10 +76,12 @@ struct Lauf {
 using Fortschritt = std::function<void(long long fertig, long long alle)>;
 
 // Computes what `auftrag` asks for. Before any kernel starts: the deck is read (or the example
-// found), the kernel chosen, and the folder of every output checked for being there and
-// writable, and the measurement read. Throws Aufruffehler for an example or a kernel that does not
+// found), the kernel chosen, the folder of every output checked for being there and writable, the
+// deck for printing the table each output is made of (currents, near fields), and the
+// measurement read. Throws Aufruffehler for an example or a kernel that does not
 // exist, and a std::exception with the German message for everything else: an unreadable deck, a
-// kernel not installed, an output folder that is missing or write-protected, a measurement that
+// kernel not installed, an output folder that is missing or write-protected, a deck that prints
+// no table for an output, a measurement that
 // cannot be read, a deck the pre-check refuses, a failed or cut run.
 Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt = {});
 
