@@ -106,7 +106,9 @@ Modell& AppModell::eigenesModell() {
 
 void AppModell::modellMelden() {
   setUngesichert(true);
+  ++modellStand_;
   emit modellGeaendert();
+  if (feld_) emit feldkarteExportierbarGeaendert();
   if (automatisch_) rechnen(true);
 }
 
@@ -206,8 +208,11 @@ void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
 void AppModell::setSelbsttestLaeuft(bool laeuft) {
   setzen(this, selbsttestLaeuft_, laeuft, &AppModell::selbsttestLaeuftGeaendert);
 }
-void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) {
+void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) { feldSetzen(feld, modellStand_); }
+void AppModell::feldSetzen(const std::optional<FeldErgebnis>& feld, std::uint64_t modellStand) {
+  feldModellStand_ = modellStand;
   immerMelden(this, feld_, feld, &AppModell::feldGeaendert);
+  emit feldkarteExportierbarGeaendert();
 }
 void AppModell::setFeldLaeuft(bool laeuft) {
   setzen(this, feldLaeuft_, laeuft, &AppModell::feldLaeuftGeaendert);

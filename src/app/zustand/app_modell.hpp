@@ -4,6 +4,7 @@
 // threads and apply their results here, on the GUI thread, in one step.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -210,15 +211,31 @@ class AppModell : public QObject {
   // Writes the deck text to the document's file, or to one the save panel gives (always with
   // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
-  // The files a result goes out as: the sweep and the pattern as CSV, the feed as Touchstone.
+  // The files a result goes out as: the sweep, the pattern, the currents and the near fields as
+  // CSV, the feed as Touchstone.
   using Ausfuhr = Exportdatei::Art;
-  // Whether there is something to export: a whole result with a frequency (with a pattern, for
-  // the pattern file).
+  // Whether there is something to export: a whole result with a frequency (with a pattern,
+  // currents or near fields, for those files).
   bool exportierbar(Ausfuhr art) const;
   // Writes the result as the file `art` to the path the export panel gives, whole or not at
   // all, against the document's reference impedance; a failure is said in `fehler`. The same
   // file as the run without a window writes for the same deck.
   void exportieren(Ausfuhr art);
+  // Whether the field-strength map can be exported: there is one, and the document has not
+  // changed since it was started.
+  bool feldkarteExportierbar() const;
+  // The map as it shows (`Feldstaerke::karte` at the power it was computed for); none without
+  // one.
+  std::optional<Feldkarte> feldkarte() const;
+  // Writes the map as CSV to the path the export panel gives, as `exportieren` does.
+  void feldkarteExportieren();
+  // "Bild sichern …" of a chart named `diagramm` ("Azimut"): the panel proposes the document's
+  // name and the chart's, offering PNG and, with `mitSvg`, SVG; the chosen name's ending picks
+  // the format, and `malen` draws the picture in it. Written whole or not at all; a failure,
+  // or an ending of another format, is said in `fehler`.
+  enum class Bildformat { png, svg };
+  void bildSichern(const QString& diagramm, bool mitSvg,
+                   const std::function<QByteArray(Bildformat)>& malen);
   void beispiel(const Modell& beispiel);
   // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
   // in `fehler`.
@@ -275,6 +292,8 @@ class AppModell : public QObject {
   void feldPunkteGeaendert();
   void feldGeaendert();
   void feldLaeuftGeaendert();
+  // The field-strength map can be exported, or no longer: `feldkarteExportierbar` changed.
+  void feldkarteExportierbarGeaendert();
   void installationGeaendert();
   void gangLaeuftGeaendert();
   void selbsttestKernGeaendert();
@@ -290,6 +309,8 @@ class AppModell : public QObject {
   void gueteVerwerfen();
   // `gang` is cleared, and the sweeps under way with it: their document is gone.
   void gangVerwerfen();
+  // `setFeld` for a map started when the document was at `modellStand`.
+  void feldSetzen(const std::optional<FeldErgebnis>& feld, std::uint64_t modellStand);
   // `feld` is cleared, and the map under way with it: it was for the result now replaced.
   void feldVerwerfen();
   // The optimiser's values and course are cleared, and the search under way with them: they
@@ -301,6 +322,10 @@ class AppModell : public QObject {
   // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.
   // The document, alone in this state's hands, ready to be changed in place.
   Modell& eigenesModell();
+  // Writes `quelle` to the file the export panel gives for `vorschlag` and `filter`; a failure
+  // is said in `fehler`.
+  void ausfuhrSchreiben(const QString& vorschlag, const QString& filter,
+                        const std::function<Datei::Textquelle()>& quelle);
   // Announces a changed document and computes it while `automatisch`.
   void modellMelden();
   // The work of the compute job on the document as it is now.
@@ -355,6 +380,8 @@ class AppModell : public QObject {
   int feldPunkte_ = 31;
   std::optional<FeldErgebnis> feld_;
   bool feldLaeuft_ = false;
+  std::uint64_t modellStand_ = 0;      // counts the changes of the document
+  std::uint64_t feldModellStand_ = 0;  // `modellStand_` when the map in `feld_` was started
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;
