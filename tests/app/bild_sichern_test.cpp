@@ -35,7 +35,8 @@ namespace {
 constexpr int warteMs = 120000;
 
 // Every text of an SVG file in order, run together (a line falls into several texts where a
-// glyph comes from another font); empty when the file is no well-formed XML.
+// glyph comes from another font), after its title and description; empty when the file is no
+// well-formed XML.
 QString svgTexte(const QString& pfad, QString* fehler) {
   QFile datei(pfad);
   if (!datei.open(QIODevice::ReadOnly)) return {};
@@ -45,6 +46,9 @@ QString svgTexte(const QString& pfad, QString* fehler) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("svg")) svg = true;
+    if (xml.isStartElement() &&
+        (xml.name() == QLatin1String("title") || xml.name() == QLatin1String("desc")))
+      texte += xml.readElementText() + u'\n';
     if (xml.isStartElement() && xml.name() == QLatin1String("text"))
       texte += xml.readElementText(QXmlStreamReader::IncludeChildElements);
   }
@@ -175,6 +179,8 @@ class BildSichernTest : public QObject {
     QString fehler;
     const QString inhalt = svgTexte(ordner_.filePath(diagramm + ".svg"), &fehler);
     QVERIFY2(!inhalt.isEmpty(), qPrintable(fehler));
+    // The file says what it shows and what made it.
+    QVERIFY2(inhalt.startsWith(diagramm + "\nFerolith\n"), qPrintable(inhalt.left(80)));
     for (const QString& wort : texte)
       QVERIFY2(inhalt.contains(wort), qPrintable(wort + ": " + inhalt));
   }

@@ -170,6 +170,7 @@ class HauptfensterExportTest : public QObject {
     auto* eintrag = fenster.findChild<QAction*>(QStringLiteral("exportFeldkarte"));
     QVERIFY(eintrag != nullptr);
     QCOMPARE(eintrag->text(), QStringLiteral("Feldstärkekarte als CSV …"));
+    QVERIFY(!eintrag->isEnabled());
     app.beispiel(Beispiele::dipol());
     app.setFeldPunkte(5);
     app.setFeldLeistung(250);

@@ -52,4 +52,16 @@ void CsvZeilen::ende() {
   puffer_.clear();
 }
 
+void CsvZeilen::jeFrequenz(std::string_view kopf, const std::vector<FrequenzErgebnis>& frequenzen,
+                           const Stueck& stueck, const Zeilen& zeilen) {
+  CsvZeilen datei(kopf, stueck);
+  for (const FrequenzErgebnis& f : frequenzen) {
+    // Formatted once for all the frequency's rows.
+    std::string mhz;
+    zahlAnhaengen(mhz, f.mhz, kFrequenzStellen);
+    zeilen(datei, mhz, f);
+  }
+  datei.ende();
+}
+
 }  // namespace ferolith

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "kern/ausgabe/ergebnis.hpp"
 
 namespace ferolith {
 
@@ -33,6 +36,13 @@ class CsvZeilen {
   void zeileEnde();
   // Hands on what is left. Call once, after the last row.
   void ende();
+
+  // A whole file of rows per frequency: `kopf`, then for each of `frequenzen` in order the rows
+  // `zeilen` writes of it, given the frequency as its rows' first field needs it.
+  using Zeilen =
+      std::function<void(CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis& frequenz)>;
+  static void jeFrequenz(std::string_view kopf, const std::vector<FrequenzErgebnis>& frequenzen,
+                         const Stueck& stueck, const Zeilen& zeilen);
 
  private:
   void trennen();

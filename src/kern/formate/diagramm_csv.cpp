@@ -2,25 +2,26 @@
 #include "kern/formate/diagramm_csv.hpp"
 
 #include "kern/formate/csv_zeilen.hpp"
-#include "kern/grund/text.hpp"
 
 namespace ferolith::DiagrammCsv {
 
+namespace {
+
+// The rows of one frequency.
+void richtungen(CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis& f) {
+  for (const Richtung& roh : f.diagramm) {
+    const Richtung r = roh.normiert();
+    datei.feld(mhz);
+    for (const double wert : {r.theta, r.phi, r.vertikal, r.horizontal, r.gesamt}) datei.zahl(wert);
+    datei.zeileEnde();
+  }
+}
+
+}  // namespace
+
 void schreiben(const std::vector<FrequenzErgebnis>& frequenzen,
                const std::function<void(std::string_view)>& stueck) {
-  CsvZeilen datei(kopf, stueck);
-  for (const FrequenzErgebnis& f : frequenzen) {
-    std::string mhz;
-    zahlAnhaengen(mhz, f.mhz, CsvZeilen::kFrequenzStellen);
-    for (const Richtung& roh : f.diagramm) {
-      const Richtung r = roh.normiert();
-      datei.feld(mhz);
-      for (const double wert : {r.theta, r.phi, r.vertikal, r.horizontal, r.gesamt})
-        datei.zahl(wert);
-      datei.zeileEnde();
-    }
-  }
-  datei.ende();
+  CsvZeilen::jeFrequenz(kopf, frequenzen, stueck, richtungen);
 }
 
 std::string text(const std::vector<FrequenzErgebnis>& frequenzen) {

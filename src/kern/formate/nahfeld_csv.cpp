@@ -4,13 +4,12 @@
 #include <string>
 
 #include "kern/formate/csv_zeilen.hpp"
-#include "kern/grund/text.hpp"
 
 namespace ferolith::NahfeldCsv {
 
 namespace {
 
-void punkteSchreiben(CsvZeilen& datei, const std::string& mhz, std::string_view feld,
+void punkteSchreiben(CsvZeilen& datei, std::string_view mhz, std::string_view feld,
                      const std::vector<Nahfeldpunkt>& punkte) {
   for (const Nahfeldpunkt& p : punkte) {
     datei.feld(mhz);
@@ -30,14 +29,11 @@ void punkteSchreiben(CsvZeilen& datei, const std::string& mhz, std::string_view 
 
 void schreiben(const std::vector<FrequenzErgebnis>& frequenzen,
                const std::function<void(std::string_view)>& stueck) {
-  CsvZeilen datei(kopf, stueck);
-  for (const FrequenzErgebnis& f : frequenzen) {
-    std::string mhz;
-    zahlAnhaengen(mhz, f.mhz, CsvZeilen::kFrequenzStellen);
-    punkteSchreiben(datei, mhz, "E", f.nahfeldE);
-    punkteSchreiben(datei, mhz, "H", f.nahfeldH);
-  }
-  datei.ende();
+  CsvZeilen::jeFrequenz(kopf, frequenzen, stueck,
+                        [](CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis& f) {
+                          punkteSchreiben(datei, mhz, "E", f.nahfeldE);
+                          punkteSchreiben(datei, mhz, "H", f.nahfeldH);
+                        });
 }
 
 }  // namespace ferolith::NahfeldCsv
