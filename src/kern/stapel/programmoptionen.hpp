@@ -52,10 +52,9 @@ inline constexpr std::array tabelle = {
     Option{"--diagramm-csv", "DATEI", Geltung::stapel,
            "schreibt das Richtungsdiagramm als CSV-Datei (eine Zeile je Richtung und Frequenz)"},
     Option{"--stroeme-csv", "DATEI", Geltung::stapel,
-           "schreibt die Ströme als CSV-Datei (eine Zeile je Segment und Frequenz; m, A)"},
+           "schreibt die Ströme als CSV-Datei (je Segment und Frequenz; Meter, Ampere)"},
     Option{"--nahfeld-csv", "DATEI", Geltung::stapel,
-           "schreibt die Nahfelder (NE/NH) als CSV-Datei (eine Zeile je Punkt und Frequenz; m, "
-           "E in V/m, H in A/m, Scheitelwerte)"},
+           "schreibt die Nahfelder als CSV-Datei (je Punkt und Frequenz; E in V/m, H in A/m)"},
     Option{"--hilfe", "", Geltung::sofort, "zeigt diese Hilfe (auch -h, --help)"},
     Option{"-h", "", Geltung::sofort, ""},
     Option{"--help", "", Geltung::sofort, ""},

@@ -38,12 +38,13 @@ std::string genannt(const std::string& text) { return "„" + text + "“"; }
 // rechnet kein Nahfeld (keine NE- oder NH-Karte)"); empty when it gives it.
 using Fehlt = std::string_view (*)(const Nec2Ablauf::Ablauf& ablauf);
 
-// One output file of the run, with the option that names it and what it holds.
+// One output file of the run, with the option that names it and what it holds; `fehlt` is
+// null for a file that every deck gives something for.
 struct Ausgabe {
   const char* option;
   const std::optional<std::filesystem::path>& pfad;
   Exportdatei::Art art;
-  Fehlt fehlt = [](const Nec2Ablauf::Ablauf&) { return std::string_view(); };
+  Fehlt fehlt = nullptr;
 };
 
 std::vector<Ausgabe> ausgaben(const Auftrag& auftrag) {
@@ -166,15 +167,20 @@ RechenkernZeiger kernVon(const Auftrag& auftrag) {
 // An output whose folder is missing or write-protected, or that the deck gives nothing for,
 // would fail only after the run.
 void ausgabenPruefen(const Auftrag& auftrag, const Modell& modell) {
+  const std::vector<Ausgabe> liste = ausgaben(auftrag);
   std::optional<Nec2Ablauf::Ablauf> ablauf;
-  try {
-    ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(modell.deck()));
-  } catch (const std::exception&) {
-    // A deck that cannot be written is the pre-check's to refuse, with its own message.
+  // The deck is written only when a file asks: a deck of many wires takes its time.
+  if (std::any_of(liste.begin(), liste.end(), [](const Ausgabe& a) { return a.pfad && a.fehlt; })) {
+    try {
+      ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(modell.deck()));
+    } catch (const std::exception&) {
+      // A deck that cannot be written is the pre-check's to refuse, with its own message.
+    }
   }
-  for (const Ausgabe& a : ausgaben(auftrag)) {
+  for (const Ausgabe& a : liste) {
     if (!a.pfad) continue;
-    if (const std::string_view fehlt = ablauf ? a.fehlt(*ablauf) : ""; !fehlt.empty())
+    const std::string_view fehlt = a.fehlt && ablauf ? a.fehlt(*ablauf) : "";
+    if (!fehlt.empty())
       throw std::runtime_error(std::string(fehlt) + ": " + genannt(a.pfad->string()) +
                                " wird nicht geschrieben.");
     const std::filesystem::path ordner =
