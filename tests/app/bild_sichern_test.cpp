@@ -112,7 +112,7 @@ class BildSichernTest : public QObject {
     if (eintrag == nullptr) return nullptr;
     dialog_->sichernAntwort = ordner_.filePath(datei);
     eintrag->trigger();
-    return eintrag->parentWidget();
+    return qobject_cast<QWidget*>(eintrag->parent());
   }
 
  private slots:
@@ -137,17 +137,28 @@ class BildSichernTest : public QObject {
     QTest::addColumn<int>("seite");
     QTest::addColumn<QString>("diagramm");
     QTest::addColumn<QStringList>("texte");  // words the picture must hold as text
-    QTest::newRow("Azimut") << "bild.azimut" << 0 << "Azimut"
-                            << QStringList{"Azimut (Erhebung", "dBi"};
-    QTest::newRow("Elevation") << "bild.elevation" << 0 << "Elevation"
-                               << QStringList{"Elevation", "dBi"};
-    QTest::newRow("Frequenzgang") << "bild.frequenzgang" << 1 << "Frequenzgang"
-                                  << QStringList{"SWR", "MHz", "R (grün) · X (orange) Ω",
-                                                 "Messung: yagi.s1p", "14.4"};
-    QTest::newRow("Smith") << "bild.smith" << 1 << "Smith-Diagramm"
-                           << QStringList{"Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)", "13.80"};
-    QTest::newRow("Feldstärkekarte") << "bild.feldkarte" << 0 << "Feldstärkekarte"
-                                     << QStringList{"Referenz 28.0 V/m", "V/m", "A/m"};
+    QTest::addColumn<QSize>("fenster");
+    // The window at its least size and at the size it opens with.
+    for (const QSize fenster : {QSize(1200, 760), QSize(1600, 1000)}) {
+      const auto zeile = [fenster](const char* name) -> QTestData& {
+        return QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3")
+                                            .arg(QString::fromUtf8(name))
+                                            .arg(fenster.width())
+                                            .arg(fenster.height())));
+      };
+      zeile("Azimut") << "bild.azimut" << 0 << "Azimut" << QStringList{"Azimut (Erhebung", "dBi"}
+                      << fenster;
+      zeile("Elevation") << "bild.elevation" << 0 << "Elevation" << QStringList{"Elevation", "dBi"}
+                         << fenster;
+      zeile("Frequenzgang") << "bild.frequenzgang" << 1 << "Frequenzgang"
+                            << QStringList{"SWR", "MHz", "R (grün) · X (orange) Ω",
+                                           "Messung: yagi.s1p", "14.4"}
+                            << fenster;
+      zeile("Smith") << "bild.smith" << 1 << "Smith-Diagramm"
+                     << QStringList{"Smith-Diagramm (Z0 = 50 Ω, gelb: SWR 2)", "13.80"} << fenster;
+      zeile("Feldstärkekarte") << "bild.feldkarte" << 0 << "Feldstärkekarte"
+                               << QStringList{"Referenz 28.0 V/m", "V/m", "A/m"} << fenster;
+    }
   }
 
   void jedesDiagramm() {
@@ -155,17 +166,20 @@ class BildSichernTest : public QObject {
     QFETCH(int, seite);
     QFETCH(QString, diagramm);
     QFETCH(QStringList, texte);
+    QFETCH(QSize, fenster);
+    fenster_->resize(fenster);
     this->seite(seite);
     test::ereignisseAbarbeiten();
+    const QString stamm = diagramm + QStringLiteral("-%1").arg(fenster.width());
 
-    QWidget* motiv = sichern(aktion, diagramm + ".png");
+    QWidget* motiv = sichern(aktion, stamm + ".png");
     QVERIFY2(motiv != nullptr, qPrintable(aktion));
     QVERIFY(motiv->isVisible());
     QVERIFY2(!app_.fehler(), qPrintable(app_.fehler().value_or(QString())));
     QCOMPARE(dialog_->sichernVorschlaege.back(), "3-Element-Yagi 20 m - " + diagramm + ".svg");
     QVERIFY(dialog_->exportFilter.back().contains("(*.png)"));
     QVERIFY(dialog_->exportFilter.back().contains("(*.svg)"));
-    const QImage png(ordner_.filePath(diagramm + ".png"));
+    const QImage png(ordner_.filePath(stamm + ".png"));
     QVERIFY(!png.isNull());
     QCOMPARE(png.size(), motiv->size() * 2);
     // Not a blank picture: the chart's lines and labels differ from its background.
@@ -174,10 +188,10 @@ class BildSichernTest : public QObject {
       for (int x = 0; x < png.width(); x += 3) farben.insert(png.pixel(x, y));
     QVERIFY(farben.size() > 3);
 
-    sichern(aktion, diagramm + ".svg");
+    sichern(aktion, stamm + ".svg");
     QVERIFY2(!app_.fehler(), qPrintable(app_.fehler().value_or(QString())));
     QString fehler;
-    const QString inhalt = svgTexte(ordner_.filePath(diagramm + ".svg"), &fehler);
+    const QString inhalt = svgTexte(ordner_.filePath(stamm + ".svg"), &fehler);
     QVERIFY2(!inhalt.isEmpty(), qPrintable(fehler));
     // The file says what it shows and what made it.
     QVERIFY2(inhalt.startsWith(diagramm + "\nFerolith\n"), qPrintable(inhalt.left(80)));
@@ -214,7 +228,8 @@ class BildSichernTest : public QObject {
     QCOMPARE(kontextmenue(flaeche, flaeche->rect().center()), menue);
     seite(0);
     // The polar diagram's drawing is a child of its own; its right click reaches the diagram.
-    QWidget* polar = fenster_->findChild<QAction*>(QStringLiteral("bild.azimut"))->parentWidget();
+    QWidget* polar = qobject_cast<QWidget*>(
+        fenster_->findChild<QAction*>(QStringLiteral("bild.azimut"))->parent());
     QWidget* zeichnung = polar->childAt(polar->rect().center());
     QVERIFY(zeichnung != nullptr);
     QCOMPARE(kontextmenue(zeichnung, zeichnung->rect().center()), menue);
