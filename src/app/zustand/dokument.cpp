@@ -1,7 +1,7 @@
-// Opening and saving deck files, loading the built-in examples, and loading a measurement. A
-// document on disk is only ever replaced whole: a save writes a temporary file beside the target
-// and renames it over the target when it is complete, so a full disk or a lost connection leaves
-// the old file as it was.
+// Opening and saving deck files, loading the built-in examples, loading a measurement, and the
+// files and pictures a result is exported as. A file on disk is only ever replaced whole: a save
+// writes a temporary file beside the target and renames it over the target when it is complete,
+// so a full disk or a lost connection leaves the old file as it was.
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
