@@ -175,6 +175,10 @@ class BildSichernTest : public QObject {
     QWidget* motiv = sichern(aktion, stamm + ".png");
     QVERIFY2(motiv != nullptr, qPrintable(aktion));
     QVERIFY(motiv->isVisible());
+    // The sweep's and the Smith chart's pictures are a box around their parts, which stand in
+    // the page's column as they did without it: from its corner, without a margin of its own.
+    if (motiv->objectName().startsWith("gang."))
+      QCOMPARE(motiv->childrenRect().topLeft(), QPoint(0, 0));
     QVERIFY2(!app_.fehler(), qPrintable(app_.fehler().value_or(QString())));
     QCOMPARE(dialog_->sichernVorschlaege.back(), "3-Element-Yagi 20 m - " + diagramm + ".svg");
     QVERIFY(dialog_->exportFilter.back().contains("(*.png)"));
