@@ -266,7 +266,7 @@ class DateiwahlTest : public QObject {
     QCOMPARE(titel([&] { wahl.sichern(QStringLiteral("Yagi.nec")); }), QStringLiteral("Sichern"));
     QCOMPARE(titel([&] { wahl.messungOeffnen(); }), QStringLiteral("Messung laden"));
     QCOMPARE(titel([&] {
-               wahl.exportieren(QStringLiteral("Yagi.csv"), QStringLiteral("CSV-Dateien (*.csv)"));
+               wahl.exportieren(QStringLiteral("Yagi.csv"), {QStringLiteral("CSV-Dateien (*.csv)")});
              }),
              QStringLiteral("Exportieren"));
   }

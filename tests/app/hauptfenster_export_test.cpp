@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ansichten/feldstaerke_ansicht.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "kern/analysen/feldstaerke.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
@@ -45,7 +47,36 @@ void gleichDemLaufOhneFenster(const QTemporaryDir& ordner, const QStringList& qu
   QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
 }
 
+enum class Deck { beispiel, frequenzen, vertikal };
+
+// A vertical over perfect ground with an electric and a magnetic near-field grid.
+Modell vertikal() {
+  Modell m;
+  m.name = "Vertikal";
+  m.karten = {Karte("GW", {"1", "11"}, {"0", "0", "0.1", "0", "0", "5.3", "0.001"}),
+              Karte("GE", {"1"}),
+              Karte("GN", {"1"}),
+              Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"14", "0"}),
+              Karte("NE", {"0", "2", "1", "3"}, {"1", "0", "0", "1", "0", "1"}),
+              Karte("NH", {"0", "2", "1", "3"}, {"1.5", "0", "0.5", "1", "0", "1"})};
+  return m;
+}
+
+// The rows of a CSV file, each split at its commas.
+std::vector<QStringList> csvZeilen(const QString& pfad) {
+  QFile datei(pfad);
+  std::vector<QStringList> zeilen;
+  if (!datei.open(QIODevice::ReadOnly)) return zeilen;
+  for (const QByteArray& zeile : datei.readAll().split('\n'))
+    if (!zeile.trimmed().isEmpty())
+      zeilen.push_back(QString::fromUtf8(zeile.trimmed()).split(u','));
+  return zeilen;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Deck)
 
 class HauptfensterExportTest : public QObject {
   Q_OBJECT
@@ -57,10 +88,10 @@ class HauptfensterExportTest : public QObject {
     QTest::addColumn<QString>("datei");
     QTest::addColumn<QString>("filter");
     // The example computes one frequency; the deck 17, which the run without a window computes
-    // in parallel chunks and the window in one run.
-    QTest::addColumn<bool>("sweepDeck");
-    for (const bool deck : {false, true}) {
-      const char* wo = deck ? " (Deck mit 17 Frequenzen)" : " (Beispiel)";
+    // in parallel chunks and the window in one run; the vertical has near fields.
+    QTest::addColumn<Deck>("deck");
+    for (const Deck deck : {Deck::beispiel, Deck::frequenzen}) {
+      const char* wo = deck == Deck::frequenzen ? " (Deck mit 17 Frequenzen)" : " (Beispiel)";
       QTest::newRow(qPrintable(QStringLiteral("Frequenzgang") + wo)) << "exportFrequenzgang"
                                                                      << "--csv"
                                                                      << "y.csv"
@@ -73,7 +104,19 @@ class HauptfensterExportTest : public QObject {
                                                                  << "--diagramm-csv"
                                                                  << "p.csv"
                                                                  << "(*.csv)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Ströme") + wo)) << "exportStroeme"
+                                                               << "--stroeme-csv"
+                                                               << "s.csv"
+                                                               << "(*.csv)" << deck;
     }
+    QTest::newRow("Ströme (Vertikal)") << "exportStroeme"
+                                       << "--stroeme-csv"
+                                       << "s.csv"
+                                       << "(*.csv)" << Deck::vertikal;
+    QTest::newRow("Nahfeld (Vertikal)") << "exportNahfeld"
+                                        << "--nahfeld-csv"
+                                        << "n.csv"
+                                        << "(*.csv)" << Deck::vertikal;
   }
 
   void exporteGleichenDemLaufOhneFenster() {
@@ -81,7 +124,7 @@ class HauptfensterExportTest : public QObject {
     QFETCH(QString, option);
     QFETCH(QString, datei);
     QFETCH(QString, filter);
-    QFETCH(bool, sweepDeck);
+    QFETCH(Deck, deck);
     QTemporaryDir ordner;
     AppModell app;
     app.setAutomatisch(false);
@@ -94,15 +137,16 @@ class HauptfensterExportTest : public QObject {
     QVERIFY(!eintrag->isEnabled());  // no result yet
 
     QStringList quelle{"--beispiel", "yagi"};
-    if (sweepDeck) {
-      Modell modell = Beispiele::yagi();
+    if (deck != Deck::beispiel) {
+      Modell modell = deck == Deck::vertikal ? vertikal() : Beispiele::yagi();
       for (Karte& karte : modell.karten)
-        if (karte.typ == "FR") karte = Karte("FR", {"0", "17", "0", "0"}, {"13.8", "0.05"});
+        if (karte.typ == "FR" && deck == Deck::frequenzen)
+          karte = Karte("FR", {"0", "17", "0", "0"}, {"13.8", "0.05"});
       const QString pfad = ordner.filePath(QStringLiteral("sweep.nec"));
-      QFile deck(pfad);
-      QVERIFY(deck.open(QIODevice::WriteOnly));
-      deck.write(QByteArray::fromStdString(modell.schreiben()));
-      deck.close();
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(QByteArray::fromStdString(modell.schreiben()));
+      datei.close();
       dialog->oeffnenAntwort = pfad;
       app.oeffnen();
       quelle = {"--datei", pfad};
@@ -111,7 +155,8 @@ class HauptfensterExportTest : public QObject {
     }
     app.rechnen(false);
     QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), warteMs);
-    QCOMPARE(app.ergebnis()->frequenzen.size(), sweepDeck ? std::size_t{17} : std::size_t{1});
+    QCOMPARE(app.ergebnis()->frequenzen.size(),
+             deck == Deck::frequenzen ? std::size_t{17} : std::size_t{1});
     QVERIFY(eintrag->isEnabled());
     dialog->sichernAntwort = ordner.filePath(QStringLiteral("fenster-") + datei);
     eintrag->trigger();
@@ -124,8 +169,10 @@ class HauptfensterExportTest : public QObject {
     QCOMPARE(app.fehler(),
              std::optional<QString>(QStringLiteral("„fenster-") + datei +
                                     QStringLiteral("“ geschrieben: ") +
-                                    (sweepDeck ? QStringLiteral("17 Frequenzen, 13.8–14.6 MHz")
-                                               : QStringLiteral("1 Frequenz, 14.15 MHz"))));
+                                    (deck == Deck::frequenzen
+                                         ? QStringLiteral("17 Frequenzen, 13.8–14.6 MHz")
+                                     : deck == Deck::vertikal ? QStringLiteral("1 Frequenz, 14 MHz")
+                                                              : QStringLiteral("1 Frequenz, 14.15 MHz"))));
 
     gleichDemLaufOhneFenster(ordner, quelle, option, datei, 2);
   }
@@ -240,6 +287,70 @@ class HauptfensterExportTest : public QObject {
     app.setGang({punkt});
     QVERIFY(!app.exportGang());
     QVERIFY(!fenster.findChild<QAction*>(QStringLiteral("exportFrequenzgang"))->isEnabled());
+  }
+
+  // The field map as the map shows it, point by point; the item greyed out until a map is
+  // computed and again once the document changes.
+  void feldkarteWieDieKarte() {
+    QTemporaryDir ordner;
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    Hauptfenster fenster(app, false);
+    auto* eintrag = fenster.findChild<QAction*>(QStringLiteral("exportFeldkarte"));
+    QVERIFY(eintrag != nullptr);
+    QCOMPARE(eintrag->text(), QStringLiteral("Feldstärkekarte als CSV …"));
+    QVERIFY(!eintrag->isEnabled());
+    app.beispiel(Beispiele::dipol());
+    app.setFeldPunkte(5);
+    app.setFeldLeistung(250);
+    QTRY_VERIFY_WITH_TIMEOUT(app.aktuell() && !app.rechnetGerade(), warteMs);
+    QVERIFY(!eintrag->isEnabled());
+    app.feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(app.feld() && !app.feldLaeuft(), warteMs);
+    QVERIFY(eintrag->isEnabled());
+
+    const QString pfad = ordner.filePath(QStringLiteral("karte.csv"));
+    dialog->sichernAntwort = pfad;
+    eintrag->trigger();
+    QCOMPARE(app.fehler(), std::optional<QString>(
+                               QStringLiteral("„karte.csv“ geschrieben: Feldstärkekarte, 25 Punkte, ") +
+                               QString::fromStdString(Modell::zahl(app.feld()->mhz)) +
+                               QStringLiteral(" MHz")));
+    QVERIFY(dialog->exportFilter.back().contains("(*.csv)"));
+    QVERIFY(dialog->sichernVorschlaege.back().endsWith("-feldstaerke.csv"));
+    const auto zeilen = csvZeilen(pfad);
+    QCOMPARE(zeilen.front().join(u','), QStringLiteral("x_m,y_m,z_m,e_eff_v_m,h_eff_a_m,"
+                                                       "e_anteil_icnirp,h_anteil_icnirp,"
+                                                       "leistung_w,frequenz_mhz"));
+    const AppModell::FeldErgebnis& feld = *app.feld();
+    const FeldAuswertung gezeigt = feldAuswerten(feld);
+    const auto referenz = Feldstaerke::icnirp(feld.mhz);
+    QVERIFY(referenz);
+    QCOMPARE(zeilen.size(), std::size_t{1} + 25);
+    QCOMPARE(gezeigt.e.size(), std::size_t{25});
+    for (std::size_t i = 0; i < gezeigt.e.size(); ++i) {
+      const QStringList& z = zeilen[i + 1];
+      QCOMPARE(z.size(), 9);
+      QCOMPARE(z[0].toDouble(), feld.e[i].x);
+      QCOMPARE(z[1].toDouble(), feld.e[i].y);
+      QCOMPARE(z[2].toDouble(), feld.e[i].z);
+      QCOMPARE(z[3].toDouble(), gezeigt.e[i]);
+      QCOMPARE(z[4].toDouble(), gezeigt.h[i]);
+      // The larger share is the ratio the map colours the point by.
+      QCOMPARE(std::max(z[5].toDouble(), z[6].toDouble()), *gezeigt.verhaeltnisse[i]);
+      QCOMPARE(z[5].toDouble(), gezeigt.e[i] / referenz->e);
+      QCOMPARE(z[7], QStringLiteral("250"));
+      QCOMPARE(z[8].toDouble(), feld.mhz);
+    }
+
+    // A changed document greys the item out: the map is of the document before.
+    app.modellAendern([](Modell& m) {
+      m.z0 = 75;
+      return true;
+    });
+    QVERIFY(app.feld());
+    QVERIFY(!eintrag->isEnabled());
   }
 
   // A panel the user cancels writes nothing and says nothing.

@@ -124,9 +124,10 @@ std::optional<QString> Dateiwahl::sichern(const QString& vorschlag) {
   return waehlen(fenster_, QFileDialog::AcceptSave, QStringLiteral("Sichern"), vorschlag, kDecks);
 }
 
-std::optional<QString> Dateiwahl::exportieren(const QString& vorschlag, const QString& filter) {
+std::optional<QString> Dateiwahl::exportieren(const QString& vorschlag, const QStringList& filter) {
   return waehlen(fenster_, QFileDialog::AcceptSave, QStringLiteral("Exportieren"), vorschlag,
-                 {filter, QStringLiteral("Alle Dateien (*)")}, QFileInfo(vorschlag).suffix());
+                 filter + QStringList{QStringLiteral("Alle Dateien (*)")},
+                 QFileInfo(vorschlag).suffix());
 }
 
 }  // namespace ferolith

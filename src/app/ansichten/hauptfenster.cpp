@@ -24,6 +24,7 @@
 
 #include "ansichten/ansicht_3d.hpp"
 #include "ansichten/benannt.hpp"
+#include "ansichten/bild_sichern.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
@@ -289,13 +290,16 @@ void Hauptfenster::exportEintragen(QMenu* menue) {
     // file of the result alone.
     const char* ausGang;
   };
-  static constexpr std::array<Eintrag, 3> eintraege = {{
+  static constexpr std::array<Eintrag, 5> eintraege = {{
       {AppModell::Ausfuhr::frequenzgang, "exportFrequenzgang", "Frequenzgang als CSV …",
        "Frequenzgang (%1 Punkte) als CSV …"},
       {AppModell::Ausfuhr::touchstone, "exportTouchstone", "Eingangsreflexion als Touchstone …",
        "Eingangsreflexion des Frequenzgangs (%1 Punkte) als Touchstone …"},
       {AppModell::Ausfuhr::diagramm, "exportDiagramm", "Richtungsdiagramm als CSV …", nullptr},
+      {AppModell::Ausfuhr::stroeme, "exportStroeme", "Ströme als CSV …", nullptr},
+      {AppModell::Ausfuhr::nahfeld, "exportNahfeld", "Nahfeld als CSV …", nullptr},
   }};
+  // Each greyed out while there is nothing of its kind to export.
   for (const Eintrag& eintrag : eintraege) {
     QAction* a = menue->addAction(QString::fromUtf8(eintrag.text));
     a->setObjectName(QLatin1String(eintrag.name));
@@ -312,6 +316,12 @@ void Hauptfenster::exportEintragen(QMenu* menue) {
       connect(&app_, signal, a, zeigen);
     zeigen();
   }
+  QAction* karte = menue->addAction(QStringLiteral("Feldstärkekarte als CSV …"));
+  karte->setObjectName(QStringLiteral("exportFeldkarte"));
+  connect(karte, &QAction::triggered, &app_, &AppModell::feldkarteExportieren);
+  const auto zeigen = [this, karte] { karte->setEnabled(app_.feldkarteExportierbar()); };
+  connect(&app_, &AppModell::feldkarteExportierbarGeaendert, karte, zeigen);
+  zeigen();
 }
 
 void Hauptfenster::beispieleEintragen(QMenu* menue) {
@@ -495,10 +505,20 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 
 Editor* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
-Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
+Ansicht3D* Hauptfenster::ansicht3DBauen() {
+  auto* ansicht = new Ansicht3D(this);
+  // Its picture is of pixels: a scene of thousands of shaded polygons is no drawing to edit.
+  bildSichernAnbieten(*ansicht, app_, QStringLiteral("3D-Ansicht"), QStringLiteral("bild.3d"),
+                      false);
+  return ansicht;
+}
 
 Polardiagramm* Hauptfenster::polardiagrammBauen(bool azimut) {
-  return new Polardiagramm(azimut, this);
+  auto* diagramm = new Polardiagramm(azimut, this);
+  bildSichernAnbieten(*diagramm, app_,
+                      azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"),
+                      azimut ? QStringLiteral("bild.azimut") : QStringLiteral("bild.elevation"));
+  return diagramm;
 }
 
 QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }

@@ -108,6 +108,7 @@ void AppModell::modellMelden() {
   ++modellStand_;
   setUngesichert(true);
   emit modellGeaendert();
+  if (feld_) emit feldkarteExportierbarGeaendert();
   if (automatisch_) rechnen(true);
 }
 
@@ -226,8 +227,11 @@ void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
 void AppModell::setSelbsttestLaeuft(bool laeuft) {
   setzen(this, selbsttestLaeuft_, laeuft, &AppModell::selbsttestLaeuftGeaendert);
 }
-void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) {
+void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) { feldSetzen(feld, modellStand_); }
+void AppModell::feldSetzen(const std::optional<FeldErgebnis>& feld, std::uint64_t modellStand) {
+  feldModellStand_ = modellStand;
   immerMelden(this, feld_, feld, &AppModell::feldGeaendert);
+  emit feldkarteExportierbarGeaendert();
 }
 void AppModell::setFeldLaeuft(bool laeuft) {
   setzen(this, feldLaeuft_, laeuft, &AppModell::feldLaeuftGeaendert);

@@ -4,6 +4,7 @@
 // threads and apply their results here, on the GUI thread, in one step.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -215,10 +216,11 @@ class AppModell : public QObject {
   // Writes the deck text to the document's file, or to one the save panel gives (always with
   // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
-  // The files a result goes out as: the sweep and the pattern as CSV, the feed as Touchstone.
+  // The files a result goes out as: the sweep, the pattern, the currents and the near fields as
+  // CSV, the feed as Touchstone.
   using Ausfuhr = Exportdatei::Art;
   // Whether there is something to export: the sweep of `exportGang`, or a whole result with a
-  // frequency (with a pattern, for the pattern file).
+  // frequency (with a pattern, currents or near fields, for those files).
   bool exportierbar(Ausfuhr art) const;
   // Writes the file `art` to the path the export panel ("Exportieren") gives, whole or not at
   // all, against the document's reference impedance: the sweep file and the Touchstone file of
@@ -227,6 +229,21 @@ class AppModell : public QObject {
   // same file as the run without a window writes for the same deck, or for "--bereich" over the
   // sweep's range.
   void exportieren(Ausfuhr art);
+  // Whether the field-strength map can be exported: there is one, and the document has not
+  // changed since it was started.
+  bool feldkarteExportierbar() const;
+  // The map as it shows (`Feldstaerke::karte` at the power it was computed for); none without
+  // one.
+  std::optional<Feldkarte> feldkarte() const;
+  // Writes the map as CSV to the path the export panel gives, as `exportieren` does.
+  void feldkarteExportieren();
+  // "Bild sichern …" of a chart named `diagramm` ("Azimut"): the panel proposes the document's
+  // name and the chart's, offering PNG and, with `mitSvg`, SVG; the chosen name's ending picks
+  // the format, and `malen` draws the picture in it. Written whole or not at all; a failure,
+  // or an ending of another format, is said in `fehler`.
+  enum class Bildformat { png, svg };
+  void bildSichern(const QString& diagramm, bool mitSvg,
+                   const std::function<QByteArray(Bildformat)>& malen);
   void beispiel(const Modell& beispiel);
   // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
   // in `fehler`.
@@ -283,6 +300,8 @@ class AppModell : public QObject {
   void feldPunkteGeaendert();
   void feldGeaendert();
   void feldLaeuftGeaendert();
+  // The field-strength map can be exported, or no longer: `feldkarteExportierbar` changed.
+  void feldkarteExportierbarGeaendert();
   void installationGeaendert();
   void gangLaeuftGeaendert();
   void selbsttestKernGeaendert();
@@ -298,6 +317,8 @@ class AppModell : public QObject {
   void gueteVerwerfen();
   // `gang` is cleared, and the sweeps under way with it: their document is gone.
   void gangVerwerfen();
+  // `setFeld` for a map started when the document was at `modellStand`.
+  void feldSetzen(const std::optional<FeldErgebnis>& feld, std::uint64_t modellStand);
   // `feld` is cleared, and the map under way with it: it was for the result now replaced.
   void feldVerwerfen();
   // The optimiser's values and course are cleared, and the search under way with them: they
@@ -309,6 +330,10 @@ class AppModell : public QObject {
   // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.
   // The document, alone in this state's hands, ready to be changed in place.
   Modell& eigenesModell();
+  // Writes `quelle` to the file the export panel gives for `vorschlag` and `filter`; `fehler`
+  // then says the file was written with `inhalt` ("41 Frequenzen, 13.8–14.6 MHz"), or why not.
+  void ausfuhrSchreiben(const QString& vorschlag, const QString& filter,
+                        const std::function<Datei::Textquelle()>& quelle, const QString& inhalt);
   // Announces a changed document and computes it while `automatisch`.
   void modellMelden();
   // The sweep job's step: its points, the whole results behind them, the kernel that computed
@@ -372,6 +397,7 @@ class AppModell : public QObject {
   int feldPunkte_ = 31;
   std::optional<FeldErgebnis> feld_;
   bool feldLaeuft_ = false;
+  std::uint64_t feldModellStand_ = 0;  // `modellStand_` when the map in `feld_` was started
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;

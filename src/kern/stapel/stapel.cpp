@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 
 #include "kern/analysen/analyse.hpp"
@@ -288,6 +289,12 @@ Auftrag lesen(const std::vector<std::string>& argumente) {
     auftrag.deckArgument = true;
   }
   verschiedenPruefen(auftrag);
+  if (auftrag.bereich)
+    for (const Ausgabe& a : auftrag.ausgaben)
+      if (a.art == Exportdatei::Art::stroeme || a.art == Exportdatei::Art::nahfeld)
+        throw Aufruffehler(std::string(ausgabeart(a.art).option) +
+                           " neben --bereich: ein Frequenzgang behält weder Ströme noch Nahfelder; "
+                           "ohne --bereich rechnet der Lauf die Frequenzen der FR-Karte des Decks.");
   return auftrag;
 }
 

@@ -75,6 +75,17 @@ inline constexpr std::array ausgabearten = {
                             ? std::string_view()
                             : "Das Deck rechnet kein Richtungsdiagramm (keine RP-Karte)";
                }},
+    Ausgabeart{"--stroeme-csv", Exportdatei::Art::stroeme,
+               [](const Nec2Ablauf::Ablauf& ablauf) {
+                 return ablauf.keineStroeme ? "Das Deck druckt keine Ströme (PT -1)"
+                                            : std::string_view();
+               }},
+    Ausgabeart{"--nahfeld-csv", Exportdatei::Art::nahfeld,
+               [](const Nec2Ablauf::Ablauf& ablauf) {
+                 return ablauf.nahfelder.empty()
+                            ? "Das Deck rechnet kein Nahfeld (keine NE- oder NH-Karte)"
+                            : std::string_view();
+               }},
 };
 
 // The row of a kind of file.
@@ -107,8 +118,9 @@ struct Auftrag {
 // value, not beginning with "-") is the deck, as with "--datei". Throws Aufruffehler for a second
 // plain argument or one beside "--datei", an unknown argument, an option without its value or given
 // twice, an empty path, a "--z0" that is no number from kKleinsteZ0 to kGroessteZ0, a "--bereich"
-// not of the form VON:BIS:PUNKTE with 0 < VON < BIS and PUNKTE ≥ 2 or VON:VON:1, or the same file
-// named for two outputs (or for an output and the deck or the measurement).
+// not of the form VON:BIS:PUNKTE with 0 < VON < BIS and PUNKTE ≥ 2 or VON:VON:1, the same file
+// named for two outputs (or for an output and the deck or the measurement), or a file of currents
+// or near fields beside "--bereich", whose sweep keeps neither.
 Auftrag lesen(const std::vector<std::string>& argumente);
 
 // What a run gives: the results in the order of their frequencies and what the files name.

@@ -191,7 +191,7 @@ def test_hilfe_und_version_ohne_bildschirm(tmp_path, argumente):
         return
     for option in ["--stapel", "--datei PFAD", "--bereich VON:BIS:PUNKTE", "--z0 OHM",
                    "--csv DATEI", "--s1p DATEI", "--diagramm-csv DATEI", "--kern NAME",
-                   "--messung DATEI"]:
+                   "--messung DATEI", "--stroeme-csv DATEI", "--nahfeld-csv DATEI"]:
         assert option in lauf.stdout
     # Every example by its name, one a line, in the order "--beispiel" searches them.
     namen = beispielnamen(tmp_path)
