@@ -19,6 +19,7 @@
 
 #include "argumente.hpp"
 #include "kern/analysen/analyse.hpp"
+#include "kern/formate/exportdatei.hpp"
 #include "kern/grund/datei.hpp"
 #include "kern/lauf/nec2c_kern.hpp"
 #include "kern/lauf/parallel.hpp"
@@ -93,9 +94,9 @@ int main(int argc, char** argv) {
     }));
     // The files as the batch run writes them, each through its own atomic write.
     Stapel::Auftrag auftrag;
-    auftrag.csv = ordner / "g.csv";
-    auftrag.s1p = ordner / "g.s1p";
-    auftrag.diagrammCsv = ordner / "g-diagramm.csv";
+    auftrag.ausgaben = {{Exportdatei::Art::frequenzgang, ordner / "g.csv"},
+                        {Exportdatei::Art::touchstone, ordner / "g.s1p"},
+                        {Exportdatei::Art::diagramm, ordner / "g-diagramm.csv"}};
     Stapel::Lauf lauf;
     lauf.frequenzen = std::move(frequenzen);
     lauf.deck = gross.name;
@@ -104,8 +105,7 @@ int main(int argc, char** argv) {
       if (!Stapel::schreiben(auftrag, lauf).empty()) throw std::runtime_error("nicht geschrieben");
     }));
     bytes = 0;
-    for (const auto& pfad : {*auftrag.csv, *auftrag.s1p, *auftrag.diagrammCsv})
-      bytes += fs::file_size(pfad);
+    for (const Stapel::Ausgabe& ausgabe : auftrag.ausgaben) bytes += fs::file_size(ausgabe.pfad);
   }
   fs::remove_all(ordner);
   std::printf("201 Frequenzen, Diagramm 37 × 73 (Median aus %d Runden):\n", runden);

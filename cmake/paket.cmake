@@ -38,11 +38,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # nec2c computes, Qt's German translations dress its dialogs, the modules are built for Debian's
-# python3 3.11 and import NumPy and SciPy, the solver's wrappers run under zsh.
+# python3 3.11, which also runs the solver's installation.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "nec2c, qt6-translations-l10n, python3 (>= 3.11~), python3 (<< 3.12), python3-numpy, python3-scipy, zsh")
-# "Installieren" of the solver makes a virtual environment, which Debian's python3 makes only
-# with python3-venv; without it the program says so.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-venv")
+    "nec2c, qt6-translations-l10n, python3 (>= 3.11~), python3 (<< 3.12)")
+# What only the solver a user installs later from the window needs: the virtual environment
+# "Installieren" makes (Debian's python3 makes one only with python3-venv; without it the
+# program says so), NumPy and SciPy for the modules it imports, zsh for its wrappers. The
+# program, a run without a window and nec2c work without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-venv, python3-numpy, python3-scipy, zsh")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

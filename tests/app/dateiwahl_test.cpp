@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 
 #include "ansichten/programmstart.hpp"
 #include "schnappschuss.hpp"
@@ -245,6 +246,29 @@ class DateiwahlTest : public QObject {
     antworten(ordner.filePath("quad"));
     QCOMPARE(wahl.sichern(QStringLiteral("Quad.nec")),
              std::optional<QString>(ordner.filePath("quad.nec")));
+  }
+
+  // Each panel is titled by what it is for: an export is no save of the document.
+  void titelNachDemZweck() {
+    Dateiwahl wahl(nullptr);
+    const auto titel = [](const std::function<void()>& panel) {
+      QString gesehen;
+      QTimer::singleShot(0, [&gesehen] {
+        auto* offen = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!offen) qFatal("no file panel open");
+        gesehen = offen->windowTitle();
+        offen->reject();
+      });
+      panel();
+      return gesehen;
+    };
+    QCOMPARE(titel([&] { wahl.oeffnen(); }), QStringLiteral("Öffnen"));
+    QCOMPARE(titel([&] { wahl.sichern(QStringLiteral("Yagi.nec")); }), QStringLiteral("Sichern"));
+    QCOMPARE(titel([&] { wahl.messungOeffnen(); }), QStringLiteral("Messung laden"));
+    QCOMPARE(titel([&] {
+               wahl.exportieren(QStringLiteral("Yagi.csv"), {QStringLiteral("CSV-Dateien (*.csv)")});
+             }),
+             QStringLiteral("Exportieren"));
   }
 
   void fensterDarfVorherVerschwinden() {

@@ -853,7 +853,7 @@ class DokumentTest : public QObject {
     datei.close();
     std::string text;
     QCOMPARE(Datei::deckLesen(QFile::encodeName(pfad).toStdString(), text),
-             std::optional<std::string>("Die Datei ist mit 65 MB zu groß für ein Deck"));
+             std::optional<std::string>("Die Datei ist mit 68 MB zu groß für ein Deck"));
   }
 
   // An opened file's document is a new one: the old sweep goes, and range and targets move to

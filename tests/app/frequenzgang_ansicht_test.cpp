@@ -323,7 +323,9 @@ class FrequenzgangAnsichtTest : public QObject {
     FrequenzgangAnsicht seite(app);
     auto* knopf = kind<QPushButton>(&seite, "gang.rechnen");
     QVERIFY(knopf->shortcut().isEmpty());
-    QVERIFY(seite.findChildren<QAction*>().isEmpty());
+    // The page's own actions ("Bild sichern …") carry no key either.
+    for (const QAction* aktion : seite.findChildren<QAction*>())
+      QVERIFY2(aktion->shortcut().isEmpty(), qPrintable(aktion->text()));
   }
 
   // The button is never locked: a press while a sweep runs starts a new one in its place.

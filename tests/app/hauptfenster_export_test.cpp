@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ansichten/feldstaerke_ansicht.hpp"
 #include "ansichten/hauptfenster.hpp"
+#include "kern/analysen/feldstaerke.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
@@ -29,7 +31,52 @@ QByteArray ohneDatum(const QString& pfad) {
   return inhalt;
 }
 
+// The window's "fenster-<datei>" in `ordner` holds more than `zeilen` lines and the same bytes
+// (but the date) as the run without a window writes to `datei` for `quelle`, asked for with
+// `option`.
+void gleichDemLaufOhneFenster(const QTemporaryDir& ordner, const QStringList& quelle,
+                              const QString& option, const QString& datei, qsizetype zeilen) {
+  QProcess stapel;
+  stapel.setWorkingDirectory(ordner.path());
+  stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
+               QStringList{"--stapel"} + quelle + QStringList{option, datei});
+  QVERIFY(stapel.waitForFinished(warteMs));
+  QCOMPARE(stapel.exitCode(), 0);
+  const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
+  QVERIFY(fensterDatei.count('\n') > zeilen);
+  QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+}
+
+enum class Deck { beispiel, frequenzen, vertikal };
+
+// A vertical over perfect ground with an electric and a magnetic near-field grid.
+Modell vertikal() {
+  Modell m;
+  m.name = "Vertikal";
+  m.karten = {Karte("GW", {"1", "11"}, {"0", "0", "0.1", "0", "0", "5.3", "0.001"}),
+              Karte("GE", {"1"}),
+              Karte("GN", {"1"}),
+              Karte("EX", {"0", "1", "1", "0"}, {"1", "0"}),
+              Karte("FR", {"0", "1", "0", "0"}, {"14", "0"}),
+              Karte("NE", {"0", "2", "1", "3"}, {"1", "0", "0", "1", "0", "1"}),
+              Karte("NH", {"0", "2", "1", "3"}, {"1.5", "0", "0.5", "1", "0", "1"})};
+  return m;
+}
+
+// The rows of a CSV file, each split at its commas.
+std::vector<QStringList> csvZeilen(const QString& pfad) {
+  QFile datei(pfad);
+  std::vector<QStringList> zeilen;
+  if (!datei.open(QIODevice::ReadOnly)) return zeilen;
+  for (const QByteArray& zeile : datei.readAll().split('\n'))
+    if (!zeile.trimmed().isEmpty())
+      zeilen.push_back(QString::fromUtf8(zeile.trimmed()).split(u','));
+  return zeilen;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Deck)
 
 class HauptfensterExportTest : public QObject {
   Q_OBJECT
@@ -41,10 +88,10 @@ class HauptfensterExportTest : public QObject {
     QTest::addColumn<QString>("datei");
     QTest::addColumn<QString>("filter");
     // The example computes one frequency; the deck 17, which the run without a window computes
-    // in parallel chunks and the window in one run.
-    QTest::addColumn<bool>("sweepDeck");
-    for (const bool deck : {false, true}) {
-      const char* wo = deck ? " (Deck mit 17 Frequenzen)" : " (Beispiel)";
+    // in parallel chunks and the window in one run; the vertical has near fields.
+    QTest::addColumn<Deck>("deck");
+    for (const Deck deck : {Deck::beispiel, Deck::frequenzen}) {
+      const char* wo = deck == Deck::frequenzen ? " (Deck mit 17 Frequenzen)" : " (Beispiel)";
       QTest::newRow(qPrintable(QStringLiteral("Frequenzgang") + wo)) << "exportFrequenzgang"
                                                                      << "--csv"
                                                                      << "y.csv"
@@ -57,7 +104,19 @@ class HauptfensterExportTest : public QObject {
                                                                  << "--diagramm-csv"
                                                                  << "p.csv"
                                                                  << "(*.csv)" << deck;
+      QTest::newRow(qPrintable(QStringLiteral("Ströme") + wo)) << "exportStroeme"
+                                                               << "--stroeme-csv"
+                                                               << "s.csv"
+                                                               << "(*.csv)" << deck;
     }
+    QTest::newRow("Ströme (Vertikal)") << "exportStroeme"
+                                       << "--stroeme-csv"
+                                       << "s.csv"
+                                       << "(*.csv)" << Deck::vertikal;
+    QTest::newRow("Nahfeld (Vertikal)") << "exportNahfeld"
+                                        << "--nahfeld-csv"
+                                        << "n.csv"
+                                        << "(*.csv)" << Deck::vertikal;
   }
 
   void exporteGleichenDemLaufOhneFenster() {
@@ -65,7 +124,7 @@ class HauptfensterExportTest : public QObject {
     QFETCH(QString, option);
     QFETCH(QString, datei);
     QFETCH(QString, filter);
-    QFETCH(bool, sweepDeck);
+    QFETCH(Deck, deck);
     QTemporaryDir ordner;
     AppModell app;
     app.setAutomatisch(false);
@@ -78,15 +137,16 @@ class HauptfensterExportTest : public QObject {
     QVERIFY(!eintrag->isEnabled());  // no result yet
 
     QStringList quelle{"--beispiel", "yagi"};
-    if (sweepDeck) {
-      Modell modell = Beispiele::yagi();
+    if (deck != Deck::beispiel) {
+      Modell modell = deck == Deck::vertikal ? vertikal() : Beispiele::yagi();
       for (Karte& karte : modell.karten)
-        if (karte.typ == "FR") karte = Karte("FR", {"0", "17", "0", "0"}, {"13.8", "0.05"});
+        if (karte.typ == "FR" && deck == Deck::frequenzen)
+          karte = Karte("FR", {"0", "17", "0", "0"}, {"13.8", "0.05"});
       const QString pfad = ordner.filePath(QStringLiteral("sweep.nec"));
-      QFile deck(pfad);
-      QVERIFY(deck.open(QIODevice::WriteOnly));
-      deck.write(QByteArray::fromStdString(modell.schreiben()));
-      deck.close();
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(QByteArray::fromStdString(modell.schreiben()));
+      datei.close();
       dialog->oeffnenAntwort = pfad;
       app.oeffnen();
       quelle = {"--datei", pfad};
@@ -95,23 +155,202 @@ class HauptfensterExportTest : public QObject {
     }
     app.rechnen(false);
     QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis() && !app.rechnetGerade(), warteMs);
-    QCOMPARE(app.ergebnis()->frequenzen.size(), sweepDeck ? std::size_t{17} : std::size_t{1});
+    QCOMPARE(app.ergebnis()->frequenzen.size(),
+             deck == Deck::frequenzen ? std::size_t{17} : std::size_t{1});
     QVERIFY(eintrag->isEnabled());
     dialog->sichernAntwort = ordner.filePath(QStringLiteral("fenster-") + datei);
     eintrag->trigger();
     QCOMPARE(dialog->exportFilter.size(), std::size_t{1});
     QVERIFY2(dialog->exportFilter.front().contains(filter), qPrintable(dialog->exportFilter[0]));
-    QVERIFY2(!app.fehler(), qPrintable(app.fehler().value_or(QString())));
+    // The pattern file's name apart from the sweep file's.
+    QCOMPARE(dialog->sichernVorschlaege.back().contains(QStringLiteral("-diagramm")),
+             option == QStringLiteral("--diagramm-csv"));
+    // The message line says what was written.
+    QCOMPARE(app.fehler(),
+             std::optional<QString>(QStringLiteral("„fenster-") + datei +
+                                    QStringLiteral("“ geschrieben: ") +
+                                    (deck == Deck::frequenzen
+                                         ? QStringLiteral("17 Frequenzen, 13.8–14.6 MHz")
+                                     : deck == Deck::vertikal ? QStringLiteral("1 Frequenz, 14 MHz")
+                                                              : QStringLiteral("1 Frequenz, 14.15 MHz"))));
 
-    QProcess stapel;
-    stapel.setWorkingDirectory(ordner.path());
-    stapel.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
-                 QStringList{"--stapel"} + quelle + QStringList{option, datei});
-    QVERIFY(stapel.waitForFinished(warteMs));
-    QCOMPARE(stapel.exitCode(), 0);
-    const QByteArray fensterDatei = ohneDatum(ordner.filePath(QStringLiteral("fenster-") + datei));
-    QVERIFY(fensterDatei.count('\n') > 2);
-    QCOMPARE(fensterDatei, ohneDatum(ordner.filePath(datei)));
+    gleichDemLaufOhneFenster(ordner, quelle, option, datei, 2);
+  }
+
+  // While the page "Frequenzgang" holds a sweep of the document as it stands, the sweep file and
+  // the Touchstone file are made of it, and their items say so: the same files, byte for byte
+  // but the date, as the run without a window writes for "--bereich" over the same range. Once
+  // the document changes, they are the result's again.
+  void exportDesFrequenzgangs_data() {
+    QTest::addColumn<QString>("aktion");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("mitGang");
+    QTest::addColumn<QString>("ohneGang");
+    QTest::newRow("CSV") << "exportFrequenzgang"
+                         << "--csv"
+                         << "y.csv"
+                         << "Frequenzgang (41 Punkte) als CSV …"
+                         << "Frequenzgang als CSV …";
+    QTest::newRow("Touchstone")
+        << "exportTouchstone"
+        << "--s1p"
+        << "y.s1p"
+        << "Eingangsreflexion des Frequenzgangs (41 Punkte) als Touchstone …"
+        << "Eingangsreflexion als Touchstone …";
+  }
+
+  void exportDesFrequenzgangs() {
+    QFETCH(QString, aktion);
+    QFETCH(QString, option);
+    QFETCH(QString, datei);
+    QFETCH(QString, mitGang);
+    QFETCH(QString, ohneGang);
+    QTemporaryDir ordner;
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    Hauptfenster fenster(app, false);
+    auto* eintrag = fenster.findChild<QAction*>(aktion);
+    QVERIFY(eintrag != nullptr);
+    auto* diagramm = fenster.findChild<QAction*>(QStringLiteral("exportDiagramm"));
+    app.beispiel(Beispiele::yagi());
+    app.setGangVon(13.8);
+    app.setGangBis(14.6);
+    app.setGangPunkte(41);
+    app.frequenzgangRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        app.ergebnis() && app.gang().size() == 41 && !app.gangLaeuft() && !app.rechnetGerade(),
+        warteMs);
+    QCOMPARE(eintrag->text(), mitGang);
+    QCOMPARE(diagramm->text(), QStringLiteral("Richtungsdiagramm als CSV …"));
+    dialog->sichernAntwort = ordner.filePath(QStringLiteral("fenster-") + datei);
+    eintrag->trigger();
+    QCOMPARE(app.fehler(), std::optional<QString>(QStringLiteral("„fenster-") + datei +
+                                                  QStringLiteral("“ geschrieben: 41 Frequenzen, "
+                                                                 "13.8–14.6 MHz")));
+
+    gleichDemLaufOhneFenster(ordner, {"--beispiel", "yagi", "--bereich", "13.8:14.6:41"}, option,
+                             datei, 41);
+
+    // The sweep stands in for a result whose output was cut, which gives nothing to export, but
+    // not for the pattern, which a sweep does not export.
+    const NECErgebnis ganz = *app.ergebnis();
+    NECErgebnis abgeschnitten = ganz;
+    abgeschnitten.unvollstaendig = "NEC-2 (nec2c): Ausgabe unvollständig";
+    app.setErgebnis(abgeschnitten);
+    QVERIFY(eintrag->isEnabled());
+    QVERIFY(!diagramm->isEnabled());
+    app.setErgebnis(ganz);
+    QVERIFY(diagramm->isEnabled());
+
+    // A changed document: the sweep on the page is not of it any more.
+    app.modellAendern([](Modell& m) {
+      m.z0 = 75;
+      return true;
+    });
+    QCOMPARE(eintrag->text(), ohneGang);
+    QCOMPARE(app.gang().size(), std::size_t{41});  // the page still shows it
+    eintrag->trigger();
+    QCOMPARE(app.fehler(), std::optional<QString>(QStringLiteral("„fenster-") + datei +
+                                                  QStringLiteral("“ geschrieben: 1 Frequenz, "
+                                                                 "14.15 MHz")));
+  }
+
+  // A result whose output was cut offers no export: what a table ending early holds is not the
+  // result; and the sweep of an older document does not stand in for it.
+  void abgeschnittenesErgebnisOhneExport() {
+    AppModell app;
+    app.setAutomatisch(false);
+    Hauptfenster fenster(app, false);
+    NECErgebnis ergebnis;
+    ergebnis.frequenzen.resize(1);
+    ergebnis.frequenzen[0].mhz = 14.15;
+    ergebnis.frequenzen[0].impedanz = Komplex{50, 0};
+    ergebnis.frequenzen[0].diagramm = {{90, 0, 0, 0, 5}};
+    app.setErgebnis(ergebnis);
+    const QStringList namen{"exportFrequenzgang", "exportTouchstone", "exportDiagramm"};
+    for (const QString& name : namen) QVERIFY(fenster.findChild<QAction*>(name)->isEnabled());
+    ergebnis.frequenzen[0].diagrammAbgeschnitten = true;
+    ergebnis.unvollstaendig = "NEC-2 (nec2c): Ausgabe unvollständig: das Richtungsdiagramm endet";
+    app.setErgebnis(ergebnis);
+    for (const QString& name : namen) {
+      QVERIFY2(!fenster.findChild<QAction*>(name)->isEnabled(), qPrintable(name));
+      QVERIFY(!app.exportierbar(name == "exportFrequenzgang" ? AppModell::Ausfuhr::frequenzgang
+                                : name == "exportTouchstone" ? AppModell::Ausfuhr::touchstone
+                                                             : AppModell::Ausfuhr::diagramm));
+    }
+    // Points of a sweep alone (no whole results behind them) export nothing.
+    Frequenzpunkt punkt;
+    punkt.mhz = 14;
+    punkt.impedanz = Komplex{50, 0};
+    app.setGang({punkt});
+    QVERIFY(!app.exportGang());
+    QVERIFY(!fenster.findChild<QAction*>(QStringLiteral("exportFrequenzgang"))->isEnabled());
+  }
+
+  // The field map as the map shows it, point by point; the item greyed out until a map is
+  // computed and again once the document changes.
+  void feldkarteWieDieKarte() {
+    QTemporaryDir ordner;
+    AppModell app;
+    app.setAutomatisch(false);
+    auto dialog = test::testDialog(app);
+    Hauptfenster fenster(app, false);
+    auto* eintrag = fenster.findChild<QAction*>(QStringLiteral("exportFeldkarte"));
+    QVERIFY(eintrag != nullptr);
+    QCOMPARE(eintrag->text(), QStringLiteral("Feldstärkekarte als CSV …"));
+    QVERIFY(!eintrag->isEnabled());
+    app.beispiel(Beispiele::dipol());
+    app.setFeldPunkte(5);
+    app.setFeldLeistung(250);
+    QTRY_VERIFY_WITH_TIMEOUT(app.aktuell() && !app.rechnetGerade(), warteMs);
+    QVERIFY(!eintrag->isEnabled());
+    app.feldRechnen();
+    QTRY_VERIFY_WITH_TIMEOUT(app.feld() && !app.feldLaeuft(), warteMs);
+    QVERIFY(eintrag->isEnabled());
+
+    const QString pfad = ordner.filePath(QStringLiteral("karte.csv"));
+    dialog->sichernAntwort = pfad;
+    eintrag->trigger();
+    QCOMPARE(app.fehler(), std::optional<QString>(
+                               QStringLiteral("„karte.csv“ geschrieben: Feldstärkekarte, 25 Punkte, ") +
+                               QString::fromStdString(Modell::zahl(app.feld()->mhz)) +
+                               QStringLiteral(" MHz")));
+    QVERIFY(dialog->exportFilter.back().contains("(*.csv)"));
+    QVERIFY(dialog->sichernVorschlaege.back().endsWith("-feldstaerke.csv"));
+    const auto zeilen = csvZeilen(pfad);
+    QCOMPARE(zeilen.front().join(u','), QStringLiteral("x_m,y_m,z_m,e_eff_v_m,h_eff_a_m,"
+                                                       "e_anteil_icnirp,h_anteil_icnirp,"
+                                                       "leistung_w,frequenz_mhz"));
+    const AppModell::FeldErgebnis& feld = *app.feld();
+    const FeldAuswertung gezeigt = feldAuswerten(feld);
+    const auto referenz = Feldstaerke::icnirp(feld.mhz);
+    QVERIFY(referenz);
+    QCOMPARE(zeilen.size(), std::size_t{1} + 25);
+    QCOMPARE(gezeigt.e.size(), std::size_t{25});
+    for (std::size_t i = 0; i < gezeigt.e.size(); ++i) {
+      const QStringList& z = zeilen[i + 1];
+      QCOMPARE(z.size(), 9);
+      QCOMPARE(z[0].toDouble(), feld.e[i].x);
+      QCOMPARE(z[1].toDouble(), feld.e[i].y);
+      QCOMPARE(z[2].toDouble(), feld.e[i].z);
+      QCOMPARE(z[3].toDouble(), gezeigt.e[i]);
+      QCOMPARE(z[4].toDouble(), gezeigt.h[i]);
+      // The larger share is the ratio the map colours the point by.
+      QCOMPARE(std::max(z[5].toDouble(), z[6].toDouble()), *gezeigt.verhaeltnisse[i]);
+      QCOMPARE(z[5].toDouble(), gezeigt.e[i] / referenz->e);
+      QCOMPARE(z[7], QStringLiteral("250"));
+      QCOMPARE(z[8].toDouble(), feld.mhz);
+    }
+
+    // A changed document greys the item out: the map is of the document before.
+    app.modellAendern([](Modell& m) {
+      m.z0 = 75;
+      return true;
+    });
+    QVERIFY(app.feld());
+    QVERIFY(!eintrag->isEnabled());
   }
 
   // A panel the user cancels writes nothing and says nothing.

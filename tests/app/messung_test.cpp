@@ -2,12 +2,16 @@
 // (no kernel, nothing to save), the second set of curves with its legend, the line of the two
 // SWR minima, the locus in the Smith chart, a failing load that keeps the measurement before it,
 // and "--messung" at the start.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChart>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -17,11 +21,13 @@
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/programmstart.hpp"
+#include "ansichten/segmentwahl.hpp"
 #include "ansichten/smith_diagramm.hpp"
 #include "ansichten/stil.hpp"
 #include "kern/analysen/messvergleich.hpp"
 #include "messdatei.hpp"
 #include "nec2c_yagi.hpp"
+#include "schnappschuss.hpp"
 #include "testdialog.hpp"
 #include "testkerne.hpp"
 #include "zustand/app_modell.hpp"
@@ -226,6 +232,48 @@ class MessungTest : public QObject {
     QVERIFY(!kind(&seite, "gang.legende")->isVisible());
     QVERIFY(!kind(&seite, "gang.minima")->isVisible());
     QCOMPARE(swr->xAchse()->min(), 14.2);
+  }
+
+  // In the whole window, at its first size and at its least, the line of both minima stands
+  // where the page opens, with the SWR chart it speaks of: no scrolling needed to read it.
+  void minimaOhneBlaetternZuSehen_data() {
+    QTest::addColumn<QSize>("groesse");
+    QTest::newRow("1600 × 1000") << QSize(1600, 1000);
+    QTest::newRow("1200 × 760") << QSize(1200, 760);
+  }
+
+  void minimaOhneBlaetternZuSehen() {
+    QFETCH(QSize, groesse);
+    AppModell app;
+    app.setAutomatisch(false);
+    Hauptfenster fenster(app, false);
+    fenster.resize(groesse);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    app.setGang(nec2cYagiGang());
+    QTemporaryDir ordner;
+    QVERIFY(!app.messungLaden(test::messdatei(ordner, "antenne.s1p", kDrei)));
+    kind<Segmentwahl>(&fenster, "seiten-wahl")->segment(1)->click();
+    test::ereignisseAbarbeiten();
+    auto* flaeche =
+        qobject_cast<QScrollArea*>(kind<QStackedWidget>(&fenster, "seiten")->currentWidget());
+    QVERIFY(flaeche != nullptr);
+    QCOMPARE(flaeche->verticalScrollBar()->value(), 0);
+    const QRect sichtbar = flaeche->viewport()->rect();
+    const auto imBlick = [&](const char* name) {
+      const QWidget* w = kind(&fenster, name);
+      return QRect(w->mapTo(flaeche->viewport(), QPoint(0, 0)), w->size());
+    };
+    const QRect minima = imBlick("gang.minima");
+    QVERIFY2(sichtbar.contains(minima), qPrintable(QStringLiteral("Minima bei %1,%2 %3×%4")
+                                                       .arg(minima.x())
+                                                       .arg(minima.y())
+                                                       .arg(minima.width())
+                                                       .arg(minima.height())));
+    QVERIFY(test::text(&fenster, "gang.minima").startsWith("Messung: Minimum 14.150 MHz"));
+    QVERIFY(sichtbar.contains(imBlick("gang.swr")));
+    schnappschuss(
+        fenster, QStringLiteral("messung-minima-%1x%2").arg(groesse.width()).arg(groesse.height()));
   }
 
   // The Smith chart draws the measured locus in the measurement's colour, and none without one.

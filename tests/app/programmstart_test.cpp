@@ -216,8 +216,9 @@ class ProgrammstartTest : public QObject {
     const Startoptionen optionen = lesen("ferolith " + pfad + " --beispiel quad " + zweite);
     QCOMPARE(optionen.uebergangen, QStringList{"Zweite Datei „" + zweite +
                                                "“ übergangen: geöffnet wird „" + pfad + "“."});
-    QCOMPARE(startBehandeln(app, optionen),
-             QStringList{"„--beispiel quad“ übergangen: die Datei „" + pfad + "“ wird gerechnet."});
+    QCOMPARE(
+        startBehandeln(app, optionen),
+        QStringList{"„--beispiel quad“ übergangen: die Deck-Datei „" + pfad + "“ wird gerechnet."});
     QCOMPARE(app.datei(), std::optional<QString>(pfad));
     QCOMPARE(app.modell().name, std::string("Handgeschrieben"));
     gerechnet(app);

@@ -18,7 +18,7 @@ struct DialogProtokoll {
   std::vector<QString> sichernVorschlaege;  // one per save panel shown
   std::optional<QString> messungAntwort;
   int messungGefragt = 0;
-  std::vector<QString> exportFilter;  // one per export panel shown
+  std::vector<QString> exportFilter;  // one per export panel shown, its filters joined by ";;"
 };
 
 class TestDialog final : public Dateidialog {
@@ -34,8 +34,8 @@ class TestDialog final : public Dateidialog {
     protokoll_->sichernVorschlaege.push_back(vorschlag);
     return protokoll_->sichernAntwort;
   }
-  std::optional<QString> exportieren(const QString& vorschlag, const QString& filter) override {
-    protokoll_->exportFilter.push_back(filter);
+  std::optional<QString> exportieren(const QString& vorschlag, const QStringList& filter) override {
+    protokoll_->exportFilter.push_back(filter.join(QStringLiteral(";;")));
     return sichern(vorschlag);
   }
 

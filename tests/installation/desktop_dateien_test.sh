@@ -2,9 +2,9 @@
 # The desktop's files pass Debian's checkers without an error or a warning, and agree with each
 # other: the entry opens the MIME type that *.nec maps to, the metadata launches the entry, and
 # the icon bears the entry's ID.
-# Usage: desktop_dateien_test.sh SOURCE_DESKTOP_FOLDER MANUAL_PAGE DESKTOP_ID
+# Usage: desktop_dateien_test.sh SOURCE_DESKTOP_FOLDER MANUAL_PAGE DESKTOP_ID PROGRAM
 source "$(dirname "$0")/pruefung.sh"
-ordner=$1 handbuch=$2 kennung=$3
+ordner=$1 handbuch=$2 kennung=$3 programm=$4
 eintrag="$ordner/$kennung.desktop"
 # Only a line of one of these checkers that names an error or a warning counts; their hints and
 # notes on style do not.
@@ -42,6 +42,20 @@ for option in --kern --datei --beispiel --selbsttest --feld --animation --schnap
   grep -q -- "^ *$option\b" "$tmp/man.txt" || grep -q -- ", $option\b" "$tmp/man.txt" ||
     falsch "die Handbuchseite erklärt $option nicht"
 done
+# "--bereich VON:BIS:PUNKTE" computes PUNKTE frequencies, the ends included, not PUNKTE steps.
+tr -s ' \n' ' ' <"$tmp/man.txt" >"$tmp/man-eine-zeile.txt"
+grep -q "PUNKTE Frequenzen in gleichen Abständen von VON bis BIS MHz, beide eingeschlossen" \
+  "$tmp/man-eine-zeile.txt" || falsch "die Handbuchseite sagt nicht, was --bereich rechnet"
+grep -q "14:15:11 rechnet 11 Frequenzen" "$tmp/man-eine-zeile.txt" ||
+  falsch "die Handbuchseite zeigt --bereich nicht an einem Beispiel"
+if grep -q "PUNKTE Schritten" "$tmp/man-eine-zeile.txt"; then falsch "--bereich rechnet keine PUNKTE Schritte"; fi
+
+# Every example "--beispiel" takes, as the program's usage lists them.
+"$programm" --hilfe | sed -n '/^Beispiele für --beispiel/,$p' | sed -n 's/^  //p' >"$tmp/beispiele"
+[ "$(wc -l <"$tmp/beispiele")" -eq 14 ] || falsch "die Hilfe nennt nicht vierzehn Beispiele: $(cat "$tmp/beispiele")"
+while IFS= read -r beispiel; do
+  grep -qF "• $beispiel" "$tmp/man.txt" || falsch "die Handbuchseite nennt das Beispiel „$beispiel“ nicht"
+done <"$tmp/beispiele"
 for abschnitt in BEZEICHNUNG ÜBERSICHT OPTIONEN EXIT-STATUS UMGEBUNG DATEIEN; do
   grep -qx "$abschnitt" "$tmp/man.txt" || falsch "der Handbuchseite fehlt $abschnitt"
 done

@@ -40,6 +40,17 @@ for groesse in 48 128 256; do
     grep -q "PNG image data, $groesse x $groesse," || falsch "Symbol ${groesse} px ist kein PNG dieser Größe"
 done
 
+# Under the prefix nec2c itself lies in (the package's /usr) the link is relative, from its own
+# folder to nec2c's.
+DESTDIR="$tmp/paketziel" cmake --install "$bau" --prefix /usr >"$tmp/install-usr.log"
+verweis="$tmp/paketziel/usr/share/ferolith/nec2c"
+case "$(readlink "$verweis")" in
+  /*) falsch "share/ferolith/nec2c unter /usr ist nicht relativ: $(readlink "$verweis")" ;;
+esac
+[ "$(realpath -m "$(dirname "$verweis")/$(readlink "$verweis")")" = "$tmp/paketziel/usr/bin/nec2c" ] ||
+  falsch "share/ferolith/nec2c unter /usr zeigt auf $(readlink "$verweis"), nicht auf ../../bin/nec2c"
+rm -rf "$tmp/paketziel"
+
 # The tree moved to another prefix: nothing in it may name the first one or the build folder.
 anders="$tmp/anderswo"
 mv "$baum" "$anders"
@@ -80,6 +91,12 @@ import sys, _halbraum_accel as a, _halbraum_point_accel as p
 print(a.__file__); print(p.__file__)' >"$tmp/module" 2>&1 || falsch "Module nicht ladbar: $(cat "$tmp/module")"
 [ "$(grep -c "^$anders/lib/python3/dist-packages/" "$tmp/module")" = 2 ] ||
   falsch "Module nicht aus dem installierten Baum: $(cat "$tmp/module")"
+
+# A desktop shows the entry only when its TryExec program is found on the PATH, as GLib looks for
+# it: that must be the installed program.
+versuch=$(sed -n 's/^TryExec=//p' "$anders/share/applications/$kennung.desktop")
+[ "$(command -v "$versuch")" = "$anders/bin/ferolith" ] ||
+  falsch "TryExec=$versuch findet nicht das installierte ferolith, sondern „$(command -v "$versuch")“"
 
 # The desktop entry's Exec line as a file manager runs it: %f becomes the deck's path.
 deck="$tmp/mein dipol.nec"

@@ -1,5 +1,7 @@
 #include "ansichten/ansicht_3d.hpp"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -300,6 +302,8 @@ Ansicht3D::Ansicht3D(QWidget* parent) : QWidget(parent) {
   benannt(this, "ansicht-3d");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(120, 120);
+  // The right button pans; a right click opens the menu (mouseReleaseEvent).
+  setContextMenuPolicy(Qt::PreventContextMenu);
   zeitgeber_.setInterval(bildAbstandMs);
   connect(&zeitgeber_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
   aktualisieren(nullptr, {}, std::nullopt);
@@ -360,6 +364,7 @@ void Ansicht3D::hideEvent(QHideEvent* event) {
 
 void Ansicht3D::mousePressEvent(QMouseEvent* event) {
   letzteMaus_ = event->position();
+  if (event->button() == Qt::RightButton) rechtsGedrueckt_ = event->position();
   const bool schieben =
       event->button() == Qt::RightButton || event->button() == Qt::MiddleButton ||
       (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier));
@@ -382,7 +387,14 @@ void Ansicht3D::mouseMoveEvent(QMouseEvent* event) {
   update();
 }
 
-void Ansicht3D::mouseReleaseEvent(QMouseEvent*) { ziehen_ = Ziehen::nichts; }
+void Ansicht3D::mouseReleaseEvent(QMouseEvent* event) {
+  ziehen_ = Ziehen::nichts;
+  const bool klick =
+      event->button() == Qt::RightButton &&
+      (event->position() - rechtsGedrueckt_).manhattanLength() < QApplication::startDragDistance();
+  if (klick && !actions().isEmpty())
+    QMenu::exec(actions(), event->globalPosition().toPoint(), nullptr, this);
+}
 
 void Ansicht3D::wheelEvent(QWheelEvent* event) {
   const double rasten = event->angleDelta().y() / 120.0;

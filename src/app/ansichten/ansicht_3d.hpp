@@ -1,6 +1,7 @@
 // The 3D view of one computed frequency: the scene of szene/szene.hpp drawn with QPainter in
 // perspective, back to front, lit from the point of view. The mouse orbits (left button), pans
-// (right or middle button, or Shift with the left) and zooms (wheel). While the currents are
+// (right or middle button, or Shift with the left) and zooms (wheel); a right click that does
+// not move opens the view's context menu. While the currents are
 // animated a timer asks for frames; a still scene draws only when something changes.
 #pragma once
 
@@ -49,6 +50,7 @@ class Ansicht3D : public QWidget {
   QTimer zeitgeber_;
   std::chrono::steady_clock::time_point beginn_ = std::chrono::steady_clock::now();
   QPointF letzteMaus_;
+  QPointF rechtsGedrueckt_;  // where the right button went down
   enum class Ziehen { nichts, drehen, schieben } ziehen_ = Ziehen::nichts;
 };
 

@@ -82,13 +82,13 @@ const QStringList kDeckFilter = {QStringLiteral("NEC-Decks (*.nec)"),
                                  QStringLiteral("Textdateien (*.txt)"),
                                  QStringLiteral("Alle Dateien (*)")};
 
-// Runs one panel over `fenster`; the chosen path, or nothing when the user cancelled. A name
-// typed without an extension in a save panel gets `endung`.
-std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art,
+// Runs one panel over `fenster`, titled `titel`; the chosen path, or nothing when the user
+// cancelled. A name typed without an extension in a save panel gets `endung`.
+std::optional<QString> waehlen(QWidget* fenster, QFileDialog::AcceptMode art, const QString& titel,
                                const QString& vorschlag, const QStringList& filter = kDeckFilter,
                                const QString& endung = QStringLiteral("nec")) {
   const bool sichern = art == QFileDialog::AcceptSave;
-  QFileDialog panel(fenster, sichern ? QStringLiteral("Sichern") : QStringLiteral("Öffnen"));
+  QFileDialog panel(fenster, titel);
   panel.setAcceptMode(art);
   panel.setFileMode(sichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   auto* liste = new DeutscheDateiliste(&panel);
@@ -110,23 +110,24 @@ const QStringList kDecks = {QStringLiteral("NEC-Decks (*.nec)"),
 Dateiwahl::Dateiwahl(QWidget* fenster) : fenster_(fenster) {}
 
 std::optional<QString> Dateiwahl::oeffnen() {
-  return waehlen(fenster_, QFileDialog::AcceptOpen, QString(), kDecks);
+  return waehlen(fenster_, QFileDialog::AcceptOpen, QStringLiteral("Öffnen"), QString(), kDecks);
 }
 
 std::optional<QString> Dateiwahl::messungOeffnen() {
   // Analysers write the extension in capitals as often as not.
   return waehlen(
-      fenster_, QFileDialog::AcceptOpen, QString(),
+      fenster_, QFileDialog::AcceptOpen, QStringLiteral("Messung laden"), QString(),
       {QStringLiteral("Touchstone-Messungen (*.s1p *.S1P)"), QStringLiteral("Alle Dateien (*)")});
 }
 
 std::optional<QString> Dateiwahl::sichern(const QString& vorschlag) {
-  return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag, kDecks);
+  return waehlen(fenster_, QFileDialog::AcceptSave, QStringLiteral("Sichern"), vorschlag, kDecks);
 }
 
-std::optional<QString> Dateiwahl::exportieren(const QString& vorschlag, const QString& filter) {
-  return waehlen(fenster_, QFileDialog::AcceptSave, vorschlag,
-                 {filter, QStringLiteral("Alle Dateien (*)")}, QFileInfo(vorschlag).suffix());
+std::optional<QString> Dateiwahl::exportieren(const QString& vorschlag, const QStringList& filter) {
+  return waehlen(fenster_, QFileDialog::AcceptSave, QStringLiteral("Exportieren"), vorschlag,
+                 filter + QStringList{QStringLiteral("Alle Dateien (*)")},
+                 QFileInfo(vorschlag).suffix());
 }
 
 }  // namespace ferolith

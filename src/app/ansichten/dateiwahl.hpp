@@ -16,7 +16,7 @@ class Dateiwahl : public Dateidialog {
   std::optional<QString> oeffnen() override;
   std::optional<QString> sichern(const QString& vorschlag) override;
   std::optional<QString> messungOeffnen() override;
-  std::optional<QString> exportieren(const QString& vorschlag, const QString& filter) override;
+  std::optional<QString> exportieren(const QString& vorschlag, const QStringList& filter) override;
 
  private:
   QPointer<QWidget> fenster_;

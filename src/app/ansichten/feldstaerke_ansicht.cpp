@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ansichten/benannt.hpp"
+#include "ansichten/bild_sichern.hpp"
 #include "ansichten/laufanzeige.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/zahlenfeld.hpp"
@@ -66,17 +67,16 @@ QColor klassenFarbe(FeldKlasse klasse) {
 
 FeldAuswertung feldAuswerten(const AppModell::FeldErgebnis& feld) {
   FeldAuswertung a;
-  a.e = effektiveWerte(feld.e, feld);
+  const Feldkarte karte = Feldstaerke::karte(feld.e, feld.h, feld.mhz, feld.pNEC, feld.leistung);
   a.h = effektiveWerte(feld.h, feld);
   a.referenz = Feldstaerke::icnirp(feld.mhz);
-  a.verhaeltnisse.reserve(a.e.size());
-  for (size_t i = 0; i < a.e.size(); ++i) {
-    if (!a.referenz) {
-      a.verhaeltnisse.emplace_back();
-      continue;
-    }
-    const double rE = a.e[i] / a.referenz->e;
-    const double rH = i < a.h.size() ? a.h[i] / a.referenz->h : 0.0;
+  a.e.reserve(karte.punkte.size());
+  a.verhaeltnisse.reserve(karte.punkte.size());
+  for (const Feldkartenpunkt& p : karte.punkte) {
+    a.e.push_back(p.e);
+    // A point without a magnetic field is judged by its electric field alone.
+    const double rE = p.eAnteil.value_or(NAN);
+    const double rH = p.h ? p.hAnteil.value_or(NAN) : 0.0;
     if (std::isnan(rE) || std::isnan(rH)) {
       a.verhaeltnisse.emplace_back();
     } else {
@@ -353,6 +353,8 @@ void FeldstaerkeAnsicht::karteZeigen() {
   karte_ = nullptr;
   if (!app_.feld()) return;
   karte_ = new FeldKarte(*app_.feld(), kartenPlatz_);
+  bildSichernAnbieten(*karte_, app_, QStringLiteral("Feldstärkekarte"),
+                      QStringLiteral("bild.feldkarte"));
   kartenPlatz_->layout()->addWidget(karte_);
   karte_->show();
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ansichten/benannt.hpp"
+#include "ansichten/bild_sichern.hpp"
 #include "ansichten/laufanzeige.hpp"
 #include "ansichten/linien_diagramm.hpp"
 #include "ansichten/smith_diagramm.hpp"
@@ -105,6 +106,17 @@ constexpr std::size_t kMesspunkteJeLinie = 2000;
 
 QLabel* text(const QString& inhalt) { return new QLabel(inhalt); }
 
+// A widget in `spalte` holding `teile` one below the other as the column would hold them.
+QWidget* bildflaeche(QVBoxLayout* spalte, std::initializer_list<QWidget*> teile, const char* name) {
+  auto* flaeche = benannt(new QWidget, name);
+  auto* stapel = new QVBoxLayout(flaeche);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  stapel->setSpacing(spalte->spacing());
+  for (QWidget* teil : teile) stapel->addWidget(teil);
+  spalte->addWidget(flaeche);
+  return flaeche;
+}
+
 }  // namespace
 
 FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
@@ -179,21 +191,23 @@ FrequenzgangAnsicht::FrequenzgangAnsicht(AppModell& app, QWidget* parent)
   legende_->setTextFormat(Qt::RichText);
   minima_->setTextFormat(Qt::PlainText);
   legende_->setWordWrap(true);
-  spalte->addWidget(legende_);
-  spalte->addWidget(swr_);
-  spalte->addWidget(rx_);
-  spalte->addWidget(gewinn_);
+  // The measurement's line at the top, beside its legend: seen with the SWR chart it speaks of,
+  // not below the Smith chart where a window of laptop height needs scrolling. The legend and the
+  // three charts are one picture, and so are the Smith chart and its title.
+  QWidget* gangBild = bildflaeche(spalte, {legende_, minima_, swr_, rx_, gewinn_}, "gang.bild");
+  bildSichernAnbieten(*gangBild, app_, QStringLiteral("Frequenzgang"),
+                      QStringLiteral("bild.frequenzgang"));
   smithTitel_->setFont(schrift(11, true));
-  spalte->addWidget(smithTitel_);
   smith_->setMaximumSize(320, 320);
-  spalte->addWidget(smith_);
+  QWidget* smithBild = bildflaeche(spalte, {smithTitel_, smith_}, "gang.smithBild");
+  bildSichernAnbieten(*smithBild, app_, QStringLiteral("Smith-Diagramm"),
+                      QStringLiteral("bild.smith"));
   spalte->addWidget(zusammenfassung_);
   for (QLabel* zeile : {zusammenfassung_, minima_}) {
     zeile->setFont(schrift(Textstil::klein));
     zeile->setWordWrap(true);
     zeile->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
-  spalte->addWidget(minima_);
   layout->addWidget(ergebnis_);
   // Height beyond what the page needs goes below it, not between its rows.
   layout->addStretch(1);

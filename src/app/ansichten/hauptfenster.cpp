@@ -24,6 +24,7 @@
 
 #include "ansichten/ansicht_3d.hpp"
 #include "ansichten/benannt.hpp"
+#include "ansichten/bild_sichern.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
@@ -285,21 +286,42 @@ void Hauptfenster::exportEintragen(QMenu* menue) {
     AppModell::Ausfuhr art;
     const char* name;
     const char* text;
+    // The text while the file is made of the sweep the page shows, %1 its points; none for a
+    // file of the result alone.
+    const char* ausGang;
   };
-  static constexpr std::array<Eintrag, 3> eintraege = {{
-      {AppModell::Ausfuhr::frequenzgang, "exportFrequenzgang", "Frequenzgang als CSV …"},
-      {AppModell::Ausfuhr::touchstone, "exportTouchstone", "Eingangsreflexion als Touchstone …"},
-      {AppModell::Ausfuhr::diagramm, "exportDiagramm", "Richtungsdiagramm als CSV …"},
+  static constexpr std::array<Eintrag, 5> eintraege = {{
+      {AppModell::Ausfuhr::frequenzgang, "exportFrequenzgang", "Frequenzgang als CSV …",
+       "Frequenzgang (%1 Punkte) als CSV …"},
+      {AppModell::Ausfuhr::touchstone, "exportTouchstone", "Eingangsreflexion als Touchstone …",
+       "Eingangsreflexion des Frequenzgangs (%1 Punkte) als Touchstone …"},
+      {AppModell::Ausfuhr::diagramm, "exportDiagramm", "Richtungsdiagramm als CSV …", nullptr},
+      {AppModell::Ausfuhr::stroeme, "exportStroeme", "Ströme als CSV …", nullptr},
+      {AppModell::Ausfuhr::nahfeld, "exportNahfeld", "Nahfeld als CSV …", nullptr},
   }};
+  // Each greyed out while there is nothing of its kind to export.
   for (const Eintrag& eintrag : eintraege) {
     QAction* a = menue->addAction(QString::fromUtf8(eintrag.text));
     a->setObjectName(QLatin1String(eintrag.name));
     connect(a, &QAction::triggered, &app_, [this, art = eintrag.art] { app_.exportieren(art); });
-    // Greyed out while there is nothing of its kind to export.
-    const auto zeigen = [this, a, art = eintrag.art] { a->setEnabled(app_.exportierbar(art)); };
-    connect(&app_, &AppModell::ergebnisGeaendert, a, zeigen);
+    // Greyed out while there is nothing of its kind to export; saying which frequencies go out.
+    const auto zeigen = [this, a, eintrag] {
+      a->setEnabled(app_.exportierbar(eintrag.art));
+      const std::vector<FrequenzErgebnis>* gang = eintrag.ausGang ? app_.exportGang() : nullptr;
+      a->setText(gang ? QString::fromUtf8(eintrag.ausGang).arg(gang->size())
+                      : QString::fromUtf8(eintrag.text));
+    };
+    for (auto signal :
+         {&AppModell::ergebnisGeaendert, &AppModell::gangGeaendert, &AppModell::modellGeaendert})
+      connect(&app_, signal, a, zeigen);
     zeigen();
   }
+  QAction* karte = menue->addAction(QStringLiteral("Feldstärkekarte als CSV …"));
+  karte->setObjectName(QStringLiteral("exportFeldkarte"));
+  connect(karte, &QAction::triggered, &app_, &AppModell::feldkarteExportieren);
+  const auto zeigen = [this, karte] { karte->setEnabled(app_.feldkarteExportierbar()); };
+  connect(&app_, &AppModell::feldkarteExportierbarGeaendert, karte, zeigen);
+  zeigen();
 }
 
 void Hauptfenster::beispieleEintragen(QMenu* menue) {
@@ -483,10 +505,20 @@ void Hauptfenster::selbsttestBlattAnlegen() {
 
 Editor* Hauptfenster::editorBauen() { return new Editor(app_, this); }
 
-Ansicht3D* Hauptfenster::ansicht3DBauen() { return new Ansicht3D(this); }
+Ansicht3D* Hauptfenster::ansicht3DBauen() {
+  auto* ansicht = new Ansicht3D(this);
+  // Its picture is of pixels: a scene of thousands of shaded polygons is no drawing to edit.
+  bildSichernAnbieten(*ansicht, app_, QStringLiteral("3D-Ansicht"), QStringLiteral("bild.3d"),
+                      false);
+  return ansicht;
+}
 
 Polardiagramm* Hauptfenster::polardiagrammBauen(bool azimut) {
-  return new Polardiagramm(azimut, this);
+  auto* diagramm = new Polardiagramm(azimut, this);
+  bildSichernAnbieten(*diagramm, app_,
+                      azimut ? QStringLiteral("Azimut") : QStringLiteral("Elevation"),
+                      azimut ? QStringLiteral("bild.azimut") : QStringLiteral("bild.elevation"));
+  return diagramm;
 }
 
 QWidget* Hauptfenster::ergebnisDetailsBauen() { return new ErgebnisDetails(app_, this); }

@@ -219,9 +219,9 @@ QStringList startBehandeln(AppModell& app, const Startoptionen& optionen) {
     zeilen << *dateiFehler + u' ' + gerechnet(app);
   }
   if (optionen.beispiel && dateiGeladen) {
-    zeilen << QStringLiteral("%1 übergangen: die Datei %2 wird gerechnet.")
-                  .arg(genannt(QStringLiteral("--beispiel ") + *optionen.beispiel),
-                       optionen.datei ? QStringLiteral("aus --datei") : genannt(*datei));
+    zeilen << QString::fromStdString(Programmoptionen::beispielUebergangen(
+        optionen.beispiel->toStdString(),
+        optionen.datei ? std::nullopt : std::optional(datei->toStdString())));
   } else if (optionen.beispiel && !beispielGeladen) {
     QStringList namen;
     for (const Beispiele::Eintrag& eintrag : Beispiele::alle())

@@ -84,13 +84,20 @@ void AppModell::frequenzgangRechnen() {
   if (!frequenzenRechenbar({gangVon_, gangBis_})) return;
   // Of two sweeps the one started last shows: the first one's runs end at once.
   auftraege_->ersetzen(Auftraege::Art::gang);
-  auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
-                                             kern = kernWaehlen(), von = gangVon_, bis = gangBis_,
-                                             punkte = gangPunkte_](Auftrag& auftrag) {
-    const auto parallel = static_cast<long long>(prozessorAnzahl());
-    auto gang = Analyse::frequenzgang(*modell, *kern, von, bis, punkte, true, parallel);
-    auftrag.anwenden([gang = std::move(gang)](AppModell& app) { app.setGang(gang); });
-  });
+  auftraege_->starten(
+      Auftraege::Art::gang,
+      [modell = std::shared_ptr<const Modell>(modell_), stand = modellStand_, kern = kernWaehlen(),
+       von = gangVon_, bis = gangBis_, punkte = gangPunkte_](Auftrag& auftrag) {
+        const auto parallel = static_cast<long long>(prozessorAnzahl());
+        // The whole results stay for the export, which writes the sweep as the run without a window
+        // writes it for the same range.
+        auto ergebnisse = std::make_shared<const std::vector<FrequenzErgebnis>>(
+            Analyse::frequenzErgebnisse(*modell, *kern, von, bis, punkte, true, parallel));
+        auftrag.anwenden([gang = Analyse::punkte(*ergebnisse, modell->z0), ergebnisse,
+                          name = kern->name(), stand](AppModell& app) mutable {
+          app.gangSpeichern(std::move(gang), std::move(ergebnisse), std::move(name), stand);
+        });
+      });
 }
 
 void AppModell::optimieren() {
@@ -174,44 +181,45 @@ void AppModell::feldRechnen() {
   // Of two maps the one started last shows; and a map belongs to the result it was started
   // for, so a newer result voids it.
   auftraege_->ersetzen(Auftraege::Art::feld);
-  auftraege_->starten(Auftraege::Art::feld, [kern = kernWaehlen(),
-                                             modell = std::shared_ptr<const Modell>(modell_),
-                                             vorlage, halb = feldHalb_, mx, my,
-                                             grundlage = ergebnisStand_](Auftrag& auftrag) {
-    std::optional<NECErgebnis> ergebnis;
-    QString fehler;
-    try {
-      // The map's own deck (its frequency, the near-field grid) is what the pre-check judges.
-      const Modell feldmodell =
-          Feldstaerke::modell(*modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n);
-      const std::string deck = feldmodell.deck();
-      if (const auto meldung = Modellpruefung::vorpruefen(feldmodell, *kern))
-        throw KernFehler(*meldung);
-      ergebnis = ganzRechnen(*kern, deck);
-    } catch (const Prozess::Abgebrochen&) {
-      throw;  // a newer map or the quit ended it: nothing to report
-    } catch (const std::exception& e) {
-      fehler = fehlerMeldung(e);
-    }
-    auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage, grundlage](AppModell& app) {
-      if (app.ergebnisStand_ != grundlage) return;
-      if (!ergebnis) {
-        app.setFehler(fehler);
-        return;
-      }
-      const FrequenzErgebnis* erste =
-          ergebnis->frequenzen.empty() ? nullptr : &ergebnis->frequenzen.front();
-      if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
-        app.setFehler(QString::fromUtf8(keineNahfelder));
-        return;
-      }
-      FeldErgebnis feld = vorlage;
-      feld.pNEC = *erste->leistungEingang;
-      feld.e = erste->nahfeldE;
-      feld.h = erste->nahfeldH;
-      app.setFeld(feld);
-    });
-  });
+  auftraege_->starten(
+      Auftraege::Art::feld, [kern = kernWaehlen(), modell = std::shared_ptr<const Modell>(modell_),
+                             vorlage, halb = feldHalb_, mx, my, grundlage = ergebnisStand_,
+                             modellStand = modellStand_](Auftrag& auftrag) {
+        std::optional<NECErgebnis> ergebnis;
+        QString fehler;
+        try {
+          // The map's own deck (its frequency, the near-field grid) is what the pre-check judges.
+          const Modell feldmodell =
+              Feldstaerke::modell(*modell, vorlage.mhz, vorlage.hoehe, mx, my, halb, vorlage.n);
+          const std::string deck = feldmodell.deck();
+          if (const auto meldung = Modellpruefung::vorpruefen(feldmodell, *kern))
+            throw KernFehler(*meldung);
+          ergebnis = ganzRechnen(*kern, deck);
+        } catch (const Prozess::Abgebrochen&) {
+          throw;  // a newer map or the quit ended it: nothing to report
+        } catch (const std::exception& e) {
+          fehler = fehlerMeldung(e);
+        }
+        auftrag.anwenden([ergebnis = std::move(ergebnis), fehler, vorlage, grundlage,
+                          modellStand](AppModell& app) {
+          if (app.ergebnisStand_ != grundlage) return;
+          if (!ergebnis) {
+            app.setFehler(fehler);
+            return;
+          }
+          const FrequenzErgebnis* erste =
+              ergebnis->frequenzen.empty() ? nullptr : &ergebnis->frequenzen.front();
+          if (erste == nullptr || !erste->leistungEingang || erste->nahfeldE.empty()) {
+            app.setFehler(QString::fromUtf8(keineNahfelder));
+            return;
+          }
+          FeldErgebnis feld = vorlage;
+          feld.pNEC = *erste->leistungEingang;
+          feld.e = erste->nahfeldE;
+          feld.h = erste->nahfeldH;
+          app.feldSetzen(feld, modellStand);
+        });
+      });
 }
 
 void AppModell::selbsttestStarten() {

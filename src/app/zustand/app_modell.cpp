@@ -105,8 +105,10 @@ Modell& AppModell::eigenesModell() {
 }
 
 void AppModell::modellMelden() {
+  ++modellStand_;
   setUngesichert(true);
   emit modellGeaendert();
+  if (feld_) emit feldkarteExportierbarGeaendert();
   if (automatisch_) rechnen(true);
 }
 
@@ -129,7 +131,26 @@ void AppModell::setRechnetGerade(bool laeuft) {
   setzen(this, rechnetGerade_, laeuft, &AppModell::rechnetGeradeGeaendert);
 }
 void AppModell::setGang(const std::vector<Frequenzpunkt>& gang) {
-  setzen(this, gang_, gang, &AppModell::gangGeaendert);
+  if (gang_ == gang && !gangErgebnisse_) return;
+  gang_ = gang;
+  gangErgebnisse_.reset();
+  emit gangGeaendert();
+}
+
+void AppModell::gangSpeichern(std::vector<Frequenzpunkt> gang,
+                              std::shared_ptr<const std::vector<FrequenzErgebnis>> ergebnisse,
+                              std::string kern, std::uint64_t modellStand) {
+  gang_ = std::move(gang);
+  gangErgebnisse_ = std::move(ergebnisse);
+  gangKern_ = std::move(kern);
+  gangModellStand_ = modellStand;
+  emit gangGeaendert();
+}
+
+const std::vector<FrequenzErgebnis>* AppModell::exportGang() const {
+  if (!gangErgebnisse_ || gangErgebnisse_->empty() || gangModellStand_ != modellStand_)
+    return nullptr;
+  return gangErgebnisse_.get();
 }
 void AppModell::setGangVon(double mhz) {
   setzen(this, gangVon_, mhz, &AppModell::gangVonGeaendert);
@@ -206,8 +227,11 @@ void AppModell::setSelbsttest(const std::vector<Selbsttest::Zeile>& zeilen) {
 void AppModell::setSelbsttestLaeuft(bool laeuft) {
   setzen(this, selbsttestLaeuft_, laeuft, &AppModell::selbsttestLaeuftGeaendert);
 }
-void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) {
+void AppModell::setFeld(const std::optional<FeldErgebnis>& feld) { feldSetzen(feld, modellStand_); }
+void AppModell::feldSetzen(const std::optional<FeldErgebnis>& feld, std::uint64_t modellStand) {
+  feldModellStand_ = modellStand;
   immerMelden(this, feld_, feld, &AppModell::feldGeaendert);
+  emit feldkarteExportierbarGeaendert();
 }
 void AppModell::setFeldLaeuft(bool laeuft) {
   setzen(this, feldLaeuft_, laeuft, &AppModell::feldLaeuftGeaendert);

@@ -4,6 +4,7 @@
 // threads and apply their results here, on the GUI thread, in one step.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -100,7 +101,12 @@ class AppModell : public QObject {
   void setRechnetGerade(bool laeuft);
 
   const std::vector<Frequenzpunkt>& gang() const { return gang_; }
+  // A sweep of points alone: no whole results stand behind it for the export.
   void setGang(const std::vector<Frequenzpunkt>& gang);
+  // The whole results of the sweep `gang` shows, while it is a sweep of the document as it
+  // stands (computed from it, no change since): the sweep file and the Touchstone file are then
+  // made of it. Null otherwise.
+  const std::vector<FrequenzErgebnis>* exportGang() const;
   double gangVon() const { return gangVon_; }
   void setGangVon(double mhz);
   double gangBis() const { return gangBis_; }
@@ -210,15 +216,34 @@ class AppModell : public QObject {
   // Writes the deck text to the document's file, or to one the save panel gives (always with
   // `unter`). What the file cannot keep and the document holds is then named in `fehler`.
   void speichern(bool unter);
-  // The files a result goes out as: the sweep and the pattern as CSV, the feed as Touchstone.
+  // The files a result goes out as: the sweep, the pattern, the currents and the near fields as
+  // CSV, the feed as Touchstone.
   using Ausfuhr = Exportdatei::Art;
-  // Whether there is something to export: a whole result with a frequency (with a pattern, for
-  // the pattern file).
+  // Whether there is something to export: the sweep of `exportGang`, or a whole result with a
+  // frequency (with a pattern, currents or near fields, for those files).
   bool exportierbar(Ausfuhr art) const;
-  // Writes the result as the file `art` to the path the export panel gives, whole or not at
-  // all, against the document's reference impedance; a failure is said in `fehler`. The same
-  // file as the run without a window writes for the same deck.
+  // Writes the file `art` to the path the export panel ("Exportieren") gives, whole or not at
+  // all, against the document's reference impedance: the sweep file and the Touchstone file of
+  // the sweep of `exportGang` where there is one, else of the result. `fehler` then says what
+  // was written ("„y.csv“ geschrieben: 41 Frequenzen, 13.8–14.6 MHz"), or why nothing was. The
+  // same file as the run without a window writes for the same deck, or for "--bereich" over the
+  // sweep's range.
   void exportieren(Ausfuhr art);
+  // Whether the field-strength map can be exported: there is one, and the document has not
+  // changed since it was started.
+  bool feldkarteExportierbar() const;
+  // The map as it shows (`Feldstaerke::karte` at the power it was computed for); none without
+  // one.
+  std::optional<Feldkarte> feldkarte() const;
+  // Writes the map as CSV to the path the export panel gives, as `exportieren` does.
+  void feldkarteExportieren();
+  // "Bild sichern …" of a chart named `diagramm` ("Azimut"): the panel proposes the document's
+  // name and the chart's, offering PNG and, with `mitSvg`, SVG; the chosen name's ending picks
+  // the format, and `malen` draws the picture in it. Written whole or not at all; a failure,
+  // or an ending of another format, is said in `fehler`.
+  enum class Bildformat { png, svg };
+  void bildSichern(const QString& diagramm, bool mitSvg,
+                   const std::function<QByteArray(Bildformat)>& malen);
   void beispiel(const Modell& beispiel);
   // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
   // in `fehler`.
@@ -275,6 +300,8 @@ class AppModell : public QObject {
   void feldPunkteGeaendert();
   void feldGeaendert();
   void feldLaeuftGeaendert();
+  // The field-strength map can be exported, or no longer: `feldkarteExportierbar` changed.
+  void feldkarteExportierbarGeaendert();
   void installationGeaendert();
   void gangLaeuftGeaendert();
   void selbsttestKernGeaendert();
@@ -290,6 +317,8 @@ class AppModell : public QObject {
   void gueteVerwerfen();
   // `gang` is cleared, and the sweeps under way with it: their document is gone.
   void gangVerwerfen();
+  // `setFeld` for a map started when the document was at `modellStand`.
+  void feldSetzen(const std::optional<FeldErgebnis>& feld, std::uint64_t modellStand);
   // `feld` is cleared, and the map under way with it: it was for the result now replaced.
   void feldVerwerfen();
   // The optimiser's values and course are cleared, and the search under way with them: they
@@ -301,8 +330,17 @@ class AppModell : public QObject {
   // Whether a kernel may be given these frequencies (MHz); if not, says so in `fehler`.
   // The document, alone in this state's hands, ready to be changed in place.
   Modell& eigenesModell();
+  // Writes `quelle` to the file the export panel gives for `vorschlag` and `filter`; `fehler`
+  // then says the file was written with `inhalt` ("41 Frequenzen, 13.8–14.6 MHz"), or why not.
+  void ausfuhrSchreiben(const QString& vorschlag, const QString& filter,
+                        const std::function<Datei::Textquelle()>& quelle, const QString& inhalt);
   // Announces a changed document and computes it while `automatisch`.
   void modellMelden();
+  // The sweep job's step: its points, the whole results behind them, the kernel that computed
+  // them and the document's stand they were computed for.
+  void gangSpeichern(std::vector<Frequenzpunkt> gang,
+                     std::shared_ptr<const std::vector<FrequenzErgebnis>> ergebnisse,
+                     std::string kern, std::uint64_t modellStand);
   // The work of the compute job on the document as it is now.
   std::function<void(Auftrag&)> rechenArbeit() const;
   bool frequenzenRechenbar(std::initializer_list<double> mhz);
@@ -321,6 +359,7 @@ class AppModell : public QObject {
   // Jobs share the document instead of copying it; it is changed in place only while no job
   // holds it, else the change goes to a copy of its own (`eigenesModell`).
   std::shared_ptr<Modell> modell_;
+  std::uint64_t modellStand_ = 0;  // counts the changes of the document
   std::optional<QString> datei_;
   bool ungesichert_ = false;
   std::optional<NECErgebnis> ergebnis_;
@@ -330,6 +369,9 @@ class AppModell : public QObject {
   std::uint64_t fehlerStand_ = 0;  // counts the changes of `fehler_`
   bool rechnetGerade_ = false;
   std::vector<Frequenzpunkt> gang_;
+  std::shared_ptr<const std::vector<FrequenzErgebnis>> gangErgebnisse_;  // none behind setGang
+  std::string gangKern_;               // display name of the kernel of `gangErgebnisse_`
+  std::uint64_t gangModellStand_ = 0;  // the document's stand `gangErgebnisse_` computed
   double gangVon_ = 13.8;
   double gangBis_ = 14.6;
   int gangPunkte_ = 41;
@@ -355,6 +397,7 @@ class AppModell : public QObject {
   int feldPunkte_ = 31;
   std::optional<FeldErgebnis> feld_;
   bool feldLaeuft_ = false;
+  std::uint64_t feldModellStand_ = 0;  // `modellStand_` when the map in `feld_` was started
   std::optional<QString> installation_;
   bool gangLaeuft_ = false;
   QString selbsttestKern_;

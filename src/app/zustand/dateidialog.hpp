@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace ferolith {
@@ -16,9 +17,10 @@ class Dateidialog {
   virtual std::optional<QString> sichern(const QString& vorschlag) = 0;
   // The measurement file (Touchstone, ".s1p") to load; nothing when the user cancelled.
   virtual std::optional<QString> messungOeffnen() = 0;
-  // The file to export to, proposing `vorschlag`, offering the files of `filter` ("CSV-Dateien
-  // (*.csv)"); nothing when the user cancelled. Unless a panel says otherwise, the save panel.
-  virtual std::optional<QString> exportieren(const QString& vorschlag, const QString& filter) {
+  // The file to export to, proposing `vorschlag`, offering the kinds of file of `filter`
+  // ("CSV-Dateien (*.csv)"), the first chosen; nothing when the user cancelled. Unless a panel
+  // says otherwise, the save panel.
+  virtual std::optional<QString> exportieren(const QString& vorschlag, const QStringList& filter) {
     (void)filter;
     return sichern(vorschlag);
   }

@@ -1,8 +1,10 @@
-// Opening and saving deck files, loading the built-in examples, and loading a measurement. A
-// document on disk is only ever replaced whole: a save writes a temporary file beside the target
-// and renames it over the target when it is complete, so a full disk or a lost connection leaves
-// the old file as it was.
+// Opening and saving deck files, loading the built-in examples, loading a measurement, and the
+// files and pictures a result is exported as. A file on disk is only ever replaced whole: a save
+// writes a temporary file beside the target and renames it over the target when it is complete,
+// so a full disk or a lost connection leaves the old file as it was.
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -12,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "kern/analysen/feldstaerke.hpp"
 #include "kern/formate/exportdatei.hpp"
 #include "kern/formate/touchstone.hpp"
 #include "kern/grund/text.hpp"
@@ -30,6 +33,17 @@ const QString kNichtGesichert = QStringLiteral("Nicht in der NEC-Datei gesichert
 
 QString lesefehler(const QString& pfad, const QString& grund) {
   return QStringLiteral("%1 konnte nicht geöffnet werden: %2.").arg(genannt(pfad), grund);
+}
+
+const QString kCsvFilter = QStringLiteral("CSV-Dateien (*.csv)");
+
+QString nichtGeschrieben(const QString& pfad, const QString& grund) {
+  return QStringLiteral("%1 konnte nicht geschrieben werden: %2.").arg(genannt(pfad), grund);
+}
+
+// The files of a sweep: a sweep the page shows can be written as them in place of the result.
+bool gangAusfuhr(AppModell::Ausfuhr art) {
+  return art == AppModell::Ausfuhr::frequenzgang || art == AppModell::Ausfuhr::touchstone;
 }
 
 QString schreibfehlerAnfang(const QString& pfad) {
@@ -110,36 +124,97 @@ void AppModell::speichern(bool unter) {
 }
 
 bool AppModell::exportierbar(Ausfuhr art) const {
-  if (!ergebnis_ || ergebnis_->frequenzen.empty() || ergebnis_->unvollstaendig) return false;
-  if (art != Ausfuhr::diagramm) return true;
-  return std::any_of(ergebnis_->frequenzen.begin(), ergebnis_->frequenzen.end(),
-                     [](const FrequenzErgebnis& f) { return !f.diagramm.empty(); });
+  // The sweep stands in for the result in the files it makes, a cut result's included.
+  if (gangAusfuhr(art) && exportGang()) return true;
+  if (!ergebnis_ || ergebnis_->unvollstaendig) return false;
+  return Exportdatei::hatInhalt(art, ergebnis_->frequenzen);
 }
 
 void AppModell::exportieren(Ausfuhr art) {
-  if (!dateidialog_ || !exportierbar(art)) return;
-  struct Dateiart {
-    const char* endung;
-    const char* filter;
-  };
-  const Dateiart wie = art == Ausfuhr::touchstone ? Dateiart{"s1p", "Touchstone-Dateien (*.s1p)"}
-                                                  : Dateiart{"csv", "CSV-Dateien (*.csv)"};
-  const QString stamm = dateinameVorschlag(modell_->name).chopped(4) +
-                        (art == Ausfuhr::diagramm ? QStringLiteral("-diagramm") : QString());
-  const std::optional<QString> ziel = dateidialog_->exportieren(
-      stamm + u'.' + QLatin1String(wie.endung), QString::fromUtf8(wie.filter));
+  if (!exportierbar(art)) return;
+  const bool touchstone = art == Ausfuhr::touchstone;
+  const QString zusatz = art == Ausfuhr::diagramm  ? QStringLiteral("-diagramm")
+                         : art == Ausfuhr::stroeme ? QStringLiteral("-stroeme")
+                         : art == Ausfuhr::nahfeld ? QStringLiteral("-nahfeld")
+                                                   : QString();
+  // The sweep the page shows where it is of this document, else the result.
+  const std::vector<FrequenzErgebnis>* gang = gangAusfuhr(art) ? exportGang() : nullptr;
+  const std::vector<FrequenzErgebnis>& frequenzen = gang ? *gang : ergebnis_->frequenzen;
+  const std::string kern = gang ? gangKern_ : ergebnis_->kern;
+  ausfuhrSchreiben(
+      zusatz + (touchstone ? QStringLiteral(".s1p") : QStringLiteral(".csv")),
+      touchstone ? QStringLiteral("Touchstone-Dateien (*.s1p)") : kCsvFilter,
+      [this, art, &frequenzen, &kern] {
+        return Exportdatei::quelle(art, frequenzen, modell_->z0,
+                                   {modell_->name, kern, Touchstone::heute()});
+      },
+      QString::fromStdString(Exportdatei::inhalt(art, frequenzen)));
+}
+
+bool AppModell::feldkarteExportierbar() const {
+  return feld_.has_value() && feldModellStand_ == modellStand_;
+}
+
+std::optional<Feldkarte> AppModell::feldkarte() const {
+  if (!feld_) return std::nullopt;
+  return Feldstaerke::karte(feld_->e, feld_->h, feld_->mhz, feld_->pNEC, feld_->leistung);
+}
+
+void AppModell::feldkarteExportieren() {
+  if (!feldkarteExportierbar()) return;
+  const Feldkarte karte = *feldkarte();
+  ausfuhrSchreiben(QStringLiteral("-feldstaerke.csv"), kCsvFilter,
+                   [&karte] { return Exportdatei::quelle(karte); },
+                   QStringLiteral("Feldstärkekarte, %1 Punkte, %2 MHz")
+                       .arg(karte.punkte.size())
+                       .arg(QString::fromStdString(Modell::zahl(karte.mhz))));
+}
+
+void AppModell::ausfuhrSchreiben(const QString& vorschlag, const QString& filter,
+                                 const std::function<Datei::Textquelle()>& quelle,
+                                 const QString& inhalt) {
+  if (!dateidialog_) return;
+  const std::optional<QString> ziel =
+      dateidialog_->exportieren(dateinameVorschlag(modell_->name).chopped(4) + vorschlag, {filter});
   if (!ziel) return;
   std::optional<QString> grund;
   try {
-    grund = atomarSchreiben(
-        *ziel, Exportdatei::quelle(art, ergebnis_->frequenzen, modell_->z0,
-                                   {modell_->name, ergebnis_->kern, Touchstone::heute()}));
+    grund = atomarSchreiben(*ziel, quelle());
   } catch (const Touchstone::SchreibFehler& e) {
     grund = QString::fromUtf8(e.what());
   }
-  if (grund)
-    setFehler(
-        QStringLiteral("%1 konnte nicht geschrieben werden: %2.").arg(genannt(*ziel), *grund));
+  if (grund) {
+    setFehler(nichtGeschrieben(*ziel, *grund));
+    return;
+  }
+  setFehler(QStringLiteral("%1 geschrieben: %2").arg(genannt(QFileInfo(*ziel).fileName()), inhalt));
+}
+
+void AppModell::bildSichern(const QString& diagramm, bool mitSvg,
+                            const std::function<QByteArray(Bildformat)>& malen) {
+  if (!dateidialog_) return;
+  QStringList filter{QStringLiteral("PNG-Bilder (*.png)")};
+  if (mitSvg) filter.prepend(QStringLiteral("SVG-Bilder (*.svg)"));
+  const QString endung = mitSvg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  const std::optional<QString> ziel = dateidialog_->exportieren(
+      dateinameVorschlag(modell_->name + " - " + diagramm.toStdString()).chopped(4) + endung,
+      filter);
+  if (!ziel) return;
+  const QString gewaehlt = QFileInfo(*ziel).suffix().toLower();
+  if (gewaehlt != QLatin1String("png") && !(mitSvg && gewaehlt == QLatin1String("svg"))) {
+    setFehler(nichtGeschrieben(*ziel, mitSvg ? QStringLiteral("Bilder werden als PNG (.png) oder "
+                                                              "SVG (.svg) gesichert")
+                                             : QStringLiteral("dieses Bild wird als PNG (.png) "
+                                                              "gesichert")));
+    return;
+  }
+  const QByteArray bild =
+      malen(gewaehlt == QLatin1String("svg") ? Bildformat::svg : Bildformat::png);
+  if (bild.isEmpty()) {
+    setFehler(nichtGeschrieben(*ziel, QStringLiteral("das Bild konnte nicht erzeugt werden")));
+    return;
+  }
+  if (const auto grund = atomarSchreiben(*ziel, bild)) setFehler(nichtGeschrieben(*ziel, *grund));
 }
 
 void AppModell::beispiel(const Modell& beispiel) {

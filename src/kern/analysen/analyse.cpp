@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -148,14 +149,19 @@ void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr
       std::find_if(karten.begin(), karten.end(), [](const Karte& k) { return k.typ == "EX"; }), fr);
 }
 
+std::vector<Frequenzpunkt> Analyse::punkte(const std::vector<FrequenzErgebnis>& frequenzen,
+                                           double z0) {
+  std::vector<Frequenzpunkt> gang;
+  gang.reserve(frequenzen.size());
+  for (const FrequenzErgebnis& f : frequenzen) gang.push_back(punkt(f, z0));
+  return gang;
+}
+
 std::vector<Frequenzpunkt> Analyse::frequenzgang(const Modell& modell, const Rechenkern& kern,
                                                  double von, double bis, long long punkte,
                                                  bool mitDiagramm, long long parallel) {
-  std::vector<Frequenzpunkt> gang;
-  for (const FrequenzErgebnis& f :
-       frequenzErgebnisse(modell, kern, von, bis, punkte, mitDiagramm, parallel))
-    gang.push_back(punkt(f, modell.z0));
-  return gang;
+  return Analyse::punkte(frequenzErgebnisse(modell, kern, von, bis, punkte, mitDiagramm, parallel),
+                         modell.z0);
 }
 
 namespace {
@@ -195,23 +201,39 @@ std::vector<FrequenzErgebnis> laeufeRechnen(
       throw KernFehler(*meldung);
   }
 
-  std::mutex meldeSperre;
+  // A failed chunk names the frequency it failed at. Of several, the lowest one is said, the one
+  // a single run of all frequencies would name, whichever chunk ends first: a failure ends the
+  // runs of the chunks above it at once, those below it run on to say whether they fail too.
+  std::mutex sperre;
   long long fertig = 0;
+  std::vector<std::exception_ptr> fehler(laeufe.size());
+  std::vector<std::stop_source> halt(laeufe.size());
   std::vector<std::function<std::vector<FrequenzErgebnis>(std::stop_token)>> aufgaben;
-  for (const Lauf& lauf : laeufe)
-    aufgaben.push_back([&](std::stop_token) {
-      NECErgebnis ergebnis = ganzRechnen(kern, lauf.deck);
-      fertigMachen(ergebnis, lauf);
-      vollstaendigPruefen(ergebnis, lauf.abschnitt.anzahl, lauf.start, wofuer);
-      if (fortschritt) {
-        const std::scoped_lock sperre(meldeSperre);
+  for (std::size_t i = 0; i < laeufe.size(); ++i)
+    aufgaben.push_back([&, i](std::stop_token) -> std::vector<FrequenzErgebnis> {
+      const Lauf& lauf = laeufe[i];
+      try {
+        const Prozess::AbbruchBereich bereich(halt[i].get_token());
+        if (halt[i].stop_requested()) return {};
+        NECErgebnis ergebnis = ganzRechnen(kern, lauf.deck);
+        fertigMachen(ergebnis, lauf);
+        vollstaendigPruefen(ergebnis, lauf.abschnitt.anzahl, lauf.start, wofuer);
+        const std::scoped_lock gesperrt(sperre);
         fertig += lauf.abschnitt.anzahl;
-        fortschritt(fertig, alle);
+        if (fortschritt) fortschritt(fertig, alle);
+        return std::move(ergebnis.frequenzen);
+      } catch (...) {
+        const std::scoped_lock gesperrt(sperre);
+        fehler[i] = std::current_exception();
+        for (std::size_t oben = i + 1; oben < laeufe.size(); ++oben) halt[oben].request_stop();
+        return {};
       }
-      return std::move(ergebnis.frequenzen);
     });
+  std::vector<std::vector<FrequenzErgebnis>> listen = parallelAusfuehren(aufgaben, gleichzeitig);
+  for (const std::exception_ptr& f : fehler)
+    if (f) std::rethrow_exception(f);
   std::vector<FrequenzErgebnis> alleErgebnisse;
-  for (auto& liste : parallelAusfuehren(aufgaben, gleichzeitig))
+  for (auto& liste : listen)
     alleErgebnisse.insert(alleErgebnisse.end(), std::make_move_iterator(liste.begin()),
                           std::make_move_iterator(liste.end()));
   return alleErgebnisse;
@@ -240,9 +262,12 @@ std::vector<FrequenzErgebnis> Analyse::frequenzErgebnisse(const Modell& modell,
   std::vector<FrequenzErgebnis> alle =
       laeufeRechnen(kern, laeufe, "Punkte im Frequenzgang", "Frequenzgang", n, fortschritt,
                     [von, schritt](NECErgebnis& ergebnis, const Lauf& lauf) {
+                      // The sweep's first frequency keeps its structure, for the model checks.
+                      bool struktur = lauf.abschnitt.erster == 0;
                       for (FrequenzErgebnis& f : ergebnis.frequenzen) {
                         f.mhz = geplanteFrequenz(f.mhz, von, schritt, lauf.abschnitt);
-                        f.segmente = {};
+                        if (!struktur) f.segmente = {};
+                        struktur = false;
                         f.nahfeldE = {};
                         f.nahfeldH = {};
                       }

@@ -49,16 +49,19 @@ namespace Analyse {
 // Every chunk's deck is written and pre-checked (with the kernel's time limit, and the room of
 // the temporary folder for all chunks at once) before the first run: a formula error of a deck,
 // or KernFehler with the pre-check's message for the first chunk it refuses, ends the sweep
-// before any kernel starts. Otherwise throws the first error of any chunk (the kernel's error,
-// KernFehler when a kernel's output is cut, or when a kernel run returns fewer frequencies than
-// its chunk asked for), but only after every chunk's run has ended; no partial list is
-// returned.
+// before any kernel starts. Otherwise throws the error of the lowest chunk that fails (the
+// kernel's error, KernFehler when a kernel's output is cut, or when a kernel run returns fewer
+// frequencies than its chunk asked for), as one run of all frequencies would meet it first,
+// but only after every chunk's run has ended (those above a failed one end at once); no partial
+// list is returned.
 std::vector<Frequenzpunkt> frequenzgang(const Modell& modell, const Rechenkern& kern, double von,
                                         double bis, long long punkte, bool mitDiagramm,
                                         long long parallel);
 
 // The sweep point of one frequency's result, with its SWR against `z0` (ohms).
 Frequenzpunkt punkt(const FrequenzErgebnis& f, double z0);
+// The sweep points of results, in their order.
+std::vector<Frequenzpunkt> punkte(const std::vector<FrequenzErgebnis>& frequenzen, double z0);
 
 // The first point of smallest SWR; null when no point has an SWR.
 const Frequenzpunkt* swrMinimum(const std::vector<Frequenzpunkt>& gang);
@@ -67,7 +70,8 @@ const Frequenzpunkt* swrMinimum(const std::vector<Frequenzpunkt>& gang);
 using Fortschritt = std::function<void(long long fertig, long long alle)>;
 
 // The same sweep with each frequency's whole result (the sweep's own frequency in `mhz`, as in
-// `frequenzgang`) but without its currents and near fields, which no sweep keeps.
+// `frequenzgang`) but without its currents and near fields, which no sweep keeps; the first
+// frequency keeps its segments, the structure the model checks look at.
 std::vector<FrequenzErgebnis> frequenzErgebnisse(const Modell& modell, const Rechenkern& kern,
                                                  double von, double bis, long long punkte,
                                                  bool mitDiagramm, long long parallel,
@@ -85,7 +89,8 @@ std::vector<FrequenzErgebnis> frequenzErgebnisse(const Modell& modell, const Rec
 // through that of the sweep's chunks, before any kernel starts. Throws KernFehler with the
 // pre-check's message, or for a run that gave no frequency (with the kernel's message), figures
 // that are no numbers, a cut output or fewer frequencies than its chunk asked for; the kernel's
-// error otherwise. No partial list is returned.
+// error otherwise. Of chunks that fail, the lowest one's error is thrown, naming the frequency
+// the whole deck's run would name. No partial list is returned.
 std::vector<FrequenzErgebnis> deckErgebnisse(const Modell& modell, const Rechenkern& kern,
                                              long long parallel,
                                              const Fortschritt& fortschritt = {});

@@ -59,4 +59,21 @@ std::optional<Referenzwerte> icnirp(double f) {
   return Referenzwerte{61, 0.16};
 }
 
+Feldkarte karte(const std::vector<Nahfeldpunkt>& e, const std::vector<Nahfeldpunkt>& h, double mhz,
+                double pNEC, double pSende) {
+  Feldkarte k{mhz, pSende, {}};
+  const std::optional<Referenzwerte> referenz = icnirp(mhz);
+  k.punkte.reserve(e.size());
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    Feldkartenpunkt p{e[i].x, e[i].y, e[i].z, effektiv(e[i].gesamt(), pNEC, pSende), {}, {}, {}};
+    if (i < h.size()) p.h = effektiv(h[i].gesamt(), pNEC, pSende);
+    if (referenz) {
+      p.eAnteil = p.e / referenz->e;
+      if (p.h) p.hAnteil = *p.h / referenz->h;
+    }
+    k.punkte.push_back(p);
+  }
+  return k;
+}
+
 }  // namespace ferolith::Feldstaerke

@@ -5,7 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "kern/ausgabe/ergebnis.hpp"
+#include "kern/formate/feldkarte_csv.hpp"
 #include "kern/modell/modell.hpp"
 
 namespace ferolith::Feldstaerke {
@@ -35,5 +38,12 @@ double effektiv(double e, double pNEC, double pSende);
 // The reference levels at a frequency in MHz, from 0.15 MHz up to and including 300 GHz; no
 // value outside that range or for not-a-number.
 std::optional<Referenzwerte> icnirp(double f);
+
+// The map of a near-field run at `mhz` with the kernel's input power `pNEC` (watts), as it shows
+// at the transmitter power `pSende`: each electric point with its RMS field, the magnetic point
+// of the same place in the grid (the same index) beside it, and both as shares of the reference
+// levels at that frequency.
+Feldkarte karte(const std::vector<Nahfeldpunkt>& e, const std::vector<Nahfeldpunkt>& h, double mhz,
+                double pNEC, double pSende);
 
 }  // namespace ferolith::Feldstaerke

@@ -107,6 +107,7 @@ Ablauf ablauf(const std::vector<Kartenzeile>& karten) {
     } else if (ist(karte, "PT")) {
       // PT -2 asks for every current, as the run without a PT card prints them.
       a.stromAuswahl = ganzesFeld(karte, 0) != -2.0;
+      a.keineStroeme = ganzesFeld(karte, 0) == -1.0;
     } else if (ist(karte, "RP")) {
       const auto zeilen = diagrammZeilen(karte);
       if (offen > 0) {

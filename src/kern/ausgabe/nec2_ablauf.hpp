@@ -42,6 +42,8 @@ struct Ablauf {
   // The last PT card chooses which segment currents are printed, or none: the current tables
   // need not hold a row per segment. PT -2 chooses none: it prints every current.
   bool stromAuswahl = false;
+  // The last PT card is PT -1: no current table is printed at all.
+  bool keineStroeme = false;
   std::vector<Tabellen> diagramme;  // "RADIATION PATTERNS" tables, in print order
   std::vector<Tabellen> nahfelder;  // near-field tables, electric and magnetic, in print order
 

@@ -1,44 +1,27 @@
-// Rows of the pattern file: a 37 × 73 pattern over 201 frequencies is half a million rows, so
-// the numbers are appended to one buffer without a formatted print per figure, and the buffer
-// goes out whenever it is full.
+// Rows of the pattern file: a 37 × 73 pattern over 201 frequencies is half a million rows.
 #include "kern/formate/diagramm_csv.hpp"
 
-#include "kern/grund/text.hpp"
+#include "kern/formate/csv_zeilen.hpp"
 
 namespace ferolith::DiagrammCsv {
 
 namespace {
 
-constexpr int kFrequenzStellen = 9;  // as in the sweep file
-constexpr std::size_t kStueck = std::size_t{1} << 20;
+// The rows of one frequency.
+void richtungen(CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis& f) {
+  for (const Richtung& roh : f.diagramm) {
+    const Richtung r = roh.normiert();
+    datei.feld(mhz);
+    for (const double wert : {r.theta, r.phi, r.vertikal, r.horizontal, r.gesamt}) datei.zahl(wert);
+    datei.zeileEnde();
+  }
+}
 
 }  // namespace
 
 void schreiben(const std::vector<FrequenzErgebnis>& frequenzen,
                const std::function<void(std::string_view)>& stueck) {
-  std::string puffer;
-  // Room for a piece and the row that fills it: the buffer is allocated once.
-  puffer.reserve(kStueck + 256);
-  puffer += kopf;
-  puffer += "\r\n";
-  for (const FrequenzErgebnis& f : frequenzen) {
-    std::string mhz;
-    zahlAnhaengen(mhz, f.mhz, kFrequenzStellen);
-    for (const Richtung& roh : f.diagramm) {
-      const Richtung r = roh.normiert();
-      puffer += mhz;
-      for (const double wert : {r.theta, r.phi, r.vertikal, r.horizontal, r.gesamt}) {
-        puffer += ',';
-        zahlAnhaengen(puffer, wert);
-      }
-      puffer += "\r\n";
-      if (puffer.size() >= kStueck) {
-        stueck(puffer);
-        puffer.clear();
-      }
-    }
-  }
-  if (!puffer.empty()) stueck(puffer);
+  CsvZeilen::jeFrequenz(kopf, frequenzen, stueck, richtungen);
 }
 
 std::string text(const std::vector<FrequenzErgebnis>& frequenzen) {

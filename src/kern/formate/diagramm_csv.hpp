@@ -17,8 +17,8 @@ inline constexpr const char* kopf =
 
 // The whole file: `kopf`, then for each frequency in the order given its directions in the
 // kernel's order, named as every direction is (θ within 0° … 180°), with the gains as the
-// kernel printed them, nec2c's −999.99 for a polarisation without field included. A frequency
-// without a pattern has no row.
+// kernel printed them, nec2c's −999.99 for a polarisation without field included, and an empty
+// field for one it printed as no number. A frequency without a pattern has no row.
 std::string text(const std::vector<FrequenzErgebnis>& frequenzen);
 
 // The same file in pieces of about a mebibyte, handed to `stueck` in order: a long sweep's

@@ -1,7 +1,12 @@
 #include "kern/formate/exportdatei.hpp"
 
+#include <algorithm>
+
 #include "kern/formate/diagramm_csv.hpp"
 #include "kern/formate/frequenzgang_csv.hpp"
+#include "kern/formate/nahfeld_csv.hpp"
+#include "kern/formate/stroeme_csv.hpp"
+#include "kern/modell/modell.hpp"
 
 namespace ferolith::Exportdatei {
 
@@ -15,10 +20,55 @@ Datei::Textquelle quelle(Art art, const std::vector<FrequenzErgebnis>& frequenze
       return [&frequenzen, z0, kopf](const auto& stueck) {
         stueck(Touchstone::text(frequenzen, z0, kopf));
       };
+    case Art::stroeme:
+      return [&frequenzen](const auto& stueck) { StroemeCsv::schreiben(frequenzen, stueck); };
+    case Art::nahfeld:
+      return [&frequenzen](const auto& stueck) { NahfeldCsv::schreiben(frequenzen, stueck); };
     case Art::diagramm:
       break;
   }
   return [&frequenzen](const auto& stueck) { DiagrammCsv::schreiben(frequenzen, stueck); };
+}
+
+Datei::Textquelle quelle(const Feldkarte& karte) {
+  return [&karte](const auto& stueck) { FeldkarteCsv::schreiben(karte, stueck); };
+}
+
+namespace {
+
+// Whether the file of `art` holds anything of `f`.
+bool hat(Art art, const FrequenzErgebnis& f) {
+  switch (art) {
+    case Art::diagramm:
+      return !f.diagramm.empty();
+    case Art::stroeme:
+      return !f.segmente.empty();
+    case Art::nahfeld:
+      return !f.nahfeldE.empty() || !f.nahfeldH.empty();
+    case Art::frequenzgang:
+    case Art::touchstone:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool hatInhalt(Art art, const std::vector<FrequenzErgebnis>& frequenzen) {
+  return std::any_of(frequenzen.begin(), frequenzen.end(),
+                     [art](const FrequenzErgebnis& f) { return hat(art, f); });
+}
+
+std::string inhalt(Art art, const std::vector<FrequenzErgebnis>& frequenzen) {
+  std::vector<double> mhz;
+  for (const FrequenzErgebnis& f : frequenzen)
+    if (hat(art, f)) mhz.push_back(f.mhz);
+  if (mhz.empty()) return "keine Frequenz";
+  const auto [tiefste, hoechste] = std::minmax_element(mhz.begin(), mhz.end());
+  const std::string anzahl =
+      std::to_string(mhz.size()) + (mhz.size() == 1 ? " Frequenz, " : " Frequenzen, ");
+  if (*tiefste == *hoechste) return anzahl + Modell::zahl(*tiefste) + " MHz";
+  return anzahl + Modell::zahl(*tiefste) + "–" + Modell::zahl(*hoechste) + " MHz";
 }
 
 }  // namespace ferolith::Exportdatei

@@ -1,22 +1,37 @@
-// The three files a result leaves Ferolith as, one text for the window's "Exportieren" and the
-// run without a window alike: the sweep as CSV, the feed as Touchstone, the pattern as CSV.
+// The files a result leaves Ferolith as, one text for the window's "Exportieren" and the
+// run without a window alike: the sweep as CSV, the feed as Touchstone, the pattern, the
+// currents and the near fields as CSV; and the field-strength map, which the window alone makes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "kern/ausgabe/ergebnis.hpp"
+#include "kern/formate/feldkarte_csv.hpp"
 #include "kern/formate/touchstone.hpp"
 #include "kern/grund/datei.hpp"
 
 namespace ferolith::Exportdatei {
 
-enum class Art { frequenzgang, touchstone, diagramm };
+enum class Art { frequenzgang, touchstone, diagramm, stroeme, nahfeld };
 
 // The file of `art` for the frequencies of a result, as `Datei::atomarSchreiben` takes it: the
 // sweep file and the Touchstone file against `z0`, the latter with `kopf` in its comments; the
-// pattern file in pieces. The source refers to `frequenzen`, which must outlive it; it throws
-// Touchstone::SchreibFehler when the result makes no Touchstone file.
+// pattern, current and near-field files in pieces. The source refers to `frequenzen`, which
+// must outlive it; it throws Touchstone::SchreibFehler when the result makes no Touchstone file.
 Datei::Textquelle quelle(Art art, const std::vector<FrequenzErgebnis>& frequenzen, double z0,
                          const Touchstone::Kopf& kopf);
+
+// What the file of `art` holds of `frequenzen`, for the line that says it was written: "41
+// Frequenzen, 13.8–14.6 MHz", "1 Frequenz, 14.15 MHz"; of the pattern file the frequencies with
+// a pattern.
+std::string inhalt(Art art, const std::vector<FrequenzErgebnis>& frequenzen);
+
+// The file of a field-strength map; the source refers to `karte`, which must outlive it.
+Datei::Textquelle quelle(const Feldkarte& karte);
+
+// Whether a result holds anything for the file of `art`: a frequency at all, one with a
+// pattern, currents or near fields for those files.
+bool hatInhalt(Art art, const std::vector<FrequenzErgebnis>& frequenzen);
 
 }  // namespace ferolith::Exportdatei

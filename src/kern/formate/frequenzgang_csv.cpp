@@ -18,7 +18,7 @@ constexpr int kAbgeleitetStellen = 9;
 
 void feld(std::string& zeile, const std::optional<double>& wert, int stellen = 0) {
   zeile += ',';
-  if (wert) zahlAnhaengen(zeile, *wert, stellen);
+  if (wert) feldAnhaengen(zeile, *wert, stellen);
 }
 
 }  // namespace

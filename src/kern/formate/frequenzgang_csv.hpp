@@ -16,8 +16,9 @@ inline constexpr const char* kopf =
 // The whole file: `kopf`, then one row per frequency in the order given. R and X as read from
 // the kernel, the SWR and the reflection coefficient in dB against the reference impedance `z0`
 // (ohms), the largest total gain with the θ and φ of its direction, the front-to-back ratio.
-// A figure that does not exist at a frequency (no feed, no pattern) is an empty field; a purely
-// reactive feed has the SWR "inf".
+// A figure that does not exist at a frequency (no feed, no pattern) or has no finite value is an
+// empty field: the SWR of a total reflection (a purely reactive feed), the reflection in dB of a
+// perfect match.
 std::string text(const std::vector<FrequenzErgebnis>& frequenzen, double z0);
 
 }  // namespace ferolith::FrequenzgangCsv

@@ -35,6 +35,10 @@ struct Optionen {
 
 constexpr std::string_view kNurEinTor = "gelesen werden nur Dateien mit einem Tor (.s1p)";
 
+// As large as a deck may be: about two million frequencies. A larger file is a mistake (a
+// binary file, the wrong file), not a measurement to hold in memory.
+constexpr off_t kGroessteMessung = off_t{64} * 1024 * 1024;
+
 // The blanks between words; tested by hand, as the set searches of string_view call memchr once
 // for every character and cost a file of a million lines most of its time.
 bool leer(char z) { return z == ' ' || z == '\t' || z == '\v' || z == '\f'; }
@@ -265,7 +269,8 @@ Messung lesen(const std::filesystem::path& pfad) {
     return Lesefehler("„" + pfad.string() + "“ konnte nicht gelesen werden: " + grund + ".", 0);
   };
   std::string text;
-  if (const auto grund = Datei::ganzLesen(pfad, text)) throw scheitern(*grund);
+  if (const auto grund = Datei::ganzLesen(pfad, text, kGroessteMessung, "eine Messung"))
+    throw scheitern(*grund);
   return lesen(text, pfad.filename().string());
 }
 
@@ -315,6 +320,10 @@ std::string text(const std::vector<FrequenzErgebnis>& frequenzen, double z0, con
                           " MHz fehlt die Eingangsimpedanz (keine Spannungsquelle EX): ohne "
                           "sie gibt es keine Touchstone-Datei");
     const Komplex s11 = reflexion(*f.impedanz, z0);
+    // A row holds three numbers or the file is broken: no field can stay empty.
+    if (!std::isfinite(s11.re) || !std::isfinite(s11.im))
+      throw SchreibFehler("Bei " + Modell::zahl(f.mhz) + " MHz ergibt die Bezugsimpedanz " +
+                          Modell::zahl(z0) + " Ω keine endliche Reflexion");
     zahlAnhaengen(datei, f.mhz, kStellen);
     datei += ' ';
     zahlAnhaengen(datei, s11.re, kStellen);

@@ -55,8 +55,9 @@ class Lesefehler : public std::runtime_error {
 // binary file, a file without any point.
 Messung lesen(std::string_view text, const std::string& datei);
 
-// The same for the file at `pfad`, read whole; Lesefehler with the system's reason, in German,
-// when it cannot be read (not there, no permission, a folder or a pipe).
+// The same for the file at `pfad`, read whole, at most 64 MiB (refused before it is read);
+// Lesefehler with the system's reason, in German, when it cannot be read (not there, no
+// permission, a folder or a pipe, too large).
 Messung lesen(const std::filesystem::path& pfad);
 
 // --- Writing ----------------------------------------------------------------------------------
@@ -81,7 +82,8 @@ std::string heute();
 // the option line "# MHZ S RI R <z0>", then one line per frequency, in rising order as the
 // format wants them: the frequency and the real and imaginary part of S11 = (Z − Z0)/(Z + Z0)
 // with twelve significant digits. Throws SchreibFehler when a frequency has no feed impedance
-// (the deck feeds no voltage source) or when there is no frequency at all.
+// (the deck feeds no voltage source) or no finite S11 against `z0`, or when there is no
+// frequency at all.
 std::string text(const std::vector<FrequenzErgebnis>& frequenzen, double z0, const Kopf& kopf);
 
 }  // namespace ferolith::Touchstone

@@ -96,6 +96,31 @@ Schreibfehler anlegefehler(int nummer, const fs::path& ordner) {
   return fehlerVon(nummer);
 }
 
+// The file a write to a path replaces or creates, and what is there now.
+struct Ziel {
+  fs::path pfad;                   // absolute, the links at its end followed
+  std::optional<struct stat> alt;  // none when nothing is there yet
+};
+
+// What a write to `pfad` goes to, when it may go there: the links at its end followed, and what
+// is there a regular file the user may replace. Nothing when it may, else why not.
+std::optional<Schreibfehler> zielPruefen(const fs::path& pfad, Statusaufruf status, Ziel& ziel) {
+  // Absolute, so that a message names the folder by its whole path, never as ".".
+  std::error_code ohneOrt;
+  ziel.pfad = fs::absolute(pfad, ohneOrt);
+  if (ohneOrt) ziel.pfad = pfad;
+  if (const int fehler = verknuepfungenFolgen(ziel.pfad)) return fehlerVon(fehler);
+  struct stat alt {};
+  if (status(ziel.pfad.c_str(), &alt) != 0) {
+    if (errno != ENOENT) return fehlerVon(errno);
+    return std::nullopt;
+  }
+  ziel.alt = alt;
+  if (!S_ISREG(alt.st_mode))
+    return Schreibfehler{S_ISDIR(alt.st_mode) ? EISDIR : EINVAL, keineDatei(alt.st_mode)};
+  return schreibschutz(ziel.pfad, alt.st_mode);
+}
+
 // The rename is only durable once the folder is on disk too. It has happened either way, and the
 // file is complete in the old state and the new, so a failure here is no failure of the save.
 void ordnerSichern(const fs::path& ordner) {
@@ -113,21 +138,13 @@ std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, std::string_v
 
 std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, const Textquelle& quelle,
                                              const Schreibweise& weise) {
-  // Absolute, so that a message names the folder by its whole path, never as ".".
-  std::error_code ohneOrt;
-  fs::path ziel = fs::absolute(pfad, ohneOrt);
-  if (ohneOrt) ziel = pfad;
-  if (const int fehler = verknuepfungenFolgen(ziel)) return fehlerVon(fehler);
+  Ziel ziel;
+  if (auto fehler = zielPruefen(pfad, weise.status, ziel)) return fehler;
+  const bool vorhanden = ziel.alt.has_value();
   struct stat alt {};
-  const bool vorhanden = weise.status(ziel.c_str(), &alt) == 0;
-  if (!vorhanden && errno != ENOENT) return fehlerVon(errno);
-  if (vorhanden && !S_ISREG(alt.st_mode))
-    return Schreibfehler{S_ISDIR(alt.st_mode) ? EISDIR : EINVAL, keineDatei(alt.st_mode)};
-  if (vorhanden) {
-    if (auto fehler = schreibschutz(ziel, alt.st_mode)) return fehler;
-  }
+  if (vorhanden) alt = *ziel.alt;
 
-  const fs::path ordner = ziel.parent_path();
+  const fs::path ordner = ziel.pfad.parent_path();
   // Private from the start when it replaces a file: that file's permissions follow before its
   // text does. A new file's permissions are those every new file gets, so they show no more.
   Temporaer temporaer =
@@ -156,13 +173,50 @@ std::optional<Schreibfehler> atomarSchreiben(const fs::path& pfad, const Textque
   }
   if (fehler == 0 && weise.dauerhaft && ::fsync(temporaer.datei.fd()) != 0) fehler = errno;
   if (const int beimSchliessen = temporaer.datei.schliessen(); fehler == 0) fehler = beimSchliessen;
-  if (fehler == 0 && ::rename(temporaer.pfad.c_str(), ziel.c_str()) != 0) fehler = errno;
+  if (fehler == 0 && ::rename(temporaer.pfad.c_str(), ziel.pfad.c_str()) != 0) fehler = errno;
   if (fehler != 0) {
     ::unlink(temporaer.pfad.c_str());
     return fehlerVon(fehler);
   }
   if (weise.dauerhaft) ordnerSichern(ordner);
   return std::nullopt;
+}
+
+std::optional<Schreibfehler> schreibbar(const fs::path& pfad) {
+  Ziel ziel;
+  if (auto fehler = zielPruefen(pfad, ::stat, ziel)) return fehler;
+  const fs::path ordner = ziel.pfad.parent_path();
+  struct stat art {};
+  if (::stat(ordner.c_str(), &art) != 0) {
+    if (errno == ENOENT) return Schreibfehler{ENOENT, "Der Ordner " + genannt(ordner) + " fehlt"};
+    return fehlerVon(errno);
+  }
+  if (!S_ISDIR(art.st_mode)) return fehlerVon(ENOTDIR);
+  // The temporary file is made in the folder under the identity that writes.
+  if (::faccessat(AT_FDCWD, ordner.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return anlegefehler(errno, ordner);
+  return std::nullopt;
+}
+
+bool dieselbeDatei(const fs::path& a, const fs::path& b) {
+  // Each as a write reaches it: the links at its end followed (also to a file not there yet),
+  // then the folders on the way, "." and ".." resolved as far as they exist.
+  const auto aufgeloest = [](const fs::path& pfad) {
+    std::error_code fehler;
+    fs::path ziel = fs::absolute(pfad, fehler);
+    if (fehler) ziel = pfad;
+    verknuepfungenFolgen(ziel);
+    fs::path genau = fs::weakly_canonical(ziel, fehler);
+    return fehler ? ziel.lexically_normal() : genau;
+  };
+  const fs::path x = aufgeloest(a);
+  const fs::path y = aufgeloest(b);
+  if (x == y) return true;
+  // Two hard links of one file, or one file reached through two mounts of its folder.
+  struct stat sx {
+  }, sy{};
+  return ::stat(x.c_str(), &sx) == 0 && ::stat(y.c_str(), &sy) == 0 && sx.st_dev == sy.st_dev &&
+         sx.st_ino == sy.st_ino;
 }
 
 std::string systemGrund(int fehlernummer) {
@@ -221,8 +275,11 @@ std::string systemGrund(int fehlernummer) {
 std::optional<std::string> ganzLesen(const fs::path& pfad, std::string& text,
                                      std::optional<off_t> hoechstens, std::string_view wofuer) {
   const auto zuGross = [&](off_t bytes) {
-    return formatiert("Die Datei ist mit %lld MB zu groß für %.*s",
-                      static_cast<long long>(bytes / (1024 * 1024)),
+    // Sizes as a file manager shows them, in units of a thousand.
+    const auto groesse = static_cast<double>(bytes);
+    const std::string text =
+        groesse < 1e9 ? formatiert("%.0f MB", groesse / 1e6) : formatiert("%.1f GB", groesse / 1e9);
+    return formatiert("Die Datei ist mit %s zu groß für %.*s", text.c_str(),
                       static_cast<int>(wofuer.size()), wofuer.data());
   };
   // Without O_NONBLOCK, opening a pipe waits for a writer, forever if none comes.
@@ -284,10 +341,30 @@ std::string keinUtf8(const fs::path& pfad, std::string_view bytes, std::size_t s
       fuerDieShell(name).c_str(), fuerDieShell(neu).c_str());
 }
 
+// A binary file shows itself in its first block, as grep and diff judge one: a NUL byte or
+// another control character no text holds (a text holds tabs, line breaks, form feeds, and the
+// end mark 0x1A of old DOS files). Where the first one stands; none for a text.
+std::optional<std::size_t> binaerAb(std::string_view bytes) {
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t i = 0; i < std::min(bytes.size(), kBlock); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if ((byte < 0x20 && std::string_view("\t\n\v\f\r\x1a").find(static_cast<char>(byte)) ==
+                            std::string_view::npos) ||
+        byte == 0x7F)
+      return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> deckLesen(const fs::path& pfad, std::string& text) {
   if (auto grund = ganzLesen(pfad, text, kGroessterDeck, "ein Deck")) return grund;
+  // Converting a binary file from Latin-1 would make no deck of it.
+  if (const auto stelle = binaerAb(text))
+    return formatiert("Die Datei ist keine Textdatei (Byte %zu ist das Steuerzeichen 0x%02X)",
+                      *stelle + 1,
+                      static_cast<unsigned>(static_cast<unsigned char>(text[*stelle])));
   if (const std::size_t stelle = Zeichen::ungueltigAb(text); stelle < text.size())
     return keinUtf8(pfad, text, stelle);
   constexpr std::string_view bom = "\xEF\xBB\xBF";

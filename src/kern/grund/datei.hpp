@@ -73,6 +73,17 @@ struct Schreibfehler {
 std::optional<Schreibfehler> atomarSchreiben(const std::filesystem::path& pfad,
                                              std::string_view text, const Schreibweise& weise = {});
 
+// Whether `atomarSchreiben` may write the file at `pfad`, asked before its text is made: what is
+// there (links followed) and its write protection as `atomarSchreiben` looks at them, and its
+// folder, which must be there and let the user make a file in it ("Der Ordner „…“ fehlt").
+// Nothing when it may; the write itself can still fail (a full disk).
+std::optional<Schreibfehler> schreibbar(const std::filesystem::path& pfad);
+
+// Whether a write to `a` and one to `b` reach the same file: the same path once the links at
+// their ends are followed as `atomarSchreiben` follows them (also to a file not there yet) and
+// the folders, "." and ".." resolved; or two hard links of one file.
+bool dieselbeDatei(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A text made while it is written: the source hands it to `stueck` piece by piece, in order.
 using Textquelle = std::function<void(const std::function<void(std::string_view)>& stueck)>;
 
@@ -87,16 +98,17 @@ std::optional<Schreibfehler> atomarSchreiben(const std::filesystem::path& pfad,
 // success, else the German reason why not, to follow the file's name in a message. A pipe, a
 // device or a socket is refused without waiting for a writer or reading forever. With
 // `hoechstens`, a file of more bytes (also one that grows beyond them while it is read) is
-// refused: "Die Datei ist mit 80 MB zu groß für <wofuer>".
+// refused: "Die Datei ist mit 80 MB zu groß für <wofuer>" (GB from a thousand MB on).
 std::optional<std::string> ganzLesen(const std::filesystem::path& pfad, std::string& text,
                                      std::optional<off_t> hoechstens = std::nullopt,
                                      std::string_view wofuer = {});
 
-// A deck file as UTF-8 text, as `ganzLesen` reads it, at most 64 MiB. A file that is not valid
-// UTF-8 is refused, rather than read with replacement characters that a save would make
-// permanent, with the line and character of the first wrong byte (counted from 1, as an editor
-// counts them) and how a Latin-1 deck becomes one. A byte order mark is dropped: left standing,
-// it would make the first line no card and no comment, and that line would be lost.
+// A deck file as UTF-8 text, as `ganzLesen` reads it, at most 64 MiB. A binary file (a NUL
+// byte or another control character in its first block) is refused as "keine Textdatei". A file
+// that is not valid UTF-8 is refused, rather than read with replacement characters that a save
+// would make permanent, with the line and character of the first wrong byte (counted from 1, as
+// an editor counts them) and how a Latin-1 deck becomes one. A byte order mark is dropped: left
+// standing, it would make the first line no card and no comment, and that line would be lost.
 std::optional<std::string> deckLesen(const std::filesystem::path& pfad, std::string& text);
 
 // The file is a regular file (after links) that the user may execute.

@@ -213,4 +213,8 @@ void zahlAnhaengen(std::string& text, double wert, int stellen) {
   if (fehler == std::errc()) text.append(puffer, static_cast<std::size_t>(ende - puffer));
 }
 
+void feldAnhaengen(std::string& text, double wert, int stellen) {
+  if (std::isfinite(wert)) zahlAnhaengen(text, wert, stellen);
+}
+
 }  // namespace ferolith

@@ -55,6 +55,10 @@ std::string lesbarFormatiert(const char* format, Werte... werte) {
 // for files of a million figures.
 void zahlAnhaengen(std::string& text, double wert, int stellen = 0);
 
+// The same for a field of a file that a figure without a value leaves empty: nothing for an
+// infinity or a NaN, which no reader of a file of numbers takes.
+void feldAnhaengen(std::string& text, double wert, int stellen = 0);
+
 // Reads a whole text as a decimal or exponent number ("-1.5", "+2", "3.0E-05", ".5", "inf",
 // "nan"), with a full stop as the decimal separator. Leading and trailing blanks are ignored;
 // anything else left over, or an empty text, gives no value.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "kern/modell/beispiele.hpp"
+
 #ifndef FEROLITH_VERSION
 #error "FEROLITH_VERSION comes from the build (the project's version)"
 #endif
@@ -45,7 +47,20 @@ std::string hilfe() {
     links.resize(std::max(spalte, links.size() + 1), ' ');
     text += links + std::string(option.hilfe) + "\n";
   }
+  text += "\nBeispiele für --beispiel TEXT (das erste, dessen Name TEXT enthält):\n";
+  for (const Beispiele::Eintrag& eintrag : Beispiele::alle()) text += "  " + eintrag.name + "\n";
   return text;
+}
+
+std::string deckGenannt(std::string_view pfad) {
+  return "die Deck-Datei „" + std::string(pfad) + "“";
+}
+
+std::string beispielUebergangen(std::string_view beispiel,
+                                const std::optional<std::string>& deckArgument) {
+  return "„--beispiel " + std::string(beispiel) + "“ übergangen: " +
+         (deckArgument ? deckGenannt(*deckArgument) : std::string("die Datei aus --datei")) +
+         " wird gerechnet.";
 }
 
 std::string version() { return std::string("ferolith ") + FEROLITH_VERSION; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct Option {
   std::string_view wert;  // what its value is, for the usage text ("ID"); empty for a switch
   Geltung geltung;
   std::string_view hilfe;  // one German line on what it does
+  bool pfad = false;       // its value names a file, which an empty text cannot
 };
 
 // Every option. A new option is a new row here; the window's start (programmstart.cpp) and the
@@ -30,27 +32,34 @@ struct Option {
 inline constexpr std::array tabelle = {
     Option{"--kern", "NAME", Geltung::beide,
            "wählt den Rechenkern (nec2c, kelvane, kelvane5, kelvane-vireo, arcanum)"},
-    Option{"--datei", "PFAD", Geltung::beide, "öffnet die Deck-Datei PFAD"},
+    Option{"--datei", "PFAD", Geltung::beide, "öffnet die Deck-Datei PFAD", true},
     Option{"--beispiel", "TEXT", Geltung::beide,
            "lädt das erste Beispiel, dessen Name TEXT enthält (Groß-/Kleinschreibung egal)"},
     Option{"--selbsttest", "", Geltung::fenster, "startet den Selbsttest des Rechenkerns"},
     Option{"--feld", "", Geltung::fenster, "rechnet die Feldstärkekarte 2 s nach dem Start"},
     Option{"--animation", "", Geltung::fenster, "startet mit der Stromanimation"},
     Option{"--schnappschuss", "PFAD", Geltung::fenster,
-           "sichert nach 6 s ein Bild des Fensters und endet"},
+           "sichert nach 6 s ein Bild des Fensters und endet", true},
     Option{"--messung", "DATEI", Geltung::beide,
-           "zeigt die Touchstone-Datei (.s1p) einer gemessenen Antenne neben dem Modell"},
+           "zeigt die Touchstone-Datei (.s1p) einer gemessenen Antenne neben dem Modell", true},
     Option{"--stapel", "", Geltung::stapel,
            "rechnet ohne Fenster, schreibt eine Tabelle und die verlangten Dateien und endet"},
     Option{"--bereich", "VON:BIS:PUNKTE", Geltung::stapel,
-           "rechnet PUNKTE Frequenzen von VON bis BIS MHz statt denen der FR-Karte"},
+           "rechnet PUNKTE Frequenzen von VON bis BIS MHz statt denen der FR-Karte (eine "
+           "Frequenz: VON:VON:1)"},
     Option{"--z0", "OHM", Geltung::stapel,
-           "Bezugsimpedanz für SWR, Reflexion und Touchstone-Datei (sonst die des Modells, 50)"},
-    Option{"--csv", "DATEI", Geltung::stapel, "schreibt den Frequenzgang als CSV-Datei"},
+           "Bezugsimpedanz für SWR, Reflexion und Touchstone-Datei, 0.001 bis 1000000 (sonst "
+           "die des Modells, 50)"},
+    Option{"--csv", "DATEI", Geltung::stapel, "schreibt den Frequenzgang als CSV-Datei", true},
     Option{"--s1p", "DATEI", Geltung::stapel,
-           "schreibt die Eingangsreflexion als Touchstone-Datei (1 Tor)"},
+           "schreibt die Eingangsreflexion als Touchstone-Datei (1 Tor)", true},
     Option{"--diagramm-csv", "DATEI", Geltung::stapel,
-           "schreibt das Richtungsdiagramm als CSV-Datei (eine Zeile je Richtung und Frequenz)"},
+           "schreibt das Richtungsdiagramm als CSV-Datei (eine Zeile je Richtung und Frequenz)",
+           true},
+    Option{"--stroeme-csv", "DATEI", Geltung::stapel,
+           "schreibt die Ströme als CSV-Datei (je Segment und Frequenz; Meter, Ampere)", true},
+    Option{"--nahfeld-csv", "DATEI", Geltung::stapel,
+           "schreibt die Nahfelder als CSV-Datei (je Punkt und Frequenz; E in V/m, H in A/m)", true},
     Option{"--hilfe", "", Geltung::sofort, "zeigt diese Hilfe (auch -h, --help)"},
     Option{"-h", "", Geltung::sofort, ""},
     Option{"--help", "", Geltung::sofort, ""},
@@ -60,8 +69,18 @@ inline constexpr std::array tabelle = {
 // The row of an argument that is an option; none for any other text.
 const Option* finden(std::string_view argument);
 
-// The usage in German: the forms of the call, then every option with its value and its line.
+// The usage in German: the forms of the call, every option with its value and its line, and
+// the names of the examples.
 std::string hilfe();
+
+// The line on a "--beispiel" that gives way to a deck: "„--beispiel halb“ übergangen: die Datei
+// aus --datei wird gerechnet." `deckArgument` is the deck's path when it was given as a plain
+// argument, which the line names by its own words ("die Deck-Datei „a.nec“").
+std::string beispielUebergangen(std::string_view beispiel,
+                                const std::optional<std::string>& deckArgument);
+
+// How the messages call a deck given as a plain argument: die Deck-Datei „a.nec“.
+std::string deckGenannt(std::string_view pfad);
 
 // "ferolith " and the version of the build.
 std::string version();

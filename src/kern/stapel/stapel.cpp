@@ -1,18 +1,18 @@
 // The run without a window. Everything the command line gets wrong is found before a kernel
-// starts, and so is an output that could not be written for want of its folder: a script learns
-// of its mistake at once, not after minutes of computing.
+// starts, and so is an output that could not be written or that the deck gives nothing for: a
+// script learns of its mistake at once, not after minutes of computing.
 #include "kern/stapel/stapel.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 
 #include "kern/analysen/analyse.hpp"
 #include "kern/analysen/messvergleich.hpp"
+#include "kern/analysen/modellpruefung.hpp"
+#include "kern/ausgabe/nec2_ablauf.hpp"
 #include "kern/formate/exportdatei.hpp"
 #include "kern/formate/touchstone.hpp"
 #include "kern/grund/datei.hpp"
@@ -32,24 +32,30 @@ using Programmoptionen::Geltung;
 
 std::string genannt(const std::string& text) { return "„" + text + "“"; }
 
-// One output file of the run, with the option that names it and what it holds.
-struct Ausgabe {
-  const char* option;
-  const std::optional<std::filesystem::path>& pfad;
-  Exportdatei::Art art;
-};
+// How the messages call the deck: by its option, or by its own words when it was given as a
+// plain argument.
+std::string deckName(const Auftrag& auftrag) {
+  return auftrag.deckArgument ? Programmoptionen::deckGenannt(*auftrag.datei) : "--datei";
+}
 
-std::vector<Ausgabe> ausgaben(const Auftrag& auftrag) {
-  return {{"--csv", auftrag.csv, Exportdatei::Art::frequenzgang},
-          {"--s1p", auftrag.s1p, Exportdatei::Art::touchstone},
-          {"--diagramm-csv", auftrag.diagrammCsv, Exportdatei::Art::diagramm}};
+std::string grossAnfang(std::string text) {
+  if (text.starts_with("die ")) text[0] = 'D';
+  return text;
+}
+
+const Ausgabeart* ausgabeartVon(std::string_view option) {
+  for (const Ausgabeart& art : ausgabearten)
+    if (art.option == option) return &art;
+  return nullptr;
 }
 
 double z0Lesen(const std::string& wert) {
   const auto z0 = zahlLesen(wert);
-  if (!z0 || !std::isfinite(*z0) || *z0 <= 0)
-    throw Aufruffehler("--z0 " + genannt(wert) +
-                       " ist keine Impedanz: verlangt ist eine positive Zahl in Ohm, etwa 50.");
+  // Beyond these a reflection of a real feed impedance rounds to ±1 or to NaN.
+  if (!z0 || !(*z0 >= kKleinsteZ0 && *z0 <= kGroessteZ0))
+    throw Aufruffehler(
+        "--z0 " + genannt(wert) + " ist keine Impedanz einer Leitung: verlangt ist eine Zahl von " +
+        Modell::zahl(kKleinsteZ0) + " bis " + Modell::zahl(kGroessteZ0) + " Ohm, etwa 50.");
   return *z0;
 }
 
@@ -68,30 +74,30 @@ Bereich bereichLesen(const std::string& wert) {
     throw Aufruffehler(falsch +
                        "hat nicht die Form VON:BIS:PUNKTE aus drei Zahlen, etwa 13.8:14.6:41.");
   if (*von <= 0) throw Aufruffehler(falsch + "beginnt nicht über 0 MHz.");
-  if (*von >= *bis) throw Aufruffehler(falsch + "endet nicht über seinem Anfang: VON < BIS.");
   if (*punkte < 1) throw Aufruffehler(falsch + "hat weniger als einen Punkt.");
+  if (*punkte == 1 && *von != *bis)
+    throw Aufruffehler(falsch +
+                       "hat einen Punkt, aber zwei Frequenzen: eine Frequenz ist VON:VON:1 (etwa " +
+                       Modell::zahl(*von) + ":" + Modell::zahl(*von) +
+                       ":1), ein Bereich VON:BIS:PUNKTE mit mindestens 2 Punkten.");
+  if (*punkte > 1 && *von >= *bis)
+    throw Aufruffehler(falsch + "endet nicht über seinem Anfang: VON < BIS.");
   return {*von, *bis, *punkte};
 }
 
-// Two outputs (or an output and the deck or the measurement) that are one file would overwrite
-// each other.
+// Two outputs (or an output and the deck or the measurement, which are never written over) that
+// are one file would overwrite each other.
 void verschiedenPruefen(const Auftrag& auftrag) {
   std::vector<std::pair<std::string, std::filesystem::path>> dateien;
-  if (auftrag.datei) dateien.emplace_back("--datei", *auftrag.datei);
+  if (auftrag.datei) dateien.emplace_back(deckName(auftrag), *auftrag.datei);
   if (auftrag.messung) dateien.emplace_back("--messung", *auftrag.messung);
-  for (const Ausgabe& a : ausgaben(auftrag))
-    if (a.pfad) dateien.emplace_back(a.option, *a.pfad);
+  for (const Ausgabe& a : auftrag.ausgaben)
+    dateien.emplace_back(std::string(ausgabeart(a.art).option), a.pfad);
   for (std::size_t i = 0; i < dateien.size(); ++i) {
     for (std::size_t j = i + 1; j < dateien.size(); ++j) {
-      std::error_code fehler;
-      // A link, "./" or ".." names the same file as its target.
-      const auto a =
-          std::filesystem::weakly_canonical(std::filesystem::absolute(dateien[i].second), fehler);
-      const auto b =
-          std::filesystem::weakly_canonical(std::filesystem::absolute(dateien[j].second), fehler);
-      if (a == b)
-        throw Aufruffehler(dateien[i].first + " und " + dateien[j].first +
-                           " nennen dieselbe Datei " + genannt(dateien[j].second.string()) + ".");
+      if (!Datei::dieselbeDatei(dateien[i].second, dateien[j].second)) continue;
+      throw Aufruffehler(grossAnfang(dateien[i].first) + " und " + dateien[j].first +
+                         " nennen dieselbe Datei " + genannt(dateien[j].second.string()) + ".");
     }
   }
 }
@@ -102,10 +108,8 @@ void wertSetzen(Auftrag& auftrag, const std::string& name, const std::string& we
   if (name == "--beispiel") auftrag.beispiel = wert;
   if (name == "--bereich") auftrag.bereich = bereichLesen(wert);
   if (name == "--z0") auftrag.z0 = z0Lesen(wert);
-  if (name == "--csv") auftrag.csv = wert;
-  if (name == "--s1p") auftrag.s1p = wert;
-  if (name == "--diagramm-csv") auftrag.diagrammCsv = wert;
   if (name == "--messung") auftrag.messung = wert;
+  if (const Ausgabeart* art = ausgabeartVon(name)) auftrag.ausgaben.push_back({art->art, wert});
 }
 
 Modell modellVon(const Auftrag& auftrag) {
@@ -144,19 +148,45 @@ RechenkernZeiger kernVon(const Auftrag& auftrag) {
                      bekannt + ".");
 }
 
-// An output whose folder is missing or write-protected would fail only after the run.
-void ordnerPruefen(const Auftrag& auftrag) {
-  for (const Ausgabe& a : ausgaben(auftrag)) {
-    if (!a.pfad) continue;
-    const std::filesystem::path ordner =
-        a.pfad->parent_path().empty() ? std::filesystem::path(".") : a.pfad->parent_path();
-    const std::string vorn = genannt(a.pfad->string()) + " (" + a.option + ") kann nicht ";
-    std::error_code fehler;
-    if (!std::filesystem::is_directory(ordner, fehler))
-      throw std::runtime_error(vorn + "geschrieben werden: der Ordner " + genannt(ordner.string()) +
-                               " fehlt.");
-    if (::access(ordner.c_str(), W_OK) != 0)
-      throw std::runtime_error(vorn + "geschrieben werden: " + Datei::systemGrund(errno) + ".");
+// The document as the run computes it: with "--bereich", an FR card of its frequencies in place
+// of the deck's first (the others left out), or before its first EX card, as a sweep's chunk
+// has it. Of a sweep, the card names the first frequency and the count alone: what is computed
+// is the same at every frequency.
+Modell laufModell(const Modell& modell, const std::optional<Bereich>& bereich) {
+  if (!bereich) return modell;
+  const Karte fr("FR", {"0", formatiert("%lld", bereich->punkte), "0", "0"},
+                 {Modell::zahl(bereich->von), "0"});
+  Modell lauf = modell;
+  const auto erste = std::find_if(lauf.karten.begin(), lauf.karten.end(),
+                                  [](const Karte& k) { return k.typ == "FR"; });
+  if (erste == lauf.karten.end()) {
+    Analyse::frequenzkarteEinsetzen(lauf.karten, fr);
+    return lauf;
+  }
+  *erste = fr;
+  lauf.karten.erase(std::remove_if(std::next(erste), lauf.karten.end(),
+                                   [](const Karte& k) { return k.typ == "FR"; }),
+                    lauf.karten.end());
+  return lauf;
+}
+
+// An output that cannot be written, or that the deck gives nothing for, would fail only after
+// the run: every one is looked at before, as the write will find it.
+void ausgabenPruefen(const Auftrag& auftrag, const Modell& lauf) {
+  std::optional<Nec2Ablauf::Ablauf> ablauf;
+  try {
+    ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(lauf.deck()));
+  } catch (const std::exception&) {
+    // A deck that cannot be written is the pre-check's to refuse, with its own message.
+  }
+  for (const Ausgabe& a : auftrag.ausgaben) {
+    const std::string name = genannt(a.pfad.string());
+    const Ausgabeart& art = ausgabeart(a.art);
+    if (const auto fehler = Datei::schreibbar(a.pfad))
+      throw std::runtime_error(name + " (" + std::string(art.option) +
+                               ") kann nicht geschrieben werden: " + fehler->grund + ".");
+    if (const std::string_view fehlt = ablauf ? art.fehlt(*ablauf) : ""; !fehlt.empty())
+      throw std::runtime_error(std::string(fehlt) + ": " + name + " wird nicht geschrieben.");
   }
 }
 
@@ -171,24 +201,47 @@ std::vector<FrequenzErgebnis> deckRechnen(const Modell& modell, const Rechenkern
 std::vector<FrequenzErgebnis> bereichRechnen(const Modell& modell, const Rechenkern& kern,
                                              const Bereich& bereich,
                                              const Fortschritt& fortschritt) {
-  if (bereich.punkte == 1) {
-    // One frequency is no sweep: the deck runs once with its FR card in place of the others.
-    Modell einzeln = modell;
-    std::erase_if(einzeln.karten, [](const Karte& k) { return k.typ == "FR"; });
-    Analyse::frequenzkarteEinsetzen(
-        einzeln.karten, Karte("FR", {"0", "1", "0", "0"}, {Modell::zahl(bereich.von), "0"}));
-    return deckRechnen(einzeln, kern, fortschritt);
-  }
+  // One frequency is no sweep: the deck runs once with its FR card in place of the others.
+  if (bereich.punkte == 1) return deckRechnen(laufModell(modell, bereich), kern, fortschritt);
   return Analyse::frequenzErgebnisse(modell, kern, bereich.von, bereich.bis, bereich.punkte, true,
                                      static_cast<long long>(prozessorAnzahl()), fortschritt);
 }
 
+// The findings of the model checks as the window shows them for a result: the segmentation
+// rules at its last frequency (the highest of a sweep, where the segments are longest against
+// the wavelength), then the ground check. The structure is that of the first frequency that
+// carries one (a sweep keeps it there alone): it is the same at every frequency.
+std::vector<Befund> befunde(const std::vector<FrequenzErgebnis>& frequenzen) {
+  const auto mitSegmenten =
+      std::find_if(frequenzen.begin(), frequenzen.end(),
+                   [](const FrequenzErgebnis& f) { return !f.segmente.empty(); });
+  if (mitSegmenten == frequenzen.end()) return {};
+  std::vector<Befund> liste =
+      Modellpruefung::pruefen(mitSegmenten->segmente, frequenzen.back().mhz);
+  const auto boden = Modellpruefung::bodenPruefen(mitSegmenten->segmente, mitSegmenten->mitBoden);
+  liste.insert(liste.end(), boden.begin(), boden.end());
+  return liste;
+}
+
+// A run that computes goes on as the window's does: each finding is a warning, whatever its level.
+std::string befundZeile(const Befund& befund) {
+  return (befund.stufe == Befund::Stufe::hinweis ? "Hinweis: " : "Warnung: ") + befund.text;
+}
+
 // A figure of the table, `breite` wide with `stellen` decimals, or "-" where there is none.
 std::string spalte(int breite, int stellen, const std::optional<double>& wert) {
-  return wert ? lesbarFormatiert("%*.*f", breite, stellen, *wert) : formatiert("%*s", breite, "-");
+  if (!wert || std::isnan(*wert)) return formatiert("%*s", breite, "-");
+  // The window's sign of a total reflection; one column wide in two bytes.
+  if (std::isinf(*wert)) return std::string(static_cast<std::size_t>(breite - 1), ' ') + "∞";
+  return lesbarFormatiert("%*.*f", breite, stellen, *wert);
 }
 
 }  // namespace
+
+const Ausgabeart& ausgabeart(Exportdatei::Art art) {
+  return *std::find_if(ausgabearten.begin(), ausgabearten.end(),
+                       [art](const Ausgabeart& a) { return a.art == art; });
+}
 
 Auftrag lesen(const std::vector<std::string>& argumente) {
   Auftrag auftrag;
@@ -218,6 +271,9 @@ Auftrag lesen(const std::vector<std::string>& argumente) {
                            std::string(option->wert) + ".");
       wert = argumente[++i];
     }
+    if (option->pfad && wert->empty())
+      throw Aufruffehler(argument + " mit leerem Pfad: verlangt ist " + argument + " " +
+                         std::string(option->wert) + ".");
     if (option->geltung == Geltung::fenster) {
       auftrag.uebergangen.push_back(argument + (wert ? " " + *wert : "") +
                                     " gilt nur im Fenster und wird übergangen.");
@@ -228,16 +284,31 @@ Auftrag lesen(const std::vector<std::string>& argumente) {
   if (dokument && auftrag.datei)
     throw Aufruffehler("Datei " + genannt(*dokument) + " neben --datei " + genannt(*auftrag.datei) +
                        ": gerechnet wird ein Deck je Lauf.");
-  if (dokument) auftrag.datei = dokument;
+  if (dokument) {
+    auftrag.datei = dokument;
+    auftrag.deckArgument = true;
+  }
   verschiedenPruefen(auftrag);
+  if (auftrag.bereich)
+    for (const Ausgabe& a : auftrag.ausgaben)
+      if (a.art == Exportdatei::Art::stroeme || a.art == Exportdatei::Art::nahfeld)
+        throw Aufruffehler(std::string(ausgabeart(a.art).option) +
+                           " neben --bereich: ein Frequenzgang behält weder Ströme noch Nahfelder; "
+                           "ohne --bereich rechnet der Lauf die Frequenzen der FR-Karte des Decks.");
   return auftrag;
 }
 
-Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt) {
+Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt, const Melden& melden) {
+  const auto sagen = [&melden](const std::string& zeile) {
+    if (melden) melden(zeile);
+  };
   Modell modell = modellVon(auftrag);
+  if (auftrag.datei && auftrag.beispiel)
+    sagen(Programmoptionen::beispielUebergangen(
+        *auftrag.beispiel, auftrag.deckArgument ? auftrag.datei : std::nullopt));
   const RechenkernZeiger kern = kernVon(auftrag);
   if (auftrag.z0) modell.z0 = *auftrag.z0;
-  ordnerPruefen(auftrag);
+  ausgabenPruefen(auftrag, laufModell(modell, auftrag.bereich));
   Lauf lauf;
   if (auftrag.messung) lauf.messung = Touchstone::lesen(*auftrag.messung);
   lauf.z0 = modell.z0;
@@ -245,6 +316,7 @@ Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt) {
   lauf.kern = kern->name();
   lauf.frequenzen = auftrag.bereich ? bereichRechnen(modell, *kern, *auftrag.bereich, fortschritt)
                                     : deckRechnen(modell, *kern, fortschritt);
+  for (const Befund& befund : befunde(lauf.frequenzen)) sagen(befundZeile(befund));
   return lauf;
 }
 
@@ -267,19 +339,18 @@ std::vector<std::string> schreiben(const Auftrag& auftrag, const Lauf& lauf) {
   const Touchstone::Kopf kopf{lauf.deck, lauf.kern, Touchstone::heute()};
   // The files go to the disk side by side: each waits for its flush while the others are made.
   std::vector<std::function<std::optional<std::string>(std::stop_token)>> aufgaben;
-  for (const Ausgabe& datei : ausgaben(auftrag)) {
-    if (!datei.pfad) continue;
+  for (const Ausgabe& datei : auftrag.ausgaben) {
     aufgaben.push_back([&, datei](std::stop_token) -> std::optional<std::string> {
       std::string grund;
       try {
         const auto fehler = Datei::atomarSchreiben(
-            *datei.pfad, Exportdatei::quelle(datei.art, lauf.frequenzen, lauf.z0, kopf));
+            datei.pfad, Exportdatei::quelle(datei.art, lauf.frequenzen, lauf.z0, kopf));
         if (!fehler) return std::nullopt;
         grund = fehler->grund;
       } catch (const Touchstone::SchreibFehler& e) {
         grund = e.what();
       }
-      return genannt(datei.pfad->string()) + " (" + datei.option +
+      return genannt(datei.pfad.string()) + " (" + std::string(ausgabeart(datei.art).option) +
              ") konnte nicht geschrieben werden: " + grund + ".";
     });
   }
@@ -303,36 +374,39 @@ int ausfuehren(const std::vector<std::string>& argumente, std::ostream& aus, std
   }
   for (const std::string& zeile : auftrag.uebergangen) melden(zeile);
 
-  bool fortschrittGezeigt = false;
+  // The progress stands on a line of its own, which a message ends first.
+  bool fortschrittOffen = false;
+  const auto zeileMelden = [&](const std::string& zeile) {
+    if (fortschrittOffen) fehler << '\n';
+    fortschrittOffen = false;
+    melden(zeile);
+  };
   Fortschritt fortschritt;
   if (fortschrittZeigen)
     fortschritt = [&](long long fertig, long long alle) {
       fehler << "\rferolith: " << fertig << " von " << alle << " Frequenzen gerechnet"
              << std::flush;
-      fortschrittGezeigt = true;
+      fortschrittOffen = true;
     };
   Lauf lauf;
   try {
-    lauf = rechnen(auftrag, fortschritt);
+    lauf = rechnen(auftrag, fortschritt, zeileMelden);
   } catch (const Aufruffehler& e) {
-    melden(e.what());
+    zeileMelden(e.what());
     return kAufrufFehler;
   } catch (const std::system_error& e) {
-    if (fortschrittGezeigt) fehler << '\n';
-    melden(std::string("Der Lauf scheiterte: ") + e.what());
+    zeileMelden(std::string("Der Lauf scheiterte: ") + e.what());
     return kLaufFehler;
   } catch (const std::exception& e) {
-    if (fortschrittGezeigt) fehler << '\n';
-    melden(e.what());
+    zeileMelden(e.what());
     return kLaufFehler;
   }
-  if (fortschrittGezeigt) fehler << '\n';
+  if (fortschrittOffen) fehler << '\n';
   aus << tabelle(lauf);
-  if (lauf.messung) {
-    std::vector<Frequenzpunkt> gang;
-    for (const FrequenzErgebnis& f : lauf.frequenzen) gang.push_back(Analyse::punkt(f, lauf.z0));
-    aus << Messvergleich::minimaZeile(gang, *lauf.messung, lauf.z0) << '\n';
-  }
+  if (lauf.messung)
+    aus << Messvergleich::minimaZeile(Analyse::punkte(lauf.frequenzen, lauf.z0), *lauf.messung,
+                                      lauf.z0)
+        << '\n';
   aus << std::flush;
   const std::vector<std::string> nichtGeschrieben = schreiben(auftrag, lauf);
   for (const std::string& zeile : nichtGeschrieben) melden(zeile);

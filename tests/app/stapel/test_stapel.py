@@ -169,17 +169,36 @@ def test_bereich_rechnet_in_abschnitten_wie_nec2c(tmp_path):
     assert len(csv_lesen(tmp_path / "b.csv")) == 10
 
 
-@pytest.mark.parametrize("argumente", [["--help"], ["-h"], ["--hilfe"], ["--version"]])
+def beispielnamen(tmp_path):
+    """The names of the examples, as the message on an unknown one lists them."""
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "keins")
+    return re.search(r"Beispiele: (.*)\.$", lauf.stderr.strip()).group(1).split("; ")
+
+
+@pytest.mark.parametrize("argumente", [["--help"], ["-h"], ["--hilfe"], ["--version"],
+                                       ["--stapel", "--hilfe"], ["--stapel", "--version"],
+                                       ["--hilfe", "--stapel", "--csv", ""]])
 def test_hilfe_und_version_ohne_bildschirm(tmp_path, argumente):
-    lauf = ferolith(tmp_path, *argumente)
-    assert lauf.returncode == 0
-    if argumente == ["--version"]:
+    """Usage and version answer at once, before a run without a window would compute (the Yagi,
+    with a kernel started), and before its command line is judged."""
+    starts = zaehlender_kern(tmp_path)
+    lauf = ferolith(tmp_path, *argumente, "--kern", "arcanum")
+    assert lauf.returncode == 0, lauf.stderr
+    assert lauf.stderr == ""
+    assert not starts.exists(), "a kernel was started"
+    if "--version" in argumente:
         assert re.fullmatch(r"ferolith \d+\.\d+(\.\d+)*\n", lauf.stdout)
-    else:
-        for option in ["--stapel", "--datei PFAD", "--bereich VON:BIS:PUNKTE", "--z0 OHM",
-                       "--csv DATEI", "--s1p DATEI", "--diagramm-csv DATEI", "--kern NAME",
-                       "--messung DATEI"]:
-            assert option in lauf.stdout
+        return
+    for option in ["--stapel", "--datei PFAD", "--bereich VON:BIS:PUNKTE", "--z0 OHM",
+                   "--csv DATEI", "--s1p DATEI", "--diagramm-csv DATEI", "--kern NAME",
+                   "--messung DATEI", "--stroeme-csv DATEI", "--nahfeld-csv DATEI"]:
+        assert option in lauf.stdout
+    # Every example by its name, one a line, in the order "--beispiel" searches them.
+    namen = beispielnamen(tmp_path)
+    assert len(namen) == 14
+    zeilen = lauf.stdout.splitlines()
+    anfang = zeilen.index("Beispiele für --beispiel TEXT (das erste, dessen Name TEXT enthält):")
+    assert [z.strip() for z in zeilen[anfang + 1:]] == namen
 
 
 def zaehlender_kern(ordner):
@@ -195,6 +214,47 @@ def zaehlender_kern(ordner):
 
 FALSCHE_AUFRUFE = [
     # (arguments, exit status, words of the message)
+    # An empty path names no file, whatever the rest of the line asks for.
+    *[([*quelle, option, ""], 2, f"{option} mit leerem Pfad: verlangt ist {option} ")
+      for option in ["--datei", "--csv", "--s1p", "--diagramm-csv", "--messung", "--schnappschuss"]
+      for quelle in ([], ["--beispiel", "dipol"], ["a.nec"])
+      if not (option == "--datei" and quelle == ["a.nec"])],
+    # Two outputs that are one file: by a link to a file not there yet, a hard link, "..", "./".
+    (["--csv", "a.csv", "--s1p", "l.csv"], 2, "--csv und --s1p nennen dieselbe Datei „l.csv“"),
+    (["--csv", "x.csv", "--s1p", "hart.csv"], 2, "--csv und --s1p nennen dieselbe Datei"),
+    (["--s1p", "ordner/../a.s1p", "--csv", "./a.s1p"], 2, "--s1p und --csv nennen dieselbe Datei"),
+    (["--csv", "a.csv", "--diagramm-csv", "ordner/l.csv"], 2,
+     "--csv und --diagramm-csv nennen dieselbe Datei"),
+    (["--beispiel", "dipol", "--messung", "m.s1p", "--s1p", "ml.s1p"], 2,
+     "--messung und --s1p nennen dieselbe Datei"),
+    # An output the write would fail on, found before any kernel starts.
+    (["--beispiel", "dipol", "--csv", "ordner"], 1,
+     "„ordner“ (--csv) kann nicht geschrieben werden: Das ist ein Ordner, keine Datei."),
+    (["--beispiel", "dipol", "--s1p", "d.s1p", "--csv", "fest.csv"], 1,
+     "„fest.csv“ (--csv) kann nicht geschrieben werden: Die Datei ist schreibgeschützt."),
+    (["--beispiel", "dipol", "--csv", "rohr.nec"], 1,
+     "„rohr.nec“ (--csv) kann nicht geschrieben werden: Das ist keine gewöhnliche Datei, "
+     "sondern eine benannte Pipe."),
+    # A file the deck gives nothing for.
+    (["ohne-rp.nec", "--csv", "a.csv", "--diagramm-csv", "d.csv"], 1,
+     "Das Deck rechnet kein Richtungsdiagramm (keine RP-Karte): „d.csv“ wird nicht geschrieben."),
+    (["ohne-spannung.nec", "--s1p", "a.s1p"], 1,
+     "Das Deck speist keine Spannungsquelle (keine EX-Karte der Art 0 oder 5) und hat so keine "
+     "Eingangsimpedanz: „a.s1p“ wird nicht geschrieben."),
+    # A reference impedance a line cannot have; a range of one point that names two.
+    (["--z0", "1e300"], 2, "--z0 „1e300“ ist keine Impedanz einer Leitung: verlangt ist eine "
+                           "Zahl von 0.001 bis 1000000 Ohm, etwa 50."),
+    (["--z0", "1e-300"], 2, "--z0 „1e-300“ ist keine Impedanz"),
+    (["--z0", "0.000999"], 2, "--z0 „0.000999“ ist keine Impedanz"),
+    (["--z0", "1000000.1"], 2, "--z0 „1000000.1“ ist keine Impedanz"),
+    (["--z0", "nan"], 2, "--z0 „nan“ ist keine Impedanz"),
+    (["--bereich", "0:14:3"], 2, "--bereich „0:14:3“ beginnt nicht über 0 MHz."),
+    (["--bereich", "-1:14:3"], 2, "beginnt nicht über 0 MHz"),
+    (["--bereich", "14:15:1"], 2,
+     "--bereich „14:15:1“ hat einen Punkt, aber zwei Frequenzen: eine Frequenz ist VON:VON:1 "
+     "(etwa 14:14:1), ein Bereich VON:BIS:PUNKTE mit mindestens 2 Punkten."),
+    (["--bereich", "14:14.3:1"], 2, "hat einen Punkt, aber zwei Frequenzen"),
+    (["--bereich", "15:14:1"], 2, "hat einen Punkt, aber zwei Frequenzen"),
     (["--datei", "fehlt.nec"], 1, "„fehlt.nec“ konnte nicht geöffnet werden"),
     (["--datei"], 2, "--datei ohne Wert"),
     (["--csv", "--s1p", "a.s1p"], 2, "--csv ohne Wert"),
@@ -209,7 +269,7 @@ FALSCHE_AUFRUFE = [
     (["--bereich", "14:14:3"], 2, "VON < BIS"),
     (["--bereich", "14:15:0"], 2, "weniger als einen Punkt"),
     (["--bereich", "14:15:2.5"], 2, "nicht die Form VON:BIS:PUNKTE"),
-    (["--csv", "fehlt/a.csv"], 1, "der Ordner „fehlt“ fehlt"),
+    (["--csv", "fehlt/a.csv"], 1, "(--csv) kann nicht geschrieben werden: Der Ordner „"),
     pytest.param(["--csv", "gesperrt/a.csv"], 1, "(--csv) kann nicht geschrieben werden",
                  marks=pytest.mark.skipif(os.geteuid() == 0, reason="root writes everywhere")),
     (["--csv", "a.csv", "--diagramm-csv", "./a.csv"], 2, "nennen dieselbe Datei"),
@@ -226,11 +286,25 @@ FALSCHE_AUFRUFE = [
                         "latin1.nec > latin1-utf8.nec“ um."),
     (["a.nec", "b.nec"], 2, "Zweite Datei „b.nec“ neben „a.nec“"),
     (["--datei", "a.nec", "b.nec"], 2, "Datei „b.nec“ neben --datei „a.nec“"),
-    (["a.nec", "--csv", "a.nec"], 2, "--datei und --csv nennen dieselbe Datei"),
+    (["a.nec", "--csv", "a.nec"], 2, "Die Deck-Datei „a.nec“ und --csv nennen dieselbe Datei"),
+    (["--datei", "a.nec", "--csv", "./a.nec"], 2, "--datei und --csv nennen dieselbe Datei"),
+    # A binary deck is no text to convert.
+    (["binaer.nec"], 1, "„binaer.nec“ konnte nicht geöffnet werden: Die Datei ist keine Textdatei "
+                        "(Byte 7 ist das Steuerzeichen 0x01)."),
     (["--gibtsnicht"], 2, "Unbekanntes Argument „--gibtsnicht“"),
     (["--kern", "arcanum", "--kern", "nec2c"], 2, "--kern ist zweimal angegeben"),
     (["--beispiel", "keins"], 2, "Kein Beispiel passt zu „keins“"),
 ]
+
+
+DIPOL_OHNE_RP = """CM Dipol ohne Richtungsdiagramm
+CE
+GW 1 21 0 -2.5 10 0 2.5 10 0.001
+GE 0
+EX 0 1 11 0 1 0
+FR 0 3 0 0 28 0.5
+EN
+"""
 
 
 @pytest.mark.parametrize("argumente,status,meldung", FALSCHE_AUFRUFE)
@@ -241,6 +315,21 @@ def test_falsche_eingaben(tmp_path, argumente, status, meldung):
     gesperrt.chmod(stat.S_IRUSR | stat.S_IXUSR)
     os.mkfifo(tmp_path / "rohr.nec")
     (tmp_path / "latin1.nec").write_bytes("CM Antenne\nCM Länge 10 m\n".encode("latin-1"))
+    # A binary file whose bytes after the NUL are no UTF-8 either.
+    (tmp_path / "binaer.nec").write_bytes(b"GIF89a\x01\x00\xe4\xfc" * 20)
+    (tmp_path / "ordner").mkdir()
+    os.symlink("a.csv", tmp_path / "l.csv")  # to a file not there yet
+    os.symlink("../l.csv", tmp_path / "ordner" / "l.csv")  # a chain of two
+    (tmp_path / "x.csv").write_text("alt\n")
+    os.link(tmp_path / "x.csv", tmp_path / "hart.csv")
+    (tmp_path / "m.s1p").write_text("# MHz S RI R 50\n14.0 0.1 0.2\n")
+    os.link(tmp_path / "m.s1p", tmp_path / "ml.s1p")
+    (tmp_path / "fest.csv").write_text("alt\n")
+    (tmp_path / "fest.csv").chmod(0o444)
+    (tmp_path / "ohne-rp.nec").write_text(DIPOL_OHNE_RP)
+    (tmp_path / "ohne-spannung.nec").write_text(
+        DIPOL_OHNE_RP.replace("EX 0 1 11 0 1 0", "EX 1 1 1 0 90 0 0\nRP 0 1 1 1000 90 0 0 0"))
+    inhalte = {n: (tmp_path / n).read_bytes() for n in ["x.csv", "m.s1p", "fest.csv"]}
     vorher = set(os.listdir(tmp_path))
     lauf = ferolith(tmp_path, "--stapel", "--kern", "arcanum", *argumente) \
         if "--kern" not in argumente else ferolith(tmp_path, "--stapel", *argumente)
@@ -252,6 +341,8 @@ def test_falsche_eingaben(tmp_path, argumente, status, meldung):
     assert lauf.stdout == ""
     assert not starts.exists(), "a kernel was started"
     assert set(os.listdir(tmp_path)) == vorher  # no file, partial or whole
+    assert os.listdir(tmp_path / "ordner") == ["l.csv"]
+    assert {n: (tmp_path / n).read_bytes() for n in inhalte} == inhalte
     assert os.listdir(tmp_path / "tmp") == []
 
 
@@ -267,15 +358,22 @@ def test_gescheiterter_lauf_laesst_nichts_zurueck(tmp_path):
     assert os.listdir(tmp_path / "tmp") == []
 
 
-def test_unschreibbare_datei_gibt_status_1(tmp_path):
-    (tmp_path / "fest.csv").write_text("alt\n")
-    (tmp_path / "fest.csv").chmod(0o444)
-    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "dipol 2", "--csv", "fest.csv",
-                    "--s1p", "d.s1p")
-    assert lauf.returncode == 1
-    assert "„fest.csv“ (--csv) konnte nicht geschrieben werden" in lauf.stderr
-    assert (tmp_path / "fest.csv").read_text() == "alt\n"
-    assert (tmp_path / "d.s1p").exists()
+def test_datei_die_nach_dem_lauf_nicht_geschrieben_werden_kann(tmp_path):
+    """A file that became unwritable while the kernel ran (here the kernel itself puts a folder
+    in its place) fails with status 1; the others are written."""
+    kerne = tmp_path / "daten" / "Ferolith" / "Kerne"
+    kerne.mkdir(parents=True)
+    skript = kerne / "arcanum"
+    skript.write_text(f"#!/bin/sh\nmkdir '{tmp_path / 'spaet.csv'}'\n"
+                      f"exec '{NEC2C}' -i\"$1\" -o\"$2\"\n")
+    skript.chmod(0o755)
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "dipol 2", "--kern", "arcanum",
+                    "--csv", "spaet.csv", "--s1p", "d.s1p")
+    assert lauf.returncode == 1, lauf.stderr
+    assert lauf.stderr == ("ferolith: „spaet.csv“ (--csv) konnte nicht geschrieben werden: Das "
+                           "ist ein Ordner, keine Datei.\n")
+    assert (tmp_path / "spaet.csv").is_dir()
+    assert len(touchstone_lesen(tmp_path / "d.s1p")[2]) == 1
     assert [n for n in os.listdir(tmp_path) if n.startswith(".")] == []
 
 
@@ -391,3 +489,111 @@ def test_fortschritt_nur_auf_einem_terminal(tmp_path, quelle):
     assert [int(fertig) for fertig, _ in stände] == sorted(int(f) for f, _ in stände)
     assert stände[-1] == ("9", "9")
     assert text.endswith("Frequenzen gerechnet\n"), text
+
+
+def test_keine_unzahlen_in_den_dateien(tmp_path):
+    """A feed whose impedance is all but purely reactive (a short wire at a low frequency: R of
+    1e-11 Ω beside X of -4e8 Ω) reflects everything in double precision: its SWR is infinite,
+    an empty field of the sweep file and "∞" in the table, as the window shows it. No file holds
+    a non-number, at either end of the reference impedances a line can have."""
+    (tmp_path / "kurz.nec").write_text("""CM Kurzer Draht
+CE
+GW 1 3 0 -0.0005 10 0 0.0005 10 0.00001
+GE 0
+EX 0 1 2 0 1 0
+FR 0 2 0 0 0.1 0.1
+RP 0 1 2 1000 90 0 0 180
+EN
+""")
+    for z0 in ["0.001", "50", "1000000"]:
+        lauf = ferolith(tmp_path, "--stapel", "kurz.nec", "--z0", z0, "--csv", "k.csv",
+                        "--s1p", "k.s1p", "--diagramm-csv", "kd.csv")
+        assert lauf.returncode == 0, lauf.stderr
+        for name in ["k.csv", "k.s1p", "kd.csv"]:
+            text = (tmp_path / name).read_text().lower()
+            assert "nan" not in text and "inf" not in text, (z0, name, text)
+        zeilen = csv_lesen(tmp_path / "k.csv")
+        assert len(zeilen) == 3
+        for zeile, tabelle in zip(zeilen[1:], lauf.stdout.splitlines()[1:]):
+            assert zeile[3] == ""  # SWR
+            assert tabelle.split()[3] == "∞"
+            assert float(zeile[4]) == pytest.approx(0, abs=1e-9)  # |Γ| = 1 is 0 dB
+        _, option, daten = touchstone_lesen(tmp_path / "k.s1p")
+        assert float(option[-1]) == float(z0)
+        assert all(abs(complex(re_, im_)) == pytest.approx(1) for _, re_, im_ in daten)
+        assert len(csv_lesen(tmp_path / "kd.csv")) == 1 + 2 * 2
+
+
+def test_tabelle_gegen_z0(tmp_path):
+    """The table's SWR is taken against --z0, as the files' are."""
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:5",
+                    "--z0", "75", "--csv", "y.csv")
+    assert lauf.returncode == 0, lauf.stderr
+    zeilen = csv_lesen(tmp_path / "y.csv")[1:]
+    tabelle = [z.split() for z in lauf.stdout.splitlines()[1:]]
+    assert len(tabelle) == len(zeilen) == 5
+    for zeile, spalten in zip(zeilen, tabelle):
+        z = complex(float(zeile[1]), float(zeile[2]))
+        gamma = abs((z - 75) / (z + 75))
+        assert float(spalten[3]) == pytest.approx((1 + gamma) / (1 - gamma), abs=6e-4)
+        assert float(spalten[3]) == pytest.approx(float(zeile[3]), abs=6e-4)
+
+
+@pytest.mark.parametrize("bereich,erwartet", [
+    ("14:14:1", ["14"]),
+    ("14:15:11", [f"{14 + k / 10:g}" for k in range(11)]),
+    # Neighbours closer than six digits stay apart: nine significant digits.
+    ("14.1:14.1001:3", ["14.1", "14.10005", "14.1001"]),
+])
+def test_bereich_rechnet_seine_punkte(tmp_path, bereich, erwartet):
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "dipol 2", "--bereich", bereich,
+                    "--csv", "b.csv")
+    assert lauf.returncode == 0, lauf.stderr
+    zeilen = csv_lesen(tmp_path / "b.csv")[1:]
+    assert [z[0] for z in zeilen] == erwartet
+    assert len(lauf.stdout.splitlines()) == 1 + len(erwartet)
+
+
+def test_ohne_diagramm_bleiben_gewinnfelder_leer(tmp_path):
+    (tmp_path / "ohne-rp.nec").write_text(DIPOL_OHNE_RP)
+    lauf = ferolith(tmp_path, "--stapel", "ohne-rp.nec", "--csv", "o.csv")
+    assert lauf.returncode == 0, lauf.stderr
+    zeilen = csv_lesen(tmp_path / "o.csv")[1:]
+    assert len(zeilen) == 3
+    for zeile in zeilen:
+        assert all(feld != "" for feld in zeile[:5])
+        assert zeile[5:] == ["", "", "", ""]
+    assert all(z.split()[4:] == ["-", "-"] for z in lauf.stdout.splitlines()[1:])
+
+
+def test_befunde_der_modellpruefung_vor_der_tabelle(tmp_path):
+    """The Yagi far above its band: the model check's findings in the window's words, one line
+    each before the table, and the run computes on (status 0). At its own band it has none."""
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "1e3:2e3:3")
+    assert lauf.returncode == 0, lauf.stderr
+    # At the highest frequency, where the segments are longest against the wavelength.
+    assert lauf.stderr.splitlines() == [
+        "ferolith: Warnung: Segment bis 3.399 λ lang – NEC verlangt unter 0,1 λ (besser unter "
+        "0,05 λ). Mehr Segmente.",
+        "ferolith: Warnung: Drahtradius 0.1001 λ – über 0,01 λ ist das Dünndrahtmodell grob."]
+    assert len(lauf.stdout.splitlines()) == 4
+    # The deck's own run says the same of its frequency.
+    deck = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "2e3:2e3:1")
+    assert deck.returncode == 0 and deck.stderr == lauf.stderr, deck.stderr
+    ruhig = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:3")
+    assert ruhig.returncode == 0 and ruhig.stderr == "", ruhig.stderr
+
+
+@pytest.mark.parametrize("quelle,wie", [
+    (["--datei", "a.nec"], "die Datei aus --datei"),
+    (["a.nec"], "die Deck-Datei „a.nec“"),
+])
+def test_beispiel_neben_einem_deck_wird_genannt(tmp_path, quelle, wie):
+    deck = subprocess.run([BEISPIEL_DECK, "dipol 2"], capture_output=True, text=True,
+                          check=True).stdout
+    (tmp_path / "a.nec").write_text(deck)
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "halb", *quelle)
+    assert lauf.returncode == 0, lauf.stderr
+    assert lauf.stderr == f"ferolith: „--beispiel halb“ übergangen: {wie} wird gerechnet.\n"
+    ohne = ferolith(tmp_path, "--stapel", *quelle)
+    assert lauf.stdout == ohne.stdout

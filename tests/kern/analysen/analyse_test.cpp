@@ -7,10 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "fehlermeldung.hpp"
 #include "kern/analysen/modellpruefung.hpp"
+#include "kern/grund/text.hpp"
 #include "kern/lauf/nec2c_kern.hpp"
 #include "kern/lauf/parallel.hpp"
 #include "kern/modell/beispiele.hpp"
@@ -605,4 +609,96 @@ TEST(DeckFrequenzen, Nec2cVerwirftDasDeckInAbschnittenWieGanz) {
   const std::string ganz = meldung(1);
   EXPECT_NE(ganz.find("NO SEGMENT HAS AN ITAG OF 7"), std::string::npos) << ganz;
   EXPECT_EQ(meldung(4), ganz);
+}
+
+namespace {
+
+// A kernel that fails every chunk, the lowest after another: `andere` chunks above it have
+// ended (and failed) before it answers. (Those not started by then need not start: a failure
+// ends the chunks above it.) `antwort` gives the failure of a chunk beginning at `mhz`.
+TestKern tiefsterZuletzt(
+    double tiefste, int andere,
+    const std::function<NECErgebnis(const std::string& deck, double mhz)>& antwort,
+    std::shared_ptr<std::atomic<int>> fertig = std::make_shared<std::atomic<int>>(0)) {
+  return TestKern([=](const std::string& deck) {
+    const double mhz = test::felder(deck, "FR")[4];
+    if (mhz == tiefste) {
+      const auto ende = std::chrono::steady_clock::now() + 30s;
+      while (fertig->load() < andere && std::chrono::steady_clock::now() < ende)
+        std::this_thread::sleep_for(1ms);
+      // Their errors are taken after they answered: give them the moment.
+      std::this_thread::sleep_for(100ms);
+    }
+    struct Gezaehlt {
+      std::atomic<int>& n;
+      ~Gezaehlt() { ++n; }
+    } gezaehlt{*fertig};
+    return antwort(deck, mhz);
+  });
+}
+
+}  // namespace
+
+// Chunks that fail name the lowest failing frequency, as the deck's one run would, whichever of
+// them ends first: a deck nec2c answers with NaN everywhere names 14 MHz each time, not the
+// frequency of the chunk that happened to end first.
+TEST(DeckFrequenzen, GescheiterteAbschnitteNennenDieTiefsteFrequenz) {
+  const Modell modell = yagiMit(Karte("FR", {"0", "8", "0", "0"}, {"14", "0.1"}));
+  const auto keineZahlen = [](const std::string& deck, double) {
+    NECErgebnis e;
+    for (const double mhz : test::frequenzen(deck)) {
+      FrequenzErgebnis f;
+      f.mhz = mhz;
+      f.impedanz = Komplex{std::nan(""), std::nan("")};
+      e.frequenzen.push_back(f);
+    }
+    return e;
+  };
+  const TestKern einer(
+      [&](const std::string& deck) { return keineZahlen(deck, test::felder(deck, "FR")[4]); });
+  const std::string ganz =
+      test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, einer, 1); });
+  EXPECT_NE(ganz.find("bei 14 MHz"), std::string::npos) << ganz;
+  const TestKern kern = tiefsterZuletzt(14, 1, keineZahlen);
+  EXPECT_EQ(test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, kern, 4); }), ganz);
+  EXPECT_GE(kern.beendet(), 2);
+}
+
+TEST(Frequenzgang, GescheiterteAbschnitteNennenDenTiefsten) {
+  const TestKern kern = tiefsterZuletzt(14, 1, [](const std::string&, double mhz) -> NECErgebnis {
+    throw KernFehler(formatiert("nec2c: kaputt ab %g MHz", mhz));
+  });
+  EXPECT_EQ(test::meldungVon<KernFehler>(
+                [&] { Analyse::frequenzgang(dipol(), kern, 14, 14.7, 8, true, 4); }),
+            "nec2c: kaputt ab 14 MHz");
+}
+
+// The deck's run checks the whole document first, as the window's compute does, whether it then
+// runs whole or in chunks: a feed on a wire that is not there is refused in the pre-check's
+// words, and no kernel starts (nec2c would answer "NO SEGMENT HAS AN ITAG OF 7").
+TEST(DeckFrequenzen, AbgelehntesDokumentStartetKeinenLauf) {
+  for (const char* anzahl : {"1", "5"}) {
+    SCOPED_TRACE(anzahl);
+    Modell modell = yagiMit(Karte("FR", {"0", anzahl, "0", "0"}, {"14", "0.05"}));
+    kartenTyp(modell.karten, "EX")->ganz[1] = "7";
+    for (const long long parallel : {1LL, 4LL}) {
+      const TestKern kern(nachDeck);
+      EXPECT_EQ(
+          test::meldungVon<KernFehler>([&] { Analyse::deckErgebnisse(modell, kern, parallel); }),
+          "Speisung auf Draht 7 – einen Draht mit diesem Tag gibt es nicht.");
+      EXPECT_TRUE(kern.decks().empty());
+    }
+  }
+}
+
+// A sweep keeps the structure of its first frequency, which the model checks look at; no other
+// frequency holds segments.
+TEST(Frequenzgang, ErsteFrequenzBehaeltIhreStruktur) {
+  const Nec2cKern nec2c(std::filesystem::path(FEROLITH_NEC2C));
+  const auto ergebnisse = Analyse::frequenzErgebnisse(
+      yagiMit(Karte("FR", {"0", "1", "0", "0"}, {"14", "0"})), nec2c, 13.8, 14.6, 9, true, 4);
+  ASSERT_EQ(ergebnisse.size(), 9u);
+  EXPECT_EQ(ergebnisse.front().mhz, 13.8);
+  EXPECT_FALSE(ergebnisse.front().segmente.empty());
+  for (std::size_t i = 1; i < ergebnisse.size(); ++i) EXPECT_TRUE(ergebnisse[i].segmente.empty());
 }

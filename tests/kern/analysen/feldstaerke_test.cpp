@@ -119,5 +119,36 @@ TEST(Feldstaerke, IcnirpAnDenBandgrenzen) {
     EXPECT_EQ(Feldstaerke::icnirp(f), std::nullopt) << f;
 }
 
+// The map's figures: RMS fields at the transmitter power, as shares of the public reference
+// levels (at 14 MHz 28 V/m and 0.073 A/m); a magnetic point by the same index, none beyond
+// the magnetic table, and no shares where the frequency has no level.
+TEST(Feldstaerke, KarteTeiltDurchDieReferenz) {
+  const Nahfeldpunkt e0{1, 2, 3, {3, 4, 0}, {0, 0, 0}};     // |E| = 5 V/m peak
+  const Nahfeldpunkt e1{4, 5, 6, {0, 0, 10}, {0, 0, 0}};    // 10 V/m peak
+  const Nahfeldpunkt h0{1, 2, 3, {0, 0.03, 0}, {0, 0, 0}};  // 0.03 A/m peak
+  // The kernel's run fed 2 W; the map is for 8 W: every field doubles.
+  const Feldkarte karte = Feldstaerke::karte({e0, e1}, {h0}, 14, 2, 8);
+  EXPECT_EQ(karte.mhz, 14);
+  EXPECT_EQ(karte.leistung, 8);
+  ASSERT_EQ(karte.punkte.size(), 2u);
+  const Feldkartenpunkt& p = karte.punkte[0];
+  EXPECT_EQ((std::vector{p.x, p.y, p.z}), (std::vector<double>{1, 2, 3}));
+  EXPECT_DOUBLE_EQ(p.e, 5 / std::sqrt(2.0) * 2);
+  ASSERT_TRUE(p.h && p.eAnteil && p.hAnteil);
+  EXPECT_DOUBLE_EQ(*p.h, 0.03 / std::sqrt(2.0) * 2);
+  EXPECT_DOUBLE_EQ(*p.eAnteil, p.e / 28);
+  EXPECT_DOUBLE_EQ(*p.hAnteil, *p.h / 0.073);
+  const Feldkartenpunkt& q = karte.punkte[1];
+  EXPECT_DOUBLE_EQ(q.e, 10 / std::sqrt(2.0) * 2);
+  EXPECT_FALSE(q.h);
+  EXPECT_FALSE(q.hAnteil);
+  ASSERT_TRUE(q.eAnteil);
+
+  const Feldkarte ohneReferenz = Feldstaerke::karte({e0}, {h0}, 0.1, 2, 8);
+  EXPECT_TRUE(ohneReferenz.punkte[0].h);
+  EXPECT_FALSE(ohneReferenz.punkte[0].eAnteil);
+  EXPECT_FALSE(ohneReferenz.punkte[0].hAnteil);
+}
+
 }  // namespace
 }  // namespace ferolith

@@ -65,6 +65,11 @@ TEST(Touchstone, SchlechteDateienMitMeldungUndZeile) {
       {"Buchstaben statt Zahl", "# MHz S RI\n14.0 0.1 0\n14.1 0,2 0.1\n", 3,
        "„0,2“ ist keine Zahl"},
       {"Buchstaben in der Frequenz", "# MHz\n14.0 0.1 0\nzehn 0.1 0\n", 3, "„zehn“ ist keine Zahl"},
+      // Windows' and old Macs' line ends count one line each, as an editor counts them.
+      {"Zeilenenden CR LF", "! a\r\n# MHz S RI\r\n14.0 0.1 0\r\n\r\n14.1 0,2 0.1\r\n", 5,
+       "„0,2“ ist keine Zahl"},
+      {"Zeilenenden CR", "! a\r# MHz S RI\r14.0 0.1 0\r\r14.1 0,2 0.1\r", 5,
+       "„0,2“ ist keine Zahl"},
       {"unendlich", "# MHz\n14.0 inf 0\n", 2, "„inf“ ist keine endliche Zahl"},
       {"ein Wert zu wenig", "# MHz S RI\n14.0 0.1 0\n14.1 0.2\n", 3,
        "zwei Zahlen nach der Frequenz erwartet, aber 1 gefunden"},
@@ -131,6 +136,24 @@ TEST(Touchstone, AusDerDatei) {
               HasSubstr("fehlt.s1p“ konnte nicht gelesen werden: "));
   EXPECT_THAT(test::meldungVon<Lesefehler>([&] { Touchstone::lesen(ordner); }),
               HasSubstr("Das ist ein Ordner, keine Datei"));
+
+  // A file of a gibibyte is refused by its size, before a byte of it is read (it is sparse:
+  // reading it would take seconds and a gibibyte of memory).
+  std::filesystem::resize_file((std::ofstream(ordner / "gross.s1p"), ordner / "gross.s1p"),
+                               std::uintmax_t{1} << 30);
+  EXPECT_EQ(test::meldungVon<Lesefehler>([&] { Touchstone::lesen(ordner / "gross.s1p"); }),
+            "„" + (ordner / "gross.s1p").string() +
+                "“ konnte nicht gelesen werden: Die Datei ist mit 1.1 GB zu groß für eine "
+                "Messung.");
+  // Up to 64 MiB is read, not a byte more.
+  std::filesystem::resize_file(ordner / "gross.s1p", (std::uintmax_t{64} << 20) + 1);
+  EXPECT_THAT(test::meldungVon<Lesefehler>([&] { Touchstone::lesen(ordner / "gross.s1p"); }),
+              HasSubstr("konnte nicht gelesen werden: Die Datei ist mit 67 MB zu groß für eine "
+                        "Messung."));
+  std::filesystem::resize_file(ordner / "gross.s1p", std::uintmax_t{64} << 20);
+  EXPECT_THAT(
+      test::meldungVon<Lesefehler>([&] { Touchstone::lesen(ordner / "gross.s1p"); }),
+      HasSubstr("„gross.s1p“, Zeile 1: Steuerzeichen (Byte 0x00), das ist keine Textdatei"));
   std::filesystem::remove_all(ordner);
 }
 

@@ -224,16 +224,20 @@ TEST_F(DateiTest, OrdnerOhneSchreibrechtBehaeltDieAlteDatei) {
   schreiben(ziel, "CM alt\nEN\n", 0666);
   ASSERT_EQ(::chmod(gesperrt.c_str(), 0555), 0);
   std::optional<Datei::Schreibfehler> fehler;
+  std::optional<Datei::Schreibfehler> vorher;
   {
     const test::OhneVorrechte ohne;
     if (!ohne.wirksam()) {
       ::chmod(gesperrt.c_str(), 0755);
       GTEST_SKIP() << "root cannot set its rights aside here";
     }
+    vorher = Datei::schreibbar(ziel);
     fehler = Datei::atomarSchreiben(ziel, "CM neu\nEN\n");
   }
   ASSERT_EQ(::chmod(gesperrt.c_str(), 0755), 0);
   ASSERT_TRUE(fehler);
+  // Asked before the write, the same answer.
+  EXPECT_EQ(vorher, fehler);
   EXPECT_EQ(fehler->nummer, EACCES);
   EXPECT_EQ(fehler->grund,
             "Im Ordner „" + gesperrt.string() + "“ darf keine Datei angelegt werden");
@@ -290,6 +294,94 @@ TEST_F(DateiTest, VerknuepfungOhneMoeglichesZiel) {
             (Datei::Schreibfehler{ELOOP, "Zu viele symbolische Verknüpfungen hintereinander"}));
   EXPECT_EQ(namen(ordner_), vorher);
   EXPECT_TRUE(fs::is_symlink(ordner_ / "ins-leere.nec"));
+}
+
+// What a write would find is said before the text is made: the same refusal as the write's own,
+// for the same file, without writing anything.
+TEST_F(DateiTest, SchreibbarSagtVorherWasDasSchreibenFaende) {
+  fs::create_directories(ordner_ / "ordner.csv");
+  ASSERT_EQ(::mkfifo((ordner_ / "rohr.csv").c_str(), 0600), 0);
+  schreiben(ordner_ / "alt.csv", "alt\n", 0644);
+  schreiben(ordner_ / "fest.csv", "alt\n", 0444);
+  fs::create_symlink("kommt.csv", ordner_ / "link.csv");
+  fs::create_symlink("schleife-b.csv", ordner_ / "schleife-a.csv");
+  fs::create_symlink("schleife-a.csv", ordner_ / "schleife-b.csv");
+  const fs::path fehlt = ordner_ / "fehlt";
+  struct Fall {
+    const char* name;
+    fs::path pfad;
+    std::optional<Datei::Schreibfehler> fehler;
+  };
+  const Fall faelle[] = {
+      {"neu", ordner_ / "neu.csv", std::nullopt},
+      {"vorhanden", ordner_ / "alt.csv", std::nullopt},
+      {"Verknüpfung auf eine Datei, die noch fehlt", ordner_ / "link.csv", std::nullopt},
+      {"Ordner", ordner_ / "ordner.csv",
+       Datei::Schreibfehler{EISDIR, "Das ist ein Ordner, keine Datei"}},
+      {"Pipe", ordner_ / "rohr.csv",
+       Datei::Schreibfehler{EINVAL, "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe"}},
+      {"schreibgeschützt", ordner_ / "fest.csv",
+       Datei::Schreibfehler{EACCES, "Die Datei ist schreibgeschützt"}},
+      {"Schleife", ordner_ / "schleife-a.csv",
+       Datei::Schreibfehler{ELOOP, "Zu viele symbolische Verknüpfungen hintereinander"}},
+      {"Ordner fehlt", fehlt / "a.csv",
+       Datei::Schreibfehler{ENOENT, "Der Ordner „" + fehlt.string() + "“ fehlt"}},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const std::set<std::string> vorher = namen(ordner_);
+    EXPECT_EQ(Datei::schreibbar(fall.pfad), fall.fehler);
+    EXPECT_EQ(namen(ordner_), vorher);
+    // The write itself refuses the same, by the same number.
+    const auto geschrieben = Datei::atomarSchreiben(fall.pfad, "neu\n");
+    EXPECT_EQ(geschrieben.has_value(), fall.fehler.has_value());
+    if (geschrieben && fall.fehler) {
+      EXPECT_EQ(geschrieben->nummer, fall.fehler->nummer);
+    }
+  }
+  EXPECT_EQ(inhalt(ordner_ / "kommt.csv"), "neu\n");
+  EXPECT_EQ(inhalt(ordner_ / "fest.csv"), "alt\n");
+}
+
+// Two paths that a write reaches as one file: the same after links (also to a file not there
+// yet), "." and "..", or two hard links of one file.
+TEST_F(DateiTest, DieselbeDatei) {
+  fs::create_directories(ordner_ / "unter");
+  schreiben(ordner_ / "x.csv", "x\n");
+  fs::create_hard_link(ordner_ / "x.csv", ordner_ / "hart.csv");
+  fs::create_symlink("a.csv", ordner_ / "l.csv");
+  fs::create_symlink("../l.csv", ordner_ / "unter" / "l.csv");
+  fs::create_symlink("unter", ordner_ / "u");
+  const fs::path o = ordner_;
+  struct Fall {
+    fs::path a, b;
+    bool gleich;
+  };
+  const Fall faelle[] = {
+      {o / "a.csv", o / "a.csv", true},
+      {o / "a.csv", o / "unter/../a.csv", true},
+      {o / "a.csv", o / "./a.csv", true},
+      {o / "a.csv", o / "l.csv", true},          // a link to a file not there yet
+      {o / "a.csv", o / "unter/l.csv", true},    // two links in a row
+      {o / "x.csv", o / "hart.csv", true},       // two hard links
+      {o / "unter/b.csv", o / "u/b.csv", true},  // a linked folder
+      {o / "u/../a.csv", o / "unter/../a.csv", true},
+      {o / "a.csv", o / "b.csv", false},
+      {o / "x.csv", o / "a.csv", false},
+      {o / "a.csv", o / "unter/a.csv", false},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.a.string() + " / " + fall.b.string());
+    EXPECT_EQ(Datei::dieselbeDatei(fall.a, fall.b), fall.gleich);
+    EXPECT_EQ(Datei::dieselbeDatei(fall.b, fall.a), fall.gleich);
+  }
+  // Relative to the working folder, as a command line names them.
+  const fs::path vorher = fs::current_path();
+  fs::current_path(o / "unter");
+  EXPECT_TRUE(Datei::dieselbeDatei("../a.csv", "l.csv"));
+  EXPECT_TRUE(Datei::dieselbeDatei("b.csv", o / "u" / "b.csv"));
+  EXPECT_FALSE(Datei::dieselbeDatei("a.csv", "../a.csv"));
+  fs::current_path(vorher);
 }
 
 // What is not a regular file is not replaced.
