@@ -1,7 +1,7 @@
-// Opening and saving deck files, loading the built-in examples, and loading a measurement. A
-// document on disk is only ever replaced whole: a save writes a temporary file beside the target
-// and renames it over the target when it is complete, so a full disk or a lost connection leaves
-// the old file as it was.
+// Opening and saving deck files, a new document, loading the built-in examples, and loading a
+// measurement. A document on disk is only ever replaced whole: a save writes a temporary file
+// beside the target and renames it over the target when it is complete, so a full disk or a lost
+// connection leaves the old file as it was.
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "kern/grund/text.hpp"
 #include "kern/grund/zeichen.hpp"
 #include "kern/modell/ausdruck.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateidialog.hpp"
 #include "zustand/dateien.hpp"
@@ -82,6 +83,8 @@ std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
   setUngesichert(false);
   anFrequenzAnpassen();
   rechnen(false);
+  // After the compute began: its good result keeps a message about the list.
+  if (merken) zuletztMerken(pfad);
   return std::nullopt;
 }
 
@@ -107,6 +110,7 @@ void AppModell::speichern(bool unter) {
   }
   setDatei(ziel);
   setUngesichert(false);
+  zuletztMerken(*ziel);
 }
 
 bool AppModell::exportierbar(Ausfuhr art) const {
@@ -148,6 +152,22 @@ void AppModell::beispiel(const Modell& beispiel) {
   setDatei(std::nullopt);
   setUngesichert(false);
   anFrequenzAnpassen();
+  rechnen(false);
+}
+
+void AppModell::neu() {
+  setModell(Beispiele::yagi());
+  setFehler(std::nullopt);
+  setDatei(std::nullopt);
+  setUngesichert(false);
+  setGangVon(startGangVon);
+  setGangBis(startGangBis);
+  setGangPunkte(startGangPunkte);
+  setZiele(startZiele());
+  gangVerwerfen();
+  optimierungVerwerfen();
+  messungEntfernen();
+  ergebnisVerwerfen();
   rechnen(false);
 }
 
