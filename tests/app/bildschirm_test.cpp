@@ -62,6 +62,11 @@ class BildschirmTest : public QObject {
     fenster_->platzieren();
     fenster_->show();
     QVERIFY(QTest::qWaitForWindowExposed(fenster_.get()));
+    // With a result, as the user sees it: the polar diagrams below the 3D view take their
+    // height.
+    app_->rechnen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->ergebnis().has_value() && !app_->rechnetGerade(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(finden<QWidget>("polar-reihe")->isVisible(), warteMs);
   }
 
   void cleanupTestCase() {

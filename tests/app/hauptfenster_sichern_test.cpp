@@ -1,7 +1,8 @@
 // The window's question before unsaved changes are lost: on quitting, on closing the window,
-// before another file is opened and before an example is loaded, with each of its answers; none
-// without changes, none on the snapshot's quit or a signal. The mark in the title, text-mode
-// input not yet applied, and the optimiser's values after opening another file.
+// before another file is opened (by the panel or from the decks opened last), before "Neu" and
+// before an example is loaded, with each of its answers; none without changes, none on the
+// snapshot's quit or a signal. The mark in the title, text-mode input not yet applied, and the
+// optimiser's values after opening another file.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -170,13 +171,32 @@ class HauptfensterSichernTest : public QObject {
   }
 
   // Replaces the document in one of the user's ways: "Öffnen" in the toolbar (the panel
-  // answers with the second deck), or an example from the toolbar's list.
+  // answers with the second deck), the second deck from "Zuletzt geöffnet", "Neu" by its
+  // shortcut, or an example from the toolbar's list.
   void ersetzen(const QString& weg) {
     if (weg == "Öffnen") {
       QTest::mouseClick(finden<QToolButton>("werkzeug-oeffnen"), Qt::LeftButton);
+    } else if (weg == "Zuletzt") {
+      for (QAction* eintrag : finden<QMenu>("menue-zuletzt")->actions()) {
+        if (eintrag->toolTip() == ordner_->filePath("zweiter.nec")) return eintrag->trigger();
+      }
+      QFAIL("the second deck is not in the list of decks opened last");
+    } else if (weg == "Neu") {
+      aktivieren();
+      QTest::keyClick(fenster_.get(), Qt::Key_N, Qt::ControlModifier);
     } else {
       finden<QToolButton>("werkzeug-beispiele")->menu()->actions().at(4)->trigger();
     }
+  }
+
+  // The name of the document each way of `ersetzen` loads.
+  static std::string ersetztDurch(const QString& weg) {
+    if (weg == "Öffnen" || weg == "Zuletzt") return "Zweiter Dipol";
+    if (weg == "Neu") return Beispiele::yagi().name;
+    return Beispiele::alle().at(4).name;
+  }
+  static bool ersetzt(const QString& weg) {
+    return weg == "Öffnen" || weg == "Zuletzt" || weg == "Neu" || weg == "Beispiel";
   }
 
   void frageGestellt(const Antworter& antworter, const QString& dokument) {
@@ -204,8 +224,16 @@ class HauptfensterSichernTest : public QObject {
     zweites.name = "Zweiter Dipol";
     zweites.kommentar = {zweites.name};
     schreiben(ordner_->filePath("zweiter.nec"), QByteArray::fromStdString(zweites.schreiben()));
+    // Settings of the test's own, with the second deck among those opened last.
+    qputenv("HOME", QFile::encodeName(ordner_->filePath("heim")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ordner_->filePath("konfig")));
+    QCOMPARE(Einstellungen::desBenutzers()->aendern([this](Einstellungsstand& stand) {
+      stand.zuletzt = {ordner_->filePath("zweiter.nec")};
+    }),
+             std::nullopt);
     app_ = std::make_unique<AppModell>();
     app_->setAutomatisch(false);
+    app_->setEinstellungen(Einstellungen::desBenutzers());
     dialog_ = test::testDialog(*app_);
     dialog_->oeffnenAntwort = ordner_->filePath("zweiter.nec");
     fenster_ = std::make_unique<Hauptfenster>(*app_, false);
@@ -226,7 +254,8 @@ class HauptfensterSichernTest : public QObject {
   // once, without a question.
   void ohneAenderungenKeineFrage_data() {
     QTest::addColumn<QString>("weg");
-    for (const char* weg : {"Menü", "Strg+Q", "Fenster schließen", "Öffnen", "Beispiel"})
+    for (const char* weg :
+         {"Menü", "Strg+Q", "Fenster schließen", "Öffnen", "Zuletzt", "Neu", "Beispiel"})
       QTest::newRow(weg) << QString(weg);
   }
   void ohneAenderungenKeineFrage() {
@@ -236,10 +265,9 @@ class HauptfensterSichernTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!app_->rechnetGerade(), warteMs);
     QVERIFY(!app_->ungesichert());
     Antworter antworter(QMessageBox::Cancel);
-    if (weg == "Öffnen" || weg == "Beispiel") {
+    if (ersetzt(weg)) {
       ersetzen(weg);
-      QCOMPARE(app_->modell().name,
-               weg == "Öffnen" ? std::string("Zweiter Dipol") : Beispiele::alle().at(4).name);
+      QCOMPARE(app_->modell().name, ersetztDurch(weg));
     } else {
       beenden(weg);
       QVERIFY(!fenster_->isVisible());
@@ -313,7 +341,7 @@ class HauptfensterSichernTest : public QObject {
     QTest::addColumn<int>("antwort");
     QTest::addColumn<bool>("ersetzt");
     QTest::addColumn<bool>("gesichert");
-    for (const char* weg : {"Öffnen", "Beispiel"}) {
+    for (const char* weg : {"Öffnen", "Zuletzt", "Neu", "Beispiel"}) {
       const QString w(weg);
       QTest::addRow("%s, Sichern", weg) << w << int(QMessageBox::Save) << true << true;
       QTest::addRow("%s, Verwerfen", weg) << w << int(QMessageBox::Discard) << true << false;
@@ -340,8 +368,10 @@ class HauptfensterSichernTest : public QObject {
       QVERIFY(app_->ungesichert());
       return;
     }
-    QCOMPARE(app_->modell().name,
-             weg == "Öffnen" ? std::string("Zweiter Dipol") : Beispiele::alle().at(4).name);
+    QCOMPARE(app_->modell().name, ersetztDurch(weg));
+    QCOMPARE(app_->datei(), weg == "Öffnen" || weg == "Zuletzt"
+                                ? std::optional(ordner_->filePath("zweiter.nec"))
+                                : std::nullopt);
     QVERIFY(!app_->ungesichert());
   }
 
