@@ -206,6 +206,28 @@ class EinstellungenTest : public QObject {
     QCOMPARE(einstellungen.lesen().zuletzt, QStringList({"/b.nec"}));
   }
 
+  // A change that leaves the list as it was (the deck at the head saved again) does not write
+  // the file again: every "Sichern" would otherwise wait for the disk twice.
+  void unveraendertNichtGeschrieben() {
+    const Einstellungen einstellungen(datei_);
+    const auto vorn = [](Einstellungsstand& s) {
+      s.zuletzt.removeAll("/a.nec");
+      s.zuletzt.prepend("/a.nec");
+    };
+    QCOMPARE(einstellungen.aendern(vorn), std::nullopt);
+    const auto knoten = [this] {
+      struct stat art {};
+      ::stat(QFile::encodeName(datei_).constData(), &art);
+      return art.st_ino;
+    };
+    const auto vorher = knoten();
+    QCOMPARE(einstellungen.aendern(vorn), std::nullopt);
+    QCOMPARE(knoten(), vorher);  // a write would have renamed a new file over it
+    QCOMPARE(einstellungen.aendern([](Einstellungsstand& s) { s.zuletzt.prepend("/b.nec"); }),
+             std::nullopt);
+    QVERIFY(knoten() != vorher);
+  }
+
   // A folder in the file's place, and a file in the folder's: nothing is read, the write says
   // why in German, and what is there stays.
   void kannNichtSchreiben_data() {

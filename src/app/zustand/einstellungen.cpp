@@ -206,13 +206,18 @@ std::optional<QString> Einstellungen::aendern(
   const QByteArray alt = inhalt(datei_);
   const Kopie gelesen(alt);
   if (!gelesen.werte) return kKeineKopie;
-  Einstellungsstand stand = auslesen(*gelesen.werte);
+  const Einstellungsstand vorher = auslesen(*gelesen.werte);
+  Einstellungsstand stand = vorher;
   aendern(stand);
-  // QSettings writes nothing over a file it cannot parse: a garbled one is replaced by what
-  // could be read of it; a well-formed one keeps the keys this program does not know. It parses
-  // a part of the file only when a key of that part is asked for: all keys, all parts.
+  // QSettings parses a part of the file only when a key of that part is asked for: all keys,
+  // all parts.
   gelesen.werte->allKeys();
-  const Kopie neu(gelesen.werte->status() == QSettings::NoError ? alt : QByteArray());
+  const bool wohlgeformt = gelesen.werte->status() == QSettings::NoError;
+  // A save of the deck at the head of the list changes nothing: the disk is spared the write.
+  if (stand == vorher && wohlgeformt) return std::nullopt;
+  // QSettings writes nothing over a file it cannot parse: a garbled one is replaced by what
+  // could be read of it; a well-formed one keeps the keys this program does not know.
+  const Kopie neu(wohlgeformt ? alt : QByteArray());
   if (!neu.werte) return kKeineKopie;
   eintragen(*neu.werte, stand);
   neu.werte->sync();

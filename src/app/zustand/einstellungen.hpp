@@ -52,9 +52,10 @@ class Einstellungen {
   Einstellungsstand lesen() const;
 
   // Reads the file anew, lets `aendern` change what it holds, and writes it whole, with the
-  // folders that are missing (readable by the user alone). A garbled file is replaced by what
-  // could be read of it; keys of a well-formed file that this program does not know stay.
-  // Nothing when written, else the German reason.
+  // folders that are missing (readable by the user alone); a well-formed file that the change
+  // leaves as it was is not written again. A garbled file is replaced by what could be read of
+  // it; keys of a well-formed file that this program does not know stay. Nothing when written
+  // (or left), else the German reason.
   std::optional<QString> aendern(const std::function<void(Einstellungsstand&)>& aendern) const;
 
  private:
