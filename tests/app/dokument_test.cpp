@@ -26,6 +26,7 @@
 #include "../kern/schreibaufrufe.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "messdatei.hpp"
+#include "testdateien.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
@@ -34,24 +35,9 @@ using namespace ferolith;
 
 namespace {
 
-QByteArray inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) return {};
-  return datei.readAll();
-}
-
-void schreiben(const QString& pfad, const QByteArray& bytes) {
-  QFile datei(pfad);
-  QVERIFY(datei.open(QIODevice::WriteOnly));
-  QCOMPARE(datei.write(bytes), bytes.size());
-}
-
-// The permission bits of the file at `pfad`.
-mode_t rechte(const QString& pfad) {
-  struct stat art {};
-  if (::stat(QFile::encodeName(pfad).constData(), &art) != 0) return 0;
-  return art.st_mode & 07777;
-}
+using test::inhalt;
+using test::rechte;
+using test::schreiben;
 
 Frequenzpunkt punkt(double mhz) {
   Frequenzpunkt p;

@@ -16,6 +16,7 @@
 
 #include "../kern/ohne_vorrechte.hpp"
 #include "kern/modell/beispiele.hpp"
+#include "testdateien.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -48,23 +49,9 @@ char* toString(const Einstellungsstand& stand) {
 
 namespace {
 
-QByteArray inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-}
-
-void schreiben(const QString& pfad, const QByteArray& bytes) {
-  QVERIFY(QDir().mkpath(QFileInfo(pfad).path()));
-  QFile datei(pfad);
-  QVERIFY(datei.open(QIODevice::WriteOnly));
-  QCOMPARE(datei.write(bytes), bytes.size());
-}
-
-mode_t rechte(const QString& pfad) {
-  struct stat art {};
-  if (::stat(QFile::encodeName(pfad).constData(), &art) != 0) return 0;
-  return art.st_mode & 07777;
-}
+using test::inhalt;
+using test::rechte;
+using test::schreiben;
 
 const QByteArray kGut =
     "[Zuletzt]\n"

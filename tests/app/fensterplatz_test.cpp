@@ -23,6 +23,7 @@
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
+#include "testdateien.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -37,10 +38,7 @@ const QSize kKleinste(1200, 760);
 const QRect kGross(0, 0, 1920, 1080);
 const QRect kKlein(1920, 0, 1280, 720);
 
-QByteArray inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-}
+using test::inhalt;
 
 }  // namespace
 

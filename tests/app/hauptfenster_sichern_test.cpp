@@ -32,6 +32,7 @@
 #include "ansichten/stil.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "schnappschuss.hpp"
+#include "testdateien.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -82,43 +83,10 @@ class Antworter {
   QTimer uhr_;
 };
 
-QByteArray inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-}
-
-void schreiben(const QString& pfad, const QByteArray& bytes) {
-  QFile datei(pfad);
-  QVERIFY(datei.open(QIODevice::WriteOnly));
-  QCOMPARE(datei.write(bytes), bytes.size());
-}
-
-QMenu* menue(QMainWindow& fenster, const QString& titel) {
-  for (QAction* a : fenster.menuBar()->actions()) {
-    if (a->text() == titel) return a->menu();
-  }
-  qFatal("no menu %s", qPrintable(titel));
-}
-
-QAction* eintrag(QMenu* m, const QString& text) {
-  for (QAction* a : m->actions()) {
-    if (a->text() == text) return a;
-  }
-  qFatal("no entry %s", qPrintable(text));
-}
-
-// The window with the question over it, as the user sees it: the question where Qt placed it.
-void schnappschussMitFrage(QWidget& fenster, QMessageBox& frage, const QString& name) {
-  const QString ordner = qEnvironmentVariable("FEROLITH_SCHNAPPSCHUESSE");
-  if (ordner.isEmpty()) return;
-  QDir().mkpath(ordner);
-  QCoreApplication::processEvents();
-  QPixmap bild = fenster.grab();
-  QPainter maler(&bild);
-  maler.drawPixmap(frage.frameGeometry().topLeft() - fenster.geometry().topLeft(), frage.grab());
-  maler.end();
-  bild.save(QDir(ordner).filePath(name + QStringLiteral(".png")));
-}
+using test::eintrag;
+using test::inhalt;
+using test::menue;
+using test::schreiben;
 
 }  // namespace
 
@@ -425,8 +393,8 @@ class HauptfensterSichernTest : public QObject {
     }
     namenAendern();
     Antworter antworter(QMessageBox::Save, [&](QMessageBox& frage) {
-      schnappschussMitFrage(*fenster_, frage,
-                            QStringLiteral("frage-sichern-") + QTest::currentDataTag());
+      schnappschuss(*fenster_, {&frage},
+                    QStringLiteral("frage-sichern-") + QTest::currentDataTag());
     });
     beenden(QStringLiteral("Menü"));
     frageGestellt(antworter, quad ? QStringLiteral("Dipol, lang") : QStringLiteral("dipol.nec"));
@@ -551,7 +519,7 @@ class HauptfensterSichernTest : public QObject {
         textPlatz = text->size();
         textBedarf = text->sizeHint();
       }
-      schnappschussMitFrage(*fenster_, frage, QStringLiteral("frage-sichern-1200x760"));
+      schnappschuss(*fenster_, {&frage}, QStringLiteral("frage-sichern-1200x760"));
     });
     beenden(QStringLiteral("Menü"));
     frageGestellt(antworter, QStringLiteral("dipol.nec"));

@@ -22,6 +22,7 @@
 #include "ansichten/stil.hpp"
 #include "kern/lauf/nec2c_kern.hpp"
 #include "schnappschuss.hpp"
+#include "testdateien.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
@@ -29,16 +30,6 @@ using namespace ferolith;
 namespace {
 
 constexpr int warteMs = 30000;
-
-void ausfuehrbarSchreiben(const QString& pfad, const QByteArray& text) {
-  QVERIFY(QDir().mkpath(QFileInfo(pfad).path()));
-  QFile datei(pfad);
-  QVERIFY(datei.open(QIODevice::WriteOnly));
-  datei.write(text);
-  datei.close();
-  QVERIFY(datei.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                               QFileDevice::ExeOwner));
-}
 
 // What a program prints on standard output, trimmed.
 QString ausgabe(const QString& programm, const QStringList& argumente) {
@@ -99,15 +90,14 @@ class UeberDialogTest : public QObject {
     kerne_ = ordner_.filePath("daten/Ferolith/Kerne");
     // Arcanum as the user installs it, and kelvane's wrapper beside the environment pip
     // recorded its version in.
-    ausfuehrbarSchreiben(kerne_ + "/arcanum", "#!/bin/sh\nexit 0\n");
-    ausfuehrbarSchreiben(kerne_ + "/kelvane", "#!/bin/sh\nexit 0\n");
+    test::schreiben(kerne_ + "/arcanum", "#!/bin/sh\nexit 0\n", true);
+    test::schreiben(kerne_ + "/kelvane", "#!/bin/sh\nexit 0\n", true);
     const QString metadaten = ordner_.filePath(
         "daten/Ferolith/kelvane-venv/lib/python3.11/site-packages/kelvane-2.4.1.dist-info/"
         "METADATA");
-    QVERIFY(QDir().mkpath(QFileInfo(metadaten).path()));
-    QFile datei(metadaten);
-    QVERIFY(datei.open(QIODevice::WriteOnly));
-    datei.write("Metadata-Version: 2.1\nName: kelvane\nVersion: 2.4.1\nSummary: x\n\nVersion: 9\n");
+    test::schreiben(
+        metadaten,
+        "Metadata-Version: 2.1\nName: kelvane\nVersion: 2.4.1\nSummary: x\n\nVersion: 9\n");
   }
 
   // Every text as the program and the kernel programs say it themselves.
@@ -164,7 +154,7 @@ class UeberDialogTest : public QObject {
   // is listed without a version, and the dialog said meanwhile that it asks.
   void kernOhneAntwort() {
     const QString schlaefer = ordner_.filePath("schlaefer/nec2c");
-    ausfuehrbarSchreiben(schlaefer, "#!/bin/sh\nexec sleep 60\n");
+    test::schreiben(schlaefer, "#!/bin/sh\nexec sleep 60\n", true);
     AppModell app;
     app.setAutomatisch(false);
     app.setKerne({std::make_shared<const Nec2cKern>(schlaefer.toStdString())});

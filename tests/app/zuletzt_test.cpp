@@ -25,21 +25,17 @@
 #include "ansichten/zuletzt_menue.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "messdatei.hpp"
+#include "schnappschuss.hpp"
+#include "testdateien.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
 using namespace ferolith;
+using test::menue;
 
 namespace {
 
 constexpr int warteMs = 60000;
-
-QMenu* menue(QMainWindow& fenster, const QString& titel) {
-  for (QAction* a : fenster.menuBar()->actions()) {
-    if (a->text() == titel) return a->menu();
-  }
-  qFatal("no menu %s", qPrintable(titel));
-}
 
 // The paths the menu lists, in its order, as their tooltips give them.
 QStringList gelistet(const QMenu* zuletzt) {
@@ -48,20 +44,6 @@ QStringList gelistet(const QMenu* zuletzt) {
     if (a->objectName() != "zuletzt-leeren" && a->objectName().startsWith("zuletzt-"))
       pfade << a->toolTip();
   return pfade;
-}
-
-// The window with popups over it, each where Qt placed it, as the user sees them.
-void schnappschussMit(QWidget& fenster, const QList<QWidget*>& darueber, const QString& name) {
-  const QString ordner = qEnvironmentVariable("FEROLITH_SCHNAPPSCHUESSE");
-  if (ordner.isEmpty()) return;
-  QDir().mkpath(ordner);
-  QCoreApplication::processEvents();
-  QPixmap bild = fenster.grab();
-  QPainter maler(&bild);
-  for (QWidget* w : darueber)
-    maler.drawPixmap(w->frameGeometry().topLeft() - fenster.geometry().topLeft(), w->grab());
-  maler.end();
-  bild.save(QDir(ordner).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace
@@ -76,13 +58,10 @@ class ZuletztTest : public QObject {
 
   QString deck(const QString& name, const std::string& titel = "Dipol") {
     const QString pfad = ordner_->filePath(name);
-    QDir().mkpath(QFileInfo(pfad).path());
     Modell m = Beispiele::dipol();
     m.name = titel;
     m.kommentar = {titel};
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(pfad));
-    datei.write(QByteArray::fromStdString(m.schreiben()));
+    test::schreiben(pfad, QByteArray::fromStdString(m.schreiben()));
     return pfad;
   }
 
@@ -133,8 +112,7 @@ class ZuletztTest : public QObject {
     QDir().mkpath(ordner_->filePath("ablage"));
     for (const QString& ziel : {d, e}) {
       dialog_->sichernAntwort = ziel;
-      for (QAction* a : menue(*fenster_, "Datei")->actions())
-        if (a->text() == QStringLiteral("Sichern unter …")) a->trigger();
+      test::eintrag(menue(*fenster_, "Datei"), "Sichern unter …")->trigger();
       QCOMPARE(app_->datei(), std::optional(ziel));
     }
     oeffnenPerPanel(b);
@@ -306,8 +284,8 @@ class ZuletztTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(zuletzt()->isVisible(), warteMs);
     // Both menus lie within the window, whole.
     QVERIFY(fenster_->frameGeometry().contains(zuletzt()->frameGeometry()));
-    schnappschussMit(*fenster_, {datei, zuletzt()},
-                     QStringLiteral("zuletzt-%1x%2").arg(groesse.width()).arg(groesse.height()));
+    schnappschuss(*fenster_, {datei, zuletzt()},
+                  QStringLiteral("zuletzt-%1x%2").arg(groesse.width()).arg(groesse.height()));
     zuletzt()->hide();
     datei->hide();
 
@@ -318,8 +296,8 @@ class ZuletztTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(app_->kernAngaben().has_value(), warteMs);
       test::ereignisseAbarbeiten();
       QVERIFY(fenster_->frameGeometry().contains(dialog->frameGeometry()));
-      schnappschussMit(*fenster_, {dialog},
-                       QStringLiteral("ueber-%1x%2").arg(groesse.width()).arg(groesse.height()));
+      schnappschuss(*fenster_, {dialog},
+                    QStringLiteral("ueber-%1x%2").arg(groesse.width()).arg(groesse.height()));
       gesehen = true;
       dialog->reject();
     });
