@@ -2,8 +2,9 @@
 // window on two screens (CTest runs this on Qt's offscreen platform with a 1920 × 1080 screen and
 // a 1280 × 720 one to its right, windows framed): it comes back as it was closed (place, size,
 // maximised, the panes' widths, the page), within a smaller screen, on the primary screen when
-// its screen is gone, at its first size after sizes no window has; a snapshot neither reads nor
-// writes the settings and keeps the first size.
+// its screen is gone, at its first size after sizes no window has; the program keeps the deck it
+// was started with in the settings, while a snapshot neither reads nor writes them and keeps the
+// first size.
 #include "ansichten/fensterplatz.hpp"
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include "ansichten/hauptfenster.hpp"
 #include "ansichten/segmentwahl.hpp"
 #include "ansichten/stil.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "testdateien.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -261,19 +263,26 @@ class FensterplatzTest : public QObject {
       QVERIFY(breite > 0 && breite < 1600);
   }
 
-  // "--schnappschuss": the first size whatever the settings say, and the settings file neither
-  // read into the picture nor touched (nor made where there was none).
-  void schnappschussOhneEinstellungen_data() {
+  // The program itself: a start reads and writes the user's settings (the deck it was given
+  // goes into the list of decks opened last); a start with "--schnappschuss" keeps the first
+  // size whatever the settings say, and neither reads nor touches them (nor makes them where
+  // there were none).
+  void programm_data() {
+    QTest::addColumn<bool>("schnappschuss");
     QTest::addColumn<bool>("mitDatei");
-    QTest::newRow("mit Einstellungen") << true;
-    QTest::newRow("ohne Einstellungen") << false;
+    QTest::newRow("Schnappschuss mit Einstellungen") << true << true;
+    QTest::newRow("Schnappschuss ohne Einstellungen") << true << false;
+    QTest::newRow("Start") << false << false;
   }
-  void schnappschussOhneEinstellungen() {
+  void programm() {
+    QFETCH(bool, schnappschuss);
     QFETCH(bool, mitDatei);
     const QString datei = ordner_->filePath("konfig/Ferolith/Ferolith.conf");
     if (mitDatei) fensterSpeichern({QRect(10, 10, 900, 700), true, {100, 100, 700}, "Rechenkern"});
     const QByteArray vorher = inhalt(datei);
     const QDateTime geaendert = QFileInfo(datei).lastModified();
+    const QString deck = ordner_->filePath("dipol.nec");
+    test::schreiben(deck, QByteArray::fromStdString(Beispiele::dipol().schreiben()));
     QProcess programm;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert("QT_QPA_PLATFORM", "offscreen");  // one screen of 800 × 800
@@ -281,10 +290,17 @@ class FensterplatzTest : public QObject {
     umgebung.insert("TMPDIR", ordner_->path());
     programm.setProcessEnvironment(umgebung);
     const QString bild = ordner_->filePath("fenster.png");
-    programm.start(QStringLiteral(FEROLITH_BIN "/ferolith"),
-                   {"--beispiel", "dipol", "--schnappschuss", bild});
+    QStringList argumente = {deck};
+    if (schnappschuss) argumente << "--schnappschuss" << bild;
+    programm.start(QStringLiteral(FEROLITH_BIN "/ferolith"), argumente);
+    if (!schnappschuss) {
+      QTRY_COMPARE_WITH_TIMEOUT(Einstellungen::desBenutzers()->lesen().zuletzt, QStringList({deck}),
+                                120000);
+      programm.terminate();
+    }
     QVERIFY(programm.waitForFinished(120000));
     QCOMPARE(programm.exitCode(), 0);
+    if (!schnappschuss) return;
     QCOMPARE(QImage(bild).size(), kErste);
     QCOMPARE(inhalt(datei), vorher);
     QCOMPARE(QFileInfo::exists(datei), mitDatei);

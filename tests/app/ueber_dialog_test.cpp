@@ -95,9 +95,14 @@ class UeberDialogTest : public QObject {
     const QString metadaten = ordner_.filePath(
         "daten/Ferolith/kelvane-venv/lib/python3.11/site-packages/kelvane-2.4.1.dist-info/"
         "METADATA");
-    test::schreiben(
-        metadaten,
-        "Metadata-Version: 2.1\nName: kelvane\nVersion: 2.4.1\nSummary: x\n\nVersion: 9\n");
+    test::schreiben(metadaten,
+                    "Metadata-Version: 2.1\nName: kelvane\nVersion: 2.4.1\nSummary: x\n\nText\n");
+    // Other packages of the environment, one of a name that only begins like it.
+    const QString pakete =
+        ordner_.filePath("daten/Ferolith/kelvane-venv/lib/python3.11/site-packages/");
+    test::schreiben(pakete + "kelvane_extra-7.0.dist-info/METADATA", "Version: 7.0\n");
+    test::schreiben(pakete + "pip-23.0.1.dist-info/METADATA", "Version: 23.0.1\n");
+    test::schreiben(pakete + "kelvane/__init__.py", "");
   }
 
   // Every text as the program and the kernel programs say it themselves.
@@ -114,6 +119,10 @@ class UeberDialogTest : public QObject {
              ausgabe(QStringLiteral(FEROLITH_BIN "/ferolith"), {"--version"}));
     QCOMPARE(label(dialog, "ueber-qt"), QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
     QCOMPARE(label(dialog, "ueber-handbuch"), QStringLiteral("Handbuch: man ferolith"));
+    QStringList ueberschriften;
+    for (const auto* l : dialog.findChildren<QLabel*>())
+      if (l->font().bold()) ueberschriften << l->text();
+    QCOMPARE(ueberschriften, QStringList({"Rechenkerne", "Ordner"}));
 
     QTRY_VERIFY_WITH_TIMEOUT(app.kernAngaben().has_value(), warteMs);
     QCOMPARE(app.kernAngaben()->size(), std::size_t{3});

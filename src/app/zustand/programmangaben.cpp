@@ -2,8 +2,10 @@
 // their versions off the GUI thread.
 #include "zustand/programmangaben.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -54,27 +56,25 @@ std::optional<std::string> nec2cVersion(const fs::path& programm) {
 }
 
 // The version pip recorded for the package kelvane in the Python folder `python` (a virtual
-// environment, or the solver's own runtime): "Version: 1.2" in the METADATA of its dist-info.
+// environment, or the solver's own runtime): the line "Version: 1.2" of the METADATA in its
+// dist-info folder. A record that cannot be read says no version.
 std::optional<std::string> kelvaneVersion(const fs::path& python) {
-  std::error_code fehler;
-  for (fs::directory_iterator lib(python / "lib", fehler), ende; !fehler && lib != ende;
-       lib.increment(fehler)) {
-    const fs::path pakete = lib->path() / "site-packages";
-    for (fs::directory_iterator eintrag(pakete, fehler), schluss; !fehler && eintrag != schluss;
-         eintrag.increment(fehler)) {
-      const std::string name = eintrag->path().filename().string();
-      if (!name.starts_with("kelvane-") || !name.ends_with(".dist-info")) continue;
+  static const QRegularExpression zeile(QStringLiteral("^Version:(.*)$"),
+                                        QRegularExpression::MultilineOption);
+  constexpr off_t hoechstens = 1024 * 1024;
+  const QDir lib(QFile::decodeName((python / "lib").c_str()));
+  for (const QString& version : lib.entryList({QStringLiteral("python3*")}, QDir::Dirs)) {
+    const QDir pakete(lib.filePath(version + QStringLiteral("/site-packages")));
+    for (const QString& paket :
+         pakete.entryList({QStringLiteral("kelvane-*.dist-info")}, QDir::Dirs)) {
       std::string text;
-      constexpr off_t hoechstens = 1024 * 1024;
-      if (Datei::ganzLesen(eintrag->path() / "METADATA", text, hoechstens, "Paketangaben"))
-        continue;
-      for (const QString& zeile : QString::fromStdString(text).split(u'\n')) {
-        if (zeile.trimmed().isEmpty()) break;  // the header ends at the first empty line
-        if (zeile.startsWith(QStringLiteral("Version:")))
-          return versionszeile(zeile.mid(8).toUtf8());
-      }
+      if (Datei::ganzLesen(
+              QFile::encodeName(pakete.filePath(paket + QStringLiteral("/METADATA"))).toStdString(),
+              text, hoechstens, "Paketangaben"))
+        text.clear();
+      const auto treffer = zeile.match(QString::fromStdString(text));
+      if (treffer.hasMatch()) return versionszeile(treffer.captured(1).toUtf8());
     }
-    fehler.clear();
   }
   return std::nullopt;
 }
