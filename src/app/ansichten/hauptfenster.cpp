@@ -628,8 +628,7 @@ void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
   ereignis->accept();
 }
 
-// --- place on the screen
-// --------------------------------------------------------------------------
+// --- place on the screen ------------------------------------------------------------------------
 
 namespace {
 

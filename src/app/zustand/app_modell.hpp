@@ -243,6 +243,13 @@ class AppModell : public QObject {
   // The open and save panels; tests put in their own.
   void setDateidialog(std::unique_ptr<Dateidialog> dialog);
 
+  // --- "Über Ferolith" ---------------------------------------------------------------------------
+  // Each installed kernel with its program and the version it reports, as the last
+  // `kernAngabenErmitteln` found them; nothing before.
+  const std::optional<std::vector<KernAngabe>>& kernAngaben() const { return kernAngaben_; }
+  // Asks the programs of the kernel list as it stands, in a job.
+  void kernAngabenErmitteln();
+
   // --- the user's settings: the decks opened last, the window as it was left ------------------
   // The settings file, read at once. Without one (the tests, a snapshot run) nothing is read or
   // written.
@@ -257,12 +264,6 @@ class AppModell : public QObject {
   // the list, and the message says why it did not open.
   void zuletztOeffnen(const QString& pfad);
   void zuletztLeeren();
-  // "Über Ferolith": each installed kernel with its program and the version it reports, as the
-  // last `kernAngabenErmitteln` found them; nothing before.
-  const std::optional<std::vector<KernAngabe>>& kernAngaben() const { return kernAngaben_; }
-  // Asks the programs of the kernel list as it stands, in a job.
-  void kernAngabenErmitteln();
-
   // The window as the settings file held it when it was set; nothing without settings.
   const std::optional<Fensterstand>& fensterstand() const { return fensterstand_; }
   // Keeps the window as it is left, for the next start.
