@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +240,25 @@ class EinstellungenTest : public QObject {
     QVERIFY2(fehler->contains(grund), qPrintable(*fehler));
     if (!hindernis.endsWith(u'/'))
       QCOMPARE(inhalt(ordner_->filePath(hindernis)), QByteArray("nicht löschen"));
+  }
+
+  // Without a temporary folder for QSettings' copy the file is neither read nor written, and
+  // the write says why.
+  void ohneTemporaerenOrdner() {
+    test::schreiben(datei_, kGut);
+    const QByteArray alt = qgetenv("TMPDIR");
+    const auto zurueck = qScopeGuard([&] {
+      if (alt.isNull())
+        qunsetenv("TMPDIR");
+      else
+        qputenv("TMPDIR", alt);
+    });
+    qputenv("TMPDIR", QFile::encodeName(ordner_->filePath("fehlt")));
+    const Einstellungen einstellungen(datei_);
+    QCOMPARE(einstellungen.lesen(), Einstellungsstand{});
+    QCOMPARE(einstellungen.aendern([](Einstellungsstand& s) { s.zuletzt.clear(); }),
+             std::optional<QString>("Im temporären Ordner ließ sich keine Kopie anlegen"));
+    QCOMPARE(inhalt(datei_), kGut);
   }
 
   // Two writers at once, each putting its own four decks at the head of the list: the list

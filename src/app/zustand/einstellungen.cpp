@@ -21,6 +21,7 @@
 
 #include "kern/grund/datei.hpp"
 #include "kern/lauf/kernliste.hpp"
+#include "kern/lauf/prozess_vertrag.hpp"
 #include "zustand/dateien.hpp"
 
 namespace ferolith {
@@ -43,11 +44,17 @@ const QString kMaximiert = QStringLiteral("Fenster/maximiert");
 const QString kTeilung = QStringLiteral("Fenster/teilung");
 const QString kSeite = QStringLiteral("Fenster/seite");
 
-const QString kKeineKopie = QStringLiteral("Im temporären Ordner ist kein Platz für eine Kopie");
+const QString kKeineKopie = QStringLiteral("Im temporären Ordner ließ sich keine Kopie anlegen");
+
+// A private folder in the temporary folder of the kernel runs ($TMPDIR, else /tmp); none where
+// that is missing (Qt would fall back to the current folder).
+QString kopieOrdner() {
+  return QFile::decodeName((Prozess::temporaererOrdner().pfad / "ferolith-XXXXXX").c_str());
+}
 
 // QSettings over a copy of `inhalt`; `werte` is null when no temporary folder could be made.
 struct Kopie {
-  QTemporaryDir ordner;
+  QTemporaryDir ordner{kopieOrdner()};
   std::unique_ptr<QSettings> werte;
 
   explicit Kopie(const QByteArray& inhalt) {
