@@ -31,12 +31,15 @@ extern "C" __attribute__((visibility("default"))) int ferolith_fenster(int argc,
   const auto optionen = ferolith::Startoptionen::lesen(QCoreApplication::arguments());
   for (const QString& zeile : optionen.uebergangen) ferolith::startMelden(zeile);
   ferolith::AppModell app;
+  // A snapshot is the same on every machine: it neither reads nor writes the user's settings.
+  if (!optionen.schnappschuss) app.setEinstellungen(ferolith::Einstellungen::desBenutzers());
   // Every way out, the snapshot's included, ends the kernel runs and removes their folders.
   QObject::connect(&programm, &QCoreApplication::aboutToQuit, &app, &ferolith::AppModell::beenden);
   ferolith::beiSignalBeenden();
 
   ferolith::Hauptfenster fenster(app, optionen.animation);
   app.setDateidialog(std::make_unique<ferolith::Dateiwahl>(&fenster));
+  if (!optionen.schnappschuss) fenster.platzieren();
   fenster.show();
   fenster.raise();
   fenster.activateWindow();

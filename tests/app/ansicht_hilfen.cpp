@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -13,6 +16,20 @@ void tippen(QLineEdit* feld, const QString& text) {
   feld->selectAll();
   QTest::keyClick(feld, Qt::Key_Backspace);
   QTest::keyClicks(feld, text);
+}
+
+QMenu* menue(const QMainWindow& fenster, const QString& titel) {
+  for (QAction* a : fenster.menuBar()->actions()) {
+    if (a->text() == titel) return a->menu();
+  }
+  qFatal("no menu %s", qPrintable(titel));
+}
+
+QAction* eintrag(const QMenu* menue, const QString& text) {
+  for (QAction* a : menue->actions()) {
+    if (a->text() == text) return a;
+  }
+  qFatal("no entry %s", qPrintable(text));
 }
 
 QString text(const QWidget* wurzel, const QString& name) {

@@ -11,6 +11,9 @@
 
 #include "kern/ausgabe/ergebnis.hpp"
 
+class QAction;
+class QMainWindow;
+class QMenu;
 class QTableView;
 
 namespace ferolith::test {
@@ -23,6 +26,11 @@ template <typename W = QWidget>
 W* kind(const QWidget* wurzel, const QString& name) {
   return wurzel->findChild<W*>(name);
 }
+
+// The menu of the window's menu bar titled `titel`; the test ends when there is none.
+QMenu* menue(const QMainWindow& fenster, const QString& titel);
+// The entry of the menu that reads `text`; the test ends when there is none.
+QAction* eintrag(const QMenu* menue, const QString& text);
 
 // The text of the label named `name`, or "<fehlt>" when there is no such label.
 QString text(const QWidget* wurzel, const QString& name);

@@ -25,6 +25,8 @@
 #include "../kern/ohne_vorrechte.hpp"
 #include "../kern/schreibaufrufe.hpp"
 #include "kern/modell/beispiele.hpp"
+#include "messdatei.hpp"
+#include "testdateien.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
@@ -33,24 +35,9 @@ using namespace ferolith;
 
 namespace {
 
-QByteArray inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) return {};
-  return datei.readAll();
-}
-
-void schreiben(const QString& pfad, const QByteArray& bytes) {
-  QFile datei(pfad);
-  QVERIFY(datei.open(QIODevice::WriteOnly));
-  QCOMPARE(datei.write(bytes), bytes.size());
-}
-
-// The permission bits of the file at `pfad`.
-mode_t rechte(const QString& pfad) {
-  struct stat art {};
-  if (::stat(QFile::encodeName(pfad).constData(), &art) != 0) return 0;
-  return art.st_mode & 07777;
-}
+using test::inhalt;
+using test::rechte;
+using test::schreiben;
 
 Frequenzpunkt punkt(double mhz) {
   Frequenzpunkt p;
@@ -189,6 +176,58 @@ class DokumentTest : public QObject {
     QCOMPARE(app.gangBis(), 3.8);
     QVERIFY(app.ziele() == vorher);
     QVERIFY(app.gang().empty());
+  }
+
+  // "Neu" gives what a start without arguments gives: the start model without a file, the
+  // sweep range, its points and the targets as at the start; the old document's sweep,
+  // measurement, result and optimiser values go, and the start model is computed at once.
+  void neuWieBeimStart() {
+    AppModell app;
+    app.setAutomatisch(false);
+    const AppModell start;
+    app.beispiel(Beispiele::dipol());
+    app.setDatei(QStringLiteral("/irgendwo/dipol.nec"));
+    app.setGangPunkte(7);
+    app.setGang({punkt(14.0)});
+    app.setZiele({Ziel(Ziel::Art::resonanz, 7.1, 0, 2)});
+    app.setOptWerte({{"l", 3.0}});
+    NECErgebnis alt;
+    alt.frequenzen = {FrequenzErgebnis{}};
+    app.setErgebnis(alt);
+    app.setFehler(QStringLiteral("alte Meldung"));
+    QTemporaryDir ordner;
+    QCOMPARE(app.messungLaden(test::messdatei(ordner, "m.s1p", test::yagiMessung())), std::nullopt);
+    app.modellAendern([](Modell& m) {
+      m.name = "geändert";
+      return true;
+    });
+    QVERIFY(app.ungesichert());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.rechnetGerade(), 60000);
+
+    app.neu();
+    QCOMPARE(app.modell().schreiben(), start.modell().schreiben());  // the ids are new
+    QCOMPARE(app.modell().name, start.modell().name);
+    QCOMPARE(app.datei(), std::nullopt);
+    QVERIFY(!app.ungesichert());
+    QCOMPARE(app.gangVon(), start.gangVon());
+    QCOMPARE(app.gangBis(), start.gangBis());
+    QCOMPARE(app.gangPunkte(), start.gangPunkte());
+    QCOMPARE(app.ziele().size(), start.ziele().size());
+    for (std::size_t i = 0; i < start.ziele().size(); ++i) {
+      QVERIFY(app.ziele()[i].art == start.ziele()[i].art);
+      QCOMPARE(app.ziele()[i].mhz, start.ziele()[i].mhz);
+      QCOMPARE(app.ziele()[i].sollwert, start.ziele()[i].sollwert);
+      QCOMPARE(app.ziele()[i].gewicht, start.ziele()[i].gewicht);
+    }
+    QVERIFY(app.gang().empty());
+    QVERIFY(!app.messung());
+    QVERIFY(app.optWerte().empty());
+    QCOMPARE(app.fehler(), std::nullopt);
+    QVERIFY(!app.ergebnis());
+    QVERIFY(app.rechnetGerade());
+    QTRY_VERIFY_WITH_TIMEOUT(app.ergebnis().has_value() && !app.rechnetGerade(), 60000);
+    QCOMPARE(app.ergebnis()->frequenzen.size(), std::size_t{1});
+    QCOMPARE(app.ergebnis()->frequenzen.front().mhz, 14.15);
   }
 
   void beispielGleichDemModellLeertTrotzdem() {

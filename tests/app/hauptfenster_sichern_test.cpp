@@ -1,7 +1,8 @@
 // The window's question before unsaved changes are lost: on quitting, on closing the window,
-// before another file is opened and before an example is loaded, with each of its answers; none
-// without changes, none on the snapshot's quit or a signal. The mark in the title, text-mode
-// input not yet applied, and the optimiser's values after opening another file.
+// before another file is opened (by the panel or from the decks opened last), before "Neu" and
+// before an example is loaded, with each of its answers; none without changes, none on the
+// snapshot's quit or a signal. The mark in the title, text-mode input not yet applied, and the
+// optimiser's values after opening another file.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -31,6 +32,7 @@
 #include "ansichten/stil.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "schnappschuss.hpp"
+#include "testdateien.hpp"
 #include "testdialog.hpp"
 #include "zustand/app_modell.hpp"
 
@@ -81,43 +83,10 @@ class Antworter {
   QTimer uhr_;
 };
 
-QByteArray inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-}
-
-void schreiben(const QString& pfad, const QByteArray& bytes) {
-  QFile datei(pfad);
-  QVERIFY(datei.open(QIODevice::WriteOnly));
-  QCOMPARE(datei.write(bytes), bytes.size());
-}
-
-QMenu* menue(QMainWindow& fenster, const QString& titel) {
-  for (QAction* a : fenster.menuBar()->actions()) {
-    if (a->text() == titel) return a->menu();
-  }
-  qFatal("no menu %s", qPrintable(titel));
-}
-
-QAction* eintrag(QMenu* m, const QString& text) {
-  for (QAction* a : m->actions()) {
-    if (a->text() == text) return a;
-  }
-  qFatal("no entry %s", qPrintable(text));
-}
-
-// The window with the question over it, as the user sees it: the question where Qt placed it.
-void schnappschussMitFrage(QWidget& fenster, QMessageBox& frage, const QString& name) {
-  const QString ordner = qEnvironmentVariable("FEROLITH_SCHNAPPSCHUESSE");
-  if (ordner.isEmpty()) return;
-  QDir().mkpath(ordner);
-  QCoreApplication::processEvents();
-  QPixmap bild = fenster.grab();
-  QPainter maler(&bild);
-  maler.drawPixmap(frage.frameGeometry().topLeft() - fenster.geometry().topLeft(), frage.grab());
-  maler.end();
-  bild.save(QDir(ordner).filePath(name + QStringLiteral(".png")));
-}
+using test::eintrag;
+using test::inhalt;
+using test::menue;
+using test::schreiben;
 
 }  // namespace
 
@@ -170,13 +139,32 @@ class HauptfensterSichernTest : public QObject {
   }
 
   // Replaces the document in one of the user's ways: "Öffnen" in the toolbar (the panel
-  // answers with the second deck), or an example from the toolbar's list.
+  // answers with the second deck), the second deck from "Zuletzt geöffnet", "Neu" by its
+  // shortcut, or an example from the toolbar's list.
   void ersetzen(const QString& weg) {
     if (weg == "Öffnen") {
       QTest::mouseClick(finden<QToolButton>("werkzeug-oeffnen"), Qt::LeftButton);
+    } else if (weg == "Zuletzt") {
+      for (QAction* eintrag : finden<QMenu>("menue-zuletzt")->actions()) {
+        if (eintrag->toolTip() == ordner_->filePath("zweiter.nec")) return eintrag->trigger();
+      }
+      QFAIL("the second deck is not in the list of decks opened last");
+    } else if (weg == "Neu") {
+      aktivieren();
+      QTest::keyClick(fenster_.get(), Qt::Key_N, Qt::ControlModifier);
     } else {
       finden<QToolButton>("werkzeug-beispiele")->menu()->actions().at(4)->trigger();
     }
+  }
+
+  // The name of the document each way of `ersetzen` loads.
+  static std::string ersetztDurch(const QString& weg) {
+    if (weg == "Öffnen" || weg == "Zuletzt") return "Zweiter Dipol";
+    if (weg == "Neu") return Beispiele::yagi().name;
+    return Beispiele::alle().at(4).name;
+  }
+  static bool ersetzt(const QString& weg) {
+    return weg == "Öffnen" || weg == "Zuletzt" || weg == "Neu" || weg == "Beispiel";
   }
 
   void frageGestellt(const Antworter& antworter, const QString& dokument) {
@@ -204,8 +192,16 @@ class HauptfensterSichernTest : public QObject {
     zweites.name = "Zweiter Dipol";
     zweites.kommentar = {zweites.name};
     schreiben(ordner_->filePath("zweiter.nec"), QByteArray::fromStdString(zweites.schreiben()));
+    // Settings of the test's own, with the second deck among those opened last.
+    qputenv("HOME", QFile::encodeName(ordner_->filePath("heim")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ordner_->filePath("konfig")));
+    QCOMPARE(Einstellungen::desBenutzers()->aendern([this](Einstellungsstand& stand) {
+      stand.zuletzt = {ordner_->filePath("zweiter.nec")};
+    }),
+             std::nullopt);
     app_ = std::make_unique<AppModell>();
     app_->setAutomatisch(false);
+    app_->setEinstellungen(Einstellungen::desBenutzers());
     dialog_ = test::testDialog(*app_);
     dialog_->oeffnenAntwort = ordner_->filePath("zweiter.nec");
     fenster_ = std::make_unique<Hauptfenster>(*app_, false);
@@ -226,7 +222,8 @@ class HauptfensterSichernTest : public QObject {
   // once, without a question.
   void ohneAenderungenKeineFrage_data() {
     QTest::addColumn<QString>("weg");
-    for (const char* weg : {"Menü", "Strg+Q", "Fenster schließen", "Öffnen", "Beispiel"})
+    for (const char* weg :
+         {"Menü", "Strg+Q", "Fenster schließen", "Öffnen", "Zuletzt", "Neu", "Beispiel"})
       QTest::newRow(weg) << QString(weg);
   }
   void ohneAenderungenKeineFrage() {
@@ -236,10 +233,9 @@ class HauptfensterSichernTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!app_->rechnetGerade(), warteMs);
     QVERIFY(!app_->ungesichert());
     Antworter antworter(QMessageBox::Cancel);
-    if (weg == "Öffnen" || weg == "Beispiel") {
+    if (ersetzt(weg)) {
       ersetzen(weg);
-      QCOMPARE(app_->modell().name,
-               weg == "Öffnen" ? std::string("Zweiter Dipol") : Beispiele::alle().at(4).name);
+      QCOMPARE(app_->modell().name, ersetztDurch(weg));
     } else {
       beenden(weg);
       QVERIFY(!fenster_->isVisible());
@@ -313,7 +309,7 @@ class HauptfensterSichernTest : public QObject {
     QTest::addColumn<int>("antwort");
     QTest::addColumn<bool>("ersetzt");
     QTest::addColumn<bool>("gesichert");
-    for (const char* weg : {"Öffnen", "Beispiel"}) {
+    for (const char* weg : {"Öffnen", "Zuletzt", "Neu", "Beispiel"}) {
       const QString w(weg);
       QTest::addRow("%s, Sichern", weg) << w << int(QMessageBox::Save) << true << true;
       QTest::addRow("%s, Verwerfen", weg) << w << int(QMessageBox::Discard) << true << false;
@@ -340,8 +336,10 @@ class HauptfensterSichernTest : public QObject {
       QVERIFY(app_->ungesichert());
       return;
     }
-    QCOMPARE(app_->modell().name,
-             weg == "Öffnen" ? std::string("Zweiter Dipol") : Beispiele::alle().at(4).name);
+    QCOMPARE(app_->modell().name, ersetztDurch(weg));
+    QCOMPARE(app_->datei(), weg == "Öffnen" || weg == "Zuletzt"
+                                ? std::optional(ordner_->filePath("zweiter.nec"))
+                                : std::nullopt);
     QVERIFY(!app_->ungesichert());
   }
 
@@ -395,8 +393,8 @@ class HauptfensterSichernTest : public QObject {
     }
     namenAendern();
     Antworter antworter(QMessageBox::Save, [&](QMessageBox& frage) {
-      schnappschussMitFrage(*fenster_, frage,
-                            QStringLiteral("frage-sichern-") + QTest::currentDataTag());
+      schnappschuss(*fenster_, {&frage},
+                    QStringLiteral("frage-sichern-") + QTest::currentDataTag());
     });
     beenden(QStringLiteral("Menü"));
     frageGestellt(antworter, quad ? QStringLiteral("Dipol, lang") : QStringLiteral("dipol.nec"));
@@ -521,7 +519,7 @@ class HauptfensterSichernTest : public QObject {
         textPlatz = text->size();
         textBedarf = text->sizeHint();
       }
-      schnappschussMitFrage(*fenster_, frage, QStringLiteral("frage-sichern-1200x760"));
+      schnappschuss(*fenster_, {&frage}, QStringLiteral("frage-sichern-1200x760"));
     });
     beenden(QStringLiteral("Menü"));
     frageGestellt(antworter, QStringLiteral("dipol.nec"));

@@ -162,13 +162,15 @@ class HauptfensterTest : public QObject {
   }
 
   void menuesMitTastenkuerzeln() {
-    QCOMPARE(eintraege(menue(*fenster_, "Datei")).mid(0, 3),
-             QStringList({"Öffnen …|Ctrl+O", "Sichern|Ctrl+S", "Sichern unter …|Ctrl+Shift+S"}));
+    QCOMPARE(eintraege(menue(*fenster_, "Datei")).mid(0, 5),
+             QStringList({"Neu|Ctrl+N", "Öffnen …|Ctrl+O", "Zuletzt geöffnet|", "Sichern|Ctrl+S",
+                          "Sichern unter …|Ctrl+Shift+S"}));
     QStringList antenne = {"Rechnen|Ctrl+R", "Frequenzgang|Ctrl+G", "-"};
     for (const auto& eintrag : Beispiele::alle())
       antenne << QString::fromStdString(eintrag.name) + "|";
     QCOMPARE(eintraege(menue(*fenster_, "Antenne")), antenne);
-    QCOMPARE(eintraege(menue(*fenster_, "Hilfe")), QStringList({"Selbsttest der Rechenkerne …|"}));
+    QCOMPARE(eintraege(menue(*fenster_, "Hilfe")),
+             QStringList({"Selbsttest der Rechenkerne …|", "-", "Über Ferolith|"}));
     QCOMPARE(antenne.size(), 3 + 14);
   }
 

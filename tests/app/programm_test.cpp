@@ -18,8 +18,8 @@ namespace {
 
 const QString kProgramm = QStringLiteral(FEROLITH_BIN "/ferolith");
 
-// The program on the offscreen platform, with its own data and temporary folders below `ordner`;
-// `grenze` bytes, when given, limit the size of every file it writes (ulimit -f); with
+// The program on the offscreen platform, with its own data, settings and temporary folders below
+// `ordner`; `grenze` bytes, when given, limit the size of every file it writes (ulimit -f); with
 // `eigeneGruppe` it leads a process group of its own, as a terminal starts a program. Its
 // standard error goes to the test's, or is kept for reading with `kanaele`.
 std::unique_ptr<QProcess> starten(
@@ -37,6 +37,9 @@ std::unique_ptr<QProcess> starten(
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   umgebung.insert("QT_QPA_PLATFORM", "offscreen");
   umgebung.insert("XDG_DATA_HOME", ordner.filePath("daten"));
+  // Its settings, too, are its own: the developer's are neither read nor written.
+  umgebung.insert("HOME", ordner.filePath("heim"));
+  umgebung.insert("XDG_CONFIG_HOME", ordner.filePath("konfig"));
   umgebung.insert("TMPDIR", ordner.filePath("tmp"));
   QDir(ordner.path()).mkpath("daten");
   QDir(ordner.path()).mkpath("tmp");

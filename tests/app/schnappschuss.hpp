@@ -2,6 +2,7 @@
 // folder, so test runs leave nothing behind.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -10,5 +11,9 @@ namespace ferolith {
 
 // Saves the widget as <folder>/<name>.png when the folder is set.
 void schnappschuss(QWidget& widget, const QString& name);
+
+// The same for a window with what lies over it (a question, an open menu), each where Qt placed
+// it, as the user sees them together.
+void schnappschuss(QWidget& fenster, const QList<QWidget*>& darueber, const QString& name);
 
 }  // namespace ferolith

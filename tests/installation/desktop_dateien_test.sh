@@ -59,7 +59,7 @@ done <"$tmp/beispiele"
 for abschnitt in BEZEICHNUNG ÜBERSICHT OPTIONEN EXIT-STATUS UMGEBUNG DATEIEN; do
   grep -qx "$abschnitt" "$tmp/man.txt" || falsch "der Handbuchseite fehlt $abschnitt"
 done
-for variable in TMPDIR XDG_DATA_HOME HOME; do
+for variable in TMPDIR XDG_DATA_HOME XDG_CONFIG_HOME HOME; do
   grep -qE "^ *$variable( |\$)" "$tmp/man.txt" || falsch "die Handbuchseite nennt $variable nicht"
 done
 

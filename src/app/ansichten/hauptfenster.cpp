@@ -7,18 +7,22 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -27,6 +31,7 @@
 #include "ansichten/bild_sichern.hpp"
 #include "ansichten/editor.hpp"
 #include "ansichten/ergebnis_details.hpp"
+#include "ansichten/fensterplatz.hpp"
 #include "ansichten/frequenzgang_ansicht.hpp"
 #include "ansichten/kennzahlen.hpp"
 #include "ansichten/kern_ansicht.hpp"
@@ -38,6 +43,8 @@
 #include "ansichten/selbsttest_blatt.hpp"
 #include "ansichten/stil.hpp"
 #include "ansichten/symbole.hpp"
+#include "ansichten/ueber_dialog.hpp"
+#include "ansichten/zuletzt_menue.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateien.hpp"
@@ -193,21 +200,22 @@ Hauptfenster::Hauptfenster(AppModell& app, bool animation, QWidget* parent)
   aktionenAnlegen();
   werkzeugleisteAnlegen();
 
-  auto* teilung = benannt(new QSplitter(Qt::Horizontal, this), QStringLiteral("teilung"));
-  teilung->setChildrenCollapsible(false);
+  teilung_ = benannt(new QSplitter(Qt::Horizontal, this), QStringLiteral("teilung"));
+  teilung_->setChildrenCollapsible(false);
   editor_ = editorBauen();
   editor_->setMinimumWidth(kEditorMindestens);
-  teilung->addWidget(editor_);
-  QWidget* mitte = mitteAnlegen();
-  mitte->setMinimumWidth(kMitteMindestens);
-  teilung->addWidget(mitte);
-  QWidget* rechts = rechteSpalteAnlegen();
-  rechts->setMinimumWidth(std::max(kRechtsMindestens, rechts->minimumSizeHint().width()));
-  teilung->addWidget(rechts);
-  teilung->setStretchFactor(1, 1);
-  teilung->setSizes(
+  teilung_->addWidget(editor_);
+  mitte_ = mitteAnlegen();
+  mitte_->setMinimumWidth(kMitteMindestens);
+  teilung_->addWidget(mitte_);
+  rechts_ = rechteSpalteAnlegen();
+  rechtsMindestens_ = std::max(kRechtsMindestens, rechts_->minimumSizeHint().width());
+  rechts_->setMinimumWidth(rechtsMindestens_);
+  teilung_->addWidget(rechts_);
+  teilung_->setStretchFactor(1, 1);
+  teilung_->setSizes(
       {kEditorIdeal, kErsteGroesse.width() - kEditorIdeal - kRechtsIdeal, kRechtsIdeal});
-  setCentralWidget(teilung);
+  setCentralWidget(teilung_);
   selbsttestBlattAnlegen();
 
   connect(&app_, &AppModell::modellGeaendert, this, [this] {
@@ -237,6 +245,11 @@ void Hauptfenster::aktionenAnlegen() {
   // window's own (which first asks about unsaved changes, or applies pending text-mode input);
   // the standard items for new documents are not offered.
   QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
+  // What another instance of the program added shows the next time the menu opens.
+  connect(datei, &QMenu::aboutToShow, &app_, &AppModell::zuletztLesen);
+  QAction* neu = aktion(this, QStringLiteral("Neu"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  neu->setObjectName(QStringLiteral("aktion-neu"));
+  connect(neu, &QAction::triggered, this, &Hauptfenster::neu);
   QAction* oeffnen = aktion(this, QStringLiteral("Öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(oeffnen, &QAction::triggered, this, &Hauptfenster::oeffnen);
   QAction* sichern = aktion(this, QStringLiteral("Sichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -244,7 +257,11 @@ void Hauptfenster::aktionenAnlegen() {
   QAction* sichernUnter = aktion(this, QStringLiteral("Sichern unter …"),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(sichernUnter, &QAction::triggered, this, [this] { this->sichern(true); });
-  datei->addActions({oeffnen, sichern, sichernUnter});
+  datei->addActions({neu, oeffnen});
+  auto* zuletzt = new ZuletztMenue(app_, datei);
+  connect(zuletzt, &ZuletztMenue::gewaehlt, this, &Hauptfenster::zuletztOeffnen);
+  datei->addMenu(zuletzt);
+  datei->addActions({sichern, sichernUnter});
   datei->addSeparator();
   // A measurement is no part of the document: it replaces nothing that would need saving.
   QAction* messungLaden = aktion(this, QStringLiteral("Messung laden …"));
@@ -278,6 +295,11 @@ void Hauptfenster::aktionenAnlegen() {
   QAction* selbsttest = aktion(this, QStringLiteral("Selbsttest der Rechenkerne …"));
   connect(selbsttest, &QAction::triggered, &app_, &AppModell::selbsttestStarten);
   hilfe->addAction(selbsttest);
+  hilfe->addSeparator();
+  QAction* ueber = aktion(this, QStringLiteral("Über Ferolith"));
+  ueber->setObjectName(QStringLiteral("aktion-ueber"));
+  connect(ueber, &QAction::triggered, this, &Hauptfenster::ueberZeigen);
+  hilfe->addAction(ueber);
 }
 
 void Hauptfenster::exportEintragen(QMenu* menue) {
@@ -580,8 +602,16 @@ void Hauptfenster::titelZeigen() {
 
 // --- commands that replace, save or close the document ------------------------------------------
 
+void Hauptfenster::neu() {
+  if (aenderungenKlaeren()) app_.neu();
+}
+
 void Hauptfenster::oeffnen() {
   if (aenderungenKlaeren()) app_.oeffnen();
+}
+
+void Hauptfenster::zuletztOeffnen(const QString& pfad) {
+  if (aenderungenKlaeren()) app_.zuletztOeffnen(pfad);
 }
 
 void Hauptfenster::beispielLaden(const Modell& beispiel) {
@@ -622,11 +652,92 @@ bool Hauptfenster::aenderungenKlaeren() {
 }
 
 void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
-  if (aenderungenKlaeren()) {
-    ereignis->accept();
-  } else {
+  if (!aenderungenKlaeren()) {
     ereignis->ignore();
+    return;
   }
+  app_.fensterstandMerken(fensterstand());
+  ereignis->accept();
+}
+
+// --- place on the screen ------------------------------------------------------------------------
+
+namespace {
+
+// The available areas of the screens, the primary screen's first.
+std::vector<QRect> bildschirmFlaechen() {
+  std::vector<QRect> flaechen;
+  QScreen* primaer = QGuiApplication::primaryScreen();
+  if (primaer) flaechen.push_back(primaer->availableGeometry());
+  for (QScreen* bildschirm : QGuiApplication::screens())
+    if (bildschirm != primaer) flaechen.push_back(bildschirm->availableGeometry());
+  return flaechen;
+}
+
+// Widths of the panes as kept: one for each, none of them absurd; the splitter itself gives
+// each pane at least its least width.
+bool teilungDenkbar(const QList<int>& teilung, int panes) {
+  constexpr int breitester = 16384;
+  return teilung.size() == panes && std::all_of(teilung.begin(), teilung.end(),
+                                                [](int b) { return b > 0 && b <= breitester; });
+}
+
+}  // namespace
+
+void Hauptfenster::platzieren() {
+  const std::optional<Fensterstand>& stand = app_.fensterstand();
+  platzAnwenden(fensterplatz(bildschirmFlaechen(), stand ? stand->geometrie : std::nullopt,
+                             stand && stand->maximiert, {}, kErsteGroesse, kMindestgroesse));
+  platziert_ = true;
+  if (!stand) return;
+  if (teilungDenkbar(stand->teilung, teilung_->count())) teilung_->setSizes(stand->teilung);
+  if (const auto seite = seiteAusText(stand->seite)) {
+    const int index =
+        static_cast<int>(std::find(kSeiten.begin(), kSeiten.end(), *seite) - kSeiten.begin());
+    seitenWahl_->setGewaehlt(index);
+    seiteWaehlen(index);
+  }
+}
+
+void Hauptfenster::platzAnwenden(const Fensterplatz& platz) {
+  // Below the window's own least width, the panes share what there is in the same proportion,
+  // so that none of them is pushed out of the window.
+  const double anteil =
+      std::min(1.0, static_cast<double>(platz.mindestens.width()) / kMindestgroesse.width());
+  editor_->setMinimumWidth(static_cast<int>(kEditorMindestens * anteil));
+  mitte_->setMinimumWidth(static_cast<int>(kMitteMindestens * anteil));
+  rechts_->setMinimumWidth(static_cast<int>(rechtsMindestens_ * anteil));
+  setMinimumSize(platz.mindestens);
+  setGeometry(platz.geometrie);
+  if (platz.maximiert) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Hauptfenster::showEvent(QShowEvent* ereignis) {
+  QMainWindow::showEvent(ereignis);
+  if (!platziert_) return;
+  // The window manager frames the window once it is shown; only then are the frame's margins
+  // known.
+  QTimer::singleShot(0, this, &Hauptfenster::anRahmenAnpassen);
+}
+
+void Hauptfenster::anRahmenAnpassen() {
+  if (!windowHandle() || isMaximized() || isFullScreen()) return;
+  const Fensterplatz platz =
+      fensterplatz(bildschirmFlaechen(), geometry(), false, windowHandle()->frameMargins(),
+                   kErsteGroesse, kMindestgroesse);
+  if (platz.geometrie != geometry() || platz.maximiert || platz.mindestens != minimumSize())
+    platzAnwenden(platz);
+}
+
+Fensterstand Hauptfenster::fensterstand() const {
+  const bool maximiert = isMaximized();
+  return {maximiert ? normalGeometry() : geometry(), maximiert, teilung_->sizes(),
+          seitenText(seite_)};
+}
+
+void Hauptfenster::ueberZeigen() {
+  UeberDialog dialog(app_, this);
+  dialog.exec();
 }
 
 void Hauptfenster::ergebnisZeigen() {

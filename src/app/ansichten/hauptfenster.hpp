@@ -11,11 +11,14 @@
 
 #include "kern/modell/modell.hpp"
 #include "szene/szene.hpp"
+#include "zustand/einstellungen.hpp"
 
 class QCloseEvent;
 class QDialog;
 class QLabel;
 class QMenu;
+class QShowEvent;
+class QSplitter;
 class QStackedWidget;
 class QToolButton;
 
@@ -29,6 +32,7 @@ class Editor;
 class Polardiagramm;
 class Segmentwahl;
 struct FrequenzErgebnis;
+struct Fensterplatz;
 
 // The pages of the right column, in picker order; the text is the picker's label.
 enum class Seite { ergebnis, gang, optimierer, kern };
@@ -74,9 +78,20 @@ class Hauptfenster : public QMainWindow {
   // without the mark "*" that follows it while the document has unsaved changes.
   QString titel() const;
 
+  // Places the window on this desktop's screens as it was left (the settings AppModell read),
+  // where that still fits a screen, else at its first size where the primary screen has room,
+  // else fitted to that screen (`fensterplatz`); brings back the panes' widths and the page.
+  // The program's start calls it, a snapshot does not: its picture is the same on every machine.
+  void platzieren();
+  // The window as it is now, as the next start takes it back.
+  Fensterstand fensterstand() const;
+
  protected:
-  // Closing the window (its close button, "Beenden", Ctrl+Q) first asks about unsaved changes.
+  // Closing the window (its close button, "Beenden", Ctrl+Q) first asks about unsaved changes;
+  // a window that closes keeps its place, panes and page for the next start.
   void closeEvent(QCloseEvent* ereignis) override;
+  // Once the window manager has framed the placed window, the frame too is kept on the screen.
+  void showEvent(QShowEvent* ereignis) override;
 
  private:
   void aktionenAnlegen();
@@ -104,7 +119,9 @@ class Hauptfenster : public QMainWindow {
 
   // The commands that replace or save the document. Each first applies what the editor still
   // holds back (text mode applies its text only after a pause in typing).
+  void neu();
   void oeffnen();
+  void zuletztOeffnen(const QString& pfad);
   void beispielLaden(const Modell& beispiel);
   void sichern(bool unter);
   // Before the document is replaced or the window closes: with unsaved changes, asks whether to
@@ -121,6 +138,11 @@ class Hauptfenster : public QMainWindow {
   void fehlerZeigen();
   void selbsttestZeigen();
   void seiteWaehlen(int index);
+  void ueberZeigen();
+
+  void platzAnwenden(const Fensterplatz& platz);
+  // The frame as the window manager drew it, on the screen as well.
+  void anRahmenAnpassen();
 
   AppModell& app_;
   Editor* editor_ = nullptr;
@@ -131,6 +153,11 @@ class Hauptfenster : public QMainWindow {
   bool strom_ = true;
   bool animation_;
 
+  QSplitter* teilung_ = nullptr;
+  QWidget* mitte_ = nullptr;
+  QWidget* rechts_ = nullptr;
+  int rechtsMindestens_ = 0;
+  bool platziert_ = false;  // by `platzieren`; the first show then fits the frame as well
   Ansicht3D* ansicht3D_ = nullptr;
   QWidget* polarReihe_ = nullptr;
   Polardiagramm* polarAzimut_ = nullptr;

@@ -39,10 +39,6 @@ void gezaehltSetzen(AppModell* modell, T& feld, const T& wert, std::uint64_t& st
   (modell->*signal)();
 }
 
-std::vector<Ziel> standardZiele() {
-  return {Ziel(Ziel::Art::swr, 14.15, 1.2, 1.0), Ziel(Ziel::Art::gewinn, 14.15, 13.0, 1.0)};
-}
-
 // The deck text names a document by its first comment line, so a new name with the old one left
 // standing there would come back as the old name when the file is read again. A first line that
 // held the old name (or nothing) follows the name; a comment of the user's own stays.
@@ -65,10 +61,14 @@ AppModell::AppModell(QObject* parent)
     : QObject(parent),
       modell_(std::make_shared<Modell>(Beispiele::yagi())),
       kerne_(kerneFinden()),
-      ziele_(standardZiele()),
+      ziele_(startZiele()),
       auftraege_(std::make_unique<Auftraege>(*this)) {}
 
 AppModell::~AppModell() = default;
+
+std::vector<Ziel> AppModell::startZiele() {
+  return {Ziel(Ziel::Art::swr, 14.15, 1.2, 1.0), Ziel(Ziel::Art::gewinn, 14.15, 13.0, 1.0)};
+}
 
 void AppModell::setModell(const Modell& modell) {
   if (*modell_ != modell) setModell(Modell(modell));

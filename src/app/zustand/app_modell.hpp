@@ -25,6 +25,8 @@
 #include "kern/formate/touchstone.hpp"
 #include "kern/lauf/rechenkern.hpp"
 #include "kern/modell/modell.hpp"
+#include "zustand/einstellungen.hpp"
+#include "zustand/programmangaben.hpp"
 
 namespace ferolith {
 
@@ -245,6 +247,10 @@ class AppModell : public QObject {
   void bildSichern(const QString& diagramm, bool mitSvg,
                    const std::function<QByteArray(Bildformat)>& malen);
   void beispiel(const Modell& beispiel);
+  // "Neu": the start model, bound to no file, as at a start without arguments: the sweep range,
+  // its points and the targets as at the start; the sweep, the measurement, the result and the
+  // optimiser's values of the old document go with it. Computes at once.
+  void neu();
   // "Messung laden …": the panel for a measurement file, then `messungLaden`; a failure is said
   // in `fehler`.
   void messungOeffnen();
@@ -261,6 +267,32 @@ class AppModell : public QObject {
 
   // The open and save panels; tests put in their own.
   void setDateidialog(std::unique_ptr<Dateidialog> dialog);
+
+  // --- "Über Ferolith" ---------------------------------------------------------------------------
+  // Each installed kernel with its program and the version it reports, as the last
+  // `kernAngabenErmitteln` found them; nothing before.
+  const std::optional<std::vector<KernAngabe>>& kernAngaben() const { return kernAngaben_; }
+  // Asks the programs of the kernel list as it stands, in a job.
+  void kernAngabenErmitteln();
+
+  // --- the user's settings: the decks opened last, the window as it was left ------------------
+  // The settings file, read at once. Without one (the tests, a snapshot run) nothing is read or
+  // written.
+  void setEinstellungen(std::unique_ptr<Einstellungen> einstellungen);
+  const Einstellungen* einstellungen() const { return einstellungen_.get(); }
+  // The decks opened (bound to their file) or saved last, newest first, as the settings file
+  // held them when this state last read or wrote it.
+  const QStringList& zuletzt() const { return zuletzt_; }
+  // Reads the list again: another instance of the program may have changed it.
+  void zuletztLesen();
+  // "Zuletzt geöffnet": opens the deck as "Öffnen …" does. A deck that no longer exists leaves
+  // the list, and the message says why it did not open.
+  void zuletztOeffnen(const QString& pfad);
+  void zuletztLeeren();
+  // The window as the settings file held it when it was set; nothing without settings.
+  const std::optional<Fensterstand>& fensterstand() const { return fensterstand_; }
+  // Keeps the window as it is left, for the next start.
+  void fensterstandMerken(const Fensterstand& stand);
 
   // At quit: ends every kernel run under way (its process group and descendants), removes their
   // working folders and drops all pending results. Waits at most the runner's grace time.
@@ -306,6 +338,8 @@ class AppModell : public QObject {
   void gangLaeuftGeaendert();
   void selbsttestKernGeaendert();
   void messungGeaendert();
+  void zuletztGeaendert();
+  void kernAngabenGeaendert();
 
  private:
   friend class Auftraege;
@@ -347,6 +381,14 @@ class AppModell : public QObject {
   // The compute job's steps on the GUI thread: a model the pre-check rejected, a new result of
   // `kern` for `modell` with its message and findings, nec2c's figures at each frequency.
   void modellAbgelehnt(const QString& meldung);
+  // The result and all that was made of it (findings, quality figure, cross-check, field map)
+  // are cleared, and the jobs still working on them stopped.
+  void ergebnisVerwerfen();
+  // Puts the deck at `pfad` at the head of the list of decks opened last.
+  void zuletztMerken(const QString& pfad);
+  // Writes a change to the settings file. Only the first failure is said in `fehler`: the
+  // program works on without its settings.
+  void einstellungenAendern(const std::function<void(Einstellungsstand&)>& aendern);
   void ergebnisSpeichern(const NECErgebnis& ergebnis, const std::optional<QString>& meldung,
                          const std::vector<Befund>& befunde,
                          const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern,
@@ -355,6 +397,12 @@ class AppModell : public QObject {
   // The quality test of a new result, on the compute's kernel at the result's last frequency.
   void gueteRechnen(const std::shared_ptr<const Modell>& modell, const RechenkernZeiger& kern,
                     double mhz, const std::vector<Segment>& segmente);
+
+  // The sweep and the targets of a start, and of "Neu".
+  static constexpr double startGangVon = 13.8;
+  static constexpr double startGangBis = 14.6;
+  static constexpr int startGangPunkte = 41;
+  static std::vector<Ziel> startZiele();
 
   // Jobs share the document instead of copying it; it is changed in place only while no job
   // holds it, else the change goes to a copy of its own (`eigenesModell`).
@@ -372,9 +420,9 @@ class AppModell : public QObject {
   std::shared_ptr<const std::vector<FrequenzErgebnis>> gangErgebnisse_;  // none behind setGang
   std::string gangKern_;               // display name of the kernel of `gangErgebnisse_`
   std::uint64_t gangModellStand_ = 0;  // the document's stand `gangErgebnisse_` computed
-  double gangVon_ = 13.8;
-  double gangBis_ = 14.6;
-  int gangPunkte_ = 41;
+  double gangVon_ = startGangVon;
+  double gangBis_ = startGangBis;
+  int gangPunkte_ = startGangPunkte;
   std::vector<RechenkernZeiger> kerne_;
   QString kernKennung_ = QStringLiteral("nec2c");
   std::vector<Ziel> ziele_;
@@ -406,6 +454,12 @@ class AppModell : public QObject {
   std::string selbsttestKennung_;         // identifier of the kernel the last self-test ran on
 
   std::unique_ptr<Dateidialog> dateidialog_;
+  std::unique_ptr<Einstellungen> einstellungen_;
+  QStringList zuletzt_;
+  std::optional<Fensterstand> fensterstand_;
+  std::optional<std::vector<KernAngabe>> kernAngaben_;
+  bool einstellungenGeschrieben_ = true;  // the last change reached the file
+  bool einstellungsfehlerGesagt_ = false;
   std::unique_ptr<Auftraege> auftraege_;
 };
 

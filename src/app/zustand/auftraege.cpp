@@ -55,7 +55,8 @@ std::size_t index(Auftraege::Art art) { return static_cast<std::size_t>(art); }
 
 // The kinds of which only the newest job counts.
 bool nurNeuester(Auftraege::Art art) {
-  return art == Auftraege::Art::rechnen || art == Auftraege::Art::guete;
+  using A = Auftraege::Art;
+  return art == A::rechnen || art == A::guete || art == A::angaben;
 }
 
 // The kinds whose failure the user reads in `fehler`; the quality test stays silent, the

@@ -6,7 +6,8 @@
 //
 //   void AppModell::frequenzgangRechnen() {
 //     auftraege_->starten(Auftraege::Art::gang, [modell = std::shared_ptr<const Modell>(modell_),
-//                                                kern = kernWaehlen(), von = gangVon_](Auftrag& a) {
+//                                                kern = kernWaehlen(), von = gangVon_](Auftrag& a)
+//                                                {
 //       // Worker thread: only what is captured above, never `this`. May block and throw.
 //       auto punkte = Analyse::frequenzgang(*modell, *kern, von, ...);
 //       a.anwenden([punkte = std::move(punkte)](AppModell& app) {
@@ -87,15 +88,16 @@ class Auftrag {
 class Auftraege {
  public:
   enum class Art {
-    rechnen,      // the compute job; a new one supersedes the old; `rechnetGerade`
-    guete,        // the quality test; a new one supersedes the old; `gueteLaeuft`
-    gang,         // the sweep; `rechnetGerade` and `gangLaeuft`
-    optimierung,  // the optimisation
-    feld,         // the field map; `feldLaeuft`
-    selbsttest,   // the kernel self-test; `selbsttestLaeuft`
-    installation  // the solver installation
+    rechnen,       // the compute job; a new one supersedes the old; `rechnetGerade`
+    guete,         // the quality test; a new one supersedes the old; `gueteLaeuft`
+    gang,          // the sweep; `rechnetGerade` and `gangLaeuft`
+    optimierung,   // the optimisation
+    feld,          // the field map; `feldLaeuft`
+    selbsttest,    // the kernel self-test; `selbsttestLaeuft`
+    installation,  // the solver installation
+    angaben        // what the kernel programs say of their versions; a new one supersedes the old
   };
-  static constexpr int artAnzahl = 7;
+  static constexpr int artAnzahl = 8;
 
   using Arbeit = std::function<void(Auftrag&)>;
 

@@ -1,7 +1,7 @@
-// Opening and saving deck files, loading the built-in examples, loading a measurement, and the
-// files and pictures a result is exported as. A file on disk is only ever replaced whole: a save
-// writes a temporary file beside the target and renames it over the target when it is complete,
-// so a full disk or a lost connection leaves the old file as it was.
+// Opening and saving deck files, a new document, loading the built-in examples, loading a
+// measurement, and the files and pictures a result is exported as. A file on disk is only ever
+// replaced whole: a save writes a temporary file beside the target and renames it over the target
+// when it is complete, so a full disk or a lost connection leaves the old file as it was.
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -20,6 +20,7 @@
 #include "kern/grund/text.hpp"
 #include "kern/grund/zeichen.hpp"
 #include "kern/modell/ausdruck.hpp"
+#include "kern/modell/beispiele.hpp"
 #include "zustand/app_modell.hpp"
 #include "zustand/dateidialog.hpp"
 #include "zustand/dateien.hpp"
@@ -96,6 +97,8 @@ std::optional<QString> AppModell::dateiLaden(const QString& pfad, bool merken) {
   setUngesichert(false);
   anFrequenzAnpassen();
   rechnen(false);
+  // After the compute began: its good result keeps a message about the list.
+  if (merken) zuletztMerken(pfad);
   return std::nullopt;
 }
 
@@ -121,6 +124,7 @@ void AppModell::speichern(bool unter) {
   }
   setDatei(ziel);
   setUngesichert(false);
+  zuletztMerken(*ziel);
 }
 
 bool AppModell::exportierbar(Ausfuhr art) const {
@@ -223,6 +227,22 @@ void AppModell::beispiel(const Modell& beispiel) {
   setDatei(std::nullopt);
   setUngesichert(false);
   anFrequenzAnpassen();
+  rechnen(false);
+}
+
+void AppModell::neu() {
+  setModell(Beispiele::yagi());
+  setFehler(std::nullopt);
+  setDatei(std::nullopt);
+  setUngesichert(false);
+  setGangVon(startGangVon);
+  setGangBis(startGangBis);
+  setGangPunkte(startGangPunkte);
+  setZiele(startZiele());
+  gangVerwerfen();
+  optimierungVerwerfen();
+  messungEntfernen();
+  ergebnisVerwerfen();
   rechnen(false);
 }
 

@@ -144,12 +144,16 @@ void AppModell::gueteVerwerfen() {
 }
 
 void AppModell::modellAbgelehnt(const QString& meldung) {
+  ergebnisVerwerfen();
+  setFehler(meldung);
+}
+
+void AppModell::ergebnisVerwerfen() {
   setErgebnis(std::nullopt);
   setBefunde({});
   gueteVerwerfen();
   setGegenprobe(std::nullopt);
   feldVerwerfen();
-  setFehler(meldung);
 }
 
 void AppModell::feldVerwerfen() {
