@@ -172,12 +172,17 @@ Modell laufModell(const Modell& modell, const std::optional<Bereich>& bereich) {
 
 // An output that cannot be written, or that the deck gives nothing for, would fail only after
 // the run: every one is looked at before, as the write will find it.
-void ausgabenPruefen(const Auftrag& auftrag, const Modell& lauf) {
+void ausgabenPruefen(const Auftrag& auftrag, const Modell& modell) {
+  // The deck is written only when a file asks what it computes: a deck of many wires takes its
+  // time.
   std::optional<Nec2Ablauf::Ablauf> ablauf;
-  try {
-    ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(lauf.deck()));
-  } catch (const std::exception&) {
-    // A deck that cannot be written is the pre-check's to refuse, with its own message.
+  if (std::any_of(auftrag.ausgaben.begin(), auftrag.ausgaben.end(),
+                  [](const Ausgabe& a) { return ausgabeart(a.art).fehlt != nullptr; })) {
+    try {
+      ablauf = Nec2Ablauf::ablauf(Nec2Ablauf::karten(laufModell(modell, auftrag.bereich).deck()));
+    } catch (const std::exception&) {
+      // A deck that cannot be written is the pre-check's to refuse, with its own message.
+    }
   }
   for (const Ausgabe& a : auftrag.ausgaben) {
     const std::string name = genannt(a.pfad.string());
@@ -185,7 +190,8 @@ void ausgabenPruefen(const Auftrag& auftrag, const Modell& lauf) {
     if (const auto fehler = Datei::schreibbar(a.pfad))
       throw std::runtime_error(name + " (" + std::string(art.option) +
                                ") kann nicht geschrieben werden: " + fehler->grund + ".");
-    if (const std::string_view fehlt = ablauf ? art.fehlt(*ablauf) : ""; !fehlt.empty())
+    if (const std::string_view fehlt = art.fehlt && ablauf ? art.fehlt(*ablauf) : "";
+        !fehlt.empty())
       throw std::runtime_error(std::string(fehlt) + ": " + name + " wird nicht geschrieben.");
   }
 }
@@ -308,7 +314,7 @@ Lauf rechnen(const Auftrag& auftrag, const Fortschritt& fortschritt, const Melde
         *auftrag.beispiel, auftrag.deckArgument ? auftrag.datei : std::nullopt));
   const RechenkernZeiger kern = kernVon(auftrag);
   if (auftrag.z0) modell.z0 = *auftrag.z0;
-  ausgabenPruefen(auftrag, laufModell(modell, auftrag.bereich));
+  ausgabenPruefen(auftrag, modell);
   Lauf lauf;
   if (auftrag.messung) lauf.messung = Touchstone::lesen(*auftrag.messung);
   lauf.z0 = modell.z0;

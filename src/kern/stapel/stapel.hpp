@@ -49,7 +49,8 @@ struct Ausgabeart {
   std::string_view option;  // "--csv"
   Exportdatei::Art art;
   // Why the run's deck gives this file nothing, judged by the tables nec2c prints for it
-  // ("Das Deck rechnet kein Richtungsdiagramm (keine RP-Karte)"); empty when it gives it.
+  // ("Das Deck rechnet kein Richtungsdiagramm (keine RP-Karte)"); empty when it gives it. None
+  // for a file that every deck gives something for.
   std::string_view (*fehlt)(const Nec2Ablauf::Ablauf& ablauf);
 };
 
@@ -60,8 +61,7 @@ struct Ausgabeart {
 // that cannot be written and a deck that does not compute what the file is made of refused
 // (status 1, nothing written), then the file written.
 inline constexpr std::array ausgabearten = {
-    Ausgabeart{"--csv", Exportdatei::Art::frequenzgang,
-               [](const Nec2Ablauf::Ablauf&) { return std::string_view(); }},
+    Ausgabeart{"--csv", Exportdatei::Art::frequenzgang, nullptr},
     Ausgabeart{"--s1p", Exportdatei::Art::touchstone,
                [](const Nec2Ablauf::Ablauf& ablauf) {
                  return ablauf.spannungsquelle
