@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -47,6 +48,21 @@ QString feld(const QWidget& dialog, const QString& name) {
 QString label(const QWidget& dialog, const QString& name) {
   const auto* l = dialog.findChild<QLabel*>(name);
   return l ? l->text() : QStringLiteral("<fehlt>");
+}
+
+// The words at the head of the row of the field `name`, in the first column of its grid.
+QString zeilenkopf(const QWidget& dialog, const QString& name) {
+  auto* f = dialog.findChild<QWidget*>(name);
+  for (const QGridLayout* gitter : dialog.findChildren<QGridLayout*>()) {
+    const int i = f ? gitter->indexOf(f) : -1;
+    if (i < 0) continue;
+    int zeile = 0, spalte = 0, hoehe = 0, breite = 0;
+    gitter->getItemPosition(i, &zeile, &spalte, &hoehe, &breite);
+    const QLayoutItem* kopf = gitter->itemAtPosition(zeile, 0);
+    const auto* l = kopf ? qobject_cast<const QLabel*>(kopf->widget()) : nullptr;
+    return l && l != f ? l->text() : QStringLiteral("<fehlt>");
+  }
+  return QStringLiteral("<fehlt>");
 }
 
 // Acts on the dialog once the window has opened it as a modal dialog (its own event loop runs
@@ -149,6 +165,10 @@ class UeberDialogTest : public QObject {
     QCOMPARE(feld(dialog, "ueber-ordner-1"), ordner_.filePath("daten/Ferolith/kelvane-venv"));
     QCOMPARE(feld(dialog, "ueber-ordner-2"), ordner_.filePath("konfig/Ferolith/Ferolith.conf"));
     QCOMPARE(feld(dialog, "ueber-ordner-3"), ordner_.filePath("tmp"));
+    // Each folder by what it is for.
+    const QStringList wofuer = {"Rechenkerne", "Löser", "Einstellungen", "Temporärer Ordner"};
+    for (int i = 0; i < wofuer.size(); ++i)
+      QCOMPARE(zeilenkopf(dialog, QStringLiteral("ueber-ordner-%1").arg(i)), wofuer[i]);
     // Every text can be selected and copied.
     for (auto* l : dialog.findChildren<QLabel*>()) {
       if (!l->objectName().startsWith("ueber-")) continue;
