@@ -372,7 +372,7 @@ class Auswertung {
     }
     if (enthaelt(zeile, "ANTENNA ENVIRONMENT")) {
       // The block of lines under it, up to the next blank line, tells; it is settled there.
-      if (!umgebung_) umgebung_.emplace().ab = ergebnis_.frequenzen.size();
+      if (!umgebung_) umgebung_ = Umgebung{ergebnis_.frequenzen.size(), false};
       umgebung_->boden = false;
       ersteUmgebung_ = std::min(ersteUmgebung_, umgebung_->ab);
       return;
