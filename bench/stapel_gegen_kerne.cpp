@@ -5,7 +5,8 @@
 //   (1) "ferolith --stapel" with its three files on the 3-element Yagi (63 segments, in free
 //       space) whose FR card asks for 41 frequencies with a 37 × 73 pattern (RP 0 37 73) at each;
 //   (2) the same with 201 frequencies, about 67 MB of kernel output;
-//   (3) a wire structure of 1,541 segments at 8 frequencies, where the kernel's solve dominates;
+//   (3) a wire structure of 1,541 segments at 8 frequencies and no pattern, where the kernel's
+//       solve dominates;
 //   (4) the start-up a script pays per deck: "ferolith --version", "ferolith --hilfe" and
 //       "ferolith --stapel" of a one-frequency dipole against a bare nec2c run of that deck (and
 //       "nec2c -v");
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +140,11 @@ Modell drahtgitter() {
   return m;
 }
 
+bool mitDiagramm(const Modell& modell) {
+  return std::any_of(modell.karten.begin(), modell.karten.end(),
+                     [](const Karte& karte) { return karte.typ == "RP"; });
+}
+
 struct Vergleich {
   std::vector<double> ferolith, nackt;
 };
@@ -224,10 +231,14 @@ int main(int argc, char** argv) {
       runde(
           r, vergleiche[i],
           [&] {
-            const Rechenzeit zeit =
-                laufen({ferolith, "--stapel", "--datei", fall.deck.string(), "--csv",
-                        aus.string() + ".csv", "--s1p", aus.string() + ".s1p", "--diagramm-csv",
-                        aus.string() + "-diagramm.csv"});
+            std::vector<std::string> argumente{ferolith,  "--stapel",
+                                               "--datei", fall.deck.string(),
+                                               "--csv",   aus.string() + ".csv",
+                                               "--s1p",   aus.string() + ".s1p"};
+            // The run refuses a pattern file for a deck that computes no pattern.
+            if (mitDiagramm(fall.modell))
+              argumente.insert(argumente.end(), {"--diagramm-csv", aus.string() + "-diagramm.csv"});
+            const Rechenzeit zeit = laufen(argumente);
             if (i == 1 && zeit.kinder > 0) anteil.push_back(zeit.selbst / zeit.kinder);
           },
           [&] { nacktParallel(fall.decks, ordner / formatiert("nackt%zu", i)); });
