@@ -37,33 +37,6 @@ std::vector<Abschnitt> abschnitte(long long n, long long parallel) {
   return liste;
 }
 
-// The chunk's FR card: linear stepping, `anzahl` frequencies from `start` MHz on.
-Karte frKarte(long long anzahl, double start, double schritt) {
-  return Karte("FR", {"0", formatiert("%lld", anzahl), "0", "0"},
-               {Modell::zahl(start), Modell::zahl(schritt)});
-}
-
-// The document's cards as a chunk's deck holds them: without RP cards when no pattern is wanted,
-// and with the chunk's FR card in place of the first FR card (the others left out), or before
-// the first EX card when the document has none. Passed to the deck writer with the chunk's card
-// to put in place of the first FR card, they give the deck that the pre-check judges.
-std::vector<Karte> abschnittKarten(const std::vector<Karte>& karten, const Karte& fr,
-                                   bool mitDiagramm) {
-  std::vector<Karte> liste;
-  bool ersetzt = false;
-  for (const Karte& karte : karten) {
-    if (!mitDiagramm && karte.typ == "RP") continue;
-    if (karte.typ == "FR") {
-      if (!ersetzt) liste.push_back(fr);
-      ersetzt = true;
-      continue;
-    }
-    liste.push_back(karte);
-  }
-  if (!ersetzt) Analyse::frequenzkarteEinsetzen(liste, fr);
-  return liste;
-}
-
 // The sweep's own frequency for a point the kernel gave back at `mhz`. The chunk's deck carries
 // its first frequency and step with nine digits, and the kernel returns the frequencies of the
 // deck; these differ from the planned points in the last bits, and differently for every way
@@ -142,6 +115,28 @@ const Frequenzpunkt* Analyse::swrMinimum(const std::vector<Frequenzpunkt>& gang)
     if (p.swr && (!minimum || *p.swr < *minimum->swr)) minimum = &p;
   }
   return minimum;
+}
+
+Karte Analyse::frKarte(long long anzahl, double start, double schritt) {
+  return Karte("FR", {"0", formatiert("%lld", anzahl), "0", "0"},
+               {Modell::zahl(start), Modell::zahl(schritt)});
+}
+
+std::vector<Karte> Analyse::abschnittKarten(const std::vector<Karte>& karten, const Karte& fr,
+                                            bool mitDiagramm) {
+  std::vector<Karte> liste;
+  bool ersetzt = false;
+  for (const Karte& karte : karten) {
+    if (!mitDiagramm && karte.typ == "RP") continue;
+    if (karte.typ == "FR") {
+      if (!ersetzt) liste.push_back(fr);
+      ersetzt = true;
+      continue;
+    }
+    liste.push_back(karte);
+  }
+  if (!ersetzt) Analyse::frequenzkarteEinsetzen(liste, fr);
+  return liste;
 }
 
 void Analyse::frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr) {
@@ -253,9 +248,9 @@ std::vector<FrequenzErgebnis> Analyse::frequenzErgebnisse(const Modell& modell,
   std::vector<Lauf> laeufe;
   for (const Abschnitt abschnitt : abschnitte(n, parallel)) {
     const double start = von + schritt * static_cast<double>(abschnitt.erster);
-    const Karte fr = frKarte(abschnitt.anzahl, start, schritt);
+    const Karte fr = Analyse::frKarte(abschnitt.anzahl, start, schritt);
     Modell kopie = modell;
-    kopie.karten = abschnittKarten(modell.karten, fr, mitDiagramm);
+    kopie.karten = Analyse::abschnittKarten(modell.karten, fr, mitDiagramm);
     std::string deck = kopie.deck({}, fr, false);
     laeufe.push_back({std::move(kopie), std::move(deck), abschnitt, start});
   }

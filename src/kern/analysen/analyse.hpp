@@ -99,6 +99,15 @@ std::vector<FrequenzErgebnis> deckErgebnisse(const Modell& modell, const Rechenk
 // is none: where NEC-2 expects the frequency before the excitation that starts a computation.
 void frequenzkarteEinsetzen(std::vector<Karte>& karten, const Karte& fr);
 
+// An FR card of linear stepping: `anzahl` frequencies from `start` MHz on, `schritt` apart.
+Karte frKarte(long long anzahl, double start, double schritt);
+
+// The document's cards as a run of the frequencies of `fr` holds them: `fr` in place of the first
+// FR card (the others left out), or before the first EX card when there is none; without RP
+// cards unless `mitDiagramm`.
+std::vector<Karte> abschnittKarten(const std::vector<Karte>& karten, const Karte& fr,
+                                   bool mitDiagramm);
+
 }  // namespace Analyse
 
 }  // namespace ferolith

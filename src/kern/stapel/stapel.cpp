@@ -154,19 +154,9 @@ RechenkernZeiger kernVon(const Auftrag& auftrag) {
 // is the same at every frequency.
 Modell laufModell(const Modell& modell, const std::optional<Bereich>& bereich) {
   if (!bereich) return modell;
-  const Karte fr("FR", {"0", formatiert("%lld", bereich->punkte), "0", "0"},
-                 {Modell::zahl(bereich->von), "0"});
   Modell lauf = modell;
-  const auto erste = std::find_if(lauf.karten.begin(), lauf.karten.end(),
-                                  [](const Karte& k) { return k.typ == "FR"; });
-  if (erste == lauf.karten.end()) {
-    Analyse::frequenzkarteEinsetzen(lauf.karten, fr);
-    return lauf;
-  }
-  *erste = fr;
-  lauf.karten.erase(std::remove_if(std::next(erste), lauf.karten.end(),
-                                   [](const Karte& k) { return k.typ == "FR"; }),
-                    lauf.karten.end());
+  lauf.karten = Analyse::abschnittKarten(
+      modell.karten, Analyse::frKarte(bereich->punkte, bereich->von, 0), true);
   return lauf;
 }
 
