@@ -153,7 +153,8 @@ def test_yagi_ohne_bildschirm_gleicht_nec2c(tmp_path, locale, frequenzen):
 
 def test_bereich_rechnet_in_abschnitten_wie_nec2c(tmp_path):
     lauf = ferolith(tmp_path, "--stapel", "--beispiel", "yagi", "--bereich", "13.8:14.6:9",
-                    "--z0", "75", "--s1p", "b.s1p", "--csv", "b.csv")
+                    "--z0", "75", "--s1p", "b.s1p", "--csv", "b.csv",
+                    "--diagramm-csv", "b-d.csv")
     assert lauf.returncode == 0, lauf.stderr
     deck = subprocess.run([BEISPIEL_DECK, "yagi"], capture_output=True, text=True,
                           check=True).stdout
@@ -167,6 +168,12 @@ def test_bereich_rechnet_in_abschnitten_wie_nec2c(tmp_path):
         assert z.real == pytest.approx(float(ref["z"][0]), rel=2e-4)
         assert z.imag == pytest.approx(float(ref["z"][1]), rel=2e-4, abs=1e-3)
     assert len(csv_lesen(tmp_path / "b.csv")) == 10
+    # The deck's pattern at each of the range's frequencies, as nec2c prints it.
+    diagramm = [[float(x) for x in z] for z in csv_lesen(tmp_path / "b-d.csv")[1:]]
+    assert [z[1:] for z in diagramm] == [[float(x) for x in r] for ref in referenz
+                                         for r in ref["diagramm"]]
+    assert [z[0] for z in diagramm] == pytest.approx(
+        [13.8 + 0.1 * k for k, ref in enumerate(referenz) for _ in ref["diagramm"]])
 
 
 def beispielnamen(tmp_path):
