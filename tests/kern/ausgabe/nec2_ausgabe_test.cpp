@@ -846,6 +846,10 @@ TEST(NEC2Ausgabe, BeginntMitZahl) {
     SCOPED_TRACE(fall.zeile);
     EXPECT_EQ(NEC2Ausgabe::beginntMitZahl(fall.zeile), fall.zahl);
   }
+  // A line is a view into the text read: a line of blanks ends at its end, even when more
+  // blanks and a number follow in the text.
+  const std::string_view text = "     7";
+  EXPECT_FALSE(NEC2Ausgabe::beginntMitZahl(text.substr(0, 3)));
 }
 
 // ---- whole and cut outputs ----------------------------------------------------------------------
