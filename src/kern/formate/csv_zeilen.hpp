@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kern/ausgabe/ergebnis.hpp"
+#include "kern/grund/prozessoren.hpp"
 
 namespace ferolith {
 
@@ -38,13 +39,21 @@ class CsvZeilen {
   void ende();
 
   // A whole file of rows per frequency: `kopf`, then for each of `frequenzen` in order the rows
-  // `zeilen` writes of it, given the frequency as its rows' first field needs it.
+  // `zeilen` writes of it, given the frequency as its rows' first field needs it. The frequencies'
+  // rows are made side by side on up to `helfer` threads (a long sweep's pattern is half a
+  // million rows, made after the last kernel has ended); `zeilen` is called on those threads and
+  // must not write to anything it shares. `stueck` is called on the caller's thread only, with
+  // the pieces in order. An exception of either ends the other threads' work and is passed on.
   using Zeilen =
       std::function<void(CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis& frequenz)>;
   static void jeFrequenz(std::string_view kopf, const std::vector<FrequenzErgebnis>& frequenzen,
-                         const Stueck& stueck, const Zeilen& zeilen);
+                         const Stueck& stueck, const Zeilen& zeilen,
+                         std::size_t helfer = prozessorAnzahl());
 
  private:
+  // Rows without a header row, for the rows of one frequency.
+  explicit CsvZeilen(Stueck stueck);
+
   void trennen();
 
   std::string puffer_;

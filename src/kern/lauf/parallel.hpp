@@ -15,12 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "kern/grund/prozessoren.hpp"
 #include "kern/lauf/prozess.hpp"
 
 namespace ferolith {
-
-// Number of processors to plan with: the hardware's count, at least 1.
-std::size_t prozessorAnzahl();
 
 // Runs every piece of work on its own worker slot, at most `hoechstens` at the same time (values
 // below 1 count as 1), and returns their results in the order of `aufgaben`.
