@@ -32,6 +32,10 @@ share/man/man1/ferolith.1.gz
 share/doc/ferolith/copyright
 share/doc/ferolith/changelog.gz
 LISTE
+# A watcher linked statically comes with the note that tells lintian so.
+if grep -q '^FEROLITH_STATIC_PIE:INTERNAL=1' "$bau/CMakeCache.txt"; then
+  echo share/lintian/overrides/ferolith | sort -o "$tmp/erwartet" - "$tmp/erwartet"
+fi
 diff -u "$tmp/erwartet" "$tmp/liste" || falsch "installiert wurde nicht genau, was erwartet war (- fehlt, + zu viel)"
 [ "$(readlink "$baum/share/ferolith/nec2c")" = /usr/bin/nec2c ] ||
   falsch "share/ferolith/nec2c zeigt auf $(readlink "$baum/share/ferolith/nec2c"), nicht auf /usr/bin/nec2c"
