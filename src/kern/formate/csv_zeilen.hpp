@@ -43,7 +43,9 @@ class CsvZeilen {
   // rows are made side by side on up to `helfer` threads (a long sweep's pattern is half a
   // million rows, made after the last kernel has ended); `zeilen` is called on those threads and
   // must not write to anything it shares. `stueck` is called on the caller's thread only, with
-  // the pieces in order. An exception of either ends the other threads' work and is passed on.
+  // the pieces in order; while it has not taken a frequency's rows, the threads make no more than
+  // four frequencies each beyond it, so a slow disk does not let the memory grow. An exception of
+  // either ends the other threads' work and is passed on.
   using Zeilen =
       std::function<void(CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis& frequenz)>;
   static void jeFrequenz(std::string_view kopf, const std::vector<FrequenzErgebnis>& frequenzen,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,6 +124,40 @@ TEST(CsvZeilen, FehlerBeimWeitergebenEndetDieDatei) {
                      zeilen, helfer),
                  std::runtime_error);
     EXPECT_EQ(gegeben, 2);
+  }
+}
+
+// While the file does not take its pieces, the threads make no more than four frequencies each
+// beyond what it took, and wait; when the file then fails, the waiting threads end too.
+TEST(CsvZeilen, WartendeThreadsEndenMitDemFehler) {
+  // A header of more than a mebibyte goes out as soon as the first frequency is handed on.
+  const std::string kopf(kStueck + 1, 'k');
+  const auto liste = frequenzen(100);
+  for (const std::size_t helfer : {2u, 5u}) {
+    SCOPED_TRACE(helfer);
+    const std::size_t voraus = 4 * helfer;
+    std::atomic<std::size_t> gemacht{0};
+    std::size_t beimErstenStueck = 0;
+    EXPECT_THROW(
+        CsvZeilen::jeFrequenz(
+            kopf, liste,
+            [&](std::string_view) {
+              // The first frequency is handed on; the threads fill what may wait, then stop.
+              const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+              while (gemacht.load() < 1 + voraus && std::chrono::steady_clock::now() < frist)
+                std::this_thread::yield();
+              beimErstenStueck = gemacht.load();
+              throw std::runtime_error("voll");
+            },
+            [&](CsvZeilen& datei, std::string_view mhz, const FrequenzErgebnis&) {
+              ++gemacht;
+              datei.feld(mhz);
+              datei.zeileEnde();
+            },
+            helfer),
+        std::runtime_error);
+    EXPECT_EQ(beimErstenStueck, 1 + voraus);
+    EXPECT_EQ(gemacht.load(), 1 + voraus);
   }
 }
 
