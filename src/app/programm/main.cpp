@@ -2,7 +2,6 @@
 // core alone; only a window loads its module (src/app/main.cpp), and with it Qt. A script that
 // runs thousands of decks so pays for no library it does not use, and needs no display.
 #include <dlfcn.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "kern/grund/datei.hpp"
+#include "kern/grund/speicher.hpp"
 #include "kern/stapel/programmoptionen.hpp"
 #include "kern/stapel/stapel.hpp"
 
@@ -27,15 +27,6 @@ std::filesystem::path fensterModul() {
   std::error_code fehler;
   const auto selbst = std::filesystem::read_symlink("/proc/self/exe", fehler);
   return selbst.parent_path().parent_path() / FEROLITH_FENSTER_MODUL;
-}
-
-// A run without a window lives for its kernels' time, and its results come in blocks of up to
-// megabytes (a pattern's rows, the text of a file). Each block handed back to the system costs a
-// flush of every processor's address cache the program's threads ran on, some milliseconds on a
-// busy or virtual machine: the blocks stay with the program and are used again.
-void grosseBloeckeBehalten() {
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
 int fensterStarten(int argc, char** argv) {
@@ -66,7 +57,7 @@ int main(int argc, char** argv) {
       std::cout << ferolith::Programmoptionen::version() << '\n' << std::flush;
       return 0;
     case ferolith::Programmoptionen::Art::stapel:
-      grosseBloeckeBehalten();
+      ferolith::Speicher::fuerEinenLaufEinrichten();
       return ferolith::Stapel::ausfuehren(argumente, std::cout, std::cerr,
                                           ::isatty(STDERR_FILENO) == 1);
     case ferolith::Programmoptionen::Art::fenster:
