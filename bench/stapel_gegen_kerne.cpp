@@ -1,7 +1,10 @@
 // What Ferolith costs beside the kernels it runs: each case side by side with bare nec2c
 // processes that compute the same chunk decks in parallel, write their output files and are read
-// by nobody, in interleaved rounds (the two take turns, the order changing every round), so that
-// other work on the machine falls on both alike. Cases:
+// by nobody, in interleaved rounds (they take turns, the order changing every round), so that
+// other work on the machine falls on all alike. A third column runs the same bare processes each
+// through the process runner and its watcher, as every kernel run of Ferolith goes (a working
+// folder, the watcher process, nothing read): what keeping that rule costs before anything is
+// read, the least Ferolith can take. Cases:
 //   (1) "ferolith --stapel" with its three files on the 3-element Yagi (63 segments, in free
 //       space) whose FR card asks for 41 frequencies with a 37 × 73 pattern (RP 0 37 73) at each;
 //   (2) the same with 201 frequencies, about 67 MB of kernel output;
@@ -9,7 +12,7 @@
 //       solve dominates;
 //   (4) the start-up a script pays per deck: "ferolith --version", "ferolith --hilfe" and
 //       "ferolith --stapel" of a one-frequency dipole against a bare nec2c run of that deck (and
-//       "nec2c -v");
+//       "nec2c -v", and that run through the runner and its watcher);
 //   (5) the window's sweep (the core's sweep in this process) of the Yagi over 41 frequencies with
 //       the same full pattern.
 // Then the output reader alone on the 201-frequency output in MB/s, and Ferolith's own CPU time
@@ -39,6 +42,7 @@
 #include "kern/grund/text.hpp"
 #include "kern/lauf/nec2c_kern.hpp"
 #include "kern/lauf/parallel.hpp"
+#include "kern/lauf/prozess.hpp"
 #include "kern/modell/beispiele.hpp"
 #include "kern/modell/modell.hpp"
 #include "messen.hpp"
@@ -110,6 +114,20 @@ void nacktParallel(const std::vector<std::string>& decks, const fs::path& basis)
     });
 }
 
+// The same processes, each run by the process runner, with its watcher, in a working folder of
+// its own that the runner makes and removes; their outputs stay unread.
+void ueberWaechterParallel(const std::vector<std::string>& decks) {
+  std::vector<std::jthread> threads;
+  for (const std::string& deck : decks)
+    threads.emplace_back([&deck] {
+      const Prozess::Arbeitsordner ordner = Prozess::arbeitsordner();
+      std::ofstream(ordner.pfad() / "a.nec") << deck;
+      const Prozess::Lauf lauf =
+          Prozess::ausfuehren(FEROLITH_NEC2C, {"-i", "a.nec", "-o", "a.out"}, ordner.pfad());
+      if (lauf.status != 0) throw std::runtime_error("nec2c über den Wächter: " + lauf.fehlerText);
+    });
+}
+
 // The Yagi in free space, so that its pattern is the whole sphere: 2,701 directions a frequency.
 Modell mitFr(Modell modell, long long n, double von, double schritt) {
   std::erase_if(modell.karten, [](const Karte& karte) { return karte.typ == "GN"; });
@@ -146,26 +164,28 @@ bool mitDiagramm(const Modell& modell) {
 }
 
 struct Vergleich {
-  std::vector<double> ferolith, nackt;
+  std::vector<double> ferolith, nackt, waechter;
 };
 
-// Interleaved rounds: in even rounds Ferolith first, in odd ones the bare processes.
+// Interleaved rounds: each of the three goes first in every third round.
 void runde(int r, Vergleich& v, const std::function<void()>& ferolith,
-           const std::function<void()>& nackt) {
-  if (r % 2 == 0) v.ferolith.push_back(sekunden(ferolith));
-  v.nackt.push_back(sekunden(nackt));
-  if (r % 2 == 1) v.ferolith.push_back(sekunden(ferolith));
+           const std::function<void()>& nackt, const std::function<void()>& waechter) {
+  const std::function<void()> messen[] = {[&] { v.ferolith.push_back(sekunden(ferolith)); },
+                                          [&] { v.nackt.push_back(sekunden(nackt)); },
+                                          [&] { v.waechter.push_back(sekunden(waechter)); }};
+  for (int i = 0; i < 3; ++i) messen[(r + i) % 3]();
 }
 
 // One row: what was measured, Ferolith's median and the bare processes', the ratio of the
-// medians, and the median of the rounds' own ratios.
+// medians, the median of the rounds' own ratios, and the bare processes through the watcher
+// with their ratio of the medians.
 void zeile(const char* was, const Vergleich& v, const char* ziel) {
-  const double f = median(v.ferolith), n = median(v.nackt);
+  const double f = median(v.ferolith), n = median(v.nackt), w = median(v.waechter);
   std::vector<double> verhaeltnisse;
   for (std::size_t i = 0; i < v.ferolith.size(); ++i)
     verhaeltnisse.push_back(v.ferolith[i] / v.nackt[i]);
-  std::printf("  %-52s %8.3f s %8.3f s %6.2f %6.2f   %s\n", was, f, n, f / n, median(verhaeltnisse),
-              ziel);
+  std::printf("  %-52s %8.3f s %8.3f s %6.2f %6.2f %8.3f s %6.2f   %s\n", was, f, n, f / n,
+              median(verhaeltnisse), w, w / n, ziel);
 }
 
 void zeileMs(const char* was, const std::vector<double>& f, const std::vector<double>& n,
@@ -222,7 +242,7 @@ int main(int argc, char** argv) {
 
   std::vector<Vergleich> vergleiche(faelle.size());
   Vergleich fenster;
-  std::vector<double> version, hilfe, einzeln, nec2cDipol, nec2cV, anteil;
+  std::vector<double> version, hilfe, einzeln, nec2cDipol, waechterDipol, nec2cV, anteil;
   const Nec2cKern kern(fs::path(FEROLITH_NEC2C));
   for (int r = 0; r < runden; ++r) {
     for (std::size_t i = 0; i < faelle.size(); ++i) {
@@ -241,14 +261,17 @@ int main(int argc, char** argv) {
             const Rechenzeit zeit = laufen(argumente);
             if (i == 1 && zeit.kinder > 0) anteil.push_back(zeit.selbst / zeit.kinder);
           },
-          [&] { nacktParallel(fall.decks, ordner / formatiert("nackt%zu", i)); });
+          [&] { nacktParallel(fall.decks, ordner / formatiert("nackt%zu", i)); },
+          [&] { ueberWaechterParallel(fall.decks); });
     }
     runde(
         r, fenster, [&] { Analyse::frequenzgang(yagi41, kern, 13.8, 14.6, 41, true, k); },
-        [&] { nacktParallel(faelle[0].decks, ordner / "nackt-fenster"); });
+        [&] { nacktParallel(faelle[0].decks, ordner / "nackt-fenster"); },
+        [&] { ueberWaechterParallel(faelle[0].decks); });
     const std::string ein = (ordner / "dipol" / "a.nec").string();
     const std::string aus = (ordner / "dipol" / "a.out").string();
     nec2cDipol.push_back(sekunden([&] { laufen({FEROLITH_NEC2C, "-i", ein, "-o", aus}); }));
+    waechterDipol.push_back(sekunden([&] { ueberWaechterParallel({dipol.deck()}); }));
     version.push_back(sekunden([&] { laufen({ferolith, "--version"}); }));
     nec2cV.push_back(sekunden([&] { laufen({FEROLITH_NEC2C, "-v"}); }));
     hilfe.push_back(sekunden([&] { laufen({ferolith, "--hilfe"}); }));
@@ -279,10 +302,11 @@ int main(int argc, char** argv) {
       "Ferolith neben nackten nec2c-Prozessen: dieselben Abschnitt-Decks parallel, je ein\n"
       "Prozess, Ausgabe geschrieben, nichts gelesen. %lld Prozessoren, Last beim Start %s,\n"
       "Median aus %d verschränkten Runden (Faktor: der Mediane; Runde: Median der Faktoren "
-      "je Runde)\n\n",
+      "je Runde;\nWächter: dieselben Prozesse je über den Prozesslauf mit Wächter und "
+      "Arbeitsordner, nichts gelesen)\n\n",
       k, lastBeimStart.c_str(), runden);
-  std::printf("  %-52s %10s %10s %6s %6s   %s\n", "ferolith --stapel mit drei Dateien", "Ferolith",
-              "nackt", "Faktor", "Runde", "Ziel");
+  std::printf("  %-52s %10s %10s %6s %6s %11s %6s   %s\n", "ferolith --stapel mit drei Dateien",
+              "Ferolith", "nackt", "Faktor", "Runde", "Wächter", "Faktor", "Ziel");
   const char* ziele[] = {"<= 1.10", "<= 1.10", "(Kern rechnet)"};
   for (std::size_t i = 0; i < faelle.size(); ++i) zeile(faelle[i].name, vergleiche[i], ziele[i]);
   zeile("Frequenzgang des Fensters (im Prozess), Yagi 41", fenster, "<= 1.10");
@@ -292,6 +316,7 @@ int main(int argc, char** argv) {
   zeileMs("ferolith --hilfe gegen nec2c-Lauf (Dipol)", hilfe, nec2cDipol, "<= +20 ms");
   zeileMs("ferolith --stapel Dipol 1 Frequenz gegen nec2c-Lauf", einzeln, nec2cDipol, "<= +20 ms");
   zeileMs("ferolith --version gegen nec2c -v", version, nec2cV, "");
+  zeileMs("nec2c-Lauf über den Wächter gegen nec2c-Lauf (Dipol)", waechterDipol, nec2cDipol, "");
   const double mb = static_cast<double>(text.size()) / 1e6;
   std::printf(
       "\n  Leser allein, Ausgabe von 201 Frequenzen (%.1f MB, %zu Richtungen): %.1f ms, "
