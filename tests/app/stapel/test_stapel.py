@@ -6,6 +6,7 @@ import cmath
 import csv
 import math
 import os
+import pathlib
 import pty
 import re
 import stat
@@ -382,6 +383,35 @@ def test_datei_die_nach_dem_lauf_nicht_geschrieben_werden_kann(tmp_path):
     assert (tmp_path / "spaet.csv").is_dir()
     assert len(touchstone_lesen(tmp_path / "d.s1p")[2]) == 1
     assert [n for n in os.listdir(tmp_path) if n.startswith(".")] == []
+
+
+def test_lauf_nimmt_seinen_heap_auf_einmal(tmp_path):
+    """The run's results fill tens of megabytes from many threads: its heap is there from the
+    start, large, and where the system gives huge pages, advised to them (the kernel, started
+    below the watcher the program started, reads the program's mappings while it runs)."""
+    kerne = tmp_path / "daten" / "Ferolith" / "Kerne"
+    kerne.mkdir(parents=True)
+    skript = kerne / "arcanum"
+    skript.write_text("#!/bin/sh\n"
+                      "programm=$(sed 's/.*) //' /proc/$PPID/stat | cut -d' ' -f2)\n"
+                      f"cat /proc/$programm/smaps > '{tmp_path / 'smaps'}'\n"
+                      f"exec '{NEC2C}' -i\"$1\" -o\"$2\"\n")
+    skript.chmod(0o755)
+    lauf = ferolith(tmp_path, "--stapel", "--beispiel", "dipol", "--kern", "arcanum")
+    assert lauf.returncode == 0, lauf.stderr
+    heap, merkmale = 0, []
+    abbildung = None
+    for zeile in (tmp_path / "smaps").read_text().splitlines():
+        if m := re.match(r"([0-9a-f]+)-([0-9a-f]+) ", zeile):
+            abbildung = zeile
+            if zeile.endswith("[heap]"):
+                heap += int(m.group(2), 16) - int(m.group(1), 16)
+        elif zeile.startswith("VmFlags:") and abbildung.endswith("[heap]"):
+            merkmale.append(zeile.split()[1:])
+    assert heap >= 64 << 20
+    thp = pathlib.Path("/sys/kernel/mm/transparent_hugepage/enabled")
+    if thp.exists() and "[never]" not in thp.read_text():
+        assert any("hg" in m for m in merkmale), merkmale
 
 
 def swr_minimum(daten, z0):

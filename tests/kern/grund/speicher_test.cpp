@@ -81,12 +81,14 @@ bool grosseSeitenMoeglich() {
 
 TEST(Speicher, DerVorratLiegtAmStueckImHeapUndBleibt) {
   const bool heap = heapDerBibliothek();
+  const auto vorher = adresse(::sbrk(0));
   const Speicher::Vorrat vorrat = Speicher::fuerEinenLaufEinrichten();
   if (!heap) {
     EXPECT_EQ(vorrat.bytes, 0u);
     EXPECT_FALSE(vorrat.grosseSeiten);
     return;
   }
+  EXPECT_EQ(vorrat.bytes, adresse(::sbrk(0)) - vorher);
   EXPECT_GE(vorrat.bytes, std::size_t{64} << 20);
 
   // A block of 20 MiB comes from the reserve, not from a mapping of its own, and freed it stays.
